@@ -1,0 +1,51 @@
+# Thin wrappers over CMake. Each target bootstraps the Debian packages first.
+JOBS     ?= $(shell nproc)
+SANITIZE ?= address,undefined
+ARGS     ?=
+FUZZ_SECONDS ?= 20
+DEVSERVER_PORT ?= 18600
+
+ifeq ($(SANITIZE),thread)
+TEST_DIR := build/debug-tsan
+else
+TEST_DIR := build/debug-asan
+endif
+
+.PHONY: all run test bench fuzz clean bootstrap
+
+all: test
+
+bootstrap:
+	@scripts/bootstrap
+
+test: bootstrap
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=$(SANITIZE) -DGAME_BUILD_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+run: bootstrap
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF
+	cmake --build build/release -j $(JOBS) --target host devserver
+	@build/release/tools/devserver/devserver --port $(DEVSERVER_PORT) & \
+	  server=$$!; trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null' EXIT; \
+	  sleep 0.3; build/release/host/host --server 127.0.0.1:$(DEVSERVER_PORT) $(ARGS)
+
+bench: bootstrap
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=ON
+	cmake --build build/release -j $(JOBS)
+	@set -e; for b in build/release/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.1; done
+
+fuzz:
+	@BOOTSTRAP_FUZZ=1 scripts/bootstrap
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DGAME_SANITIZE=address,undefined -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS)
+	@set -e; for f in build/fuzz/fuzz/fuzz_*; do \
+	  name=$${f##*/fuzz_}; mkdir -p build/fuzz/corpus/$$name; \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$name fuzz/corpus/$$name; \
+	done
+
+clean:
+	rm -rf build
