@@ -1,0 +1,36 @@
+#pragma once
+// Reads the text of a TMX map (and of the external .tsx tilesets it names)
+// into a TMXMapInfo. Only orthogonal and isometric maps are accepted. Any
+// fault (bad XML, an unknown orientation or encoding, a layer whose decoded
+// tile count is not its width x height, a missing or malformed tileset) makes
+// the whole parse fail with one log line that names the file and the fault.
+// Main thread or any thread: the parser holds no state between calls.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/tilemap/TMXMapInfo.h"
+
+namespace engine {
+
+class TMXParser {
+ public:
+  // Reads the file at `path` into `out`; false when it cannot be read.
+  using FileReader = std::function<bool(const std::string& path, std::string& out)>;
+
+  // Bounds that keep a hostile file from asking for unbounded memory.
+  static constexpr int kMaxSide = 4096;           // tiles per side
+  static constexpr long kMaxTiles = 4L << 20;     // tiles per layer
+
+  // `mapFile` is the map's own path: it names the map in log lines, and
+  // external tilesets are resolved relative to its folder and read through
+  // `readTileset`. Returns null on failure (after logging).
+  static std::unique_ptr<TMXMapInfo> parse(const std::string& xml, const std::string& mapFile,
+                                           const FileReader& readTileset);
+
+  // The folder part of `path` including its final '/', or "" without one.
+  static std::string folderOf(const std::string& path);
+};
+
+}  // namespace engine
