@@ -1,0 +1,39 @@
+#include "engine/base/AutoreleasePool.h"
+
+#include <algorithm>
+
+#include "engine/base/Ref.h"
+#include "engine/core/EngineReset.h"
+
+namespace engine {
+
+AutoreleasePool& AutoreleasePool::getInstance() {
+  static AutoreleasePool* pool = [] {
+    auto* p = new AutoreleasePool();
+    // Between tests the pool is drained last, after every singleton has let
+    // go of its objects, so nothing a test autoreleased outlives it.
+    EngineReset::registerHook(
+        "AutoreleasePool", [p] { p->drain(); }, EngineReset::kOrderPool);
+    return p;
+  }();
+  return *pool;
+}
+
+void AutoreleasePool::addObject(Ref* object) { objects_.push_back(object); }
+
+size_t AutoreleasePool::pendingCountFor(const Ref* object) const {
+  return static_cast<size_t>(std::count(objects_.begin(), objects_.end(), object));
+}
+
+void AutoreleasePool::drain() {
+  if (draining_) return;
+  draining_ = true;
+  while (!objects_.empty()) {
+    std::vector<Ref*> batch;
+    batch.swap(objects_);
+    for (Ref* object : batch) object->release();
+  }
+  draining_ = false;
+}
+
+}  // namespace engine
