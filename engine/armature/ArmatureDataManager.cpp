@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/armature/ArmatureFileParser.h"
+#include "engine/core/EngineReset.h"
 #include "engine/core/Log.h"
 #include "engine/storage/FileUtils.h"
 
@@ -13,7 +14,11 @@ ArmatureDataManager* g_instance = nullptr;
 }
 
 ArmatureDataManager* ArmatureDataManager::getInstance() {
-  if (!g_instance) g_instance = new ArmatureDataManager();
+  if (!g_instance) {
+    g_instance = new ArmatureDataManager();
+    EngineReset::registerHook("ArmatureDataManager", &ArmatureDataManager::destroyInstance,
+                              EngineReset::kOrderCaches);
+  }
   return g_instance;
 }
 
