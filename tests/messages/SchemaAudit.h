@@ -6,9 +6,8 @@
 // and "reply" stand for the request head (1 uid, 2 session) and the reply
 // field (1 reply msg_reply).
 
-#include <gtest/gtest.h>
-
 #include <google/protobuf/descriptor.h>
+#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
@@ -94,8 +93,8 @@ inline ::testing::AssertionResult MatchesRecord(const MessageRecord& record) {
   if (d == nullptr) return ::testing::AssertionFailure() << record.name << " is missing";
   const std::vector<FieldRecord> want = ParseFields(record.fields);
   if (d->field_count() != static_cast<int>(want.size())) {
-    return ::testing::AssertionFailure() << record.name << " has " << d->field_count()
-                                         << " fields, expected " << want.size();
+    return ::testing::AssertionFailure()
+           << record.name << " has " << d->field_count() << " fields, expected " << want.size();
   }
   for (int i = 0; i < d->field_count(); ++i) {
     const google::protobuf::FieldDescriptor* f = d->field(i);
