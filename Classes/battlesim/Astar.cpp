@@ -1,0 +1,288 @@
+#include "battlesim/Astar.h"
+
+#include <cassert>
+#include <cstdlib>
+
+#include "battlesim/Entity.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+// The eight neighbours in the order they are opened, with the cost of the step:
+// 12 along a tile edge, 10 for (+1,+1) and (-1,-1), 20 for the other diagonal.
+// The order decides which of two equal paths wins, so it must not change.
+struct Step {
+  int dc;
+  int dr;
+  int cost;
+};
+constexpr Step kSteps[8] = {
+    {0, -1, 12}, {1, -1, 20}, {1, 0, 12},  {1, 1, 10},
+    {0, 1, 12},  {-1, 1, 20}, {-1, 0, 12}, {-1, -1, 10},
+};
+
+constexpr int kNoBestH = 999999;
+// Stamp of the border tiles: reads as closed in every search.
+constexpr uint32_t kBorderMark = UINT32_MAX;
+// Search numbers stay below this so that 2 * search + 1 never reaches the border.
+constexpr uint32_t kMaxSearch = (UINT32_MAX >> 1) - 1;
+
+inline int saturate(int64_t cost) {
+  return cost > CAstar::MAX_COST ? CAstar::MAX_COST : static_cast<int>(cost);
+}
+
+}  // namespace
+
+CAstar::CAstar(int cols, int rows) : m_nCols(cols), m_nRows(rows), m_nStride(cols + 2) {
+  assert(cols >= 1 && cols <= MAX_SIDE && rows >= 1 && rows <= MAX_SIDE);
+  m_nodes.resize(static_cast<size_t>(cols) * rows);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      AstarNode& node = m_nodes[index(c, r)];
+      node.m_nCol = c;
+      node.m_nRow = r;
+    }
+  }
+  m_hot.resize(static_cast<size_t>(cols + 2) * (rows + 2));
+  for (int r = -1; r <= rows; ++r) {
+    for (int c = -1; c <= cols; ++c) {
+      if (!IsInMap(c, r)) m_hot[padded(c, r)].mark = kBorderMark;
+    }
+  }
+  m_build.assign(m_hot.size(), nullptr);
+  // Each tile enters the heap at most once per search (the start included).
+  m_pHeap.resize(m_nodes.size() + 1);
+}
+
+CAstar::~CAstar() {
+  engine::log("~CAstar1");
+  m_nodes.clear();
+  m_hot.clear();
+  m_build.clear();
+  m_pHeap.clear();
+  engine::log("~CAstar3");
+}
+
+bool CAstar::IsPassable(int col, int row) const {
+  return IsInMap(col, row) && !m_nodes[index(col, row)].m_bOccupy;
+}
+
+bool CAstar::SetOccupy(int col, int row, bool occupy) {
+  if (!IsInMap(col, row)) return false;
+  m_nodes[index(col, row)].m_bOccupy = occupy;
+  m_hot[padded(col, row)].blocked = occupy ? 1 : 0;
+  return true;
+}
+
+bool CAstar::SetBuild(int col, int row, CEntity* build) {
+  if (!IsInMap(col, row)) return false;
+  m_nodes[index(col, row)].m_pBuild = build;
+  m_build[padded(col, row)] = build;
+  return true;
+}
+
+CEntity* CAstar::GetBuild(int col, int row) const {
+  return IsInMap(col, row) ? m_nodes[index(col, row)].m_pBuild : nullptr;
+}
+
+void CAstar::BeginSearch() {
+  if (m_nSearch >= kMaxSearch) {
+    // Old stamps could match again: forget them once.
+    for (Hot& hot : m_hot) {
+      if (hot.mark != kBorderMark) hot.mark = 0;
+    }
+    m_nSearch = 0;
+  }
+  ++m_nSearch;
+  m_nOpenMark = 2 * m_nSearch;
+  m_nClosedMark = 2 * m_nSearch + 1;
+  m_nHeapCount = 0;
+}
+
+AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
+                            bool weighWalls) {
+  if (!IsInMap(startCol, startRow) || !IsInMap(goalCol, goalRow)) return nullptr;
+  if (startCol == goalCol && startRow == goalRow) return nullptr;
+
+  BeginSearch();
+  m_nGoalCol = goalCol;
+  m_nGoalRow = goalRow;
+  const int goal = padded(goalCol, goalRow);
+
+  // The start is closed from the outset yet sits in slot 1 with F = 0, so it is
+  // popped first; being closed with no parent, it is never taken as the
+  // nearest node, and expanding it again changes nothing.
+  const int start = padded(startCol, startRow);
+  Hot& s = m_hot[start];
+  s.mark = m_nClosedMark;
+  s.g = s.h = 0;
+  s.parent = -1;
+  m_pHeap[1] = HeapEntry{0, start};
+  m_nHeapCount = 1;
+  Expand(start, avoidBlocks, weighWalls);
+
+  // A goal that can never be opened leaves the nearest node as the result. Once
+  // a node with the least H any tile can have is closed, nothing can replace it
+  // (the nearest node changes only on a strictly smaller H) and closed nodes
+  // never change parents, so the search may stop there with the same result.
+  const int floorH =
+      avoidBlocks && m_hot[goal].blocked ? LeastReachableH(startCol, startRow, weighWalls) : -1;
+
+  m_nBestH = kNoBestH;
+  m_nBest = start;
+  while (m_nHeapCount > 0) {
+    const int n = m_pHeap[1].tile;
+    Hot& hot = m_hot[n];
+    hot.mark = m_nClosedMark;
+    // Strictly less: the first node found with a given least H keeps the place.
+    if (hot.h < m_nBestH && n != m_nBest && hot.parent >= 0) {
+      m_nBest = n;
+      m_nBestH = hot.h;
+      if (m_nBestH == floorH) break;
+    }
+    if (n == goal) break;
+    PopHeap();
+    Expand(n, avoidBlocks, weighWalls);
+  }
+  return WriteBack(m_nBest);
+}
+
+// The least H that a node other than the start and the (blocked) goal can get
+// in this search: ten per tile of Manhattan distance, a hundred for a live wall
+// piece when walls weigh. Scans rings around the goal; -1 when no tile qualifies.
+int CAstar::LeastReachableH(int startCol, int startRow, bool weighWalls) const {
+  int wallDistance = 0;  // nearest live wall piece seen, 0 when none
+  const int maxDistance = m_nCols + m_nRows;
+  for (int d = 1; d <= maxDistance; ++d) {
+    if (wallDistance > 0 && 100 * wallDistance <= 10 * d) break;
+    for (int dc = -d; dc <= d; ++dc) {
+      const int rest = d - std::abs(dc);
+      for (int sign = -1; sign <= 1; sign += 2) {
+        const int col = m_nGoalCol + dc;
+        const int row = m_nGoalRow + sign * rest;
+        if (rest == 0 && sign > 0) continue;  // the same tile twice
+        if (!IsInMap(col, row) || (col == startCol && row == startRow)) continue;
+        const Hot& hot = m_hot[padded(col, row)];
+        if (hot.blocked) continue;
+        CEntity* build = m_build[padded(col, row)];
+        if (weighWalls && build != nullptr && !build->isDead() &&
+            build->getNameID() == WALL_NAME_ID) {
+          if (wallDistance == 0) wallDistance = d;
+          continue;
+        }
+        return 10 * d;  // a wall piece met so far weighs 100 * d or more
+      }
+    }
+  }
+  return wallDistance > 0 ? 100 * wallDistance : -1;
+}
+
+void CAstar::Expand(int tile, bool avoidBlocks, bool weighWalls) {
+  const int col = tile % m_nStride - 1;
+  const int row = tile / m_nStride - 1;
+  const int parentG = m_hot[tile].g;
+  for (const Step& step : kSteps) {
+    const int m = tile + step.dr * m_nStride + step.dc;
+    Hot& hot = m_hot[m];
+    // Closed in this search, or the border.
+    if (hot.mark >= m_nClosedMark) continue;
+    if (avoidBlocks && hot.blocked) continue;
+
+    int g = saturate(static_cast<int64_t>(parentG) + step.cost);
+    int h = 10 * (std::abs(col + step.dc - m_nGoalCol) + std::abs(row + step.dr - m_nGoalRow));
+    // The whole accumulated G is multiplied, so the extra cost of a wall carries
+    // on to every node reached through it.
+    if (weighWalls) {
+      CEntity* build = m_build[m];
+      if (build != nullptr && !build->isDead() && build->getNameID() == WALL_NAME_ID) {
+        g = saturate(static_cast<int64_t>(g) * 10);
+        h *= 10;
+      }
+    }
+
+    if (hot.mark != m_nOpenMark) {
+      hot.mark = m_nOpenMark;
+      hot.g = g;
+      hot.h = h;
+      hot.parent = tile;
+      PushHeap(m, g + h);
+      continue;
+    }
+    if (g >= hot.g) continue;  // a tie keeps the older parent
+    hot.parent = tile;
+    hot.h = h;
+    hot.g = g;
+    SiftUp(hot.slot, HeapEntry{g + h, m});
+  }
+}
+
+void CAstar::PushHeap(int tile, int f) {
+  ++m_nHeapCount;
+  SiftUp(m_nHeapCount, HeapEntry{f, tile});
+}
+
+// Moves the entry up from `slot` only while strictly less than the parent
+// slot: a node whose F equals its parent's stays below it.
+void CAstar::SiftUp(int slot, HeapEntry entry) {
+  while (slot != 1) {
+    const HeapEntry& above = m_pHeap[slot / 2];
+    if (!(entry.f < above.f)) break;
+    m_pHeap[slot] = above;
+    m_hot[above.tile].slot = slot;
+    slot /= 2;
+  }
+  m_pHeap[slot] = entry;
+  m_hot[entry.tile].slot = slot;
+}
+
+// Sinks the last entry from slot 1. On equal F the sinking node gives way, and
+// between equal children the right one is taken. The choice of slot is written
+// with selects rather than branches: the comparisons are close to coin flips.
+void CAstar::PopHeap() {
+  const HeapEntry sinking = m_pHeap[m_nHeapCount];
+  --m_nHeapCount;
+  if (m_nHeapCount == 0) return;
+  const int count = m_nHeapCount;
+  const int32_t sf = sinking.f;
+  HeapEntry* heap = m_pHeap.data();
+  int u = 1;
+  for (;;) {
+    const int left = 2 * u;
+    if (left > count) break;
+    int v;
+    if (left < count) {
+      const int32_t fl = heap[left].f;
+      const int32_t fr = heap[left + 1].f;
+      const bool keep = sf < fl;
+      const int32_t fv = keep ? sf : fl;
+      v = keep ? u : left;
+      v = (fv < fr) ? v : left + 1;
+    } else {
+      v = (sf < heap[left].f) ? u : left;
+    }
+    if (v == u) break;
+    heap[u] = heap[v];
+    m_hot[heap[u].tile].slot = u;
+    u = v;
+  }
+  heap[u] = sinking;
+  m_hot[sinking.tile].slot = u;
+}
+
+AstarNode* CAstar::WriteBack(int end) {
+  AstarNode* child = nullptr;
+  AstarNode* result = nullptr;
+  for (int tile = end; tile >= 0; tile = m_hot[tile].parent) {
+    const Hot& hot = m_hot[tile];
+    AstarNode* node = &m_nodes[index(tile % m_nStride - 1, tile / m_nStride - 1)];
+    node->m_nG = hot.g;
+    node->m_nH = hot.h;
+    node->computeF();
+    node->m_nState = AstarNode::STATE_CLOSED;
+    node->m_pParent = nullptr;
+    if (child != nullptr) child->m_pParent = node;
+    if (result == nullptr) result = node;
+    child = node;
+  }
+  return result;
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The tile map's path finder, and the store of every tile's block flag and
+// occupying entity.
+//
+// One node per tile, allocated once. A search walks the eight neighbours of a
+// tile with isometric step costs (12 along a tile edge, 10 for a (+1,+1) or
+// (-1,-1) step, 20 for the other diagonal), estimates the rest as ten times the
+// Manhattan distance, and keeps the open nodes in a binary min-heap on F.
+// Units replay and compare paths, so the exact heap discipline and tie-breaks
+// below are part of the contract: the same map and query always give the same
+// path, tile for tile.
+//
+// When the goal cannot be reached the search returns the closed node nearest
+// to the goal by H (the first one found among equals), or the start node when
+// nothing else was closed. The caller judges whether that end is good enough.
+//
+// No memory is allocated during a search. The search runs on compact arrays of
+// its own beside the nodes: a grid padded with a one-tile border that is never
+// entered (no bounds checks per step), a per-tile stamp of the search number
+// instead of a reset of every tile per search, each open tile's heap slot kept
+// so that a decrease of its key needs no scan, and F kept in the heap entries.
+// A search for a goal that can never be opened stops as soon as its result can
+// no longer change instead of closing every reachable tile.
+// The nodes on the returned path get their search data written back.
+//
+// Main thread only; searches on one grid never overlap.
+
+#include <cstdint>
+#include <vector>
+
+#include "battlesim/AstarNode.h"
+
+class CEntity;
+
+class CAstar {
+ public:
+  // Name id of a wall piece: a live one makes the step onto it ten times dearer.
+  static constexpr int WALL_NAME_ID = 30000;
+  // Costs saturate here, so a path over many wall pieces cannot overflow.
+  static constexpr int MAX_COST = 1 << 30;
+  // Largest side accepted for a grid (tiles); callers check outside input.
+  static constexpr int MAX_SIDE = 4096;
+
+  // cols, rows: the map's size in tiles, each 1..MAX_SIDE.
+  CAstar(int cols, int rows);
+  ~CAstar();
+  CAstar(const CAstar&) = delete;
+  CAstar& operator=(const CAstar&) = delete;
+
+  int GetCols() const { return m_nCols; }
+  int GetRows() const { return m_nRows; }
+
+  bool IsInMap(int col, int row) const {
+    return col >= 0 && col < m_nCols && row >= 0 && row < m_nRows;
+  }
+  // On the grid and not blocked.
+  bool IsPassable(int col, int row) const;
+  // Sets the block flag; false (and nothing done) off the grid.
+  bool SetOccupy(int col, int row, bool occupy);
+  // Sets the occupying entity (not owned); false (and nothing done) off the grid.
+  bool SetBuild(int col, int row, CEntity* build);
+  // The occupying entity, or null (also off the grid).
+  CEntity* GetBuild(int col, int row) const;
+
+  // Searches from the start tile to the goal tile. avoidBlocks: blocked tiles
+  // are never entered; weighWalls: live wall pieces weigh ten times.
+  // Returns null (and leaves the last search as it was) when a tile is off
+  // the grid or start equals goal; otherwise the end node (the goal, or the
+  // nearest node). The path is the m_pParent chain from the end node back to
+  // the start node, whose parent is null. The nodes stay valid until the next
+  // search on this grid.
+  AstarNode* FindPath(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
+                      bool weighWalls);
+
+  // Node of a tile (on the grid only).
+  const AstarNode& GetNode(int col, int row) const { return m_nodes[index(col, row)]; }
+
+ private:
+  // Search data of one tile of the padded grid.
+  struct Hot {
+    uint32_t mark = 0;  // 2 * search: open; 2 * search + 1: closed; less: new
+    int32_t g = 0;
+    int32_t h = 0;
+    int32_t parent = -1;  // padded index of the predecessor
+    int32_t slot = 0;     // heap slot while open
+    uint8_t blocked = 0;
+  };
+  struct HeapEntry {
+    int32_t f;
+    int32_t tile;  // padded index
+  };
+
+  int index(int col, int row) const { return row * m_nCols + col; }
+  int padded(int col, int row) const { return (row + 1) * m_nStride + col + 1; }
+  void BeginSearch();
+  int LeastReachableH(int startCol, int startRow, bool weighWalls) const;
+  void Expand(int tile, bool avoidBlocks, bool weighWalls);
+  void PushHeap(int tile, int f);
+  void PopHeap();
+  void SiftUp(int slot, HeapEntry entry);
+  AstarNode* WriteBack(int end);
+
+  std::vector<HeapEntry> m_pHeap;  // slots 1..m_nHeapCount; slot 0 unused
+  int m_nHeapCount = 0;
+  std::vector<AstarNode> m_nodes;  // row-major: (col, row) at row * cols + col
+  std::vector<Hot> m_hot;          // padded grid, (cols + 2) x (rows + 2)
+  std::vector<CEntity*> m_build;   // occupiers on the padded grid
+  int m_nCols = 0;
+  int m_nRows = 0;
+  int m_nStride = 0;  // cols + 2
+  int m_nGoalCol = 0;
+  int m_nGoalRow = 0;
+  int m_nBestH = 0;
+  int m_nBest = -1;  // padded index of the best node
+  uint32_t m_nSearch = 0;
+  uint32_t m_nOpenMark = 0;
+  uint32_t m_nClosedMark = 0;
+};
