@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/core/Scheduler.h"
+
+namespace {
+
+using engine::Ref;
+using engine::Scheduler;
+
+constexpr float kStep = 1.0f / 60;
+
+struct Target : Ref {
+  void tick(float dt) {
+    ++ticks;
+    lastDt = dt;
+  }
+  void update(float dt) { updates.push_back(dt); }
+  int ticks = 0;
+  float lastDt = 0;
+  std::vector<float> updates;
+};
+
+class SchedulerTest : public ::testing::Test {
+ protected:
+  // Frames in which `fn` ran, out of `frames` steps.
+  std::vector<int> stepAndRecord(int frames, const std::function<int()>& count, float dt = kStep) {
+    std::vector<int> firing;
+    int before = count();
+    for (int f = 1; f <= frames; ++f) {
+      scheduler.update(dt);
+      int now = count();
+      for (int k = before; k < now; ++k) firing.push_back(f);
+      before = now;
+    }
+    return firing;
+  }
+  Scheduler scheduler;
+};
+
+TEST_F(SchedulerTest, FirstCallAfterDelayOrIntervalAndRepeatCount) {
+  struct Case {
+    float interval;
+    unsigned int repeat;
+    float delay;
+    std::vector<int> frames;  // frames (1-based) with a call, within 100 frames
+  } cases[] = {
+      {0.5f, 0, 0, {30}},          // "0.5 s later" at 1/60 is frame 30
+      {0.5f, 2, 0, {30, 60, 90}},  // repeat 2: three calls
+      {0.25f, 1, 1.0f, {60, 75}},  // delay first, then the interval
+      {0, 2, 0, {1, 2, 3}},        // interval 0: every frame, never at once
+      {0.3f, 0, 0, {18}},          // 18 float steps finish 0.3 s
+      {0, 0, 0.1f, {6}},           // scheduleOnce(0.1)
+  };
+  for (const Case& c : cases) {
+    Target t;
+    scheduler.schedule(engine_schedule_selector(Target::tick), &t, c.interval, c.repeat, c.delay,
+                       false);
+    EXPECT_EQ(c.frames, stepAndRecord(100, [&] { return t.ticks; }))
+        << "interval " << c.interval << " repeat " << c.repeat << " delay " << c.delay;
+    EXPECT_FALSE(scheduler.isScheduled(engine_schedule_selector(Target::tick), &t));
+  }
+}
+
+TEST_F(SchedulerTest, CallbackGetsTimeSinceItsPreviousCallAndStallsDropBacklog) {
+  Target t;
+  scheduler.schedule(engine_schedule_selector(Target::tick), &t, 1.0f, false);
+  scheduler.update(0.6f);
+  scheduler.update(0.6f);
+  EXPECT_EQ(1, t.ticks);
+  EXPECT_FLOAT_EQ(1.2f, t.lastDt);
+  scheduler.update(5.0f);  // a stall: one call, the backlog is dropped
+  EXPECT_EQ(2, t.ticks);
+  EXPECT_FLOAT_EQ(5.0f, t.lastDt);
+  scheduler.update(0.9f);
+  EXPECT_EQ(2, t.ticks);
+  scheduler.update(0.1f);
+  EXPECT_EQ(3, t.ticks);
+}
+
+TEST_F(SchedulerTest, RescheduleKeepsRepeatingPhaseAndRestartsOneShot) {
+  Target repeating;
+  int oneShot = 0;
+  scheduler.schedule(engine_schedule_selector(Target::tick), &repeating, 1.0f, false);
+  scheduler.scheduleOnce([&](float) { ++oneShot; }, &repeating, 1.0f, "hold");
+  for (int i = 0; i < 9; ++i) {
+    scheduler.update(0.1f);
+    // Frequent re-arming: the repeating timer is not starved, the one-shot restarts.
+    scheduler.schedule(engine_schedule_selector(Target::tick), &repeating, 1.0f, false);
+    scheduler.scheduleOnce([&](float) { ++oneShot; }, &repeating, 1.0f, "hold");
+  }
+  scheduler.update(0.1f);
+  EXPECT_EQ(1, repeating.ticks);
+  EXPECT_EQ(0, oneShot);
+  EXPECT_EQ(2u, scheduler.timerCount());
+  for (int i = 0; i < 10; ++i) scheduler.update(0.1f);
+  EXPECT_EQ(1, oneShot);
+}
+
+TEST_F(SchedulerTest, OrderUpdatesByPriorityThenTimersInFirstScheduledOrder) {
+  std::vector<std::string> order;
+  Target a, b, c;
+  scheduler.schedule([&](float) { order.push_back("timer-b"); }, &b, 0, false, "k");
+  scheduler.schedule([&](float) { order.push_back("timer-a"); }, &a, 0, false, "k");
+  scheduler.scheduleUpdate([&](float) { order.push_back("update-c5"); }, &c, 5, false);
+  scheduler.scheduleUpdate([&](float) { order.push_back("update-a0"); }, &a, 0, false);
+  scheduler.scheduleUpdate([&](float) { order.push_back("update-b0"); }, &b, 0, false);
+  // A re-schedule keeps its place.
+  scheduler.schedule([&](float) { order.push_back("timer-b"); }, &b, 0, false, "k");
+  scheduler.update(kStep);
+  EXPECT_EQ((std::vector<std::string>{"update-a0", "update-b0", "update-c5", "timer-b", "timer-a"}),
+            order);
+}
+
+TEST_F(SchedulerTest, EntriesAddedDuringThePhaseWaitAndRemovedOnesNeverRun) {
+  Target a, b;
+  int added = 0, removedCalls = 0, selfCalls = 0;
+  scheduler.schedule(
+      [&](float) {
+        scheduler.schedule([&](float) { ++added; }, &a, 0, false, "added");
+        scheduler.unschedule("victim", &b);
+      },
+      &a, 0, false, "adder");
+  scheduler.schedule([&](float) { ++removedCalls; }, &b, 0, false, "victim");
+  scheduler.schedule(
+      [&](float) {
+        ++selfCalls;
+        scheduler.unscheduleAllForTarget(&b);  // from inside its own callback
+      },
+      &b, 0, false, "self");
+  scheduler.update(kStep);
+  EXPECT_EQ(0, added);
+  EXPECT_EQ(0, removedCalls);
+  EXPECT_EQ(1, selfCalls);
+  scheduler.update(kStep);
+  EXPECT_EQ(1, added);
+  EXPECT_EQ(1, selfCalls);  // removed with the rest of b from inside its own call
+  scheduler.unscheduleAllForTarget(&a);
+  EXPECT_EQ(0u, scheduler.timerCount());
+}
+
+TEST_F(SchedulerTest, UnschedulingItselfInsideTheCallbackFinishesTheCall) {
+  Target a;
+  int calls = 0;
+  scheduler.schedule(
+      [&](float) {
+        scheduler.unschedule("me", &a);
+        ++calls;  // still safe: storage is freed after the phase
+      },
+      &a, 0, false, "me");
+  scheduler.update(kStep);
+  scheduler.update(kStep);
+  EXPECT_EQ(1, calls);
+}
+
+TEST_F(SchedulerTest, PausedTargetsSkipAndDoNotCountTime) {
+  Target t;
+  scheduler.schedule(engine_schedule_selector(Target::tick), &t, 0.5f, 0, 0, true);
+  EXPECT_TRUE(scheduler.isTargetPaused(&t));
+  for (int i = 0; i < 100; ++i) scheduler.update(kStep);
+  EXPECT_EQ(0, t.ticks);
+  scheduler.resumeTarget(&t);
+  EXPECT_EQ(std::vector<int>{30}, stepAndRecord(60, [&] { return t.ticks; }));
+  scheduler.scheduleUpdate(&t, 0, false);
+  scheduler.pauseTarget(&t);
+  scheduler.update(kStep);
+  EXPECT_TRUE(t.updates.empty());
+  scheduler.resumeTarget(&t);
+  scheduler.update(0.25f);
+  EXPECT_EQ(std::vector<float>{0.25f}, t.updates);
+}
+
+TEST_F(SchedulerTest, DestroyingATargetRemovesItsEntries) {
+  auto* t = new Target();
+  scheduler.schedule(engine_schedule_selector(Target::tick), t, 0, false);
+  scheduler.scheduleUpdate(t, 0, false);
+  EXPECT_EQ(1u, scheduler.timerCount());
+  t->release();
+  EXPECT_EQ(0u, scheduler.timerCount());
+  EXPECT_EQ(0u, scheduler.updateCount());
+  scheduler.update(kStep);  // nothing calls into the dead object
+}
+
+TEST_F(SchedulerTest, MainThreadQueueRunsInOrderAndLaterItemsWait) {
+  std::vector<int> ran;
+  std::thread worker([&] {
+    for (int i = 0; i < 3; ++i) scheduler.runOnMainThread([&ran, i] { ran.push_back(i); });
+  });
+  worker.join();
+  scheduler.runOnMainThread([&] {
+    ran.push_back(3);
+    scheduler.runOnMainThread([&] { ran.push_back(4); });
+  });
+  scheduler.drainMainThreadQueue();
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), ran);
+  EXPECT_EQ(1u, scheduler.pendingMainThreadCount());
+  scheduler.drainMainThreadQueue();
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), ran);
+}
+
+}  // namespace
