@@ -4,6 +4,7 @@
 
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Clock.h"
+#include "engine/core/EngineReset.h"
 
 namespace engine {
 namespace {
@@ -22,7 +23,11 @@ float clampVolume(float v) {
 
 AudioEngine* AudioEngine::getInstance() {
   auto& slot = instanceSlot();
-  if (!slot) slot.reset(new AudioEngine());
+  if (!slot) {
+    slot.reset(new AudioEngine());
+    EngineReset::registerHook("AudioEngine", [] { AudioEngine::destroyInstance(); },
+                              EngineReset::kOrderManagers);
+  }
   return slot.get();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/EngineReset.h"
 #include "engine/script/LuaEngine.h"
 
 namespace engine {
@@ -17,7 +18,11 @@ ScriptEngineManager*& instanceSlot() {
 
 ScriptEngineManager* ScriptEngineManager::getInstance() {
   ScriptEngineManager*& slot = instanceSlot();
-  if (slot == nullptr) slot = new ScriptEngineManager();
+  if (slot == nullptr) {
+    slot = new ScriptEngineManager();
+    EngineReset::registerHook("ScriptEngineManager", [] { ScriptEngineManager::destroyInstance(); },
+                              EngineReset::kOrderManagers);
+  }
   return slot;
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Value.h"
 #include "engine/storage/Data.h"
 
 namespace engine {
@@ -60,6 +61,11 @@ class FileUtils {
   std::string getStringFromFile(const std::string& name) const;
   // The exact bytes; empty when missing or unreadable.
   Data getDataFromFile(const std::string& name) const;
+  // An XML property list whose top level is a <dict>: <string>, <integer>
+  // (int, saturating), <real> (double), <true/>, <false/>, <date> and <data>
+  // (kept as text), nested <dict> and <array>. Empty on failure: silently for a
+  // missing file, with one log line for a malformed one.
+  ValueMap getValueMapFromFile(const std::string& name) const;
 
   // --- writing --------------------------------------------------------------
   // A folder ending in "/", created when missing. Defaults to

@@ -2,12 +2,12 @@
 
 #include <tinyxml2.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "engine/base/String.h"
+#include "engine/core/EngineReset.h"
 #include "engine/core/Log.h"
 #include "engine/storage/FileUtils.h"
 
@@ -25,17 +25,6 @@ std::unique_ptr<UserDefault>& instanceSlot() {
   static std::unique_ptr<UserDefault> instance;
   return instance;
 }
-
-// atoi rules, saturating instead of overflowing.
-int parseInt(const std::string& s) {
-  errno = 0;
-  long long v = std::strtoll(s.c_str(), nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
-bool parseBool(const std::string& s) { return !(s.empty() || s == "0" || s == "false"); }
 
 // Attribute text for the file. Tabs and line breaks are written as character
 // references, because XML readers turn literal ones in attributes into spaces.
@@ -64,6 +53,8 @@ UserDefault* UserDefault::getInstance() {
   if (!slot) {
     slot.reset(new UserDefault(getXMLFilePath()));
     slot->load();
+    EngineReset::registerHook("UserDefault", [] { UserDefault::destroyInstance(); },
+                              EngineReset::kOrderCaches);
   }
   return slot.get();
 }
@@ -111,22 +102,22 @@ bool UserDefault::lookup(const std::string& key, std::string* value) const {
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) const {
   std::string v;
-  return lookup(key, &v) ? parseBool(v) : defaultValue;
+  return lookup(key, &v) ? String::toBool(v) : defaultValue;
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) const {
   std::string v;
-  return lookup(key, &v) ? parseInt(v) : defaultValue;
+  return lookup(key, &v) ? String::toInt(v) : defaultValue;
 }
 
 float UserDefault::getFloatForKey(const std::string& key, float defaultValue) const {
   std::string v;
-  return lookup(key, &v) ? static_cast<float>(std::strtod(v.c_str(), nullptr)) : defaultValue;
+  return lookup(key, &v) ? String::toFloat(v) : defaultValue;
 }
 
 double UserDefault::getDoubleForKey(const std::string& key, double defaultValue) const {
   std::string v;
-  return lookup(key, &v) ? std::strtod(v.c_str(), nullptr) : defaultValue;
+  return lookup(key, &v) ? String::toDouble(v) : defaultValue;
 }
 
 std::string UserDefault::getStringForKey(const std::string& key,
