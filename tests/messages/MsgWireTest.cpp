@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "battlesim/EntityAction.h"
 #include "messages/MsgBody.h"
 #include "messages/msg.pb.h"
+#include "social/ChatMsgType.h"
+#include "social/MailType.h"
 
 namespace {
 
@@ -180,6 +183,78 @@ TEST(MsgWire, TwinReplyTypesShareTheirBytes) {
   EXPECT_EQ(random.battle_info().map_index(), 3);
   EXPECT_EQ(random.battle_info().def_user().nickname(), "def");
   EXPECT_EQ(random.SerializeAsString(), uid.SerializeAsString());
+}
+
+TEST(MsgWire, BattleRecordSurvivesTheRoundTrip) {
+  msg::end_attack_enemy_send end;
+  end.set_uid(1001);
+  end.set_session("s");
+  msg::battle_end_info* info = end.mutable_info();
+  info->set_star(2);
+  msg::replay_info* replay = info->mutable_replay();
+  replay->set_time_cost(95);
+  msg::troop_send* troop = replay->add_troops();
+  troop->set_uid(1001);
+  troop->set_id(10001);
+  troop->set_lv(3);
+  const int kinds[] = {ACTION_NONE, ACTION_MOVE, ACTION_FIRE, ACTION_ATTACK, ACTION_DEAD};
+  float clock = 180.0f;
+  for (int kind : kinds) {
+    msg::entity_action* step = troop->add_action_list();
+    step->set_time(clock -= 0.5f);
+    step->set_type(kind);
+    step->set_posx(10.0f);
+    step->set_posy(-1.0f);
+    if (kind == ACTION_FIRE) {
+      step->set_target_posx(11.0f);
+      step->set_target_posy(12.0f);
+    }
+    if (kind == ACTION_ATTACK) step->set_target_id(77);
+  }
+  replay->add_attack_support()->CopyFrom(*troop);  // field 2, declared after 7
+
+  std::string body;
+  ASSERT_TRUE(MsgBody::EncodeBody(end, body));
+  msg::end_attack_enemy_send back;
+  ASSERT_TRUE(back.ParseFromString(body));
+  EXPECT_EQ(back.SerializeAsString(), body);
+  const msg::troop_send& got = back.info().replay().troops(0);
+  ASSERT_EQ(got.action_list_size(), 5);
+  EXPECT_EQ(got.action_list(2).type(), ACTION_FIRE);
+  EXPECT_EQ(got.action_list(2).target_posy(), 12.0f);
+  EXPECT_EQ(got.action_list(3).target_id(), 77);
+  EXPECT_FALSE(got.action_list(4).has_target_id());
+  EXPECT_EQ(got.action_list(4).time(), 177.5f);
+  EXPECT_EQ(back.info().replay().attack_support_size(), 1);
+}
+
+TEST(MsgWire, ChatAndMailRecordsCarryTheirKinds) {
+  msg::msg_info line;
+  line.set_id(5);
+  line.set_type(CHAT_MSG_SUPPORT_REQUEST);
+  line.set_time(1700000000);
+  line.set_num_max(20);
+  line.set_num_cur(4);
+  line.set_legion_id(3);  // 12, declared before 9
+  line.set_legion_name("L");
+  std::string body;
+  ASSERT_TRUE(MsgBody::EncodeBody(line, body));
+  msg::msg_info lineBack;
+  ASSERT_TRUE(lineBack.ParseFromString(body));
+  EXPECT_EQ(lineBack.type(), CHAT_MSG_SUPPORT_REQUEST);
+  EXPECT_EQ(lineBack.num_cur(), 4);
+  EXPECT_EQ(lineBack.legion_id(), 3);
+
+  msg::mail_info mail;
+  mail.set_id(9);
+  mail.set_title("t");
+  mail.set_content("c");
+  mail.set_type(MAIL_TYPE_LEGION_NOTICE);
+  EXPECT_FALSE(mail.IsInitialized());  // time is required too
+  mail.set_time(1);
+  msg::mail_info mailBack;
+  ASSERT_TRUE(mailBack.ParseFromString(mail.SerializeAsString()));
+  EXPECT_EQ(mailBack.type(), MAIL_TYPE_LEGION_NOTICE);
 }
 
 }  // namespace
