@@ -134,22 +134,30 @@ void LuaEngine::addSearchPath(const std::string& path) {
   searchPaths_.push_back(path);
 
   int top = lua_gettop(state_);
-  lua_getglobal(state_, "package");
+  pushRawGlobal("package");
   if (lua_istable(state_, -1)) {
-    lua_getfield(state_, -1, "path");
+    lua_pushliteral(state_, "path");
+    lua_rawget(state_, -2);
     std::string luaPath = lua_isstring(state_, -1) ? lua_tostring(state_, -1) : "";
     lua_pop(state_, 1);
     std::string folder = path.back() == '/' ? path : path + "/";
     luaPath += (luaPath.empty() ? "" : ";") + folder + "?.lua";
+    lua_pushliteral(state_, "path");
     lua_pushlstring(state_, luaPath.data(), luaPath.size());
-    lua_setfield(state_, -2, "path");
+    lua_rawset(state_, -3);
   }
   lua_settop(state_, top);
 }
 
 void LuaEngine::registerFunction(const std::string& name, lua_CFunction fn) {
+  lua_pushlstring(state_, name.data(), name.size());
   lua_pushcfunction(state_, fn);
-  lua_setglobal(state_, name.c_str());
+  lua_rawset(state_, LUA_GLOBALSINDEX);
+}
+
+void LuaEngine::pushRawGlobal(const char* name) {
+  lua_pushstring(state_, name);
+  lua_rawget(state_, LUA_GLOBALSINDEX);
 }
 
 // Lua raises errors with longjmp, which skips C++ destructors: in the two

@@ -56,7 +56,7 @@ class LuaEngine {
   template <typename... Args>
   bool callGlobalFunction(const char* name, const Args&... args) {
     int top = lua_gettop(state_);
-    lua_getglobal(state_, name);
+    pushRawGlobal(name);
     if (!lua_isfunction(state_, -1)) {
       lua_settop(state_, top);
       return false;
@@ -74,6 +74,10 @@ class LuaEngine {
   class CallScope;
 
   LuaEngine();
+  // Globals are read and written raw: a script may give the globals table a
+  // metatable that raises errors for unknown names ("strict" mode), and an
+  // error outside protected mode would abort the process.
+  void pushRawGlobal(const char* name);
   // Runs the function and arguments above `top` in protected mode; restores
   // the stack to `top`.
   bool callPrepared(int top, int nargs);

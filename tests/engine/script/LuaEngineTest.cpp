@@ -309,3 +309,31 @@ TEST_F(LuaEngineTest, TypesRegisteredThroughToluaAreCollected) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts may make unknown globals an error; the engine's own lookups must not
+// turn that into an unprotected error.
+TEST_F(LuaEngineTest, StrictGlobalsDoNotBreakEngineCalls) {
+  engine->registerFunction("nativeAdd", &nativeAdd);
+  ASSERT_EQ(engine->executeString(R"(
+    function known() return 1 end
+    setmetatable(_G, {
+      __index = function(_, k) error("undeclared " .. tostring(k), 2) end,
+      __newindex = function(_, k) error("assignment to " .. tostring(k), 2) end,
+    })
+  )"),
+            0);
+  LogCapture capture;
+  EXPECT_FALSE(engine->callGlobalFunction("callNobodyDefines", 1));
+  EXPECT_TRUE(engine->callGlobalFunction("known"));
+  engine->registerFunction("nativeAdd2", &nativeAdd);
+  engine->addSearchPath("script");
+  EXPECT_EQ(engine->executeString("assert(rawget(_G, 'nativeAdd2')(1, 2) == 3)"), 0);
+  EXPECT_TRUE(capture.lines().empty()) << capture.lines()[0];
+  EXPECT_NE(engine->executeString("local x = undeclaredName"), 0);
+  EXPECT_EQ(capture.count("undeclared undeclaredName"), 1u);
+  EXPECT_EQ(lua_gettop(L), 0);
+}
+
+}  // namespace
