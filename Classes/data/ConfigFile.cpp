@@ -1,0 +1,12 @@
+#include "data/ConfigFile.h"
+
+#include "engine/storage/FileUtils.h"
+
+std::string ConfigFile::read(const std::string& path) {
+  return engine::FileUtils::getInstance()->getStringFromFile(path);
+}
+
+std::string ConfigFile::baseName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}

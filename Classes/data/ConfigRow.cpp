@@ -1,0 +1,81 @@
+#include "data/ConfigRow.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+const std::string* ConfigRow::find(const MapRow& row, const std::string& column) {
+  auto it = row.find(column);
+  return it == row.end() ? nullptr : &it->second;
+}
+
+std::string ConfigRow::text(const MapRow& row, const std::string& column,
+                            const std::string& fallback) {
+  const std::string* value = find(row, column);
+  return value ? *value : fallback;
+}
+
+int ConfigRow::intValue(const MapRow& row, const std::string& column, int fallback) {
+  const std::string* value = find(row, column);
+  return value ? toInt(value->c_str()) : fallback;
+}
+
+long long ConfigRow::longValue(const MapRow& row, const std::string& column,
+                               long long fallback) {
+  const std::string* value = find(row, column);
+  return value ? toLong(value->c_str()) : fallback;
+}
+
+float ConfigRow::floatValue(const MapRow& row, const std::string& column, float fallback) {
+  const std::string* value = find(row, column);
+  return value ? toFloat(value->c_str()) : fallback;
+}
+
+bool ConfigRow::flag(const MapRow& row, const std::string& column) {
+  return intValue(row, column, 0) != 0;
+}
+
+long long ConfigRow::toLong(const char* text) {
+  if (!text) return 0;
+  // strtoll saturates at the range and sets errno; atol would be undefined.
+  errno = 0;
+  return std::strtoll(text, nullptr, 10);
+}
+
+int ConfigRow::toInt(const char* text) {
+  long long v = toLong(text);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+float ConfigRow::toFloat(const char* text) {
+  if (!text) return 0.0f;
+  double v = std::strtod(text, nullptr);
+  // Beyond the float range the narrowing is not defined; IEEE gives infinity.
+  if (v > FLT_MAX) return HUGE_VALF;
+  if (v < -FLT_MAX) return -HUGE_VALF;
+  return static_cast<float>(v);
+}
+
+bool ConfigRow::toFlag(const char* text) {
+  if (!text) return false;
+  std::string t(text);
+  return !(t.empty() || t == "0" || t == "false");
+}
+
+int ConfigRow::lvValue(int base, int increment, int level) {
+  // Unsigned arithmetic wraps by definition; the result is the 32-bit
+  // two's complement value the rule asks for.
+  uint32_t steps = static_cast<uint32_t>(level) - 1u;
+  uint32_t value = static_cast<uint32_t>(base) + steps * static_cast<uint32_t>(increment);
+  return static_cast<int32_t>(value);
+}
+
+float ConfigRow::lvValueF(float base, float increment, int level) {
+  float product = static_cast<float>(level - 1LL) * increment;
+  return base + product;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Rows of the configuration tables and the one way getters read them.
+//
+// A map row is a table-dump record as an ordered map from column name to
+// text. Getters never index a row directly: they read a column through
+// ConfigRow with the fallback their table gives, so a column missing from a
+// damaged file answers the fallback instead of inserting or throwing.
+//
+// Conversions follow the C library on the text: integers take the leading
+// decimal integer after optional white space and sign (atoi; "12.7" is 12,
+// "" is 0), saturating at the type's range instead of overflowing; floats take
+// the leading decimal number (atof) narrowed to single precision.
+//
+// All functions are pure and may be called from any thread.
+
+#include <map>
+#include <string>
+
+using MapRow = std::map<std::string, std::string>;
+
+class ConfigRow {
+ public:
+  // The column's text, or null when the row lacks it.
+  static const std::string* find(const MapRow& row, const std::string& column);
+
+  static std::string text(const MapRow& row, const std::string& column,
+                          const std::string& fallback = std::string());
+  static int intValue(const MapRow& row, const std::string& column, int fallback = 0);
+  static long long longValue(const MapRow& row, const std::string& column,
+                             long long fallback = 0);
+  static float floatValue(const MapRow& row, const std::string& column, float fallback = 0.0f);
+  // A map row's flag: its integer value is not 0 (false when the row lacks it).
+  static bool flag(const MapRow& row, const std::string& column);
+
+  // Text conversions (a null text reads as the empty text).
+  static int toInt(const char* text);
+  static long long toLong(const char* text);
+  static float toFloat(const char* text);
+  // A dictionary row's flag rule: false for "", "0" and "false", else true.
+  static bool toFlag(const char* text);
+
+  // The per-level rule: base + (level - 1) * increment. The integer form wraps
+  // as 32-bit two's complement arithmetic does (never undefined); the float
+  // form is single precision with the product taken first.
+  static int lvValue(int base, int increment, int level);
+  static float lvValueF(float base, float increment, int level);
+
+  // The name of the increment column of a per-level column ("Fhp" -> "Fhp_up").
+  static std::string incrementColumn(const std::string& column) { return column + "_up"; }
+};

@@ -1,0 +1,142 @@
+#include "data/TableDumpLoader.h"
+
+#include <tinyxml2.h>
+
+#include "data/ConfigFile.h"
+#include "data/RapidXmlDocument.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+void logNoTable(const std::string& fileName) {
+  engine::log("table dump %s has no database/table_data, no rows read", fileName.c_str());
+}
+
+void logFieldWithoutName(const std::string& fileName, int rowIndex) {
+  engine::log("table dump %s: field without name in row %d skipped", fileName.c_str(), rowIndex);
+}
+
+}  // namespace
+
+bool TableDumpLoader::loadWithTinyXml(const std::string& path, LogStyle style,
+                                      const RecordSink& sink) {
+  std::string text = ConfigFile::read(path);
+  if (text.empty()) {
+    engine::log("%s", kEmptyText);
+    return false;
+  }
+  return parseWithTinyXml(text.data(), text.size(), ConfigFile::baseName(path), style, sink);
+}
+
+bool TableDumpLoader::parseWithTinyXml(const char* text, size_t length,
+                                       const std::string& fileName, LogStyle style,
+                                       const RecordSink& sink) {
+  using namespace tinyxml2;
+  if (!text || length == 0) {
+    engine::log("%s", kEmptyText);
+    return false;
+  }
+  const bool plain = style == LogStyle::Plain;
+  XMLDocument doc(true, PRESERVE_WHITESPACE);
+  XMLError err = doc.Parse(text, length);
+  if (err != XML_SUCCESS) {
+    if (plain) {
+      engine::log("Parse xml error = %d", static_cast<int>(err));
+    } else {
+      engine::log("Parse xml(%s) error = %d", fileName.c_str(), static_cast<int>(err));
+    }
+    return false;
+  }
+  XMLElement* root = doc.RootElement();
+  if (!root) {
+    engine::log("%s", plain ? "read root node error" : "read root node(mysqldump)  error");
+    return false;
+  }
+  if (std::string(root->Name()) != "mysqldump") {
+    engine::log("%s",
+                plain ? "read root node error name" : "read root node(mysqldump) error name");
+    return false;
+  }
+  XMLElement* database = root->FirstChildElement("database");
+  XMLElement* table = database ? database->FirstChildElement("table_data") : nullptr;
+  if (!table) {
+    logNoTable(fileName);
+    return true;
+  }
+  DumpRecord record;
+  int rowIndex = 0;
+  for (XMLElement* row = table->FirstChildElement("row"); row;
+       row = row->NextSiblingElement("row"), ++rowIndex) {
+    record.clear();
+    for (XMLElement* field = row->FirstChildElement("field"); field;
+         field = field->NextSiblingElement("field")) {
+      const char* name = field->Attribute("name");
+      if (!name) {
+        logFieldWithoutName(fileName, rowIndex);
+        continue;
+      }
+      // The text of the first child when it is text; an empty element (a
+      // NULL column) or one that starts with other markup reads as "".
+      const char* value = field->FirstChild() ? field->GetText() : nullptr;
+      record.emplace_back(name, value ? value : "");
+    }
+    sink(record);
+  }
+  return true;
+}
+
+bool TableDumpLoader::loadWithRapidXml(const std::string& path, const RecordSink& sink,
+                                       const std::string& emptyText) {
+  std::string text = ConfigFile::read(path);
+  if (text.empty()) {
+    engine::log("%s", emptyText.c_str());
+    return false;
+  }
+  return parseWithRapidXml(text, ConfigFile::baseName(path), sink);
+}
+
+bool TableDumpLoader::parseWithRapidXml(const std::string& text, const std::string& fileName,
+                                        const RecordSink& sink) {
+  using rapidxml::xml_node;
+  if (text.empty()) {
+    engine::log("%s", kEmptyText);
+    return false;
+  }
+  RapidXmlDocument doc;
+  if (!doc.parse(text, fileName)) return false;
+  xml_node<>* root = doc.root("mysqldump");
+  if (!root) {
+    engine::log("%s", doc.document().first_node() ? "read root node(mysqldump) error name"
+                                                  : "read root node(mysqldump)  error");
+    return false;
+  }
+  xml_node<>* database = root->first_node("database");
+  xml_node<>* table = database ? database->first_node("table_data") : nullptr;
+  if (!table) {
+    logNoTable(fileName);
+    return true;
+  }
+  DumpRecord record;
+  int rowIndex = 0;
+  for (xml_node<>* row = table->first_node("row"); row;
+       row = row->next_sibling("row"), ++rowIndex) {
+    record.clear();
+    for (xml_node<>* field = row->first_node("field"); field;
+         field = field->next_sibling("field")) {
+      const rapidxml::xml_attribute<>* name = field->first_attribute("name");
+      if (!name) {
+        logFieldWithoutName(fileName, rowIndex);
+        continue;
+      }
+      record.emplace_back(RapidXmlDocument::value(name), RapidXmlDocument::value(field));
+    }
+    sink(record);
+  }
+  return true;
+}
+
+MapRow TableDumpLoader::toMapRow(const DumpRecord& record) {
+  MapRow row;
+  for (const auto& field : record) row.emplace(field.first, field.second);  // keeps the first
+  return row;
+}

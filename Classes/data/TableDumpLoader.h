@@ -1,0 +1,67 @@
+#pragma once
+// The shared loaders of the table dumps: the XML form of one dumped MySQL
+// table that every "config/t_dict_*.xml" file has.
+//
+//   <mysqldump><database><table_data>
+//     <row><field name="Fid">1</field><field name="Fname">...</field></row>
+//   </table_data></database></mysqldump>
+//
+// Two families read it: TinyXML-2 (most tables) and RapidXML parsed in place
+// (the stage, legion authority and boss damage reward tables). Both hand each
+// record, its fields in document order, to the table's own indexing; the
+// table turns it into a map row (first of a repeated column wins, toMapRow)
+// or a dictionary row (last wins).
+//
+// Every failure logs one line and returns false; the text of that line
+// depends on the family and, for TinyXML-2, on the table (LogStyle). Damage
+// that the original layout leaves undefined is handled so: a missing
+// "database" or "table_data" loads as a dump without rows (one line); a
+// field without "name" is skipped (one line per field).
+//
+// Main thread (the tables load there), but nothing here is shared.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/ConfigRow.h"
+
+// One record: (column name, text) in document order, repeats kept.
+using DumpRecord = std::vector<std::pair<std::string, std::string>>;
+using RecordSink = std::function<void(const DumpRecord& record)>;
+
+class TableDumpLoader {
+ public:
+  // The TinyXML-2 loaders log in one of two styles:
+  enum class LogStyle {
+    // buildings, troops, bosses, system parameters: "Parse xml error = %d",
+    // "read root node error", "read root node error name"
+    Plain,
+    // every other TinyXML-2 dump: "Parse xml(<file>) error = %d",
+    // "read root node(mysqldump)  error", "read root node(mysqldump) error name"
+    Named,
+  };
+
+  static constexpr const char* kEmptyText = "can not read xml file";
+
+  // Reads `path` through the engine's file access and loads it with
+  // TinyXML-2. Empty text logs "can not read xml file".
+  static bool loadWithTinyXml(const std::string& path, LogStyle style, const RecordSink& sink);
+  // The same on text already read; `fileName` names the file in log lines.
+  static bool parseWithTinyXml(const char* text, size_t length, const std::string& fileName,
+                               LogStyle style, const RecordSink& sink);
+
+  // Reads `path` and loads it with RapidXML. Empty text logs `emptyText`.
+  static bool loadWithRapidXml(const std::string& path, const RecordSink& sink,
+                               const std::string& emptyText = kEmptyText);
+  // The same on text already read (parsed on a copy of its own). Errors log
+  // "Parse xml(<file>) error = <what>", "read root node(mysqldump)  error"
+  // (no element at all) or "read root node(mysqldump) error name".
+  static bool parseWithRapidXml(const std::string& text, const std::string& fileName,
+                                const RecordSink& sink);
+
+  // A record as a map row: a column that occurs twice keeps its first value.
+  static MapRow toMapRow(const DumpRecord& record);
+};

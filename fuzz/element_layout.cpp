@@ -1,0 +1,39 @@
+// Arbitrary bytes as an element-layout file and as a RapidXML table dump:
+// parsed in place on a copy, every element and attribute visited.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "data/RapidXmlDocument.h"
+#include "data/TableDumpLoader.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+size_t visit(const rapidxml::xml_node<>* node, int depth) {
+  size_t n = 0;
+  for (const rapidxml::xml_node<>* child = node->first_node(); child;
+       child = child->next_sibling()) {
+    for (const rapidxml::xml_attribute<>* a = child->first_attribute(); a;
+         a = a->next_attribute()) {
+      n += RapidXmlDocument::name(a).size() + RapidXmlDocument::value(a).size();
+    }
+    n += RapidXmlDocument::value(child).size();
+    if (depth < RapidXmlDocument::kMaxDepth) n += visit(child, depth + 1);
+  }
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const engine::LogSink quiet = engine::setLogSink([](const std::string&) {});
+  (void)quiet;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  RapidXmlDocument doc;
+  if (doc.parse(text, "fuzz.xml")) (void)visit(&doc.document(), 0);
+  TableDumpLoader::parseWithRapidXml(text, "t_dict_fuzz.xml", [](const DumpRecord& record) {
+    (void)TableDumpLoader::toMapRow(record);
+  });
+  return 0;
+}
