@@ -40,6 +40,28 @@ std::unique_ptr<TileGrid> TileGrid::create(int width, int height, float tileWidt
       new TileGrid(width, height, tileWidth, tileHeight, baseMode, std::move(enabledIds)));
 }
 
+std::unique_ptr<TileGrid> TileGrid::createFromMapInfo(const engine::TMXMapInfo& info,
+                                                      bool baseMode) {
+  std::vector<uint32_t> enabled;
+  bool found = false;
+  for (const engine::TMXLayerInfo& layer : info.layers) {
+    if (layer.name != "enabled") continue;
+    if (layer.width != info.width || layer.height != info.height) {
+      engine::log("TileGrid: layer enabled of %s is %d x %d, map is %d x %d", info.file.c_str(),
+                  layer.width, layer.height, info.width, info.height);
+      return nullptr;
+    }
+    enabled = layer.gids;
+    found = true;
+    break;
+  }
+  if (!found) engine::log("TileGrid: map %s has no layer enabled", info.file.c_str());
+  auto grid = create(info.width, info.height, info.tileWidth, info.tileHeight, baseMode,
+                     std::move(enabled));
+  if (grid == nullptr) engine::log("TileGrid: map %s refused", info.file.c_str());
+  return grid;
+}
+
 TileGrid::TileGrid(int width, int height, float tileWidth, float tileHeight, bool baseMode,
                    std::vector<uint32_t> enabledIds)
     : m_nWidth(width),

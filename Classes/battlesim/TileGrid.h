@@ -21,6 +21,7 @@
 
 #include "battlesim/Astar.h"
 #include "engine/base/Vec2.h"
+#include "engine/tilemap/TMXMapInfo.h"
 
 class CEntity;
 
@@ -36,6 +37,11 @@ class TileGrid {
   // tile enabled until marked). Returns null on sizes outside those bounds.
   static std::unique_ptr<TileGrid> create(int width, int height, float tileWidth, float tileHeight,
                                           bool baseMode, std::vector<uint32_t> enabledIds);
+
+  // From a parsed TMX map: its size in tiles and tile size, and its "enabled"
+  // layer (a map without one logs a line and starts with every tile enabled).
+  // Null, after a log line naming the file, when the sizes are out of range.
+  static std::unique_ptr<TileGrid> createFromMapInfo(const engine::TMXMapInfo& info, bool baseMode);
 
   int getWidth() const { return m_nWidth; }
   int getHeight() const { return m_nHeight; }
