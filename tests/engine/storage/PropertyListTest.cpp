@@ -84,6 +84,7 @@ TEST_F(PropertyListTest, FailuresGiveAnEmptyMap) {
   const std::vector<Case> cases = {
       {"not xml at all <", ""},
       {"<plist><array/></plist>", "no top-level <dict>"},
+      {"<!-- only a comment -->", "no top-level <dict>"},
       {"<plist><dict><key>a</key></dict></plist>", "key \"a\" has no value"},
       {"<plist><dict><integer>1</integer></dict></plist>", "<integer> where a <key> was expected"},
       {"<plist><dict><key>a</key><blob/></dict></plist>", "unknown element <blob>"},
