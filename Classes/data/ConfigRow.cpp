@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/base/String.h"
+
 const std::string* ConfigRow::find(const MapRow& row, const std::string& column) {
   auto it = row.find(column);
   return it == row.end() ? nullptr : &it->second;
@@ -78,4 +80,32 @@ int ConfigRow::lvValue(int base, int increment, int level) {
 float ConfigRow::lvValueF(float base, float increment, int level) {
   float product = static_cast<float>(level - 1LL) * increment;
   return base + product;
+}
+
+std::string ConfigRow::text(const engine::Dictionary* row, const std::string& column) {
+  engine::String* value = row ? row->valueForKey(column) : nullptr;
+  return value ? value->getString() : std::string();
+}
+
+int ConfigRow::intValue(const engine::Dictionary* row, const std::string& column) {
+  engine::String* value = row ? row->valueForKey(column) : nullptr;
+  return value ? value->intValue() : 0;
+}
+
+float ConfigRow::floatValue(const engine::Dictionary* row, const std::string& column) {
+  engine::String* value = row ? row->valueForKey(column) : nullptr;
+  return value ? toFloat(value->getCString()) : 0.0f;
+}
+
+bool ConfigRow::flag(const engine::Dictionary* row, const std::string& column) {
+  engine::String* value = row ? row->valueForKey(column) : nullptr;
+  return value ? value->boolValue() : false;
+}
+
+int ConfigRow::lvValue(const engine::Dictionary* row, const std::string& column, int level) {
+  return lvValue(intValue(row, column), intValue(row, incrementColumn(column)), level);
+}
+
+float ConfigRow::lvValueF(const engine::Dictionary* row, const std::string& column, int level) {
+  return lvValueF(floatValue(row, column), floatValue(row, incrementColumn(column)), level);
 }

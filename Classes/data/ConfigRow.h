@@ -16,6 +16,8 @@
 #include <map>
 #include <string>
 
+#include "engine/base/Dictionary.h"
+
 using MapRow = std::map<std::string, std::string>;
 
 class ConfigRow {
@@ -31,6 +33,17 @@ class ConfigRow {
   static float floatValue(const MapRow& row, const std::string& column, float fallback = 0.0f);
   // A map row's flag: its integer value is not 0 (false when the row lacks it).
   static bool flag(const MapRow& row, const std::string& column);
+
+  // Dictionary rows (engine dictionary of engine strings): a column the row
+  // lacks, or a null row, reads as the empty text, so its numbers are 0.
+  static std::string text(const engine::Dictionary* row, const std::string& column);
+  static int intValue(const engine::Dictionary* row, const std::string& column);
+  static float floatValue(const engine::Dictionary* row, const std::string& column);
+  static bool flag(const engine::Dictionary* row, const std::string& column);
+  // The per-level rule on a dictionary row: the column is the base, the
+  // column + "_up" the increment (absent: 0, so the base at every level).
+  static int lvValue(const engine::Dictionary* row, const std::string& column, int level);
+  static float lvValueF(const engine::Dictionary* row, const std::string& column, int level);
 
   // Text conversions (a null text reads as the empty text).
   static int toInt(const char* text);

@@ -4,6 +4,7 @@
 
 #include "data/ConfigFile.h"
 #include "data/RapidXmlDocument.h"
+#include "engine/base/String.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -138,5 +139,13 @@ bool TableDumpLoader::parseWithRapidXml(const std::string& text, const std::stri
 MapRow TableDumpLoader::toMapRow(const DumpRecord& record) {
   MapRow row;
   for (const auto& field : record) row.emplace(field.first, field.second);  // keeps the first
+  return row;
+}
+
+engine::Dictionary* TableDumpLoader::toDictRow(const DumpRecord& record) {
+  engine::Dictionary* row = engine::Dictionary::create();
+  for (const auto& field : record) {
+    row->setObject(engine::String::create(field.second), field.first);  // keeps the last
+  }
   return row;
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "data/ConfigRow.h"
+#include "engine/base/Dictionary.h"
 
 // One record: (column name, text) in document order, repeats kept.
 using DumpRecord = std::vector<std::pair<std::string, std::string>>;
@@ -64,4 +65,8 @@ class TableDumpLoader {
 
   // A record as a map row: a column that occurs twice keeps its first value.
   static MapRow toMapRow(const DumpRecord& record);
+  // A record as a dictionary row: a new autoreleased engine dictionary from
+  // column name to engine string; a column that occurs twice keeps its last
+  // value. Main thread.
+  static engine::Dictionary* toDictRow(const DumpRecord& record);
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/RapidXmlDocument.h"
+#include "engine/base/AutoreleasePool.h"
 #include "data/TableDumpLoader.h"
 #include "engine/storage/FileUtils.h"
 #include "support/LogCapture.h"
@@ -77,10 +78,40 @@ TEST(TableDumpLoader, ReadsRecordsInDocumentOrderInEveryFamily) {
   }
 }
 
-TEST(TableDumpLoader, MapRowKeepsTheFirstOfARepeatedColumn) {
-  MapRow row = TableDumpLoader::toMapRow({{"Fid", "2"}, {"Fname", "first"}, {"Fname", "second"}});
+TEST(TableDumpLoader, RepeatedColumnMapRowKeepsFirstDictionaryRowKeepsLast) {
+  const DumpRecord record = {{"Fid", "2"}, {"Fname", "first"}, {"Fname", "second"}};
+  MapRow row = TableDumpLoader::toMapRow(record);
   EXPECT_EQ(row.size(), 2u);
   EXPECT_EQ(row["Fname"], "first");
+
+  long before = engine::Ref::liveCount();
+  {
+    engine::Dictionary* dict = TableDumpLoader::toDictRow(record);
+    EXPECT_EQ(dict->count(), 2u);
+    EXPECT_EQ(ConfigRow::text(dict, "Fname"), "second");
+    EXPECT_EQ(ConfigRow::intValue(dict, "Fid"), 2);
+    EXPECT_EQ(ConfigRow::text(dict, "Fmissing"), "");  // a lacking column reads as ""
+    EXPECT_EQ(ConfigRow::intValue(dict, "Fmissing"), 0);
+    EXPECT_EQ(ConfigRow::floatValue(dict, "Fmissing"), 0.0f);
+    EXPECT_FALSE(ConfigRow::flag(dict, "Fmissing"));
+    EXPECT_EQ(ConfigRow::intValue(nullptr, "Fid"), 0);
+  }
+  engine::AutoreleasePool::getInstance().drain();
+  EXPECT_EQ(engine::Ref::liveCount(), before);
+}
+
+TEST(TableDumpLoader, PerLevelRuleOnDictionaryRows) {
+  engine::Dictionary* row = TableDumpLoader::toDictRow(
+      {{"Fatk", "100"}, {"Fatk_up", "15"}, {"Fspeed", "1.5"}, {"Fspeed_up", "0.25"},
+       {"Fhp", "500"}, {"Fflag", "false"}, {"Fon", "1"}});
+  EXPECT_EQ(ConfigRow::lvValue(row, "Fatk", 1), 100);
+  EXPECT_EQ(ConfigRow::lvValue(row, "Fatk", 4), 145);
+  EXPECT_EQ(ConfigRow::lvValue(row, "Fatk", 0), 85);
+  EXPECT_FLOAT_EQ(ConfigRow::lvValueF(row, "Fspeed", 3), 2.0f);
+  for (int level : {0, 1, 7, 99}) EXPECT_EQ(ConfigRow::lvValue(row, "Fhp", level), 500);
+  EXPECT_FALSE(ConfigRow::flag(row, "Fflag"));
+  EXPECT_TRUE(ConfigRow::flag(row, "Fon"));
+  engine::AutoreleasePool::getInstance().drain();
 }
 
 struct Broken {
