@@ -28,13 +28,16 @@ ScriptEngineManager* ScriptEngineManager::getInstance() {
 
 void ScriptEngineManager::destroyInstance() {
   ScriptEngineManager*& slot = instanceSlot();
-  delete slot;
-  slot = nullptr;
+  ScriptEngineManager* doomed = slot;
+  slot = nullptr;  // collectors run while the states close must not find it
+  delete doomed;
 }
 
 ScriptEngineManager::~ScriptEngineManager() {
-  delete engine_;
-  for (LuaEngine* e : retired_) delete e;
+  std::vector<LuaEngine*> engines = std::move(retired_);
+  if (engine_ != nullptr) engines.push_back(engine_);
+  engine_ = nullptr;
+  for (LuaEngine* e : engines) delete e;
 }
 
 void ScriptEngineManager::setScriptEngine(LuaEngine* engine) {
@@ -64,16 +67,18 @@ void ScriptEngineManager::retire(LuaEngine* engine) {
 }
 
 void ScriptEngineManager::collectRetired() {
-  // Destroying an engine runs no script code, so the list cannot change under
-  // this loop.
+  // Take the idle engines out first: closing a state runs the game's
+  // collectors, which may come back here.
+  std::vector<LuaEngine*> idle;
   for (auto it = retired_.begin(); it != retired_.end();) {
     if ((*it)->isCallActive()) {
       ++it;
     } else {
-      delete *it;
+      idle.push_back(*it);
       it = retired_.erase(it);
     }
   }
+  for (LuaEngine* e : idle) delete e;
 }
 
 }  // namespace engine

@@ -141,3 +141,35 @@ TEST_F(ScriptEngineManagerTest, RemovalDuringARawCallIsDeferred) {
 }
 
 }  // namespace
+
+namespace {
+
+// A collector of the game's that asks for the engine while a state closes.
+int askWhileClosing(lua_State*) {
+  ++g_closed;
+  ScriptEngineManager::getInstance()->getScriptEngine();
+  return 0;
+}
+
+TEST_F(ScriptEngineManagerTest, CollectorsMayUseTheManagerWhileAStateCloses) {
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 3; ++i) {
+      LuaEngine* e = LuaEngine::create();
+      lua_State* L = e->getLuaState();
+      lua_newuserdata(L, 1);
+      lua_newtable(L);
+      lua_pushcfunction(L, askWhileClosing);
+      lua_setfield(L, -2, "__gc");
+      lua_setmetatable(L, -2);
+      lua_setfield(L, LUA_REGISTRYINDEX, "asker");
+      e->registerFunction("resetScripting", resetScripting);
+      manager()->setScriptEngine(e);
+      EXPECT_EQ(e->executeString("resetScripting()"), 0);
+    }
+    manager()->removeScriptEngine();
+  }
+  ScriptEngineManager::destroyInstance();
+  EXPECT_EQ(g_closed, 12);  // 6 askers and 6 fresh engines
+}
+
+}  // namespace
