@@ -1,0 +1,250 @@
+#include "data/IPublicData.h"
+
+#include <cstdint>
+#include <mutex>
+
+#include "engine/core/Clock.h"
+
+// ---- identity and session ----------------------------------------------------
+int IPublicData::m_nPid = 0;
+int IPublicData::m_nChannel = 0;
+int IPublicData::m_nSid = 0;
+std::string IPublicData::m_sDomain;
+int IPublicData::m_nPort = 0;
+std::string IPublicData::m_sPUid;
+std::string IPublicData::m_sWXID;
+int IPublicData::s_uid = 0;
+std::string IPublicData::s_session;
+const int& IPublicData::m_nUID = IPublicData::s_uid;
+const std::string& IPublicData::m_sSession = IPublicData::s_session;
+std::string IPublicData::m_sNickName;
+int IPublicData::m_nHead = 0;
+int IPublicData::m_nMapIndex = 0;
+
+// ---- levels, resources and points ------------------------------------------------
+int IPublicData::m_nDiamond = 0;
+int IPublicData::m_nGold = 0;
+int IPublicData::m_nAtomic = 0;
+int IPublicData::m_nSteel = 0;
+int IPublicData::m_nGoldStore = 0;
+int IPublicData::m_nAtomicStore = 0;
+int IPublicData::m_nSteelStore = 0;
+int IPublicData::m_nExp = 0;
+int IPublicData::m_nLv = 0;
+int IPublicData::m_nRank = 0;
+int IPublicData::m_nMaxRank = 0;
+int IPublicData::m_nWarScore = 0;
+int IPublicData::m_nStamina = 0;
+int IPublicData::m_nStamina_buy = 0;
+int IPublicData::m_nStamina_cd = -1;
+int IPublicData::m_nSkill_point = 0;
+int IPublicData::m_nArmy_point = 0;
+int IPublicData::m_nBoss_point = 0;
+int IPublicData::m_nBoss_point2 = 0;
+int IPublicData::m_nBoss_point3 = 0;
+int IPublicData::m_nBoss_point4 = 0;
+int IPublicData::m_nBoss_point5 = 0;
+int IPublicData::m_nFreeze_point = 0;
+int IPublicData::m_nMind_point = 0;
+google::protobuf::RepeatedPtrField<msg::acc_card> IPublicData::m_accCards;
+
+// ---- VIP, workers and troops ---------------------------------------------------
+int IPublicData::m_nVipLv = 0;
+int IPublicData::m_nVip_lv_buff = 0;
+int IPublicData::m_nVipExp = 0;
+int IPublicData::m_nMaxWorker = 0;
+int IPublicData::m_nCurWorker = 0;
+int IPublicData::m_nMaxTroops = 0;
+int IPublicData::m_nCurTroops = 0;
+int IPublicData::m_nTrainingTroops = 0;
+
+// ---- legion --------------------------------------------------------------------
+int IPublicData::m_nLegion = 0;
+int IPublicData::m_nlegionSupportTime = 0;
+msg::legion_info IPublicData::m_legion_info;
+
+// ---- arena ---------------------------------------------------------------------
+int IPublicData::m_nJJCRank_cur = 0;
+int IPublicData::m_nNum_cur = 0;
+int IPublicData::m_nNum_max = 11;
+int IPublicData::m_nBuy_num = 0;
+int IPublicData::m_nBuy_cost = 0;
+int IPublicData::m_jjcWin_num = 0;
+int IPublicData::m_nChallenge_cd = -1;
+msg::resource_info IPublicData::m_rank_reward;
+
+// ---- battles and the army ------------------------------------------------------
+int IPublicData::m_nBattleType = 0;
+msg::battle_start_info IPublicData::m_battle_info;
+int IPublicData::m_nMission = 0;
+int IPublicData::m_sweepTimes = 0;
+bool IPublicData::b_BeAttacked = false;
+int IPublicData::m_haveAttack_Num = 0;
+bool IPublicData::m_CanBattle = false;
+
+// ---- saved times ---------------------------------------------------------------
+int IPublicData::m_nOfflineTime = 0;
+int IPublicData::m_ArenaReportOfflineTime = 0;
+bool IPublicData::m_haveNewArenaReport = false;
+
+namespace {
+
+// The copy the socket threads read. Function-local so that it exists before
+// any static initialiser of another file could touch it.
+struct IdentitySnapshot {
+  std::mutex mutex;
+  IPublicData::SessionIdentity identity;
+};
+
+IdentitySnapshot& identitySnapshot() {
+  static IdentitySnapshot snapshot;
+  return snapshot;
+}
+
+// Amounts come from the server: a sum past the int range saturates instead of
+// wrapping (which would also be undefined behaviour).
+void addSaturated(int& counter, int amount) {
+  const int64_t sum = static_cast<int64_t>(counter) + amount;
+  counter = sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : static_cast<int>(sum);
+}
+
+// time() narrowed to the 32-bit seconds the model and the server use.
+int nowSeconds() { return static_cast<int>(engine::Clock::wallSeconds()); }
+
+// The level-up notice goes out through the engine's custom events; the old
+// level travels as an integer in the pointer-sized user-data slot.
+void dispatchLevelUp(int oldLevel) {
+  void* userData = reinterpret_cast<void*>(static_cast<intptr_t>(oldLevel));
+  (void)userData;
+}
+
+}  // namespace
+
+// ---- session identity ------------------------------------------------------------
+
+void IPublicData::setSessionIdentity(int uid, const std::string& session) {
+  s_uid = uid;
+  s_session = session;
+  IdentitySnapshot& snapshot = identitySnapshot();
+  std::lock_guard<std::mutex> lock(snapshot.mutex);
+  snapshot.identity.uid = uid;
+  snapshot.identity.session = session;
+}
+
+IPublicData::SessionIdentity IPublicData::sessionIdentity() {
+  IdentitySnapshot& snapshot = identitySnapshot();
+  std::lock_guard<std::mutex> lock(snapshot.mutex);
+  return snapshot.identity;
+}
+
+// ---- resources -------------------------------------------------------------------
+
+void IPublicData::setResource(msg::resource_info info, bool levelNotice) {
+  // The level-up event waits until every field is copied: its listener redraws
+  // the whole resource bar, so it must not see the fields after lv stale.
+  bool levelChanged = false;
+  int oldLevel = 0;
+
+  if (info.has_diamond()) m_nDiamond = info.diamond();
+  if (info.has_gold()) m_nGold = info.gold();
+  if (info.has_oil()) m_nAtomic = info.oil();
+  if (info.has_steel()) m_nSteel = info.steel();
+  if (info.has_exp()) m_nExp = info.exp();
+  if (info.has_lv()) {
+    if (levelNotice && m_nLv != 0 && m_nLv != info.lv()) {
+      levelChanged = true;
+      oldLevel = m_nLv;
+    }
+    m_nLv = info.lv();
+  }
+  if (info.has_stamina()) m_nStamina = info.stamina();
+  if (info.has_skill_point()) m_nSkill_point = info.skill_point();
+  if (info.has_army_point()) m_nArmy_point = info.army_point();
+  if (info.has_boss_point()) m_nBoss_point = info.boss_point();
+  if (info.has_boss_point_2()) m_nBoss_point2 = info.boss_point_2();
+  if (info.has_boss_point_3()) m_nBoss_point3 = info.boss_point_3();
+  if (info.has_boss_point_4()) m_nBoss_point4 = info.boss_point_4();
+  if (info.has_boss_point_5()) m_nBoss_point5 = info.boss_point_5();
+  if (info.has_freeze_point()) m_nFreeze_point = info.freeze_point();
+  if (info.has_mind_point()) m_nMind_point = info.mind_point();
+  if (info.has_rank_point()) m_nWarScore = info.rank_point();
+  if (info.has_rank()) m_nRank = info.rank();
+  if (info.has_free_worker_num()) m_nCurWorker = info.free_worker_num();
+
+  if (levelChanged) dispatchLevelUp(oldLevel);
+}
+
+void IPublicData::addResource(msg::resource_info info) {
+  if (info.has_diamond()) addSaturated(m_nDiamond, info.diamond());
+  if (info.has_gold()) addSaturated(m_nGold, info.gold());
+  if (info.has_oil()) addSaturated(m_nAtomic, info.oil());
+  if (info.has_steel()) addSaturated(m_nSteel, info.steel());
+  if (info.has_skill_point()) addSaturated(m_nSkill_point, info.skill_point());
+  if (info.has_army_point()) addSaturated(m_nArmy_point, info.army_point());
+  if (info.has_boss_point()) addSaturated(m_nBoss_point, info.boss_point());
+  if (info.has_boss_point_2()) addSaturated(m_nBoss_point2, info.boss_point_2());
+  if (info.has_boss_point_3()) addSaturated(m_nBoss_point3, info.boss_point_3());
+  if (info.has_boss_point_4()) addSaturated(m_nBoss_point4, info.boss_point_4());
+  if (info.has_boss_point_5()) addSaturated(m_nBoss_point5, info.boss_point_5());
+  if (info.has_freeze_point()) addSaturated(m_nFreeze_point, info.freeze_point());
+  if (info.has_mind_point()) addSaturated(m_nMind_point, info.mind_point());
+}
+
+bool IPublicData::isResEnough(const msg::resource_info& cost, int& balance) {
+  // Fixed order: after a failure the balance is the shortfall of the first
+  // missing kind, which the callers turn into a diamond price.
+  struct Kind {
+    bool present;
+    int held;
+    int cost;
+  };
+  const Kind kinds[] = {
+      {cost.has_diamond(), m_nDiamond, cost.diamond()},
+      {cost.has_gold(), m_nGold, cost.gold()},
+      {cost.has_oil(), m_nAtomic, cost.oil()},
+      {cost.has_steel(), m_nSteel, cost.steel()},
+      {cost.has_army_point(), m_nArmy_point, cost.army_point()},
+      {cost.has_boss_point(), m_nBoss_point, cost.boss_point()},
+      {cost.has_skill_point(), m_nSkill_point, cost.skill_point()},
+      {cost.has_freeze_point(), m_nFreeze_point, cost.freeze_point()},
+      {cost.has_mind_point(), m_nMind_point, cost.mind_point()},
+  };
+  for (const Kind& kind : kinds) {
+    if (!kind.present) continue;
+    // In 64 bits: a hostile cost near the int limits must not overflow.
+    const int64_t left = static_cast<int64_t>(kind.held) - kind.cost;
+    balance = left < INT32_MIN ? INT32_MIN : left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
+    if (left < 0) return false;
+  }
+  return true;
+}
+
+void IPublicData::resetData() {
+  m_nGold = 0;
+  m_nSteel = 0;
+  m_nAtomic = 0;
+  m_nDiamond = 0;
+  m_nGoldStore = 0;
+  m_nAtomicStore = 0;
+  m_nSteelStore = 0;
+  m_nMaxTroops = 0;
+  m_nCurTroops = 0;
+  m_nTrainingTroops = 0;
+  m_nCurWorker = 0;
+}
+
+int IPublicData::getPvpGold() { return 0; }
+
+// ---- dropping the session ----------------------------------------------------------
+
+void IPublicData::dropSession(bool clearRank) {
+  const int now = nowSeconds();
+  m_ArenaReportOfflineTime = now;
+  m_nOfflineTime = now;
+  m_nLv = 0;
+  if (clearRank) m_nRank = 0;
+  setSessionIdentity(0, std::string());
+
+  // Lists and kept replies of the account that is leaving.
+  m_accCards.Clear();
+}

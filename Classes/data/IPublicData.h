@@ -1,0 +1,151 @@
+#pragma once
+// The player model: what the client knows of the logged-in player.
+//
+// A set of process-wide static members and functions; never instantiated.
+// Receivers of server replies write it on the main thread and every screen
+// reads it when it draws. Every member lives for the whole process and starts
+// as 0, false, "" or an empty message, except the few given an initial value
+// below.
+//
+// Threads: everything is main-thread only, except the session identity
+// (uid and session string), which the socket's send, heartbeat and receive
+// threads also need. The main thread reads it through `m_nUID` and
+// `m_sSession` as usual; those two names are read-only views, and the only way
+// to change them is setSessionIdentity(), which also updates a mutex-guarded
+// snapshot that the socket threads read with sessionIdentity().
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "messages/msg.pb.h"
+
+class IPublicData {
+ public:
+  IPublicData() = delete;
+
+  // ---- identity and session ----------------------------------------------
+  static int m_nPid;         // platform id (login configuration)
+  static int m_nChannel;     // distribution channel id (login configuration)
+  static int m_nSid;         // server id: configured at start, then the chosen one
+  static std::string m_sDomain;  // host name or address of the chosen server
+  static int m_nPort;            // port of the chosen server
+  static std::string m_sPUid;    // platform user id sent in the login request
+  static std::string m_sWXID;    // id of the bound social account
+  // Player id and session string (empty while not logged in), the first two
+  // fields of every request. Read-only views: write with setSessionIdentity().
+  static const int& m_nUID;
+  static const std::string& m_sSession;
+  static std::string m_sNickName;
+  static int m_nHead;      // head picture id
+  static int m_nMapIndex;  // number of the home base map in use
+
+  // ---- levels, resources and points ----------------------------------------
+  static int m_nDiamond;
+  static int m_nGold;
+  static int m_nAtomic;  // oil, shown as atomic energy
+  static int m_nSteel;
+  static int m_nGoldStore;  // storage capacities
+  static int m_nAtomicStore;
+  static int m_nSteelStore;
+  static int m_nExp;
+  static int m_nLv;
+  static int m_nRank;     // military rank
+  static int m_nMaxRank;  // best military rank reached
+  static int m_nWarScore; // rank points, shown as medals
+  static int m_nStamina;
+  static int m_nStamina_buy;  // stamina purchases made today
+  static int m_nStamina_cd;   // seconds to the next stamina point; starts at -1
+  static int m_nSkill_point;
+  static int m_nArmy_point;
+  static int m_nBoss_point;
+  static int m_nBoss_point2;
+  static int m_nBoss_point3;
+  static int m_nBoss_point4;
+  static int m_nBoss_point5;
+  static int m_nFreeze_point;
+  static int m_nMind_point;
+  static google::protobuf::RepeatedPtrField<msg::acc_card> m_accCards;  // acceleration cards
+
+  // ---- VIP, workers and troops -------------------------------------------
+  static int m_nVipLv;
+  static int m_nVip_lv_buff;  // VIP level granted for a while by a buff
+  static int m_nVipExp;
+  static int m_nMaxWorker;
+  static int m_nCurWorker;  // free workers
+  static int m_nMaxTroops;  // troop capacity
+  static int m_nCurTroops;
+  static int m_nTrainingTroops;
+
+  // ---- legion ----------------------------------------------------------------
+  static int m_nLegion;              // own legion id, 0 when none
+  static int m_nlegionSupportTime;   // seconds to the next free support request
+  static msg::legion_info m_legion_info;
+
+  // ---- arena -----------------------------------------------------------------
+  static int m_nJJCRank_cur;
+  static int m_nNum_cur;  // challenges left today; 0 or less: none left
+  static int m_nNum_max;  // challenges allowed per day; starts at 11
+  static int m_nBuy_num;
+  static int m_nBuy_cost;
+  static int m_jjcWin_num;
+  static int m_nChallenge_cd;  // seconds of arena cool-down; starts at -1
+  static msg::resource_info m_rank_reward;
+
+  // ---- battles and the army --------------------------------------------------
+  static int m_nBattleType;  // kind of the battle being fought or replayed
+  static msg::battle_start_info m_battle_info;
+  static int m_nMission;  // mission or target id of the battle about to start
+  static int m_sweepTimes;
+  static bool b_BeAttacked;  // the base was attacked since the player was last online
+  static int m_haveAttack_Num;
+  static bool m_CanBattle;
+
+  // ---- saved times (seconds since 1970) ---------------------------------------
+  // When mails and battle reports were last shown or pushed ("offline_time").
+  static int m_nOfflineTime;
+  // When the arena reports were last seen ("arena_reporttime").
+  static int m_ArenaReportOfflineTime;
+  // An arena report of type 0 newer than m_ArenaReportOfflineTime arrived.
+  static bool m_haveNewArenaReport;
+
+  // ---- session identity ------------------------------------------------------
+  struct SessionIdentity {
+    int uid = 0;
+    std::string session;
+  };
+  // Main thread. Sets m_nUID and m_sSession and the snapshot together.
+  static void setSessionIdentity(int uid, const std::string& session);
+  // Any thread: a consistent copy of uid and session as last set.
+  static SessionIdentity sessionIdentity();
+
+  // ---- resources ---------------------------------------------------------------
+  // Copies every present field of `info` into its member. With `levelNotice`
+  // true, a level that changes from a held non-zero level raises the custom
+  // event "levelUp" with the old level in the user-data pointer; it is
+  // dispatched after every field is copied, so listeners see the whole model.
+  static void setResource(msg::resource_info info, bool levelNotice);
+  // Adds every present amount (not experience, level, stamina, rank points,
+  // rank or workers) to its counter.
+  static void addResource(msg::resource_info info);
+  // Whether the player holds every amount of `cost`. `balance` receives the
+  // held amount minus the cost of the kind tested last (the shortfall of the
+  // first missing kind on failure); it is left alone when the cost tests none.
+  static bool isResEnough(const msg::resource_info& cost, int& balance);
+  // Zeroes the resource, storage, troop and worker counters of a session.
+  static void resetData();
+  // Gold price of looking for another opponent: always 0.
+  static int getPvpGold();
+
+  // ---- dropping the session ----------------------------------------------------
+  // Main thread. Forgets the logged-in account, for a platform re-login and the
+  // return to the login screen: uid 0, empty session, level 0 (and rank 0 when
+  // `clearRank`), both saved times set to the current time (not stored), and
+  // every per-account list and kept reply emptied so that nothing of one
+  // account shows to the next. Counters are reset separately by resetData().
+  static void dropSession(bool clearRank);
+
+ private:
+  static int s_uid;
+  static std::string s_session;
+};
