@@ -122,6 +122,8 @@ TEST_F(UserDefaultTest, AwkwardTextRoundTrips) {
       "  leading and trailing spaces  ",
       "\xE4\xB8\xAD\xE6\x96\x87 text",
       "&amp; already escaped",
+      "control \x01\x1f bytes",  // from a server-given name: must not spoil the file
+      "not utf-8 \xff\xfe",
   };
   UserDefault* ud = UserDefault::getInstance();
   for (size_t i = 0; i < texts.size(); ++i) {

@@ -1,0 +1,2 @@
+# Holds tests that read and change search paths from several threads.
+list(APPEND TEST_LABELS threads)
