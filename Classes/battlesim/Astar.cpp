@@ -50,6 +50,7 @@ CAstar::CAstar(int cols, int rows) : m_nCols(cols), m_nRows(rows), m_nStride(col
     }
   }
   m_build.assign(m_hot.size(), nullptr);
+  m_slot.assign(m_hot.size(), 0);
   // Each tile enters the heap at most once per search (the start included).
   m_pHeap.resize(m_nodes.size() + 1);
 }
@@ -59,6 +60,7 @@ CAstar::~CAstar() {
   m_nodes.clear();
   m_hot.clear();
   m_build.clear();
+  m_slot.clear();
   m_pHeap.clear();
   engine::log("~CAstar3");
 }
@@ -78,6 +80,7 @@ bool CAstar::SetBuild(int col, int row, CEntity* build) {
   if (!IsInMap(col, row)) return false;
   m_nodes[index(col, row)].m_pBuild = build;
   m_build[padded(col, row)] = build;
+  m_hot[padded(col, row)].occupied = build != nullptr ? 1 : 0;
   return true;
 }
 
@@ -178,6 +181,22 @@ int CAstar::LeastReachableH(int startCol, int startRow, bool weighWalls) const {
 }
 
 void CAstar::Expand(int tile, bool avoidBlocks, bool weighWalls) {
+  // One body per flag pair, so the per-step tests of the flags fold away.
+  if (avoidBlocks) {
+    if (weighWalls) {
+      ExpandWith<true, true>(tile);
+    } else {
+      ExpandWith<true, false>(tile);
+    }
+  } else if (weighWalls) {
+    ExpandWith<false, true>(tile);
+  } else {
+    ExpandWith<false, false>(tile);
+  }
+}
+
+template <bool kAvoidBlocks, bool kWeighWalls>
+void CAstar::ExpandWith(int tile) {
   const int col = tile % m_nStride - 1;
   const int row = tile / m_nStride - 1;
   const int parentG = m_hot[tile].g;
@@ -186,15 +205,15 @@ void CAstar::Expand(int tile, bool avoidBlocks, bool weighWalls) {
     Hot& hot = m_hot[m];
     // Closed in this search, or the border.
     if (hot.mark >= m_nClosedMark) continue;
-    if (avoidBlocks && hot.blocked) continue;
+    if (kAvoidBlocks && hot.blocked) continue;
 
     int g = saturate(static_cast<int64_t>(parentG) + step.cost);
     int h = 10 * (std::abs(col + step.dc - m_nGoalCol) + std::abs(row + step.dr - m_nGoalRow));
     // The whole accumulated G is multiplied, so the extra cost of a wall carries
     // on to every node reached through it.
-    if (weighWalls) {
+    if (kWeighWalls && hot.occupied) {
       CEntity* build = m_build[m];
-      if (build != nullptr && !build->isDead() && build->getNameID() == WALL_NAME_ID) {
+      if (!build->isDead() && build->getNameID() == WALL_NAME_ID) {
         g = saturate(static_cast<int64_t>(g) * 10);
         h *= 10;
       }
@@ -212,7 +231,7 @@ void CAstar::Expand(int tile, bool avoidBlocks, bool weighWalls) {
     hot.parent = tile;
     hot.h = h;
     hot.g = g;
-    SiftUp(hot.slot, HeapEntry{g + h, m});
+    SiftUp(m_slot[m], HeapEntry{g + h, m});
   }
 }
 
@@ -228,11 +247,11 @@ void CAstar::SiftUp(int slot, HeapEntry entry) {
     const HeapEntry& above = m_pHeap[slot / 2];
     if (!(entry.f < above.f)) break;
     m_pHeap[slot] = above;
-    m_hot[above.tile].slot = slot;
+    m_slot[above.tile] = slot;
     slot /= 2;
   }
   m_pHeap[slot] = entry;
-  m_hot[entry.tile].slot = slot;
+  m_slot[entry.tile] = slot;
 }
 
 // Sinks the last entry from slot 1. On equal F the sinking node gives way, and
@@ -253,20 +272,21 @@ void CAstar::PopHeap() {
     if (left < count) {
       const int32_t fl = heap[left].f;
       const int32_t fr = heap[left + 1].f;
-      const bool keep = sf < fl;
+      const int keep = sf < fl;  // 1: the sinking entry stays above the left child
       const int32_t fv = keep ? sf : fl;
-      v = keep ? u : left;
-      v = (fv < fr) ? v : left + 1;
+      const int right = !(fv < fr);  // 1: the right child is taken
+      v = left - keep * u;
+      v += right * (left + 1 - v);
     } else {
       v = (sf < heap[left].f) ? u : left;
     }
     if (v == u) break;
     heap[u] = heap[v];
-    m_hot[heap[u].tile].slot = u;
+    m_slot[heap[u].tile] = u;
     u = v;
   }
   heap[u] = sinking;
-  m_hot[sinking.tile].slot = u;
+  m_slot[sinking.tile] = u;
 }
 
 AstarNode* CAstar::WriteBack(int end) {

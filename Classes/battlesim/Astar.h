@@ -82,8 +82,8 @@ class CAstar {
     int32_t g = 0;
     int32_t h = 0;
     int32_t parent = -1;  // padded index of the predecessor
-    int32_t slot = 0;     // heap slot while open
     uint8_t blocked = 0;
+    uint8_t occupied = 0;  // has an occupier (m_build not null)
   };
   struct HeapEntry {
     int32_t f;
@@ -95,6 +95,8 @@ class CAstar {
   void BeginSearch();
   int LeastReachableH(int startCol, int startRow, bool weighWalls) const;
   void Expand(int tile, bool avoidBlocks, bool weighWalls);
+  template <bool kAvoidBlocks, bool kWeighWalls>
+  void ExpandWith(int tile);
   void PushHeap(int tile, int f);
   void PopHeap();
   void SiftUp(int slot, HeapEntry entry);
@@ -105,6 +107,7 @@ class CAstar {
   std::vector<AstarNode> m_nodes;  // row-major: (col, row) at row * cols + col
   std::vector<Hot> m_hot;          // padded grid, (cols + 2) x (rows + 2)
   std::vector<CEntity*> m_build;   // occupiers on the padded grid
+  std::vector<int32_t> m_slot;     // heap slot of each open tile (padded grid)
   int m_nCols = 0;
   int m_nRows = 0;
   int m_nStride = 0;  // cols + 2
