@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "social/ChatMsgType.h"
 
 // ---- identity and session ----------------------------------------------------
 int IPublicData::m_nPid = 0;
@@ -86,6 +88,16 @@ bool IPublicData::m_CanBattle = false;
 int IPublicData::m_nOfflineTime = 0;
 int IPublicData::m_ArenaReportOfflineTime = 0;
 bool IPublicData::m_haveNewArenaReport = false;
+
+// ---- message, mail and report lists ------------------------------------------
+std::deque<msg::msg_info> IPublicData::m_world_msg_common_list;
+std::deque<msg::msg_info> IPublicData::m_world_msg_bugle_list;
+std::deque<msg::msg_info> IPublicData::m_world_msg_notice_list;
+std::deque<msg::msg_info> IPublicData::m_legion_msg_list;
+std::deque<msg::mail_info> IPublicData::m_mail_list;
+std::deque<msg::mail_info> IPublicData::m_legion_notice_list;
+std::deque<msg::battle_report_info> IPublicData::m_defend_report_list;
+std::deque<msg::battle_report_info> IPublicData::m_attacek_report_list;
 
 namespace {
 
@@ -235,6 +247,163 @@ void IPublicData::resetData() {
 
 int IPublicData::getPvpGold() { return 0; }
 
+// ---- message, mail and report lists ------------------------------------------------
+
+void IPublicData::addMsg(const msg::msg_info& message) {
+  switch (message.type()) {
+    case CHAT_MSG_PUBLIC:
+      if (m_world_msg_common_list.size() >= kPublicMsgMax) m_world_msg_common_list.pop_back();
+      m_world_msg_common_list.push_front(message);
+      return;
+    case CHAT_MSG_BUGLE:
+      if (m_world_msg_bugle_list.size() >= kUnboundedListCap) m_world_msg_bugle_list.pop_front();
+      m_world_msg_bugle_list.push_back(message);
+      return;
+    case CHAT_MSG_NOTICE:
+      if (m_world_msg_notice_list.size() >= kUnboundedListCap) m_world_msg_notice_list.pop_front();
+      m_world_msg_notice_list.push_back(message);
+      return;
+    default:
+      break;
+  }
+  // A kind the legion list does not keep must not cost it a message.
+  if (getInsertIndex(message.type()) < 0) return;
+  if (m_legion_msg_list.size() >= kLegionMsgMax) m_legion_msg_list.pop_back();
+  // The position is taken after the trim: the counts it is made of may have
+  // changed, and it must stay within the list.
+  const int index = getInsertIndex(message.type());
+  m_legion_msg_list.insert(m_legion_msg_list.begin() + index, message);
+}
+
+void IPublicData::updateMsg(const msg::msg_info& message) {
+  const int kind = message.type();
+  if (kind == CHAT_MSG_PUBLIC || kind == CHAT_MSG_BUGLE || kind == CHAT_MSG_NOTICE) {
+    std::deque<msg::msg_info>& list = kind == CHAT_MSG_PUBLIC  ? m_world_msg_common_list
+                                      : kind == CHAT_MSG_BUGLE ? m_world_msg_bugle_list
+                                                           : m_world_msg_notice_list;
+    bool matched = false;
+    for (msg::msg_info& held : list) {
+      if (held.id() == message.id()) {
+        held = message;
+        matched = true;
+      }
+    }
+    if (!matched) addMsg(message);
+    return;
+  }
+  // A support request's progress is updated in place.
+  for (msg::msg_info& held : m_legion_msg_list) {
+    if (held.id() == message.id()) {
+      held.set_num_cur(message.num_cur());
+      held.set_num_max(message.num_max());
+      return;
+    }
+  }
+  addMsg(message);
+}
+
+msg::msg_info IPublicData::getMsgById(bool isPublic, int id) {
+  msg::msg_info found;
+  for (const msg::msg_info& held : isPublic ? m_world_msg_common_list : m_legion_msg_list) {
+    if (held.id() == id) found = held;
+  }
+  for (const msg::msg_info& held : m_world_msg_bugle_list) {
+    if (held.id() == id) found = held;
+  }
+  return found;
+}
+
+void IPublicData::delMsgInfoByType(int kind, int id) {
+  std::deque<msg::msg_info>* list = kind == CHAT_MSG_BUGLE    ? &m_world_msg_bugle_list
+                                    : kind == CHAT_MSG_NOTICE ? &m_world_msg_notice_list
+                                                          : nullptr;
+  if (list == nullptr) return;
+  for (auto it = list->begin(); it != list->end(); ++it) {
+    if (it->id() == id) {
+      list->erase(it);
+      return;
+    }
+  }
+}
+
+int IPublicData::getInsertIndex(int kind) {
+  switch (kind) {
+    case CHAT_MSG_JOIN_APPLY:
+    case CHAT_MSG_SUPPORT_UPDATE:
+    case CHAT_MSG_INVITE:
+      return 0;
+    case CHAT_MSG_SUPPORT_REQUEST:
+      return getLegionChatNumByType(CHAT_MSG_JOIN_APPLY);
+    case CHAT_MSG_LEGION:
+    case CHAT_MSG_JOIN_RESULT:
+      return getLegionChatNumByType(CHAT_MSG_JOIN_APPLY) +
+             getLegionChatNumByType(CHAT_MSG_SUPPORT_REQUEST);
+    default:
+      return -1;
+  }
+}
+
+int IPublicData::getLegionChatNumByType(int kind) {
+  int count = 0;
+  for (const msg::msg_info& held : m_legion_msg_list) {
+    if (held.type() == kind) ++count;
+  }
+  return count;
+}
+
+void IPublicData::addMail(const msg::mail_info& mail) {
+  if (m_mail_list.size() >= kUnboundedListCap) m_mail_list.pop_back();
+  m_mail_list.push_front(mail);
+}
+
+void IPublicData::delMail(int id) {
+  for (auto it = m_mail_list.begin(); it != m_mail_list.end(); ++it) {
+    if (it->id() == id) {
+      m_mail_list.erase(it);
+      return;
+    }
+  }
+}
+
+msg::mail_info IPublicData::getMailInfoBy(int id) {
+  msg::mail_info found;
+  for (const msg::mail_info& held : m_mail_list) {
+    if (held.id() == id) found = held;
+  }
+  return found;
+}
+
+void IPublicData::addReport(const msg::battle_report_info& report) {
+  engine::log("%d", report.time());
+  std::deque<msg::battle_report_info>* list = report.type() == 0   ? &m_defend_report_list
+                                              : report.type() == 1 ? &m_attacek_report_list
+                                                                   : nullptr;
+  if (list == nullptr) return;
+  if (list->size() >= kReportMax) list->pop_back();
+  list->push_front(report);
+}
+
+msg::battle_report_info IPublicData::getBattleReportInfo(int id, int list) {
+  const std::deque<msg::battle_report_info>* reports = list == 0   ? &m_defend_report_list
+                                                       : list == 1 ? &m_attacek_report_list
+                                                                   : nullptr;
+  if (reports != nullptr) {
+    for (const msg::battle_report_info& held : *reports) {
+      if (held.id() == id) return held;
+    }
+  }
+  return msg::battle_report_info();
+}
+
+void IPublicData::setBattleRevengeFlag(int id) {
+  const msg::battle_report_info report = getBattleReportInfo(id, 0);
+  const int attacker = report.info().atk_user().uid();
+  if (attacker <= 0) return;
+  for (msg::battle_report_info& held : m_defend_report_list) {
+    if (held.type() == 0 && held.info().atk_user().uid() == attacker) held.set_revenge(0);
+  }
+}
+
 // ---- dropping the session ----------------------------------------------------------
 
 void IPublicData::dropSession(bool clearRank) {
@@ -247,4 +416,12 @@ void IPublicData::dropSession(bool clearRank) {
 
   // Lists and kept replies of the account that is leaving.
   m_accCards.Clear();
+  m_world_msg_common_list.clear();
+  m_world_msg_bugle_list.clear();
+  m_world_msg_notice_list.clear();
+  m_legion_msg_list.clear();
+  m_mail_list.clear();
+  m_legion_notice_list.clear();
+  m_defend_report_list.clear();
+  m_attacek_report_list.clear();
 }

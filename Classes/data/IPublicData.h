@@ -109,6 +109,60 @@ class IPublicData {
   // An arena report of type 0 newer than m_ArenaReportOfflineTime arrived.
   static bool m_haveNewArenaReport;
 
+  // ---- message, mail and report lists ----------------------------------------
+  // Double-ended queues of wire records, in the order the chat and arena
+  // screens show them. Message kinds are msg::msg_info.type (CHAT_MSG_TYPE).
+  static std::deque<msg::msg_info> m_world_msg_common_list;  // kind 1, last added first, 30
+  static std::deque<msg::msg_info> m_world_msg_bugle_list;   // kind 3, first added first
+  static std::deque<msg::msg_info> m_world_msg_notice_list;  // kind 4, first added first
+  // Kinds 2, 5, 6, 7, 8, 10, grouped by kind (getInsertIndex); at most 31.
+  static std::deque<msg::msg_info> m_legion_msg_list;
+  static std::deque<msg::mail_info> m_mail_list;           // last added first
+  static std::deque<msg::mail_info> m_legion_notice_list;  // emptied with the mail list
+  static std::deque<msg::battle_report_info> m_defend_report_list;   // type 0, at most 16
+  static std::deque<msg::battle_report_info> m_attacek_report_list;  // type 1, at most 16
+
+  static constexpr size_t kPublicMsgMax = 30;
+  static constexpr size_t kLegionMsgMax = 31;
+  static constexpr size_t kReportMax = 16;
+  // The bugle, notice and mail lists have no bound of their own; this cap
+  // keeps a misbehaving server from growing them without end. The oldest
+  // entries go first.
+  static constexpr size_t kUnboundedListCap = 500;
+
+  // Stores the message by its kind; kinds 9, 11, 100 and unknown ones are not
+  // kept (and then remove nothing from any list).
+  static void addMsg(const msg::msg_info& message);
+  // Kinds 1, 3, 4: replaces every held message of that list with the same id.
+  // Other kinds: the first legion message with the id takes num_cur and
+  // num_max. With no match the message is stored as new through addMsg.
+  static void updateMsg(const msg::msg_info& message);
+  // A copy of the message with `id` from the public list (`isPublic`) or the
+  // legion list, then the bugle list; the last match wins; empty when none.
+  static msg::msg_info getMsgById(bool isPublic, int id);
+  // Kind 3 removes from the bugle list, kind 4 from the notice list, the first
+  // message with `id`; other kinds do nothing.
+  static void delMsgInfoByType(int kind, int id);
+  // Position of the legion list at which a message of `kind` goes, or -1.
+  static int getInsertIndex(int kind);
+  // Legion messages of `kind` held.
+  static int getLegionChatNumByType(int kind);
+
+  static void addMail(const msg::mail_info& mail);  // at the front
+  static void delMail(int id);                      // the first mail with `id`
+  // A copy of the mail with `id` (the last match wins), or an empty record.
+  static msg::mail_info getMailInfoBy(int id);
+
+  // Report type 0 to the defence list, 1 to the attack list, others nowhere.
+  // Logs the report's time as "%d".
+  static void addReport(const msg::battle_report_info& report);
+  // A copy of the first report with `id` of list 0 (defence) or 1 (attack);
+  // an empty record for another list or no match.
+  static msg::battle_report_info getBattleReportInfo(int id, int list);
+  // After a revenge on the attacker of defence report `id`, none of that
+  // attacker's defence reports offers revenge any more.
+  static void setBattleRevengeFlag(int id);
+
   // ---- session identity ------------------------------------------------------
   struct SessionIdentity {
     int uid = 0;
