@@ -1,0 +1,78 @@
+#pragma once
+// Runs the actions of all nodes in the action phase of each frame, after the
+// scheduler phase, with the same scaled dt.
+//
+// Order: nodes in the order each first received an action (while it keeps
+// one), then each node's actions in start order. Actions started during the
+// phase step from the next frame on.
+//
+// Time base: an action started before a frame's scheduler phase (between
+// frames, from the main-thread queue, while a scene enters) counts that
+// frame's dt at its first step. One started inside the scheduler phase gets a
+// zero-time first step in the same frame's action phase, so instant actions at
+// its head (a RemoveSelf, a callback) run that frame. The Director marks the
+// start of each scheduler phase (markSchedulerPhase).
+//
+// Ownership: the manager retains the actions it runs, not their nodes; it
+// retains a node only while stepping that node's actions, so a RemoveSelf or a
+// callback that frees the node is safe. A node's destructor removes its
+// actions. Main thread only.
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Action;
+class Node;
+
+class ActionManager : public Ref {
+ public:
+  ActionManager();
+  ~ActionManager() override;
+
+  // The action phase.
+  void update(float dt);
+  // Called by the Director just before the scheduler phase of a frame.
+  void markSchedulerPhase() { ++epoch_; }
+
+  // Starts `action` on `target`. Misuse: null, or an action already running.
+  void addAction(Action* action, Node* target, bool paused);
+  void removeAction(Action* action);
+  void removeAllActionsFromTarget(Node* target);
+  // Every running action of `target` with that tag.
+  void removeAllActionsByTag(int tag, Node* target);
+  void removeActionByTag(int tag, Node* target);
+  void removeAllActions();
+  Action* getActionByTag(int tag, const Node* target) const;
+  size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+  size_t getNumberOfRunningActions() const;
+
+  // Pausing a target without actions does nothing; a target's first action
+  // takes addAction's `paused`.
+  void pauseTarget(Node* target);
+  void resumeTarget(Node* target);
+  bool isTargetPaused(const Node* target) const;
+
+ private:
+  struct Entry {
+    Node* target = nullptr;
+    std::vector<Action*> actions;  // retained, in start order
+    std::vector<Action*> added;    // retained, started during the phase
+    bool paused = false;
+    bool dead = false;
+  };
+
+  void detach(Action* action);
+  void compact();
+
+  std::vector<Entry*> order_;
+  std::unordered_map<const Node*, Entry*> byTarget_;
+  bool inPhase_ = false;
+  bool hasGarbage_ = false;
+  unsigned long epoch_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#include "engine/core/Director.h"
+
+#include <cassert>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/core/EngineReset.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/UserDefault.h"
+
+namespace engine {
+namespace {
+Director* g_director = nullptr;
+}
+
+Director* Director::getInstance() {
+  if (!g_director) {
+    g_director = new Director();
+    EngineReset::registerHook(
+        "Director", [] { Director::destroyInstance(); }, EngineReset::kOrderDirector);
+  }
+  return g_director;
+}
+
+void Director::destroyInstance() {
+  if (!g_director) return;
+  Director* d = g_director;
+  d->shutDownScene();
+  // Nodes may still exist (in the pool, or leaked): they keep these managers
+  // alive by their own references, orphaned from any Director.
+  g_director = nullptr;
+  delete d;
+}
+
+Director::Director()
+    : scheduler_(new Scheduler()),
+      actionManager_(new ActionManager()),
+      eventDispatcher_(new EventDispatcher()) {}
+
+Director::~Director() {
+  if (view_) view_->release();
+  eventDispatcher_->removeAllEventListeners();
+  actionManager_->removeAllActions();
+  scheduler_->unscheduleAll();
+  eventDispatcher_->release();
+  actionManager_->release();
+  scheduler_->release();
+}
+
+void Director::setOpenGLView(GLView* view) {
+  if (view == view_) return;
+  if (view) view->retain();
+  if (view_) view_->release();
+  view_ = view;
+}
+
+Size Director::getWinSize() const {
+  return view_ ? view_->getWinSize() : GLView::getDefaultFrameSize();
+}
+
+Size Director::getVisibleSize() const {
+  return view_ ? view_->getVisibleSize() : GLView::getDefaultFrameSize();
+}
+
+Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2::ZERO; }
+
+void Director::runWithScene(Scene* scene) {
+  assert(scene && "runWithScene: null scene");
+  assert(!sceneEverRun_ && "runWithScene may be called once");
+  if (!scene || sceneEverRun_ || ended_) return;
+  sceneEverRun_ = true;
+  scene->retain();
+  nextScene_ = scene;
+}
+
+void Director::shutDownScene() {
+  if (nextScene_) {
+    Scene* s = nextScene_;
+    nextScene_ = nullptr;
+    s->release();
+  }
+  if (runningScene_) {
+    Scene* s = runningScene_;
+    if (s->isRunning()) {
+      s->onExitTransitionDidStart();
+      s->onExit();
+    }
+    s->cleanup();
+    runningScene_ = nullptr;
+    s->release();
+  }
+}
+
+bool Director::mainLoop(float dt) {
+  if (ended_) return false;
+  ++frames_;
+  // 1. Work handed over by other threads, in request order.
+  scheduler_->drainMainThreadQueue();
+  // 2. The scene stored by runWithScene enters now.
+  if (nextScene_) {
+    runningScene_ = nextScene_;
+    nextScene_ = nullptr;
+    runningScene_->onEnter();
+    if (runningScene_ && runningScene_->isRunning()) runningScene_->onEnterTransitionDidFinish();
+  }
+  // 3-4. Time runs unless frozen.
+  if (!paused_ && animating_) {
+    deltaTime_ = dt * timeScale_;
+    actionManager_->markSchedulerPhase();
+    scheduler_->update(deltaTime_);
+    actionManager_->update(deltaTime_);
+  } else {
+    deltaTime_ = 0;
+  }
+  // 5. The frame pool.
+  AutoreleasePool::getInstance().drain();
+  // 6. end() asked for (possibly from another thread).
+  if (endRequested_.load()) {
+    UserDefault::getInstance()->flush();
+    shutDownScene();
+    AutoreleasePool::getInstance().drain();
+    ended_ = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#pragma once
+// The Director: the running scene, the view sizes, and the frame loop.
+//
+// mainLoop(dt) runs one frame ("frame k" is its k-th call), on the main
+// thread, in this order:
+//  1. drains the run-on-main-thread queue (Scheduler::runOnMainThread), in
+//     request order; work queued during the drain waits for the next frame;
+//  2. lets a pending scene enter (onEnter, then onEnterTransitionDidFinish);
+//  3. unless time is frozen (pause() or stopAnimation()), runs the scheduler
+//     phase with dt × timeScale,
+//  4. then the action phase with the same scaled dt;
+//  5. drains the frame pool;
+//  6. acts on end(): flushes the settings store, runs the scene's onExit and
+//     cleanup, releases it and drains the pool; mainLoop then returns false
+//     and later calls do nothing.
+// Input is dispatched between frames (GLView's handle... calls).
+//
+// runWithScene may be called once; the scene enters at the start of the next
+// frame, so getRunningScene() is null until then. There is no replace, push or
+// pop. The time scale scales the scheduler's and the actions' dt, not the
+// clocks.
+//
+// Main thread only, except end() (any thread).
+
+#include <atomic>
+
+#include "engine/base/Size.h"
+#include "engine/base/Vec2.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Scene;
+class Scheduler;
+
+class Director {
+ public:
+  enum class Projection { _2D, _3D, CUSTOM, DEFAULT };
+
+  static Director* getInstance();
+  // Ends the running scene (onExit, cleanup, release) and forgets the
+  // instance with its scheduler, action manager and dispatcher (the engine
+  // reset calls it).
+  static void destroyInstance();
+
+  // One frame; false once the Director has ended.
+  bool mainLoop(float dt);
+
+  void runWithScene(Scene* scene);
+  Scene* getRunningScene() const { return runningScene_; }
+
+  // The view; null until the application installs one. Sizes fall back to the
+  // default frame size when there is none.
+  GLView* getOpenGLView() const { return view_; }
+  void setOpenGLView(GLView* view);
+  Size getWinSize() const;
+  Size getWinSizeInPixels() const { return getWinSize(); }
+  Size getVisibleSize() const;
+  Vec2 getVisibleOrigin() const;
+  // The headless view has no separate screen space.
+  Vec2 convertToGL(const Vec2& p) const { return p; }
+  Vec2 convertToUI(const Vec2& p) const { return p; }
+
+  // Stored only; the host's real-time loop reads the interval.
+  void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+  double getAnimationInterval() const { return animationInterval_; }
+  void setDisplayStats(bool on) { displayStats_ = on; }
+  bool isDisplayStats() const { return displayStats_; }
+  void setProjection(Projection p) { projection_ = p; }
+  Projection getProjection() const { return projection_; }
+
+  // Both pairs freeze scheduler and action time; the main-thread queue,
+  // input and the pool drain go on.
+  void pause() { paused_ = true; }
+  void resume() { paused_ = false; }
+  bool isPaused() const { return paused_; }
+  void stopAnimation() { animating_ = false; }
+  void startAnimation() { animating_ = true; }
+  bool isAnimating() const { return animating_; }
+
+  // Any thread: the next frame ends the Director.
+  void end() { endRequested_.store(true); }
+  bool hasEnded() const { return ended_; }
+
+  void setTimeScale(float scale) { timeScale_ = scale; }
+  float getTimeScale() const { return timeScale_; }
+  // The scaled dt of the last frame whose time ran (0 while frozen).
+  float getDeltaTime() const { return deltaTime_; }
+  unsigned long getTotalFrames() const { return frames_; }
+
+  Scheduler* getScheduler() const { return scheduler_; }
+  ActionManager* getActionManager() const { return actionManager_; }
+  EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+
+ private:
+  Director();
+  ~Director();
+  void shutDownScene();
+
+  Scheduler* scheduler_;
+  ActionManager* actionManager_;
+  EventDispatcher* eventDispatcher_;
+  GLView* view_ = nullptr;
+  Scene* runningScene_ = nullptr;
+  Scene* nextScene_ = nullptr;
+  bool sceneEverRun_ = false;
+
+  double animationInterval_ = 1.0 / 60;
+  bool displayStats_ = false;
+  Projection projection_ = Projection::DEFAULT;
+  bool paused_ = false;
+  bool animating_ = true;
+  std::atomic<bool> endRequested_{false};
+  bool ended_ = false;
+  float timeScale_ = 1;
+  float deltaTime_ = 0;
+  unsigned long frames_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// Looking at a node tree from a test: a text dump, lookups by name or tag
+// path, and whether a node is on screen.
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+}
+
+namespace testsupport {
+
+// One line per node, indented two spaces per level, children in drawing
+// order: class, name, tag, position, size, visible, text. For example
+//   Layer name="main" tag=7 pos=(0,0) size=(1280,720) visible=1 text=""
+std::string dumpTree(const engine::Node* root);
+
+// "a/b/c": a direct child named "a" of root, its child "b", and so on (the
+// child on top wins at each step); null when a step misses.
+engine::Node* findByNamePath(const engine::Node* root, const std::string& path);
+// The same by tags.
+engine::Node* findByTagPath(const engine::Node* root, const std::vector<int>& tags);
+// The first node named `name` anywhere below root, depth first in drawing order.
+engine::Node* findByName(const engine::Node* root, const std::string& name);
+
+// It and all its ancestors are visible, and its world box meets the clip
+// rectangle of every clipping ancestor.
+bool isShown(const engine::Node* node);
+
+}  // namespace testsupport
