@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/events/EventCustom.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerCustom.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerMouse.h"
+#include "engine/events/EventListenerTouchAllAtOnce.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/Touch.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "support/EngineEnvironment.h"
+
+namespace {
+
+using namespace engine;
+
+class EventDispatcherTest : public testsupport::EngineTest {
+ protected:
+  void SetUp() override {
+    scene = env.runScene();
+    dispatcher = Director::getInstance()->getEventDispatcher();
+  }
+
+  // A one-by-one listener on `node` that logs "<name>.<phase>" and claims
+  // when `claims`.
+  EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool claims = true,
+                                     bool swallow = false) {
+    auto* l = EventListenerTouchOneByOne::create();
+    l->setSwallowTouches(swallow);
+    l->onTouchBegan = [this, name, claims](Touch*, Event*) {
+      log.push_back(name + ".began");
+      return claims;
+    };
+    l->onTouchMoved = [this, name](Touch*, Event*) { log.push_back(name + ".moved"); };
+    l->onTouchEnded = [this, name](Touch*, Event*) { log.push_back(name + ".ended"); };
+    l->onTouchCancelled = [this, name](Touch*, Event*) { log.push_back(name + ".cancelled"); };
+    dispatcher->addEventListenerWithSceneGraphPriority(l, node);
+    return l;
+  }
+  EventListenerTouchAllAtOnce* listenAll(const std::string& name) {
+    auto* l = EventListenerTouchAllAtOnce::create();
+    auto record = [this, name](const char* phase) {
+      return [this, name, phase](const std::vector<Touch*>& ts, Event*) {
+        std::string ids;
+        for (Touch* t : ts) ids += std::to_string(t->getID());
+        log.push_back(name + "." + phase + ":" + ids);
+      };
+    };
+    l->onTouchesBegan = record("began");
+    l->onTouchesMoved = record("moved");
+    l->onTouchesEnded = record("ended");
+    dispatcher->addEventListenerWithFixedPriority(l, 1);
+    return l;
+  }
+  Node* child(int z = 0) {
+    Node* n = Node::create();
+    scene->addChild(n, z);
+    return n;
+  }
+
+  Scene* scene = nullptr;
+  EventDispatcher* dispatcher = nullptr;
+  std::vector<std::string> log;
+};
+
+TEST_F(EventDispatcherTest, CustomEventsRunInOrderSynchronouslyWithNestingAndSafeChanges) {
+  EventListenerCustom* second = nullptr;
+  dispatcher->addCustomEventListener("levelUp", [&](EventCustom* e) {
+    log.push_back("first:" + std::to_string(reinterpret_cast<intptr_t>(e->getUserData())));
+    dispatcher->removeEventListener(second);  // never called again
+    dispatcher->addCustomEventListener("levelUp", [&](EventCustom*) { log.push_back("late"); });
+    dispatcher->dispatchCustomEvent("nested");
+  });
+  second =
+      dispatcher->addCustomEventListener("levelUp", [&](EventCustom*) { log.push_back("second"); });
+  dispatcher->addCustomEventListener("nested", [&](EventCustom*) { log.push_back("nested"); });
+  dispatcher->dispatchCustomEvent("levelUp", reinterpret_cast<void*>(intptr_t{42}));
+  EXPECT_EQ((std::vector<std::string>{"first:42", "nested"}), log);
+  log.clear();
+  dispatcher->removeCustomEventListeners("nested");
+  dispatcher->dispatchCustomEvent("levelUp");
+  // The listener added during the first dispatch runs now (after the first).
+  EXPECT_EQ("late", log.at(1));
+  dispatcher->removeCustomEventListeners("levelUp");
+  EXPECT_FALSE(dispatcher->hasCustomListeners("levelUp"));
+}
+
+TEST_F(EventDispatcherTest, TopmostNodeIsAskedFirstAndSwallowStopsOthers) {
+  Node* low = child(0);
+  Node* high = child(5);
+  Node* under = child(-1);
+  listen(low, "low");
+  listen(high, "high", true, true);
+  listen(under, "under");
+  listenAll("all");
+  touch.tap(Vec2(1, 1));
+  EXPECT_EQ((std::vector<std::string>{"high.began", "high.ended"}), log);
+  log.clear();
+  // A false return never swallows.
+  dispatcher->removeEventListenersForTarget(high);
+  listen(high, "high", false, true);
+  touch.tap(Vec2(1, 1));
+  EXPECT_EQ((std::vector<std::string>{"high.began", "low.began", "under.began", "all.began:0",
+                                      "low.ended", "under.ended", "all.ended:0"}),
+            log);
+}
+
+TEST_F(EventDispatcherTest, FixedPrioritiesWrapTheSceneGraph) {
+  Node* n = child();
+  listen(n, "graph");
+  auto fixed = [&](const std::string& name, int priority) {
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [this, name](Touch*, Event*) {
+      log.push_back(name);
+      return false;
+    };
+    dispatcher->addEventListenerWithFixedPriority(l, priority);
+  };
+  fixed("plus2", 2);
+  fixed("minus1", -1);
+  fixed("plus1", 1);
+  fixed("minus5", -5);
+  touch.began(0, Vec2(3, 3));
+  EXPECT_EQ((std::vector<std::string>{"minus5", "minus1", "graph.began", "plus1", "plus2"}), log);
+  touch.cancelled(0, Vec2(3, 3));
+}
+
+TEST_F(EventDispatcherTest, OnlyClaimersGetMovesAndLateListenersNeverGetTheTouch) {
+  Node* a = child();
+  listen(a, "a");
+  touch.began(0, Vec2(5, 5));
+  Node* b = child(3);
+  listen(b, "late");
+  touch.moved(0, Vec2(6, 6));
+  touch.ended(0, Vec2(6, 6));
+  EXPECT_EQ((std::vector<std::string>{"a.began", "a.moved", "a.ended"}), log);
+}
+
+TEST_F(EventDispatcherTest, TurningSwallowOffInMovedLetsThatMoveThrough) {
+  Node* editor = child();
+  auto* l = listen(editor, "editor", true, true);
+  l->onTouchMoved = [&, l](Touch*, Event*) {
+    log.push_back("editor.moved");
+    l->setSwallowTouches(false);
+  };
+  listenAll("pinch");
+  touch.began({{0, Vec2(1, 1)}, {1, Vec2(2, 2)}});
+  touch.moved({{0, Vec2(3, 3)}, {1, Vec2(4, 4)}});
+  EXPECT_EQ((std::vector<std::string>{"editor.began", "editor.began", "editor.moved",
+                                      "editor.moved", "pinch.moved:01"}),
+            log);
+  touch.ended({{0, Vec2(3, 3)}, {1, Vec2(4, 4)}});
+}
+
+TEST_F(EventDispatcherTest, RemovedOrExitedListenersGetNothingFurtherNotEvenCancel) {
+  Node* a = child();
+  Node* b = child();
+  auto* la = listen(a, "a");
+  listen(b, "b");
+  la->onTouchBegan = [&](Touch*, Event*) {
+    log.push_back("a.began");
+    return true;
+  };
+  touch.began(0, Vec2(1, 1));
+  dispatcher->removeEventListener(la);
+  b->removeFromParent();  // exits and dies
+  touch.cancelled(0, Vec2(1, 1));
+  EXPECT_EQ((std::vector<std::string>{"b.began", "a.began"}), log);
+}
+
+TEST_F(EventDispatcherTest, ClosingOnBeganIsSafe) {
+  Node* popup = child(10);
+  auto* l = EventListenerTouchOneByOne::create();
+  l->setSwallowTouches(true);
+  l->onTouchBegan = [&, popup](Touch*, Event*) {
+    popup->removeFromParent();  // the node dies once the callback returns
+    log.push_back("closed");
+    return true;
+  };
+  dispatcher->addEventListenerWithSceneGraphPriority(l, popup);
+  frames.step();
+  touch.tap(Vec2(1, 1));
+  EXPECT_EQ(std::vector<std::string>{"closed"}, log);
+  EXPECT_EQ(0u, dispatcher->listenerCount(EventListener::Type::TOUCH_ONE_BY_ONE));
+}
+
+TEST_F(EventDispatcherTest, NotRunningOrPausedNodesGetNothingButVisibilityIsNotChecked) {
+  Node* paused = child();
+  Node* hidden = child();
+  hidden->setVisible(false);
+  Node* detached = Node::create();
+  detached->retain();
+  listen(paused, "paused");
+  listen(hidden, "hidden");
+  listen(detached, "detached");
+  paused->pause();
+  touch.tap(Vec2(1, 1));
+  EXPECT_EQ((std::vector<std::string>{"hidden.began", "hidden.ended"}), log);
+  detached->release();
+}
+
+TEST_F(EventDispatcherTest, TouchObjectTracksLocations) {
+  Node* n = child();
+  std::vector<Vec2> seen;
+  auto* l = EventListenerTouchOneByOne::create();
+  l->onTouchBegan = [](Touch*, Event*) { return true; };
+  l->onTouchMoved = [&](Touch* t, Event*) {
+    seen = {t->getLocation(), t->getPreviousLocation(), t->getStartLocation(), t->getDelta()};
+  };
+  dispatcher->addEventListenerWithSceneGraphPriority(l, n);
+  touch.drag(Vec2(10, 10), Vec2(30, 50), 2);
+  EXPECT_EQ((std::vector<Vec2>{Vec2(30, 50), Vec2(20, 30), Vec2(10, 10), Vec2(10, 20)}), seen);
+}
+
+TEST_F(EventDispatcherTest, KeyboardAndMouseReachEveryRunningListener) {
+  EXPECT_EQ(6, static_cast<int>(EventKeyboard::KeyCode::KEY_ESCAPE));
+  EXPECT_EQ(EventKeyboard::KeyCode::KEY_BACK, EventKeyboard::KeyCode::KEY_ESCAPE);
+  EXPECT_EQ(7, static_cast<int>(EventKeyboard::KeyCode::KEY_BACKSPACE));
+  for (int i = 0; i < 2; ++i) {
+    auto* k = EventListenerKeyboard::create();
+    k->onKeyReleased = [this, i](EventKeyboard::KeyCode c, Event*) {
+      log.push_back("key" + std::to_string(i) + ":" + std::to_string(static_cast<int>(c)));
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(k, child(i));
+  }
+  auto* m = EventListenerMouse::create();
+  m->onMouseScroll = [this](EventMouse* e) {
+    log.push_back("scroll:" + std::to_string(int(e->getScrollY())));
+  };
+  dispatcher->addEventListenerWithFixedPriority(m, 1);
+  touch.keyReleased(EventKeyboard::KeyCode::KEY_BACK);
+  touch.mouseScroll(-3);
+  EXPECT_EQ((std::vector<std::string>{"key1:6", "key0:6", "scroll:-3"}), log);
+}
+
+struct TouchLayer : Layer {
+  static TouchLayer* create(std::vector<std::string>* log) {
+    auto* l = new TouchLayer();
+    l->log = log;
+    l->init();
+    l->autorelease();
+    return l;
+  }
+  bool onTouchBegan(Touch* t, Event* e) override {
+    log->push_back("layer.began");
+    return Layer::onTouchBegan(t, e);
+  }
+  void onTouchEnded(Touch*, Event*) override { log->push_back("layer.ended"); }
+  void onKeyReleased(EventKeyboard::KeyCode, Event*) override { log->push_back("layer.key"); }
+  std::vector<std::string>* log;
+};
+
+TEST_F(EventDispatcherTest, LayerRoutesTouchesAndKeysToItsHandlers) {
+  auto* layer = TouchLayer::create(&log);
+  scene->addChild(layer);
+  Node* below = child(-1);
+  listen(below, "below");
+  touch.tap(Vec2(1, 1));  // disabled: nothing for the layer
+  layer->setTouchEnabled(true);
+  layer->setKeyboardEnabled(true);
+  touch.tap(Vec2(1, 1));  // claims, does not swallow
+  layer->setSwallowsTouches(true);
+  touch.tap(Vec2(1, 1));
+  touch.keyReleased(EventKeyboard::KeyCode::KEY_BACK);
+  EXPECT_EQ((std::vector<std::string>{"below.began", "below.ended", "layer.began", "below.began",
+                                      "layer.ended", "below.ended", "layer.began", "layer.ended",
+                                      "layer.key"}),
+            log);
+  testsupport::EngineEnvironment::resetEngine();  // the layer logs into `log`
+}
+
+}  // namespace
