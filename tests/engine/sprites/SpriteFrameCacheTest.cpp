@@ -7,6 +7,8 @@
 #include "engine/scene/GLProgram.h"
 #include "engine/scene/GLProgramCache.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/scene/Texture2D.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "support/LogCapture.h"
 
@@ -118,6 +120,31 @@ TEST_F(SheetCacheTest, LookupsByHandAndPermissiveMode) {
   EXPECT_EQ(synthetic->getOriginalSize(), Size(10, 10));
   ASSERT_EQ(cache->getMissedNames().size(), 1u);
   EXPECT_EQ(cache->getMissedNames()[0], "ghost.png");
+}
+
+TEST_F(SheetCacheTest, TexturesFromPngHeaders) {
+  testsupport::LogCapture logs;
+  TextureCache* textures = TextureCache::getInstance();
+  Texture2D* t = textures->addImage("btn_normal.png");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getContentSize(), Size(100, 40));
+  EXPECT_EQ(textures->addImage("ui/btn_normal.png"), t);
+  EXPECT_EQ(textures->getTextureForKey("btn_normal.png"), t);
+  EXPECT_TRUE(t->isAntiAlias());
+  t->setAliasTexParameters();
+  EXPECT_FALSE(t->isAntiAlias());
+
+  t->retain();  // a sprite holding it
+  textures->removeTextureForKey("btn_normal.png");
+  EXPECT_EQ(textures->getTextureForKey("btn_normal.png"), nullptr);
+  EXPECT_EQ(t->getPixelsWide(), 100);
+  t->release();
+
+  EXPECT_EQ(textures->addImage("missing.png"), nullptr);
+  EXPECT_EQ(textures->addImage("not_a_png.png"), nullptr);
+  ASSERT_EQ(logs.lines().size(), 2u);
+  EXPECT_EQ(logs.lines()[0], "texture: cannot find missing.png");
+  EXPECT_EQ(logs.count("not_a_png.png"), 1u);
 }
 
 TEST_F(SheetCacheTest, ProgramsRecordSourcesAndBindings) {

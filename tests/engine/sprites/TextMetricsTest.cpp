@@ -28,6 +28,8 @@ struct LayoutCase {
 const std::string kZh = "\xE4\xB8\xAD";
 const std::string kWen = "\xE6\x96\x87";
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.label; }
+
 class TextLayoutTable : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(TextLayoutTable, LinesAndContentSize) {

@@ -1,0 +1,75 @@
+#pragma once
+// A scroll view whose children are items stacked from the top (vertical) or
+// the left (horizontal) with a margin between them, placed across by the
+// gravity. The inner size is max(view, items + margins). Layout is always
+// current before hit tests, geometry queries, jumps, scrolls and refreshView.
+//
+// Selection: a touch that begins on a touch-enabled item, or on a
+// touch-enabled descendant of one, sets getCurSelectedIndex() to that item's
+// index (before the touched widget's own handlers) and sends
+// ON_SELECTED_ITEM_START; the release sets it again and sends
+// ON_SELECTED_ITEM_END unless the list scrolled during the touch (a drag
+// through rows opens nothing). The list's empty area selects nothing. The
+// index is -1 until such a touch. Main thread.
+
+#include <functional>
+#include <vector>
+
+#include "engine/ui/ScrollView.h"
+
+namespace engine {
+namespace ui {
+
+class ListView : public ScrollView {
+ public:
+  enum class Gravity { LEFT = 0, RIGHT, CENTER_HORIZONTAL, TOP, BOTTOM, CENTER_VERTICAL };
+  enum class EventType { ON_SELECTED_ITEM_START = 0, ON_SELECTED_ITEM_END = 1 };
+  using ccListViewCallback = std::function<void(Ref*, EventType)>;
+
+  static ListView* create();
+  bool init() override;
+
+  void pushBackCustomItem(Widget* item);
+  // An index past the count appends.
+  void insertCustomItem(Widget* item, ssize_t index);
+  // Out of range does nothing.
+  void removeItem(ssize_t index);
+  void removeLastItem();
+  void removeAllItems();
+  // Null out of range.
+  Widget* getItem(ssize_t index) const;
+  const std::vector<Widget*>& getItems() const { return items_; }
+  // -1 when absent.
+  ssize_t getIndex(Widget* item) const;
+
+  void setGravity(Gravity gravity);
+  Gravity getGravity() const { return gravity_; }
+  void setItemsMargin(float margin);
+  float getItemsMargin() const { return margin_; }
+  void refreshView() { doLayout(); }
+  void doLayout();
+
+  ssize_t getCurSelectedIndex() const { return curSelectedIndex_; }
+  using ScrollView::addEventListener;
+  void addEventListener(const ccListViewCallback& callback) { listCallback_ = callback; }
+
+  void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
+
+ protected:
+  ListView() = default;
+  ~ListView() override;
+  void refreshLayoutIfNeeded() override { doLayout(); }
+  void prepareForHitTest() override { doLayout(); }
+  ssize_t itemIndexOf(Widget* descendant) const;
+
+ private:
+  std::vector<Widget*> items_;  // retained, also children of the inner container
+  Gravity gravity_ = Gravity::CENTER_HORIZONTAL;
+  float margin_ = 0.f;
+  ssize_t curSelectedIndex_ = -1;
+  ccListViewCallback listCallback_;
+  bool laying_ = false;
+};
+
+}  // namespace ui
+}  // namespace engine

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/ScrollView.h"
+#include "support/WidgetTestBed.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+class ScrollTest : public testsupport::WidgetTestBed {
+ protected:
+  ScrollView* makeView(Size view, Size inner, bool bounce = false) {
+    ScrollView* sv = ScrollView::create();
+    sv->setContentSize(view);
+    sv->setInnerContainerSize(inner);
+    sv->setBounceEnabled(bounce);
+    sv->addEventListener([this](Ref*, ScrollView::EventType t) {
+      events += "TBLRS"[static_cast<int>(t)];
+    });
+    scene()->addChild(sv);
+    return sv;
+  }
+  std::string events;
+};
+
+TEST_F(ScrollTest, RestsTopLeftAndJumpsByPercent) {
+  ScrollView* sv = makeView(Size(200, 100), Size(400, 300));
+  sv->setDirection(ScrollView::Direction::BOTH);
+  Layout* inner = sv->getInnerContainer();
+  EXPECT_EQ(inner->getAnchorPoint(), Vec2::ZERO);
+  EXPECT_EQ(inner->getPosition(), Vec2(0, -200));
+  sv->jumpToPercentVertical(50);
+  EXPECT_EQ(inner->getPosition(), Vec2(0, -100));
+  sv->jumpToPercentHorizontal(25);
+  EXPECT_EQ(inner->getPosition(), Vec2(-50, -100));
+  sv->jumpToBottom();
+  EXPECT_EQ(inner->getPositionY(), 0);
+  sv->jumpToRight();
+  EXPECT_EQ(inner->getPositionX(), -200);
+  sv->jumpToTop();
+  sv->jumpToLeft();
+  EXPECT_EQ(inner->getPosition(), Vec2(0, -200));
+  EXPECT_EQ(events, "SSSBSRSTSL");
+  // The inner container is never smaller than the view.
+  sv->setInnerContainerSize(Size(10, 10));
+  EXPECT_EQ(sv->getInnerContainerSize(), Size(200, 100));
+  // Direct positioning is never clamped.
+  inner->setPosition(Vec2(0, 500));
+  EXPECT_EQ(inner->getPosition(), Vec2(0, 500));
+}
+
+TEST_F(ScrollTest, ScrollToEndsExactlyOnTarget) {
+  struct Case {
+    bool attenuated;
+    float halfwayY;
+  } cases[] = {{false, -100}, {true, -200 + 200 * 0.875f}};
+  for (const Case& c : cases) {
+    ScrollView* sv = makeView(Size(200, 100), Size(200, 300));
+    sv->scrollToBottom(0.5f, c.attenuated);
+    advance(0.25f);
+    EXPECT_NEAR(sv->getInnerContainer()->getPositionY(), c.halfwayY, 0.01f);
+    advance(0.25f);
+    EXPECT_EQ(sv->getInnerContainer()->getPositionY(), 0.f);
+    EXPECT_FALSE(sv->isAutoScrolling());
+    sv->removeFromParent();
+  }
+}
+
+TEST_F(ScrollTest, DragFollowsTheFingerAndClampsWithoutBounce) {
+  ScrollView* sv = makeView(Size(200, 100), Size(200, 300));
+  drag(Vec2(100, 50), Vec2(100, 80), 3);
+  EXPECT_EQ(sv->getInnerContainer()->getPositionY(), -170);
+  drag(Vec2(100, 50), Vec2(100, 500), 3);
+  EXPECT_EQ(sv->getInnerContainer()->getPositionY(), 0);
+  EXPECT_NE(events.find('B'), std::string::npos);
+  // Horizontal moves are ignored by a vertical view.
+  drag(Vec2(100, 50), Vec2(10, 50), 3);
+  EXPECT_EQ(sv->getInnerContainer()->getPositionX(), 0);
+}
+
+TEST_F(ScrollTest, BounceKeepsTheOvershootUntilAfterTheRelease) {
+  ScrollView* sv = makeView(Size(200, 100), Size(200, 300), true);
+  float seenAtEnd = 1;
+  sv->addTouchEventListener([&](Ref*, Widget::TouchEventType t) {
+    if (t == Widget::TouchEventType::ENDED) seenAtEnd = sv->getInnerContainer()->getPositionY();
+  });
+  drag(Vec2(100, 50), Vec2(100, 20), 3);  // pulls the top down past its bound
+  EXPECT_EQ(seenAtEnd, -230);
+  EXPECT_EQ(sv->getInnerContainer()->getPositionY(), -200);
+}
+
+TEST_F(ScrollTest, TakeoverCancelsTheButtonAndDragsTheContent) {
+  ScrollView* sv = makeView(Size(200, 100), Size(200, 300));
+  Button* b = Button::create("btn_normal.png");
+  b->setPosition(Vec2(100, 250));  // world (100, 50)
+  sv->addChild(b);
+  std::string button, view;
+  b->addTouchEventListener([&](Ref*, Widget::TouchEventType t) { button += "BMEC"[int(t)]; });
+  sv->addTouchEventListener([&](Ref*, Widget::TouchEventType t) { view += "BMEC"[int(t)]; });
+  began(0, Vec2(100, 50));
+  moved(0, Vec2(100, 55));
+  EXPECT_TRUE(b->isHighlighted());
+  moved(0, Vec2(100, 62));
+  EXPECT_FALSE(b->isHighlighted());
+  moved(0, Vec2(100, 70));
+  EXPECT_FALSE(b->isHighlighted());
+  ended(0, Vec2(100, 70));
+  EXPECT_EQ(button, "BMMMC");
+  EXPECT_EQ(view, "MME");
+  EXPECT_EQ(sv->getInnerContainer()->getPositionY(), -200 + 15);
+  // With touch off the view neither drags nor takes over.
+  sv->setTouchEnabled(false);
+  button.clear();
+  drag(Vec2(100, 50), Vec2(100, 90), 4);
+  EXPECT_EQ(sv->getInnerContainer()->getPositionY(), -185);
+  EXPECT_EQ(button, "BMMMMC");  // released off the button
+  button.clear();
+  drag(Vec2(100, 50), Vec2(100, 65), 4);
+  EXPECT_EQ(button, "BMMMME");
+}
+
+TEST_F(ScrollTest, ChildrenGoIntoTheInnerContainer) {
+  ScrollView* sv = makeView(Size(200, 100), Size(200, 300));
+  Node* a = Node::create();
+  Node* b = Node::create();
+  sv->addChild(a, 0, "a");
+  sv->addChild(b, 0, 9);
+  EXPECT_EQ(a->getParent(), sv->getInnerContainer());
+  EXPECT_EQ(sv->getChildrenCount(), 2u);
+  EXPECT_EQ(sv->getChildren().at(0), a);
+  EXPECT_EQ(sv->getChildByName("a"), a);
+  EXPECT_EQ(sv->getChildByTag(9), b);
+  sv->removeAllChildren();
+  EXPECT_EQ(sv->getChildrenCount(), 0u);
+}
+
+class ListTest : public testsupport::WidgetTestBed {
+ protected:
+  Layout* row(float h, bool touch = true) {
+    Layout* l = Layout::create();
+    l->setContentSize(Size(100, h));
+    l->setTouchEnabled(touch);
+    return l;
+  }
+};
+
+TEST_F(ListTest, ItemsStackFromTheTopWithMargins) {
+  ListView* list = ListView::create();
+  list->setContentSize(Size(200, 100));
+  list->setItemsMargin(10);
+  list->setGravity(ListView::Gravity::RIGHT);
+  scene()->addChild(list);
+  Layout* a = row(40);
+  Layout* b = row(40);
+  Layout* c = row(40);
+  list->pushBackCustomItem(a);
+  list->pushBackCustomItem(c);
+  list->insertCustomItem(b, 1);
+  EXPECT_EQ(list->getInnerContainerSize(), Size(200, 140));
+  EXPECT_EQ(a->getPosition(), Vec2(100, 100));
+  EXPECT_EQ(b->getPosition(), Vec2(100, 50));
+  EXPECT_EQ(c->getPosition(), Vec2(100, 0));
+  EXPECT_EQ(list->getIndex(b), 1);
+  EXPECT_EQ(list->getIndex(nullptr), -1);
+  EXPECT_EQ(list->getItem(3), nullptr);
+  EXPECT_EQ(list->getItem(-1), nullptr);
+
+  // Past the count appends; out-of-range removal does nothing.
+  Layout* d = row(20);
+  list->insertCustomItem(d, 99);
+  EXPECT_EQ(list->getIndex(d), 3);
+  list->removeItem(7);
+  EXPECT_EQ(list->getItems().size(), 4u);
+  list->removeLastItem();
+  list->removeItem(0);
+  EXPECT_EQ(list->getItems().size(), 2u);
+  EXPECT_EQ(list->getItem(0), b);
+  // A resized item is laid out before the next query.
+  b->setContentSize(Size(100, 80));
+  EXPECT_EQ(list->getInnerContainerSize(), Size(200, 130));
+  list->removeAllItems();
+  EXPECT_TRUE(list->getItems().empty());
+  EXPECT_EQ(list->getInnerContainerSize(), Size(200, 100));
+}
+
+TEST_F(ListTest, SelectionIsSetBeforeTheItemHandlers) {
+  ListView* list = ListView::create();
+  list->setContentSize(Size(200, 100));
+  scene()->addChild(list);
+  Layout* r0 = row(50);
+  Layout* r1 = row(50);
+  Layout* r2 = row(50);
+  list->pushBackCustomItem(r0);
+  list->pushBackCustomItem(r1);
+  list->pushBackCustomItem(r2);
+  Button* inRow = Button::create("btn_normal.png");
+  inRow->setPosition(Vec2(50, 25));
+  r1->addChild(inRow);
+  std::string events;
+  list->addEventListener([&](Ref*, ListView::EventType t) {
+    events += t == ListView::EventType::ON_SELECTED_ITEM_START ? "S" : "E";
+    events += std::to_string(list->getCurSelectedIndex());
+  });
+  inRow->addTouchEventListener([&](Ref*, Widget::TouchEventType t) {
+    if (t == Widget::TouchEventType::BEGAN) events += "b" + std::to_string(list->getCurSelectedIndex());
+  });
+  EXPECT_EQ(list->getCurSelectedIndex(), -1);
+  // At rest the inner container is at y = -50: row 1 spans world y 0..50.
+  tap(Vec2(50, 25));
+  EXPECT_EQ(events, "S1b1E1");
+  events.clear();
+  tap(Vec2(150, 75));  // row 0, no descendant under the finger
+  EXPECT_EQ(events, "S0E0");
+  events.clear();
+  // A drag through the rows scrolls and opens nothing.
+  drag(Vec2(150, 75), Vec2(150, 99), 4);
+  EXPECT_EQ(events, "S0");
+  EXPECT_EQ(list->getCurSelectedIndex(), 0);
+}
+
+TEST_F(ListTest, EmptyAreaSelectsNothing) {
+  ListView* list = ListView::create();
+  list->setContentSize(Size(200, 200));
+  scene()->addChild(list);
+  list->pushBackCustomItem(row(50));
+  std::string events;
+  list->addEventListener([&](Ref*, ListView::EventType) { events += "x"; });
+  tap(Vec2(100, 20));
+  EXPECT_EQ(events, "");
+  EXPECT_EQ(list->getCurSelectedIndex(), -1);
+}
+
+}  // namespace
