@@ -10,6 +10,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/storage/UserDefault.h"
 
 namespace engine {
@@ -94,6 +95,8 @@ void Director::shutDownScene() {
     s->release();
   }
 }
+
+TextureCache* Director::getTextureCache() const { return TextureCache::getInstance(); }
 
 bool Director::mainLoop(float dt) {
   if (ended_) return false;

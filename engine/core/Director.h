@@ -34,6 +34,7 @@ class EventDispatcher;
 class GLView;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 class Director {
  public:
@@ -93,6 +94,8 @@ class Director {
   Scheduler* getScheduler() const { return scheduler_; }
   ActionManager* getActionManager() const { return actionManager_; }
   EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+  // The process-wide texture cache (TextureCache::getInstance()).
+  TextureCache* getTextureCache() const;
 
  private:
   Director();

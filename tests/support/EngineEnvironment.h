@@ -4,8 +4,9 @@
 // Construction resets every engine singleton through the reset registry
 // (director, scheduler, actions, events, caches, stores, recorders), sets
 // TZ=UTC, installs a fake clock, points the resource root at tests/fixtures
-// and the writable path at a new temporary folder, and installs a headless
-// view (1280×720 by default). Destruction resets the engine again (so every
+// and the writable path at a new temporary folder, switches async texture
+// loads to the deterministic mode (done at the next frame, no worker), and
+// installs a headless view (1280×720 by default). Destruction resets the engine again (so every
 // node, listener and pending release goes) and removes the folder.
 //
 // EngineTest is the gtest fixture built on it, with a frame stepper and an

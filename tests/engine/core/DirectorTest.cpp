@@ -215,3 +215,27 @@ TEST_F(DirectorTest, ApplicationHooksEventsAndURLRecorder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineResetLeakTest, EveryRefGoesWithTheEngineReset) {
+  testsupport::EngineEnvironment::resetEngine();
+  const long start = engine::Ref::liveCount();
+  {
+    testsupport::EngineEnvironment env;
+    Scene* scene = env.runScene();
+    for (int i = 0; i < 20; ++i) {
+      auto* n = engine::Node::create();
+      scene->addChild(n);
+      n->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 90)));
+      n->schedule([](float) {}, 0.1f, "t");
+      n->setUserObject(engine::Node::create());
+    }
+    engine::Node::create();  // only in the pool
+    testsupport::FrameStepper().stepFrames(3);
+    EXPECT_GT(engine::Ref::liveCount(), start);
+  }
+  EXPECT_EQ(start, engine::Ref::liveCount());
+}
+
+}  // namespace
