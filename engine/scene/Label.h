@@ -90,6 +90,7 @@ class Label : public Node {
   // The wrapped lines, for tests and the tree dump.
   const std::vector<std::string>& getLines() const { return layout_.lines; }
 
+  std::string getDumpText() const override { return text_; }
   bool isCharMap() const { return charMap_; }
   const std::string& getCharMapFile() const { return charMapFile_; }
 

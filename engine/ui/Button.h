@@ -59,6 +59,7 @@ class Button : public Widget {
   void setTitleColor(const Color3B& color);
   const Color3B& getTitleColor() const;
   Label* getTitleRenderer() const { return title_; }
+  std::string getDumpText() const override { return getTitleText(); }
 
   // Renderers accept added children (badges, counts).
   Scale9Sprite* getRendererNormal() const { return normal_; }

@@ -51,6 +51,7 @@ class EditBox : public Widget, public IMEDelegate {
   KeyboardReturnType getReturnType() const { return returnType_; }
 
   Scale9Sprite* getBackgroundSprite() const { return background_; }
+  std::string getDumpText() const override { return text_.empty() ? placeholder_ : text_; }
   void openKeyboard() { IMEDispatcher::getInstance()->attach(this); }
   void closeKeyboard() { IMEDispatcher::getInstance()->detach(this); }
 

@@ -30,7 +30,9 @@ bool ScrollView::init() {
   if (!Layout::init()) return false;
   inner_ = Layout::create();
   inner_->setAnchorPoint(Vec2::ZERO);
-  addProtectedChild(inner_, 1);
+  // A plain child of the view (so tree tools walking the node lists see the
+  // content), while the view's own child API forwards to it.
+  Node::addChild(inner_, 1);
   setClippingEnabled(true);
   setTouchEnabled(true);
   updateBoundFlags(false);

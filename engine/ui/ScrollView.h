@@ -2,7 +2,9 @@
 // A clipping view over an inner container (a Layout anchored at (0, 0)).
 //
 // Children added to the view go into the inner container and are found, in
-// add order, by getChildren / getChildByName / getChildByTag on the view.
+// add order, by getChildren / getChildByName / getChildByTag on the view. The
+// inner container is the view node's one direct child, so walks through the
+// node lists (tree dumps, isShown) pass through it.
 // The inner size is at least the view size; at rest the content is top-left
 // aligned (inner y = viewH - innerH). Setting the inner container's position
 // directly is never clamped.
@@ -127,7 +129,7 @@ class ScrollView : public Layout {
   void notify(EventType type);
 
  private:
-  Layout* inner_ = nullptr;  // protected child
+  Layout* inner_ = nullptr;  // the node's only direct child
   Direction direction_ = Direction::VERTICAL;
   bool bounce_ = false;
   bool inertia_ = false;

@@ -39,6 +39,7 @@ class Text : public Widget {
                     int blur = 0);
   int getStringLength() const;
 
+  std::string getDumpText() const override { return getString(); }
   Label* getLabelRenderer() const { return label_; }
   Node* getVirtualRenderer() override;
   Size getVirtualRendererSize() const override;

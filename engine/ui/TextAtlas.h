@@ -24,6 +24,7 @@ class TextAtlas : public Widget {
   const std::string& getString() const { return text_; }
   int getStringLength() const { return static_cast<int>(text_.size()); }
   Label* getAtlasRenderer() const { return atlas_; }
+  std::string getDumpText() const override { return text_; }
 
   Node* getVirtualRenderer() override;
   Size getVirtualRendererSize() const override;

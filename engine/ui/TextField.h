@@ -66,6 +66,7 @@ class TextField : public Widget, public IMEDelegate {
   void didDetachWithIME() override;
 
   Label* getLabelRenderer() const { return label_; }
+  std::string getDumpText() const override { return text_.empty() ? placeholder_ : text_; }
   // True while the placeholder is what shows.
   bool isShowingPlaceHolder() const { return text_.empty(); }
   Node* getVirtualRenderer() override;

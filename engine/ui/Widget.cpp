@@ -296,7 +296,12 @@ void Widget::updateContentSizeWithTextureSize(const Size& size) {
   onSizeChanged();
 }
 
-void Widget::onSizeChanged() { adaptRenderers(); }
+void Widget::onSizeChanged() {
+  adaptRenderers();
+  // Stands in for "before the next draw": a subclass that sets refit flags
+  // after calling the base still gets its pass.
+  scheduleOnce([this](float) { adaptRenderers(); }, 0.f, "widget.adaptRenderers");
+}
 
 Node* Widget::getVirtualRenderer() { return this; }
 

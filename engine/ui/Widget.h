@@ -86,7 +86,7 @@ class Widget : public Node {
 
   // Only the widget's own rectangle, in world points (singular transforms
   // never hit).
-  virtual bool hitTest(const Vec2& worldPoint) const;
+  bool hitTest(const Vec2& worldPoint) const override;
   // Every rule of the hit test above except touch enabling.
   bool isHitByPoint(const Vec2& worldPoint) const;
   bool isClippingParentContainsPoint(const Vec2& worldPoint) const;
@@ -134,8 +134,9 @@ class Widget : public Node {
   ~Widget() override;
 
   virtual void onSizeChanged();
-  // Fit the renderers to the size; there is no draw pass, so it runs after
-  // every size or picture change.
+  // Fit the renderers to the size. There is no draw pass, so it runs after
+  // every size or picture change, and once more at the next frame for
+  // widgets that only mark their renderers in onSizeChanged.
   virtual void adaptRenderers() {}
   virtual void onPressStateChangedToNormal() {}
   virtual void onPressStateChangedToPressed() {}

@@ -14,6 +14,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/scene/Label.h"
 #include "support/LogCapture.h"
+#include "support/NodeTree.h"
 #include "support/WidgetTestBed.h"
 
 using namespace engine;
@@ -333,6 +334,74 @@ TEST_F(WidgetTouch, ButtonLooksAndSizes) {
   Node* badge = Node::create();
   b->getRendererNormal()->addChild(badge);
   EXPECT_EQ(badge->getParent(), b->getRendererNormal());
+}
+
+}  // namespace
+
+namespace {
+
+// A widget that, like the game's node button, only marks its looks in
+// onSizeChanged and refits them in adaptRenderers.
+class LazyFitWidget : public Widget {
+ public:
+  static LazyFitWidget* create() {
+    auto* w = new LazyFitWidget();
+    w->init();
+    w->autorelease();
+    return w;
+  }
+  int fits = 0;
+
+ protected:
+  void onSizeChanged() override {
+    Widget::onSizeChanged();
+    pending_ = true;
+  }
+  void adaptRenderers() override {
+    if (!pending_) return;
+    pending_ = false;
+    ++fits;
+  }
+
+ private:
+  bool pending_ = false;
+};
+
+using WidgetTree = testsupport::WidgetTestBed;
+
+TEST_F(WidgetTree, LazyRefitRunsBeforeTheNextFrame) {
+  LazyFitWidget* w = LazyFitWidget::create();
+  scene()->addChild(w);
+  w->setContentSize(Size(10, 10));
+  EXPECT_EQ(w->fits, 0);
+  step();
+  EXPECT_EQ(w->fits, 1);
+  step();
+  EXPECT_EQ(w->fits, 1);
+}
+
+TEST_F(WidgetTree, DumpShowsTextsAndClippingHidesContent) {
+  ScrollView* sv = ScrollView::create();
+  sv->setContentSize(Size(100, 100));
+  sv->setInnerContainerSize(Size(100, 400));
+  scene()->addChild(sv);
+  Button* top = Button::create("btn_normal.png");
+  top->setTitleText("Go");
+  top->setName("top");
+  top->setPosition(Vec2(50, 380));  // inside the view at rest
+  Button* far = Button::create("btn_normal.png");
+  far->setPosition(Vec2(50, 20));  // 300 points below the view
+  sv->addChild(top);
+  sv->addChild(far);
+  EXPECT_TRUE(testsupport::isShown(top));
+  EXPECT_FALSE(testsupport::isShown(far));
+  sv->jumpToBottom();
+  EXPECT_FALSE(testsupport::isShown(top));
+  EXPECT_TRUE(testsupport::isShown(far));
+  EXPECT_NE(testsupport::dumpTree(scene()).find("text=\"Go\""), std::string::npos);
+  // Renderers are not children: the lookup by name sees only widgets.
+  EXPECT_EQ(sv->getChildByName("top"), top);
+  EXPECT_EQ(top->getChildrenCount(), 0u);
 }
 
 }  // namespace
