@@ -61,8 +61,9 @@ void TextFieldTTF::insertText(const char* text, size_t length) {
   if (newline != std::string::npos) in.erase(newline);
   if (!in.empty()) {
     if (!(delegate_ && delegate_->onTextFieldInsertText(this, in.data(), in.size()))) {
-      input_ += in;
-      showText();
+      // Through the virtual setter, so fields that follow their text (a
+      // cursor, a scrolled label) see typing like any other change.
+      setString(input_ + in);
     }
   }
   if (newline != std::string::npos) detachWithIME();
@@ -75,8 +76,7 @@ void TextFieldTTF::deleteBackward() {
   if (delegate_ && delegate_->onTextFieldDeleteBackward(this, removed.data(), removed.size())) {
     return;
   }
-  input_ = kept;
-  showText();
+  setString(kept);
 }
 
 }  // namespace ui

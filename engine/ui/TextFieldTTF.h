@@ -4,7 +4,7 @@
 // attach and detach. A delegate may refuse attach, detach, insert and delete
 // by returning true, and a refusal changes nothing. No length limit of its
 // own. insertText and deleteBackward are virtual so game fields can filter
-// input. Main thread.
+// input; both change the text through the virtual setString. Main thread.
 
 #include <string>
 

@@ -148,3 +148,35 @@ TEST_F(TextInputTest, EditBoxTakesTheKeyboardOnRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// Like the game's limited field: follows every change through setString.
+class FollowingField : public TextFieldTTF {
+ public:
+  static FollowingField* create() {
+    auto* f = new FollowingField();
+    f->initWithFont("", "", 20, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
+    f->autorelease();
+    return f;
+  }
+  void setString(const std::string& text) override {
+    TextFieldTTF::setString(text);
+    seen.push_back(text);
+  }
+  std::vector<std::string> seen;
+};
+
+using TextFieldTtfTest = testsupport::WidgetTestBed;
+
+TEST_F(TextFieldTtfTest, TypingAndDeletingGoThroughSetString) {
+  FollowingField* f = FollowingField::create();
+  scene()->addChild(f);
+  f->attachWithIME();
+  typeText("ab");
+  deleteBackward();
+  EXPECT_EQ(f->seen, (std::vector<std::string>{"ab", "a"}));
+  EXPECT_EQ(f->getString(), "a");
+}
+
+}  // namespace
