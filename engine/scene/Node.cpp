@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <typeinfo>
 
 #include "engine/actions/Action.h"
@@ -93,6 +95,32 @@ std::string Node::getDescription() const {
   const std::string prefix = "engine::";
   if (name.compare(0, prefix.size(), prefix) == 0) name.erase(0, prefix.size());
   return name;
+}
+
+namespace {
+
+std::string dumpNumber(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+void dumpInto(const Node* node, int depth, std::ostringstream& out) {
+  out << std::string(static_cast<size_t>(depth) * 2, ' ') << node->getDescription() << " name=\""
+      << node->getName() << "\" tag=" << node->getTag() << " pos=("
+      << dumpNumber(node->getPositionX()) << "," << dumpNumber(node->getPositionY()) << ") size=("
+      << dumpNumber(node->getContentSize().width) << ","
+      << dumpNumber(node->getContentSize().height) << ") visible=" << (node->isVisible() ? 1 : 0)
+      << " text=\"" << node->getDumpText() << "\"\n";
+  for (const Node* child : node->getChildrenView()) dumpInto(child, depth + 1, out);
+}
+
+}  // namespace
+
+std::string Node::dumpTree() const {
+  std::ostringstream out;
+  dumpInto(this, 0, out);
+  return out.str();
 }
 
 // ---- tree ------------------------------------------------------------------

@@ -108,6 +108,11 @@ class Node : public Ref {
   virtual std::string getDescription() const;
   // Text shown by the tree dump (labels and text widgets override it).
   virtual std::string getDumpText() const { return ""; }
+  // The subtree as text, one line per node, indented two spaces per level,
+  // children in drawing order: class, name, tag, position, size, visible, text:
+  //   Layer name="main" tag=7 pos=(0,0) size=(1280,720) visible=1 text=""
+  // Tests and the desktop host print it to show what a screen holds.
+  std::string dumpTree() const;
 
   // ---- z order -----------------------------------------------------------
   // A new value re-sorts and makes this the latest arrival at that z.
@@ -157,7 +162,7 @@ class Node : public Ref {
   AffineTransform getNodeToWorldTransform() const;
   AffineTransform getWorldToNodeTransform() const;
   // The axis-aligned box of (0, 0, w, h) in the parent's space.
-  Rect getBoundingBox() const;
+  virtual Rect getBoundingBox() const;
   Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
   Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
   // The same, relative to the anchor point.

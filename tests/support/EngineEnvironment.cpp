@@ -9,6 +9,7 @@
 #include "engine/core/EngineReset.h"
 #include "engine/core/GLView.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 
@@ -39,6 +40,7 @@ EngineEnvironment::EngineEnvironment(const Options& options) {
   files->setWritablePath(tempDir_->path());
   // Async texture loads complete at the next frame, without a worker thread.
   engine::TextureCache::setDeterministicAsync(true);
+  if (options.permissiveFrames) engine::SpriteFrameCache::getInstance()->setPermissive(true);
   engine::GLView::setDefaultFrameSize(options.frameSize);
   if (options.installView) {
     engine::Director::getInstance()->setOpenGLView(engine::GLView::create("EngineTest"));

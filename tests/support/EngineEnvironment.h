@@ -38,6 +38,9 @@ class EngineEnvironment {
     bool installView = true;
     engine::Size frameSize{1280, 720};
     std::string resourceRoot = GAME_FIXTURE_DIR;
+    // Unknown sprite frame names give a synthetic frame (and are recorded)
+    // instead of null.
+    bool permissiveFrames = false;
   };
 
   EngineEnvironment();

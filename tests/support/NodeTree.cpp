@@ -1,35 +1,10 @@
 #include "support/NodeTree.h"
 
-#include <cstdio>
-#include <sstream>
-
 #include "engine/scene/Node.h"
 
 namespace testsupport {
-namespace {
 
-std::string num(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
-
-void dumpInto(const engine::Node* node, int depth, std::ostringstream& out) {
-  out << std::string(static_cast<size_t>(depth) * 2, ' ') << node->getDescription() << " name=\""
-      << node->getName() << "\" tag=" << node->getTag() << " pos=(" << num(node->getPositionX())
-      << "," << num(node->getPositionY()) << ") size=(" << num(node->getContentSize().width) << ","
-      << num(node->getContentSize().height) << ") visible=" << (node->isVisible() ? 1 : 0)
-      << " text=\"" << node->getDumpText() << "\"\n";
-  for (const engine::Node* child : node->getChildrenView()) dumpInto(child, depth + 1, out);
-}
-
-}  // namespace
-
-std::string dumpTree(const engine::Node* root) {
-  std::ostringstream out;
-  if (root) dumpInto(root, 0, out);
-  return out.str();
-}
+std::string dumpTree(const engine::Node* root) { return root ? root->dumpTree() : std::string(); }
 
 engine::Node* findByNamePath(const engine::Node* root, const std::string& path) {
   engine::Node* node = const_cast<engine::Node*>(root);

@@ -11,8 +11,9 @@ class Node;
 
 namespace testsupport {
 
-// One line per node, indented two spaces per level, children in drawing
-// order: class, name, tag, position, size, visible, text. For example
+// Node::dumpTree of `root` ("" for null): one line per node, indented two
+// spaces per level, children in drawing order: class, name, tag, position,
+// size, visible, text. For example
 //   Layer name="main" tag=7 pos=(0,0) size=(1280,720) visible=1 text=""
 std::string dumpTree(const engine::Node* root);
 
