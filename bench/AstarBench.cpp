@@ -127,6 +127,30 @@ void BM_AstarSpeedup(benchmark::State& state) {
 }
 BENCHMARK(BM_AstarSpeedup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Absolute figures per kind of query around blocks (the connect path): goals
+// reached, and goals that cannot be reached (blocked or walled in), where the
+// search ends on the nearest node.
+void BM_AstarByKind(benchmark::State& state) {
+  const bool reached = state.range(0) == 0;
+  CAstar grid(kSide, kSide);
+  fill(grid);
+  std::vector<Query> kind;
+  for (const Query& q : scenario().queries) {
+    AstarNode* end = grid.FindPath(q.sc, q.sr, q.gc, q.gr, true, true);
+    if ((end->m_nCol == q.gc && end->m_nRow == q.gr) == reached) kind.push_back(q);
+  }
+  for (auto _ : state) {
+    for (const Query& q : kind) {
+      benchmark::DoNotOptimize(grid.FindPath(q.sc, q.sr, q.gc, q.gr, true, true));
+    }
+  }
+  state.counters["queries"] = static_cast<double>(kind.size());
+  state.counters["per_query"] = benchmark::Counter(
+      static_cast<double>(kind.size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AstarByKind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
