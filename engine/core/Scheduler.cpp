@@ -33,6 +33,10 @@ struct Scheduler::Timer {
   double lastCall = 0;
   bool everCalled = false;
   bool dead = false;
+  // A callback replaced from inside its own call waits here until it returns.
+  bool executing = false;
+  bool hasPending = false;
+  Callback pending;
 
   bool forever() const { return repeat == REPEAT_FOREVER; }
   bool oneShot() const { return repeat == 0; }
@@ -53,7 +57,38 @@ struct Scheduler::Update {
   int priority = 0;
   long sequence = 0;
   bool dead = false;
+  bool executing = false;
+  bool hasPending = false;
+  Callback pending;
 };
+
+namespace {
+
+// Replaces a callback, or parks the new one while the old one runs (a
+// re-arm from inside the callback must not destroy the running function).
+template <class Entry>
+void replaceCallback(Entry* e, Scheduler::Callback callback) {
+  if (e->executing) {
+    e->pending = std::move(callback);
+    e->hasPending = true;
+  } else {
+    e->callback = std::move(callback);
+  }
+}
+
+template <class Entry>
+void invoke(Entry* e, float dt) {
+  e->executing = true;
+  e->callback(dt);
+  e->executing = false;
+  if (e->hasPending) {
+    e->hasPending = false;
+    e->callback = std::move(e->pending);
+    e->pending = nullptr;
+  }
+}
+
+}  // namespace
 
 Scheduler::Scheduler() {
   liveSchedulers().push_back(this);
@@ -99,7 +134,7 @@ void Scheduler::addOrRenew(Ref* target, SEL_SCHEDULE selector, const std::string
   assert(target && "Scheduler: null target");
   if (!target) return;
   if (Timer* t = findTimer(target, selector, key)) {
-    if (key) t->callback = std::move(callback);
+    if (key) replaceCallback(t, std::move(callback));
     if (t->oneShot()) {
       // Arming a one-shot again replaces the pending countdown.
       t->restart(interval, repeat, delay);
@@ -195,7 +230,7 @@ void Scheduler::scheduleUpdate(const Callback& callback, Ref* target, int priori
   TargetEntry& entry = entryFor(target, paused);
   if (entry.update) {
     if (entry.update->priority == priority) {
-      entry.update->callback = callback;
+      replaceCallback(entry.update, callback);
       return;
     }
     unscheduleUpdate(target);
@@ -301,7 +336,7 @@ void Scheduler::update(float dt) {
     if (u->dead) continue;
     auto it = targets_.find(u->target);
     if (it == targets_.end() || it->second.paused) continue;
-    u->callback(dt);
+    invoke(u, dt);
   }
   // Then interval timers in the order first scheduled.
   for (size_t i = 0; i < timers_.size(); ++i) {
@@ -322,7 +357,7 @@ void Scheduler::update(float dt) {
     if (t->selector)
       (t->target->*(t->selector))(elapsed);
     else
-      t->callback(elapsed);
+      invoke(t, elapsed);
     if (t->dead || last) continue;
     t->due += std::max(0.0f, t->interval);
     // No catch-up after a stall: the next call is one interval away.

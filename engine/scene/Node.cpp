@@ -68,7 +68,8 @@ Node::~Node() {
     userObject_ = nullptr;
     object->release();
   }
-  // 4. Children, in child order.
+  // 4. Children, in child (drawing) order.
+  sortAllChildren();
   std::vector<Node*> children;
   children.swap(children_);
   std::vector<Node*> protectedChildren;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +157,25 @@ TEST_F(SchedulerTest, UnschedulingItselfInsideTheCallbackFinishesTheCall) {
   scheduler.update(kStep);
   scheduler.update(kStep);
   EXPECT_EQ(1, calls);
+}
+
+TEST_F(SchedulerTest, ReArmingFromInsideTheCallbackKeepsTheRunningFunctionAlive) {
+  Target a;
+  std::vector<std::string> seen;
+  auto first = std::make_shared<std::string>("first");
+  scheduler.schedule(
+      [&, first](float) {
+        auto second = std::make_shared<std::string>("second");
+        // Replaces this very function while it runs; its captures must live on.
+        scheduler.schedule([&, second](float) { seen.push_back(*second); }, &a, 0, false, "rep");
+        seen.push_back(*first);
+      },
+      &a, 0, false, "rep");
+  first.reset();
+  scheduler.update(0.1f);
+  scheduler.update(0.1f);
+  EXPECT_EQ((std::vector<std::string>{"first", "second"}), seen);
+  EXPECT_EQ(1u, scheduler.timerCount());
 }
 
 TEST_F(SchedulerTest, PausedTargetsSkipAndDoNotCountTime) {
