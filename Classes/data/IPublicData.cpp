@@ -3,7 +3,13 @@
 #include <cstdint>
 #include <mutex>
 
+#include "arena/JJCMainViewLayer.h"
+#include "base/CBaseLayer.h"
+#include "campaign/BattleSelectLayer.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/storage/UserDefault.h"
 #include "engine/core/Log.h"
 #include "social/ChatMsgType.h"
 
@@ -127,7 +133,7 @@ int nowSeconds() { return static_cast<int>(engine::Clock::wallSeconds()); }
 // level travels as an integer in the pointer-sized user-data slot.
 void dispatchLevelUp(int oldLevel) {
   void* userData = reinterpret_cast<void*>(static_cast<intptr_t>(oldLevel));
-  (void)userData;
+  engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("levelUp", userData);
 }
 
 }  // namespace
@@ -246,6 +252,32 @@ void IPublicData::resetData() {
 }
 
 int IPublicData::getPvpGold() { return 0; }
+
+// ---- saved times ---------------------------------------------------------------------
+
+void IPublicData::saveTimeByType(TIME_TYPE type) {
+  switch (type) {
+    case TIME_ARENA_REPORT:
+      m_ArenaReportOfflineTime = nowSeconds();
+      m_haveNewArenaReport = false;
+      engine::UserDefault::getInstance()->setIntegerForKey("arena_reporttime",
+                                                           m_ArenaReportOfflineTime);
+      updateRedTipsByType(TIME_ARENA_REPORT);
+      break;
+    case TIME_OFFLINE:
+      m_nOfflineTime = nowSeconds();
+      engine::UserDefault::getInstance()->setIntegerForKey("offline_time", m_nOfflineTime);
+      updateRedTipsByType(TIME_OFFLINE);
+      break;
+  }
+}
+
+void IPublicData::updateRedTipsByType(TIME_TYPE type) {
+  if (type != TIME_ARENA_REPORT) return;
+  if (CBaseLayer* base = CBaseLayer::getBaseLayer()) base->updateRedTips();
+  if (JJCMainViewLayer* arena = JJCMainViewLayer::getJJCMainViewLayer()) arena->updateRedTips();
+  if (BattleSelectLayer* menu = BattleSelectLayer::getBattleSelectLayer()) menu->updateRedTips();
+}
 
 // ---- message, mail and report lists ------------------------------------------------
 

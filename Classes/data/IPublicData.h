@@ -20,6 +20,12 @@
 
 #include "messages/msg.pb.h"
 
+// Which saved time saveTimeByType() takes.
+enum TIME_TYPE {
+  TIME_ARENA_REPORT = 0,  // "arena_reporttime"
+  TIME_OFFLINE = 1,       // "offline_time"
+};
+
 class IPublicData {
  public:
   IPublicData() = delete;
@@ -108,6 +114,16 @@ class IPublicData {
   static int m_ArenaReportOfflineTime;
   // An arena report of type 0 newer than m_ArenaReportOfflineTime arrived.
   static bool m_haveNewArenaReport;
+
+  // TIME_ARENA_REPORT: the arena reports count as seen now; the time is stored
+  // under "arena_reporttime", the new-report flag cleared and the arena red
+  // dots redrawn. TIME_OFFLINE: mails and battle reports count as seen now;
+  // the time is stored under "offline_time". Other values do nothing.
+  static void saveTimeByType(TIME_TYPE type);
+  // TIME_ARENA_REPORT: the home base, the arena screen and the battle-mode
+  // menu redraw their arena red dots, each only while it exists. Other values
+  // do nothing.
+  static void updateRedTipsByType(TIME_TYPE type);
 
   // ---- message, mail and report lists ----------------------------------------
   // Double-ended queues of wire records, in the order the chat and arena

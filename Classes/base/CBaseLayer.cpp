@@ -1,0 +1,25 @@
+#include "base/CBaseLayer.h"
+
+#include "data/IPublicData.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+
+bool CBaseLayer::m_bIsNewPlayerIsOver = false;
+
+void CBaseLayer::setNewbieGuide(bool on) { m_bIsNewPlayerIsOver = !on; }
+
+CBaseLayer* CBaseLayer::getBaseLayer() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (scene == nullptr) return nullptr;
+  return dynamic_cast<CBaseLayer*>(scene->getChildByTag(kTag));
+}
+
+bool CBaseLayer::init() {
+  if (!engine::Layer::init()) return false;
+  setTag(kTag);
+  return true;
+}
+
+void CBaseLayer::updateRedTips() {
+  if (m_pArenaRedTip != nullptr) m_pArenaRedTip->setVisible(IPublicData::m_haveNewArenaReport);
+}

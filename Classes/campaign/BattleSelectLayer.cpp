@@ -1,0 +1,26 @@
+#include "campaign/BattleSelectLayer.h"
+
+#include "data/IPublicData.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+const char* const kName = "BattleSelectLayer";
+}
+
+BattleSelectLayer* BattleSelectLayer::getBattleSelectLayer() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (scene == nullptr) return nullptr;
+  return dynamic_cast<BattleSelectLayer*>(scene->getChildByName(kName));
+}
+
+bool BattleSelectLayer::init() {
+  if (!engine::Layer::init()) return false;
+  setName(kName);
+  return true;
+}
+
+void BattleSelectLayer::updateRedTips() {
+  m_bShowArenaRedTip = IPublicData::m_haveNewArenaReport;
+  if (m_pArenaRedTip != nullptr) m_pArenaRedTip->setVisible(m_bShowArenaRedTip);
+}
