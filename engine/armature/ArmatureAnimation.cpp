@@ -67,9 +67,7 @@ int ArmatureAnimation::getMovementCount() const {
   return static_cast<int>(data_->movements.size());
 }
 
-int ArmatureAnimation::frameCount() const {
-  return movement_->frames <= 1 ? 1 : movement_->frames;
-}
+int ArmatureAnimation::frameCount() const { return movement_->frames <= 1 ? 1 : movement_->frames; }
 
 double ArmatureAnimation::duration() const { return frameCount() / double(data_->frameRate); }
 
@@ -88,8 +86,8 @@ void ArmatureAnimation::update(float dt, std::vector<Event>& out) {
   const int n = frameCount();
   const double total = duration();
   const bool reachedEnd = elapsed_ >= total - kTolerance;
-  int frame = reachedEnd ? n - 1
-                         : static_cast<int>(std::floor((elapsed_ + kTolerance) * data_->frameRate));
+  int frame =
+      reachedEnd ? n - 1 : static_cast<int>(std::floor((elapsed_ + kTolerance) * data_->frameRate));
   if (frame > n - 1) frame = n - 1;
   for (const ArmatureFrameEvent& e : movement_->events) {
     if (e.frame < nextEventFrame_ || e.frame > frame) continue;

@@ -18,12 +18,15 @@
 // The transition time `durationTo` is accepted and ignored. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/armature/ArmatureData.h"
 
 namespace engine {
+
+class Armature;
 
 enum MovementEventType { START = 0, COMPLETE = 1, LOOP_COMPLETE = 2 };
 
@@ -37,6 +40,15 @@ class ArmatureAnimation {
     std::string frameEventName;      // FRAME events
     int frame = 0;                   // FRAME events: the event's frame
   };
+
+  // Called by the Armature as events happen. The armature is retained for the
+  // call; a callback may remove or free it, and it then gets no further
+  // events. A callback that plays another movement drops the rest of the old
+  // movement's events of that step.
+  using MovementEventCallback =
+      std::function<void(Armature*, MovementEventType, const std::string& movementID)>;
+  using FrameEventCallback =
+      std::function<void(Armature*, const std::string& eventName, int frameIndex)>;
 
   // `data` must outlive the animation (the Armature keeps its own copy).
   explicit ArmatureAnimation(const ArmatureData* data);
@@ -64,6 +76,13 @@ class ArmatureAnimation {
   // True once a non-looping movement has reached its end.
   bool isComplete() const { return complete_; }
 
+  void setMovementEventCallFunc(MovementEventCallback callback) {
+    movementCallback_ = std::move(callback);
+  }
+  void setFrameEventCallFunc(FrameEventCallback callback) { frameCallback_ = std::move(callback); }
+  const MovementEventCallback& getMovementEventCallFunc() const { return movementCallback_; }
+  const FrameEventCallback& getFrameEventCallFunc() const { return frameCallback_; }
+
   // Changes on every play() and stop(): events collected before the change
   // belong to a movement that no longer plays and are dropped by the caller.
   uint64_t playSerial() const { return serial_; }
@@ -84,11 +103,13 @@ class ArmatureAnimation {
   bool paused_ = false;
   bool complete_ = false;
   bool startPending_ = false;
-  double elapsed_ = 0;   // seconds into the current period
+  double elapsed_ = 0;  // seconds into the current period
   int nextEventFrame_ = 0;
   int currentFrame_ = 0;
   float speedScale_ = 1.0f;
   uint64_t serial_ = 0;
+  MovementEventCallback movementCallback_;
+  FrameEventCallback frameCallback_;
 };
 
 }  // namespace engine

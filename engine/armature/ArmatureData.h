@@ -27,7 +27,7 @@ struct ArmatureData {
   float height = 0;  // points
   float anchorX = 0.5f;
   float anchorY = 0.5f;
-  float frameRate = 60;  // frames per second, always above 0
+  float frameRate = 60;                 // frames per second, always above 0
   std::vector<MovementData> movements;  // in file order; index for playWithIndex
 
   const MovementData* movement(const std::string& movementName) const {

@@ -80,14 +80,14 @@ struct TMXObjectGroupInfo {
 struct TMXMapInfo {
   std::string file;  // the name the map was read under
   TMXOrientation orientation = TMXOrientation::ORTHOGONAL;
-  int width = 0;          // tiles
-  int height = 0;         // tiles
-  float tileWidth = 0;    // points
-  float tileHeight = 0;   // points
+  int width = 0;         // tiles
+  int height = 0;        // tiles
+  float tileWidth = 0;   // points
+  float tileHeight = 0;  // points
   TMXPropertyList properties;
-  std::vector<TMXTilesetInfo> tilesets;           // in file order
-  std::vector<TMXLayerInfo> layers;               // tile layers, in file order
-  std::vector<TMXObjectGroupInfo> objectGroups;   // in file order
+  std::vector<TMXTilesetInfo> tilesets;          // in file order
+  std::vector<TMXLayerInfo> layers;              // tile layers, in file order
+  std::vector<TMXObjectGroupInfo> objectGroups;  // in file order
 };
 
 }  // namespace engine

@@ -7,9 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/tilemap/TMXTileData.h"
 
+using tinyxml2::XML_SUCCESS;
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
-using tinyxml2::XML_SUCCESS;
 
 namespace engine {
 

@@ -20,8 +20,8 @@ class TMXParser {
   using FileReader = std::function<bool(const std::string& path, std::string& out)>;
 
   // Bounds that keep a hostile file from asking for unbounded memory.
-  static constexpr int kMaxSide = 4096;           // tiles per side
-  static constexpr long kMaxTiles = 4L << 20;     // tiles per layer
+  static constexpr int kMaxSide = 4096;        // tiles per side
+  static constexpr long kMaxTiles = 4L << 20;  // tiles per layer
 
   // `mapFile` is the map's own path: it names the map in log lines, and
   // external tilesets are resolved relative to its folder and read through

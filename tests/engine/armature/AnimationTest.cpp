@@ -1,11 +1,10 @@
 // Frame animations as data: duration, which frame is due when, and the
 // named cache.
 
-#include "engine/scene/Animation.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineReset.h"
+#include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
 
 using namespace engine;
@@ -45,9 +44,18 @@ TEST_F(AnimationTest, FrameDueIsTheLastWhoseStartIsReached) {
     size_t frame;
   };
   const Case cases[] = {
-      {4, 0.6f, 0.0, 0},  {4, 0.6f, 0.59, 0},    {4, 0.6f, 0.59995, 1}, {4, 0.6f, 0.6, 1},
-      {4, 0.6f, 1.8, 3},  {4, 0.6f, 2.4, 3},     {4, 0.6f, 99, 3},      {4, 0.6f, -1, 0},
-      {1, 0.1f, 0.5, 0},  {0, 0.1f, 0.5, 0},     {3, 0.f, 0.0, 0},      {3, 0.f, 0.01, 2},
+      {4, 0.6f, 0.0, 0},
+      {4, 0.6f, 0.59, 0},
+      {4, 0.6f, 0.59995, 1},
+      {4, 0.6f, 0.6, 1},
+      {4, 0.6f, 1.8, 3},
+      {4, 0.6f, 2.4, 3},
+      {4, 0.6f, 99, 3},
+      {4, 0.6f, -1, 0},
+      {1, 0.1f, 0.5, 0},
+      {0, 0.1f, 0.5, 0},
+      {3, 0.f, 0.0, 0},
+      {3, 0.f, 0.01, 2},
       // 18 steps of float 1/60 reach 0.3 s: frame 3 of a 0.1 s animation.
       {5, 0.1f, 18 * double(1.0f / 60), 3},
   };

@@ -1,10 +1,9 @@
 // Movement timing stepped frame by frame at 1/60 s: when START, frame
 // events, COMPLETE and LOOP_COMPLETE arrive, and with which movement name.
 
-#include "engine/armature/ArmatureAnimation.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/armature/ArmatureAnimation.h"
 #include "support/LogCapture.h"
 
 using namespace engine;
@@ -63,9 +62,9 @@ TEST(ArmatureAnimation, OnceCompletesInTheStepThatReachesTheDurationAndKeepsLast
   EXPECT_TRUE(a.isPlaying());
   // Frame f is reached once f / 60 s have passed, so frame 3 in step 3;
   // frame 0 passes in the first step, with START.
-  EXPECT_EQ(run(a, 12), (std::vector<std::string>{"1:START:attack", "1:frame:aim:attack",
-                                                  "3:frame:fire:attack", "9:frame:recoil:attack",
-                                                  "10:COMPLETE:attack"}));
+  EXPECT_EQ(run(a, 12),
+            (std::vector<std::string>{"1:START:attack", "1:frame:aim:attack", "3:frame:fire:attack",
+                                      "9:frame:recoil:attack", "10:COMPLETE:attack"}));
   EXPECT_TRUE(a.isComplete());
   EXPECT_FALSE(a.isPlaying());
   EXPECT_EQ(a.getCurrentFrameIndex(), 9);

@@ -1,10 +1,9 @@
 // The armature store over real files: read once, lookups, removal, and a
 // malformed or missing file adding nothing.
 
-#include "engine/armature/ArmatureDataManager.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/armature/ArmatureDataManager.h"
 #include "engine/storage/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -15,16 +14,12 @@ namespace {
 
 class ArmatureDataManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FileUtils::getInstance()->setDefaultResourceRootPath(dir_.path());
-  }
+  void SetUp() override { FileUtils::getInstance()->setDefaultResourceRootPath(dir_.path()); }
   void TearDown() override {
     ArmatureDataManager::destroyInstance();
     FileUtils::destroyInstance();
   }
-  void write(const std::string& name, const std::string& text) {
-    dir_.write(name, text);
-  }
+  void write(const std::string& name, const std::string& text) { dir_.write(name, text); }
   testsupport::TempDir dir_;
 };
 

@@ -1,10 +1,9 @@
 // The armature data file: what is kept, the defaults, and that a malformed
 // file yields nothing with one line naming the file and the fault.
 
-#include "engine/armature/ArmatureFileParser.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/armature/ArmatureFileParser.h"
 #include "support/LogCapture.h"
 
 using namespace engine;

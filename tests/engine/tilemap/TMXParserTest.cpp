@@ -1,14 +1,13 @@
 // The TMX reader on the project's own fixtures, on hand-written faults, and
 // on maps written by the Tiled editor (read in place when present).
 
-#include "engine/tilemap/TMXParser.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "engine/tilemap/TMXParser.h"
 #include "support/LogCapture.h"
 
 using namespace engine;
@@ -208,8 +207,8 @@ TEST(TMXParser, RejectsBadInputWithOneLineNamingFileAndFault) {
       {"csv overflow", mapWith("", layer("<data encoding=\"csv\">1,4294967296,3,4</data>")),
        "TMX bad.tmx: layer 'L': csv value out of range"},
       {"zlib short",
-       mapWith("", layer("<data encoding=\"base64\" compression=\"zlib\">" +
-                         zlibBase64({1, 2, 3}) + "</data>")),
+       mapWith("", layer("<data encoding=\"base64\" compression=\"zlib\">" + zlibBase64({1, 2, 3}) +
+                         "</data>")),
        "TMX bad.tmx: layer 'L': tile count 3 is not width x height 4"},
       {"zlib long",
        mapWith("", layer("<data encoding=\"base64\" compression=\"zlib\">" +
@@ -218,8 +217,7 @@ TEST(TMXParser, RejectsBadInputWithOneLineNamingFileAndFault) {
       {"zlib garbage",
        mapWith("", layer("<data encoding=\"base64\" compression=\"zlib\">AAAAAAAAAAAA</data>")),
        "TMX bad.tmx: layer 'L': bad zlib data"},
-      {"zstd",
-       mapWith("", layer("<data encoding=\"base64\" compression=\"zstd\">AAAA</data>")),
+      {"zstd", mapWith("", layer("<data encoding=\"base64\" compression=\"zstd\">AAAA</data>")),
        "TMX bad.tmx: layer 'L': unsupported compression 'zstd'"},
       {"base64 junk", mapWith("", layer("<data encoding=\"base64\">AA*A</data>")),
        "TMX bad.tmx: layer 'L': bad base64 data"},
@@ -235,7 +233,8 @@ TEST(TMXParser, RejectsBadInputWithOneLineNamingFileAndFault) {
        "<map orientation=\"orthogonal\" width=\"0\" height=\"2\" tilewidth=\"8\" "
        "tileheight=\"8\"/>",
        "TMX bad.tmx: bad size 0 x 2"},
-      {"no width", "<map orientation=\"orthogonal\" height=\"2\" tilewidth=\"8\" tileheight=\"8\"/>",
+      {"no width",
+       "<map orientation=\"orthogonal\" height=\"2\" tilewidth=\"8\" tileheight=\"8\"/>",
        "TMX bad.tmx: missing attribute 'width'"},
       {"zero tile",
        "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"0\" "
