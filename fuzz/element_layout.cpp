@@ -4,8 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "boss/BossDamageReward.h"
+#include "data/CMsgTxt.h"
+#include "data/CResList.h"
+#include "data/LegionAuthorityData.h"
 #include "data/RapidXmlDocument.h"
 #include "data/TableDumpLoader.h"
+#include "data/UIConfig.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -35,5 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TableDumpLoader::parseWithRapidXml(text, "t_dict_fuzz.xml", [](const DumpRecord& record) {
     (void)TableDumpLoader::toMapRow(record);
   });
+  // The element-layout tables themselves.
+  {
+    CMsgTxt texts;
+    texts.loadText(text, "msg_txt.xml");
+    (void)texts.getTxt(1);
+    CResList resources;
+    resources.loadText(text, "res_list.xml");
+    UIConfig ui;
+    if (ui.loadText(text, "ui.xml")) {
+      engine::Vec2 a, o;
+      (void)ui.getUIInfo("loading", 2, "btn_login", a, o);
+      (void)ui.getPlist("Resolution", 2);
+    }
+    LegionAuthorityData legion;
+    legion.loadText(text, "t_dict_legion_authority.xml");
+    (void)legion.getFname(1);
+    BossDamageReward boss;
+    boss.loadText(text, "t_dict_boss_hurt_reward.xml");
+  }
+  engine::AutoreleasePool::getInstance().drain();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/CSysParam.h"
 #include "data/TableDumpLoader.h"
 #include "engine/core/Log.h"
 
@@ -20,5 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     TableDumpLoader::LogStyle::Plain, sink);
   TableDumpLoader::parseWithTinyXml(text, size, "t_dict_fuzz.xml",
                                     TableDumpLoader::LogStyle::Named, sink);
+  // The system parameters as loaded at start-up, then asked.
+  CSysParam::m_mapSysParam.clear();
+  CSysParam::loadText(std::string(text, size), "t_dict_system_param.xml");
+  (void)CSysParam::goldToDiamond(-250);
+  (void)CSysParam::timeToDiamond(61);
+  (void)CSysParam::cdAddStamina();
   return 0;
 }
