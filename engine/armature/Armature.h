@@ -32,6 +32,8 @@ class Armature : public Node {
   const BlendFunc& getBlendFunc() const { return blend_; }
 
   void update(float dt) override;
+  // The tree dump shows the movement last played.
+  std::string getDumpText() const override { return animation_->getCurrentMovementID(); }
 
  protected:
   Armature() = default;

@@ -76,6 +76,7 @@ TEST_F(ArmatureTest, EventsArriveAtTheirFrameWithTheMovementName) {
             (std::vector<std::string>{"1:START:fire", "4:frame:shot", "12:COMPLETE:fire"}));
   EXPECT_TRUE(tank->getAnimation()->isComplete());
   EXPECT_EQ(tank->getAnimation()->getCurrentFrameIndex(), 11);
+  EXPECT_EQ(tank->getDumpText(), "fire");
 
   events_.clear();
   tank->getAnimation()->playWithIndex(0);  // "normal": 30 frames, loops per the file
