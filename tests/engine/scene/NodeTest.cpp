@@ -6,10 +6,13 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/String.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/Touch.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Node.h"
@@ -276,6 +279,59 @@ TEST_F(NodeTest, TreeToolsDumpFindAndShown) {
   EXPECT_TRUE(testsupport::isShown(button));
   panel->setVisible(false);
   EXPECT_FALSE(testsupport::isShown(button));
+}
+
+}  // namespace
+
+namespace {
+
+struct ClipBox : engine::Node {
+  static ClipBox* create() {
+    auto* c = new ClipBox();
+    c->init();
+    c->autorelease();
+    return c;
+  }
+  bool isClippingChildren() const override { return true; }
+};
+
+class HarnessTest : public testsupport::EngineTest {};
+
+TEST_F(HarnessTest, IsShownHonoursClippingAncestorsAndTapNodeHitsTheCentre) {
+  engine::Scene* scene = env.runScene();
+  ClipBox* clip = ClipBox::create();
+  clip->setContentSize(Size(100, 100));
+  clip->setPosition(200, 200);
+  scene->addChild(clip);
+  Node* inside = Node::create();
+  inside->setContentSize(Size(10, 10));
+  inside->setPosition(20, 20);
+  clip->addChild(inside);
+  Node* outside = Node::create();
+  outside->setContentSize(Size(10, 10));
+  outside->setPosition(150, 20);
+  clip->addChild(outside);
+  EXPECT_TRUE(testsupport::isShown(inside));
+  EXPECT_FALSE(testsupport::isShown(outside));
+
+  Vec2 hit;
+  auto* l = engine::EventListenerTouchOneByOne::create();
+  l->onTouchBegan = [&](engine::Touch* t, engine::Event*) {
+    hit = t->getLocation();
+    return true;
+  };
+  Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, inside);
+  touch.tapNode(inside);
+  EXPECT_EQ(Vec2(225, 225), hit);
+}
+
+TEST_F(HarnessTest, FrameStepperMovesTheFakeClocksWithTheFrames) {
+  int64_t before = engine::Clock::monotonicMs();
+  int64_t wallBefore = engine::Clock::wallSeconds();
+  frames.advance(2.0);
+  EXPECT_EQ(before + 2000, engine::Clock::monotonicMs());
+  EXPECT_EQ(wallBefore + 2, engine::Clock::wallSeconds());
+  EXPECT_EQ(120u, Director::getInstance()->getTotalFrames());
 }
 
 }  // namespace
