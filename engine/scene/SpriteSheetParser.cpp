@@ -32,7 +32,11 @@ std::string textOf(const XMLElement* e) {
   return t ? std::string(t) : std::string();
 }
 
-float finiteOr0(double v) { return std::isfinite(v) ? static_cast<float>(v) : 0.f; }
+// Values outside what a sheet can mean (not finite, or beyond float range)
+// read as 0 rather than overflowing the conversion.
+float finiteOr0(double v) {
+  return std::isfinite(v) && std::fabs(v) <= 1e30 ? static_cast<float>(v) : 0.f;
+}
 
 float numberOf(const XMLElement* e) {
   if (e == nullptr) return 0.f;
@@ -109,7 +113,8 @@ bool SpriteSheetParser::parse(const std::string& xml, SheetData* out, std::strin
   SheetData data;
   const XMLElement* meta = dictValue(root, "metadata");
   if (meta != nullptr) {
-    data.format = static_cast<int>(numberOf(dictValue(meta, "format")));
+    const float format = numberOf(dictValue(meta, "format"));
+    data.format = format >= 0 && format <= 3 ? static_cast<int>(format) : -1;
     data.textureFileName = textOf(dictValue(meta, "textureFileName"));
     if (data.textureFileName.empty()) {
       data.textureFileName = textOf(dictValue(meta, "realTextureFileName"));

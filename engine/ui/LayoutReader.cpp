@@ -146,15 +146,32 @@ Widget* createFor(const std::string& cls, const std::string& file) {
   return Layout::create();
 }
 
+// Panel options, shared by scroll and list views (which clip by default).
+void applyLayout(Layout* l, const Options& o, bool clipByDefault) {
+  Rect insets;
+  Color3B color;
+  std::string path;
+  Widget::TextureResType type;
+  if (o.rect("capInsets", &insets)) l->setBackGroundImageCapInsets(insets);
+  l->setBackGroundImageScale9Enabled(o.boolean("scale9", false));
+  if (o.image("background", &path, &type)) l->setBackGroundImage(path, type);
+  l->setClippingEnabled(o.boolean("clip", clipByDefault));
+  l->setBackGroundColorType(o.integer("bgColorType", 0) == 1 ? Layout::BackGroundColorType::SOLID
+                                                              : Layout::BackGroundColorType::NONE);
+  if (o.color("bgColor", &color)) l->setBackGroundColor(color);
+  int op = o.integer("bgColorOpacity", 255);
+  l->setBackGroundColorOpacity(static_cast<uint8_t>(op < 0 ? 0 : (op > 255 ? 255 : op)));
+}
+
 void applyPerClass(Widget* w, const Options& o) {
   std::string path;
   Widget::TextureResType type;
   Rect insets;
   Color3B color;
   if (auto* sv = dynamic_cast<ScrollView*>(w)) {
+    applyLayout(sv, o, true);
     sv->setDirection(static_cast<ScrollView::Direction>(o.integer("direction", 1) & 3));
     sv->setBounceEnabled(o.boolean("bounce", false));
-    sv->setClippingEnabled(o.boolean("clip", true));
     const Size view = sv->getContentSize();
     sv->setInnerContainerSize(
         Size(o.real("innerWidth", view.width), o.real("innerHeight", view.height)));
@@ -165,16 +182,7 @@ void applyPerClass(Widget* w, const Options& o) {
       lv->setGravity(static_cast<ListView::Gravity>(g));
     }
   } else if (auto* l = dynamic_cast<Layout*>(w)) {
-    if (o.rect("capInsets", &insets)) l->setBackGroundImageCapInsets(insets);
-    l->setBackGroundImageScale9Enabled(o.boolean("scale9", false));
-    if (o.image("background", &path, &type)) l->setBackGroundImage(path, type);
-    l->setClippingEnabled(o.boolean("clip", false));
-    l->setBackGroundColorType(o.integer("bgColorType", 0) == 1
-                                  ? Layout::BackGroundColorType::SOLID
-                                  : Layout::BackGroundColorType::NONE);
-    if (o.color("bgColor", &color)) l->setBackGroundColor(color);
-    int op = o.integer("bgColorOpacity", 255);
-    l->setBackGroundColorOpacity(static_cast<uint8_t>(op < 0 ? 0 : (op > 255 ? 255 : op)));
+    applyLayout(l, o, false);
   } else if (auto* b = dynamic_cast<Button*>(w)) {
     if (o.boolean("scale9", false)) b->setScale9Enabled(true);
     if (o.rect("capInsets", &insets)) b->setCapInsets(insets);

@@ -130,6 +130,9 @@ TEST(SpriteSheetParser, ParsesNumberLists) {
   EXPECT_EQ(SpriteSheetParser::parseNumbers("{}", v, 2), 0);
   EXPECT_EQ(SpriteSheetParser::parseNumbers("{1e999,2}", v, 2), 2);
   EXPECT_FLOAT_EQ(v[0], 0.f);
+  EXPECT_EQ(SpriteSheetParser::parseNumbers("{1e300,-1e300}", v, 2), 2);
+  EXPECT_FLOAT_EQ(v[0], 0.f);
+  EXPECT_FLOAT_EQ(v[1], 0.f);
 }
 
 }  // namespace

@@ -172,3 +172,30 @@ TEST_F(LayoutReaderTest, MistypedOptionsTakeDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+using LayoutReaderViews = testsupport::WidgetTestBed;
+
+TEST_F(LayoutReaderViews, ScrollViewsTakePanelOptionsAndClipByDefault) {
+  Widget* w = LayoutReader::widgetFromJsonString(
+      LayoutBuilder::widget("ScrollView", "sv")
+          .set("width", 100.0)
+          .set("height", 50.0)
+          .set("innerHeight", 200.0)
+          .image("background", "panel_bg.png")
+          .set("bgColorType", 1.0)
+          .child(LayoutBuilder::widget("Button", "b").image("normal", "btn_normal.png"))
+          .json(),
+      "sv.json");
+  auto* sv = dynamic_cast<ScrollView*>(w);
+  ASSERT_NE(sv, nullptr);
+  EXPECT_TRUE(sv->isClippingEnabled());
+  EXPECT_EQ(sv->getBackGroundImageName(), "panel_bg.png");
+  EXPECT_EQ(sv->getBackGroundColorType(), Layout::BackGroundColorType::SOLID);
+  EXPECT_EQ(sv->getInnerContainerSize(), Size(100, 200));
+  EXPECT_EQ(sv->getInnerContainer()->getPosition(), Vec2(0, -150));
+  EXPECT_NE(dynamic_cast<Button*>(sv->getChildByName("b")), nullptr);
+}
+
+}  // namespace
