@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/core/Director.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -26,7 +27,8 @@ bool Armature::initWithName(const std::string& name) {
     log("Armature %s: no armature data", name.c_str());
     return false;
   }
-  animation_ = std::make_unique<ArmatureAnimation>(data_.get());
+  animation_ = std::make_unique<ArmatureAnimation>(
+      data_.get(), [] { return Director::getInstance()->getTotalFrames(); });
   setContentSize(Size(data_->width, data_->height));
   setAnchorPoint(Vec2(data_->anchorX, data_->anchorY));
   scheduleUpdate();

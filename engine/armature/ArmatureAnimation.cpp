@@ -14,7 +14,10 @@ constexpr double kTolerance = 1e-4;
 const std::string kNoMovement;
 }  // namespace
 
-ArmatureAnimation::ArmatureAnimation(const ArmatureData* data) : data_(data) { assert(data_); }
+ArmatureAnimation::ArmatureAnimation(const ArmatureData* data, FrameStamp frameStamp)
+    : data_(data), frameStamp_(std::move(frameStamp)) {
+  assert(data_);
+}
 
 void ArmatureAnimation::play(const std::string& movementName, int /*durationTo*/, int loop) {
   const MovementData* m = data_->movement(movementName);
@@ -40,6 +43,7 @@ void ArmatureAnimation::start(const MovementData* movement, int loop) {
   paused_ = false;
   complete_ = false;
   startPending_ = true;
+  playStamp_ = frameStamp_ ? frameStamp_() : 0;
   elapsed_ = 0;
   nextEventFrame_ = 0;
   currentFrame_ = 0;
@@ -80,6 +84,8 @@ void ArmatureAnimation::update(float dt, std::vector<Event>& out) {
     startPending_ = false;
     movementEvent.type = START;
     out.push_back(movementEvent);
+    // Played earlier in this very frame: its time starts with the next one.
+    if (frameStamp_ && frameStamp_() == playStamp_) dt = 0;
   }
   if (dt > 0) elapsed_ += double(dt) * speedScale_;
 

@@ -7,7 +7,8 @@
 // - A movement of N frames (N <= 1 counts as 1) lasts N / frameRate; frame i
 //   starts at i / frameRate. A due time counts as reached 1e-4 s early, like
 //   every timer of the engine.
-// - START is reported in the first step after play(), not inside play().
+// - START is reported in the first step after play(), not inside play(). A
+//   step in the same frame as the play() counts no time (see FrameStamp).
 // - Frame events are reported as their frame is reached, in frame order.
 // - Non-looping: COMPLETE is reported once, in the step that reaches the
 //   duration; the last frame stays and playback stops.
@@ -50,8 +51,14 @@ class ArmatureAnimation {
   using FrameEventCallback =
       std::function<void(Armature*, const std::string& eventName, int frameIndex)>;
 
+  // Number of the frame being run (the Director's frame count).
+  using FrameStamp = std::function<unsigned long()>;
+
   // `data` must outlive the animation (the Armature keeps its own copy).
-  explicit ArmatureAnimation(const ArmatureData* data);
+  // With `frameStamp`, a play() made during a frame does not count that
+  // frame's time: the movement's time starts with the next frame, as every
+  // timer of the engine does. Without it every step counts.
+  explicit ArmatureAnimation(const ArmatureData* data, FrameStamp frameStamp = nullptr);
 
   // loop: -1 takes the movement's flag, 0 plays once, any other value loops.
   // An unknown name or index logs one line and changes nothing.
@@ -97,6 +104,8 @@ class ArmatureAnimation {
   double duration() const;
 
   const ArmatureData* data_;
+  FrameStamp frameStamp_;
+  unsigned long playStamp_ = 0;
   const MovementData* movement_ = nullptr;
   bool loop_ = false;
   bool playing_ = false;

@@ -8,6 +8,7 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineEnvironment.h"
 #include "support/LogCapture.h"
@@ -144,4 +145,20 @@ TEST_F(ArmatureTest, PlayingAnotherMovementInACallbackDropsTheOldOnesRest) {
   step(8);
   EXPECT_EQ(events_,
             (std::vector<std::string>{"1:START:build", "6:COMPLETE:build", "7:START:normal"}));
+}
+
+TEST_F(ArmatureTest, APlayDuringAFrameCountsTimeFromTheNextFrame) {
+  Armature* tank = Armature::create("tank@2");
+  scene_->addChild(tank);
+  record(tank);
+  step(2);
+  // An update that runs before the armature's own in the scheduler phase
+  // plays "build" (6 frames) in frame 5.
+  Director::getInstance()->getScheduler()->scheduleUpdate(
+      [this, tank](float) {
+        if (frame_ == 5) tank->getAnimation()->play("build");
+      },
+      scene_, -10, false);
+  step(12);
+  EXPECT_EQ(events_, (std::vector<std::string>{"5:START:build", "11:COMPLETE:build"}));
 }
