@@ -7,6 +7,8 @@
 // copies them and counts the markup (what any loader must at least do). Each
 // loader's counter "x_reference" is its time over the reference's.
 #include <benchmark/benchmark.h>
+#include <rapidxml/rapidxml.hpp>
+#include <tinyxml2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -91,6 +93,29 @@ void BM_ReferencePass(benchmark::State& state) {
   state.counters["ms"] = referenceNs() / 1e6;
 }
 BENCHMARK(BM_ReferencePass)->Unit(benchmark::kMillisecond);
+
+// The parsers alone on the same text: what the loaders add on top of them.
+void BM_TinyXmlParseOnly(benchmark::State& state) {
+  const std::string& text = fullDump();
+  for (auto _ : state) {
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    doc.Parse(text.data(), text.size());
+    benchmark::DoNotOptimize(doc.RootElement());
+  }
+}
+BENCHMARK(BM_TinyXmlParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RapidXmlParseOnly(benchmark::State& state) {
+  const std::string& text = fullDump();
+  for (auto _ : state) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    rapidxml::xml_document<> doc;
+    doc.parse<0>(buffer.data());
+    benchmark::DoNotOptimize(doc.first_node());
+  }
+}
+BENCHMARK(BM_RapidXmlParseOnly)->Unit(benchmark::kMillisecond);
 
 void BM_TableDumpTinyXml(benchmark::State& state) {
   runLoader(state, [](const std::string& text, const RecordSink& sink) {

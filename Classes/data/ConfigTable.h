@@ -11,6 +11,7 @@
 #include <new>
 
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -57,6 +58,21 @@ class ConfigTable {
       return nullptr;
     }
     table->autorelease();
+    return table;
+  }
+
+  // Start-up's step for one table: creates it and adds it to `parent` (the
+  // main scene). When the load fails nothing is added and one line names the
+  // table ("configuration table CSysParam failed to load"), so that start-up
+  // can say which file is damaged. Returns the table or null.
+  template <class T>
+  static T* createChild(engine::Node* parent, const char* className) {
+    T* table = T::create();
+    if (!table) {
+      engine::log("configuration table %s failed to load", className);
+      return nullptr;
+    }
+    parent->addChild(table);
     return table;
   }
 

@@ -150,6 +150,17 @@ TEST_F(ConfigTablesTest, BrokenTableDumpsFailWithTheirLoadersTexts) {
   EXPECT_EQ(BossDamageReward::getBossDamageReward(), nullptr);
 }
 
+TEST_F(ConfigTablesTest, StartUpNamesTheTableThatFailed) {
+  write("res_list.xml", "<ResList><res path=\"ui/a\"/></ResList>");
+  testsupport::LogCapture log;
+  CResList* res = ConfigTable::createChild<CResList>(scene_, "CResList");
+  ASSERT_NE(res, nullptr);
+  EXPECT_EQ(scene_->getChildByTag(ConfigTable::TAG_RES_LIST), res);
+  EXPECT_EQ(ConfigTable::createChild<CSysParam>(scene_, "CSysParam"), nullptr);
+  EXPECT_TRUE(log.contains("configuration table CSysParam failed to load"));
+  EXPECT_EQ(scene_->getChildrenCount(), 1u);
+}
+
 // --- message texts ----------------------------------------------------------
 
 TEST_F(ConfigTablesTest, MessageTextsByNumber) {
