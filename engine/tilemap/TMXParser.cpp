@@ -248,6 +248,7 @@ bool readMap(const XMLElement* root, const std::string& mapFile,
   }
   if (!(map.tileWidth > 0) || !(map.tileHeight > 0)) return fault.set("bad tile size");
   readProperties(root, map.properties);
+  long totalTiles = 0;
   for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
     const char* name = e->Name();
     if (std::strcmp(name, "tileset") == 0) {
@@ -256,6 +257,8 @@ bool readMap(const XMLElement* root, const std::string& mapFile,
     } else if (std::strcmp(name, "layer") == 0) {
       map.layers.emplace_back();
       if (!readLayer(e, map, map.layers.back(), fault)) return false;
+      totalTiles += static_cast<long>(map.layers.back().gids.size());
+      if (totalTiles > TMXParser::kMaxMapTiles) return fault.set("too many tiles in all layers");
     } else if (std::strcmp(name, "objectgroup") == 0) {
       map.objectGroups.emplace_back();
       if (!readObjectGroup(e, map.objectGroups.back(), fault)) return false;

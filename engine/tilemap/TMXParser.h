@@ -20,8 +20,11 @@ class TMXParser {
   using FileReader = std::function<bool(const std::string& path, std::string& out)>;
 
   // Bounds that keep a hostile file from asking for unbounded memory.
-  static constexpr int kMaxSide = 4096;        // tiles per side
-  static constexpr long kMaxTiles = 4L << 20;  // tiles per layer
+  // Compressed layer data is tiny next to what it inflates to, so the map
+  // as a whole is bounded too, not only each layer.
+  static constexpr int kMaxSide = 4096;           // tiles per side
+  static constexpr long kMaxTiles = 1L << 20;     // tiles per layer
+  static constexpr long kMaxMapTiles = 4L << 20;  // tiles of all layers together
 
   // `mapFile` is the map's own path: it names the map in log lines, and
   // external tilesets are resolved relative to its folder and read through

@@ -250,6 +250,28 @@ TEST(TMXParser, RejectsBadInputWithOneLineNamingFileAndFault) {
   }
 }
 
+TEST(TMXParser, CompressedLayersCannotInflateWithoutBound) {
+  // Each layer is a few kilobytes of zlib data for a million tiles; five of
+  // them pass the per-layer bound but not the bound of the whole map.
+  std::vector<uint32_t> zeros(1 << 20, 0);
+  const std::string data = zlibBase64(zeros);
+  std::string layers;
+  for (int i = 0; i < 5; ++i) {
+    layers += "<layer name=\"L" + std::to_string(i) +
+              "\" width=\"1024\" height=\"1024\"><data encoding=\"base64\" "
+              "compression=\"zlib\">" +
+              data + "</data></layer>";
+  }
+  const std::string xml =
+      "<map orientation=\"orthogonal\" width=\"1024\" height=\"1024\" tilewidth=\"8\" "
+      "tileheight=\"8\">" +
+      layers + "</map>";
+  EXPECT_LT(xml.size(), 100000u);
+  testsupport::LogCapture logs;
+  EXPECT_EQ(TMXParser::parse(xml, "bomb.tmx", readDisk), nullptr);
+  EXPECT_EQ(logs.lines(), std::vector<std::string>{"TMX bomb.tmx: too many tiles in all layers"});
+}
+
 TEST(TMXParser, MalformedExternalTilesetFailsTheMap) {
   // A tileset that names an unreadable or broken file never loads silently
   // without its tiles' properties.
