@@ -7,11 +7,11 @@
 // copies them and counts the markup (what any loader must at least do). Each
 // loader's counter "x_reference" is its time over the reference's.
 #include <benchmark/benchmark.h>
-#include <rapidxml/rapidxml.hpp>
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <chrono>
+#include <rapidxml/rapidxml.hpp>
 #include <string>
 #include <vector>
 
@@ -76,7 +76,8 @@ void runLoader(benchmark::State& state, Load load) {
     auto t0 = std::chrono::steady_clock::now();
     std::vector<MapRow> rows;
     rows.reserve(kRows);
-    bool ok = load(text, [&](const DumpRecord& r) { rows.push_back(TableDumpLoader::toMapRow(r)); });
+    bool ok =
+        load(text, [&](const DumpRecord& r) { rows.push_back(TableDumpLoader::toMapRow(r)); });
     if (!ok || rows.size() != static_cast<size_t>(kRows)) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(rows.data());
     auto t1 = std::chrono::steady_clock::now();

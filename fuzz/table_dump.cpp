@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fields += row.size();
   };
   const char* text = reinterpret_cast<const char*>(data);
-  TableDumpLoader::parseWithTinyXml(text, size, "t_dict_fuzz.xml",
-                                    TableDumpLoader::LogStyle::Plain, sink);
-  TableDumpLoader::parseWithTinyXml(text, size, "t_dict_fuzz.xml",
-                                    TableDumpLoader::LogStyle::Named, sink);
+  TableDumpLoader::parseWithTinyXml(text, size, "t_dict_fuzz.xml", TableDumpLoader::LogStyle::Plain,
+                                    sink);
+  TableDumpLoader::parseWithTinyXml(text, size, "t_dict_fuzz.xml", TableDumpLoader::LogStyle::Named,
+                                    sink);
   // The system parameters as loaded at start-up, then asked.
   CSysParam::m_mapSysParam.clear();
   CSysParam::loadText(std::string(text, size), "t_dict_system_param.xml");

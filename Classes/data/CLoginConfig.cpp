@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "data/ConfigFile.h"
-#include "data/ConfigTable.h"
 #include "data/ConfigRow.h"
+#include "data/ConfigTable.h"
 #include "data/IPublicData.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
@@ -199,7 +199,7 @@ void CLoginConfig::setVer(int ver) {
   std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
   tinyxml2::XMLPrinter printer;
   m_doc.Print(&printer);
-  files->writeStringToFile(std::string(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0),
-                           target);
+  files->writeStringToFile(
+      std::string(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0), target);
   engine::UserDefault::getInstance()->setIntegerForKey("ver", ver);
 }

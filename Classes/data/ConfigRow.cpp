@@ -1,10 +1,10 @@
 #include "data/ConfigRow.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdint>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/base/String.h"
@@ -25,8 +25,7 @@ int ConfigRow::intValue(const MapRow& row, const std::string& column, int fallba
   return value ? toInt(value->c_str()) : fallback;
 }
 
-long long ConfigRow::longValue(const MapRow& row, const std::string& column,
-                               long long fallback) {
+long long ConfigRow::longValue(const MapRow& row, const std::string& column, long long fallback) {
   const std::string* value = find(row, column);
   return value ? toLong(value->c_str()) : fallback;
 }

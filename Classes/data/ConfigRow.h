@@ -28,8 +28,7 @@ class ConfigRow {
   static std::string text(const MapRow& row, const std::string& column,
                           const std::string& fallback = std::string());
   static int intValue(const MapRow& row, const std::string& column, int fallback = 0);
-  static long long longValue(const MapRow& row, const std::string& column,
-                             long long fallback = 0);
+  static long long longValue(const MapRow& row, const std::string& column, long long fallback = 0);
   static float floatValue(const MapRow& row, const std::string& column, float fallback = 0.0f);
   // A map row's flag: its integer value is not 0 (false when the row lacks it).
   static bool flag(const MapRow& row, const std::string& column);

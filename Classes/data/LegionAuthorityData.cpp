@@ -27,9 +27,9 @@ bool LegionAuthorityData::initWithXML(const std::string& path) {
 }
 
 bool LegionAuthorityData::loadText(const std::string& text, const std::string& fileName) {
-  return TableDumpLoader::parseWithRapidXml(
-      text, fileName,
-      [this](const DumpRecord& r) { m_vRows.push_back(TableDumpLoader::toMapRow(r)); });
+  return TableDumpLoader::parseWithRapidXml(text, fileName, [this](const DumpRecord& r) {
+    m_vRows.push_back(TableDumpLoader::toMapRow(r));
+  });
 }
 
 LegionAuthorityData* LegionAuthorityData::getLegionAuthorityData() {

@@ -31,14 +31,14 @@ class LegionAuthorityData : public engine::Node {
   // The rank's row, or null.
   const MapRow* getAuthorityInfo(int rank) const;
   std::string getFname(int rank) const;
-  int getRankNum(int rank) const;                   // Famounts
-  bool getInviteAuthority(int rank) const;          // Finvite_flag
-  bool getKickOutAuthority(int rank) const;         // Fkick_out_flag
-  bool getManageAuthority(int rank) const;          // Fmanage_flag
-  bool getNoticeSetAuthority(int rank) const;       // Fnotice_set_flag
-  bool getPosChangeAuthority(int rank) const;       // Fpost_alter_flag
-  bool getApplyVerifyAuthority(int rank) const;     // Fapply_verify_flag
-  bool getDismissAuthority(int rank) const;         // Fdismiss_flag
+  int getRankNum(int rank) const;                     // Famounts
+  bool getInviteAuthority(int rank) const;            // Finvite_flag
+  bool getKickOutAuthority(int rank) const;           // Fkick_out_flag
+  bool getManageAuthority(int rank) const;            // Fmanage_flag
+  bool getNoticeSetAuthority(int rank) const;         // Fnotice_set_flag
+  bool getPosChangeAuthority(int rank) const;         // Fpost_alter_flag
+  bool getApplyVerifyAuthority(int rank) const;       // Fapply_verify_flag
+  bool getDismissAuthority(int rank) const;           // Fdismiss_flag
   bool getOpenLegionBattleAuthority(int rank) const;  // Flegion_rb_flag
   // The named column's text as written ("05" stays "05"); "" when missing.
   std::string getAuthorityByKey(const std::string& column, int rank) const;

@@ -11,7 +11,6 @@
 // document lives. Not copyable. One thread at a time.
 
 #include <rapidxml/rapidxml.hpp>
-
 #include <string>
 #include <vector>
 

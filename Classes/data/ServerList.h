@@ -12,8 +12,8 @@
 
 // One game server offered on the login screen.
 struct ServerEntry {
-  int sid = 0;       // server id
-  std::string ip;    // host name or IP address
+  int sid = 0;     // server id
+  std::string ip;  // host name or IP address
   int port = 0;
   std::string name;  // shown to the player
 };

@@ -29,9 +29,8 @@ bool TableDumpLoader::loadWithTinyXml(const std::string& path, LogStyle style,
   return parseWithTinyXml(text.data(), text.size(), ConfigFile::baseName(path), style, sink);
 }
 
-bool TableDumpLoader::parseWithTinyXml(const char* text, size_t length,
-                                       const std::string& fileName, LogStyle style,
-                                       const RecordSink& sink) {
+bool TableDumpLoader::parseWithTinyXml(const char* text, size_t length, const std::string& fileName,
+                                       LogStyle style, const RecordSink& sink) {
   using namespace tinyxml2;
   if (!text || length == 0) {
     engine::log("%s", kEmptyText);
@@ -54,8 +53,7 @@ bool TableDumpLoader::parseWithTinyXml(const char* text, size_t length,
     return false;
   }
   if (std::string(root->Name()) != "mysqldump") {
-    engine::log("%s",
-                plain ? "read root node error name" : "read root node(mysqldump) error name");
+    engine::log("%s", plain ? "read root node error name" : "read root node(mysqldump) error name");
     return false;
   }
   XMLElement* database = root->FirstChildElement("database");

@@ -53,8 +53,7 @@ bool UIConfig::loadText(const std::string& text, const std::string& fileName) {
         continue;
       }
       intptr_t cls = ConfigRow::toInt(RapidXmlDocument::value(res).c_str());
-      engine::Dictionary* classDict =
-          static_cast<engine::Dictionary*>(m_pTable->objectForKey(cls));
+      engine::Dictionary* classDict = static_cast<engine::Dictionary*>(m_pTable->objectForKey(cls));
       if (!classDict) {
         classDict = engine::Dictionary::create();
         m_pTable->setObject(classDict, cls);
@@ -62,8 +61,7 @@ bool UIConfig::loadText(const std::string& text, const std::string& fileName) {
       engine::Dictionary* layerDict = ShareFunction::GetXmlLine(layer);
       const std::string layerName = RapidXmlDocument::value(name);
       classDict->setObject(layerDict, layerName);  // a later layer of that name replaces
-      for (xml_node<>* item = layer->first_node("Item"); item;
-           item = item->next_sibling("Item")) {
+      for (xml_node<>* item = layer->first_node("Item"); item; item = item->next_sibling("Item")) {
         const rapidxml::xml_attribute<>* itemName = item->first_attribute("name");
         if (!itemName) {
           engine::log("UIConfig: Item without name in layer %s skipped", layerName.c_str());
@@ -89,8 +87,8 @@ bool UIConfig::loadText(const std::string& text, const std::string& fileName) {
 
 engine::Dictionary* UIConfig::findLayer(const std::string& layer, int resolution) const {
   if (!m_pTable) return nullptr;
-  auto* classDict = dynamic_cast<engine::Dictionary*>(
-      m_pTable->objectForKey(static_cast<intptr_t>(resolution)));
+  auto* classDict =
+      dynamic_cast<engine::Dictionary*>(m_pTable->objectForKey(static_cast<intptr_t>(resolution)));
   if (!classDict) return nullptr;
   return dynamic_cast<engine::Dictionary*>(classDict->objectForKey(layer));
 }

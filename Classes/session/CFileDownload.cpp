@@ -20,8 +20,7 @@ void initCurlOnce() {
 int xferInfo(void* param, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
              curl_off_t ulNow) {
   return CFileDownload::ProgressCallback(param, static_cast<double>(dlTotal),
-                                         static_cast<double>(dlNow),
-                                         static_cast<double>(ulTotal),
+                                         static_cast<double>(dlNow), static_cast<double>(ulTotal),
                                          static_cast<double>(ulNow));
 }
 

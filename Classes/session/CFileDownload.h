@@ -22,7 +22,7 @@ struct GET_PARAM {
 
   // Limits of this transfer. The defaults are the product's; tests shorten
   // them to exercise the limits without waiting.
-  long connectTimeoutMs = 10 * 1000;   // connection set-up only
+  long connectTimeoutMs = 10 * 1000;    // connection set-up only
   long transferTimeoutMs = 600 * 1000;  // the whole transfer
   size_t maxBodyBytes = 1 << 20;        // larger bodies fail the transfer
   bool bodyTooLarge = false;            // set when the cap stopped the transfer

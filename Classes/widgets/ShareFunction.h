@@ -7,7 +7,6 @@
 // belong to the main thread; the pure text helpers may run anywhere.
 
 #include <rapidxml/rapidxml.hpp>
-
 #include <string>
 #include <vector>
 
@@ -28,8 +27,7 @@ class ShareFunction {
   // separator characters: any character of `separators` separates, a run of
   // them counts as one, none at either end gives an empty piece. A null or
   // empty text appends nothing.
-  static void splitString(const char* text, const char* separators,
-                          std::vector<std::string>& out);
+  static void splitString(const char* text, const char* separators, std::vector<std::string>& out);
 
   // "%f,%f" into a point; null or empty text gives (0, 0), numbers that do
   // not parse stay 0.

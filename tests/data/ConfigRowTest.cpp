@@ -8,7 +8,7 @@
 namespace {
 
 TEST(ConfigRow, ColumnsReadWithTheirFallbacks) {
-  const MapRow row = {{"Fid", "12.7"}, {"Fname", "gun"}, {"Fempty", ""}, {"Frate", "2.5x"},
+  const MapRow row = {{"Fid", "12.7"},  {"Fname", "gun"},        {"Fempty", ""},  {"Frate", "2.5x"},
                       {"Fneg", "  -3"}, {"Fbig", "99999999999"}, {"Fword", "abc"}};
   EXPECT_EQ(ConfigRow::intValue(row, "Fid"), 12);
   EXPECT_EQ(ConfigRow::intValue(row, "Fempty", 5), 0);  // present but empty: 0, not the fallback
@@ -52,8 +52,8 @@ TEST(ConfigRow, ConversionsOfOddText) {
 TEST(ConfigRow, PerLevelRule) {
   EXPECT_EQ(ConfigRow::lvValue(100, 15, 1), 100);
   EXPECT_EQ(ConfigRow::lvValue(100, 15, 4), 145);
-  EXPECT_EQ(ConfigRow::lvValue(100, 15, 0), 85);  // no lower limit
-  EXPECT_EQ(ConfigRow::lvValue(100, 0, 50), 100);  // no increment: the base everywhere
+  EXPECT_EQ(ConfigRow::lvValue(100, 15, 0), 85);          // no lower limit
+  EXPECT_EQ(ConfigRow::lvValue(100, 0, 50), 100);         // no increment: the base everywhere
   EXPECT_EQ(ConfigRow::lvValue(INT_MAX, 1, 2), INT_MIN);  // wraps as 32-bit arithmetic
   EXPECT_FLOAT_EQ(ConfigRow::lvValueF(1.5f, 0.25f, 3), 2.0f);
   EXPECT_FLOAT_EQ(ConfigRow::lvValueF(1.5f, 0.25f, 1), 1.5f);

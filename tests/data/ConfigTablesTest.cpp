@@ -19,9 +19,10 @@
 namespace {
 
 std::string dump(const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
-  std::string t = "<?xml version=\"1.0\"?>\n<mysqldump><database name=\"game\">\n"
-                  "<table_structure name=\"t\"><field Field=\"Fid\"/></table_structure>\n"
-                  "<table_data name=\"t\">\n";
+  std::string t =
+      "<?xml version=\"1.0\"?>\n<mysqldump><database name=\"game\">\n"
+      "<table_structure name=\"t\"><field Field=\"Fid\"/></table_structure>\n"
+      "<table_data name=\"t\">\n";
   for (const auto& row : rows) {
     t += "<row>";
     for (const auto& f : row) {
@@ -67,8 +68,8 @@ struct BrokenCase {
 
 template <class T>
 void expectBroken(ConfigTablesTest* t, const char* file, int tag, const BrokenCase& c,
-                  const std::string& before, const std::string& destructor,
-                  engine::Scene* scene, testsupport::TempDir* dir) {
+                  const std::string& before, const std::string& destructor, engine::Scene* scene,
+                  testsupport::TempDir* dir) {
   SCOPED_TRACE(std::string(file) + ": " + c.what);
   std::string path = dir->file(std::string("config/") + file);
   std::remove(path.c_str());
@@ -105,7 +106,8 @@ TEST_F(ConfigTablesTest, BrokenTableDumpsFailWithTheirLoadersTexts) {
       {"missing", nullptr, {"can not read xml file"}},
       {"wrong root", "<MySqlDump/>", {"read root node(mysqldump) error name"}},
       {"no element", "<?xml version=\"1.0\"?>", {"read root node(mysqldump)  error"}},
-      {"not well-formed", "<mysqldump><database",
+      {"not well-formed",
+       "<mysqldump><database",
        {"Parse xml(t_dict_legion_authority.xml) error = expected >"}},
   };
   for (const auto& c : legion) {
@@ -117,7 +119,8 @@ TEST_F(ConfigTablesTest, BrokenTableDumpsFailWithTheirLoadersTexts) {
       {"missing", nullptr, {BossDamageReward::kEmptyText}},
       {"empty", "", {BossDamageReward::kEmptyText}},
       {"wrong root", "<dump/>", {"read root node(mysqldump) error name"}},
-      {"not well-formed", "<mysqldump x=1/>",
+      {"not well-formed",
+       "<mysqldump x=1/>",
        {"Parse xml(t_dict_boss_hurt_reward.xml) error = expected ' or \""}},
   };
   for (const auto& c : boss) {
@@ -129,13 +132,17 @@ TEST_F(ConfigTablesTest, BrokenTableDumpsFailWithTheirLoadersTexts) {
   const std::vector<BrokenCase> texts = {
       {"missing", nullptr, {"can not read xml file"}},
       {"empty", "", {"can not read xml file"}},
-      {"not well-formed", "<MsgTxt><txt id=\"1\">a</MsgTxt",
+      {"not well-formed",
+       "<MsgTxt><txt id=\"1\">a</MsgTxt",
        {"Parse xml(msg_txt.xml) error = expected >"}},
   };
-  for (const auto& c : texts) expectBroken<CMsgTxt>(this, "msg_txt.xml", 3, c, "", "~CMsgTxt", scene_, &dir_);
+  for (const auto& c : texts)
+    expectBroken<CMsgTxt>(this, "msg_txt.xml", 3, c, "", "~CMsgTxt", scene_, &dir_);
   const std::vector<BrokenCase> resources = {
       {"missing", nullptr, {"can not read xml file"}},
-      {"not well-formed", "<ResList><res path=\"a\"", {"Parse xml(res_list.xml) error = expected >"}},
+      {"not well-formed",
+       "<ResList><res path=\"a\"",
+       {"Parse xml(res_list.xml) error = expected >"}},
   };
   for (const auto& c : resources) {
     expectBroken<CResList>(this, "res_list.xml", 4, c, "", "~CResList", scene_, &dir_);
@@ -179,9 +186,9 @@ TEST_F(ConfigTablesTest, MessageTextsByNumber) {
     int id;
     const char* text;
   };
-  for (const Lookup& l : {Lookup{1, "first"}, Lookup{7, ""}, Lookup{8, ""},
-                          Lookup{9, "a < b, %d left"}, Lookup{10, "  spaced  "},
-                          Lookup{11, ""}, Lookup{-1, ""}}) {
+  for (const Lookup& l :
+       {Lookup{1, "first"}, Lookup{7, ""}, Lookup{8, ""}, Lookup{9, "a < b, %d left"},
+        Lookup{10, "  spaced  "}, Lookup{11, ""}, Lookup{-1, ""}}) {
     SCOPED_TRACE(l.id);
     EXPECT_EQ(CMsgTxt::getMsgTxt(l.id), l.text);
     EXPECT_EQ(txt->getTxt(l.id), l.text);
@@ -292,17 +299,25 @@ TEST_F(ConfigTablesTest, SystemParametersTable) {
 
 TEST_F(ConfigTablesTest, LegionAuthorityLookupsAndFallbacks) {
   auto rank = [](const char* r, const char* name, const char* amounts, const char* invite) {
-    return std::vector<std::pair<std::string, std::string>>{
-        {"Frank", r},           {"Fname", name},         {"Famounts", amounts},
-        {"Finvite_flag", invite}, {"Fkick_out_flag", "1"}, {"Fmanage_flag", "0"},
-        {"Fnotice_set_flag", ""}, {"Fpost_alter_flag", "yes"}, {"Flookup_events_flag", "1"},
-        {"Fapply_verify_flag", "2"}, {"Fdismiss_flag", "0"}, {"Fapply_troop_flag", "1"},
-        {"Flegion_rb_flag", "1"}};
+    return std::vector<std::pair<std::string, std::string>>{{"Frank", r},
+                                                            {"Fname", name},
+                                                            {"Famounts", amounts},
+                                                            {"Finvite_flag", invite},
+                                                            {"Fkick_out_flag", "1"},
+                                                            {"Fmanage_flag", "0"},
+                                                            {"Fnotice_set_flag", ""},
+                                                            {"Fpost_alter_flag", "yes"},
+                                                            {"Flookup_events_flag", "1"},
+                                                            {"Fapply_verify_flag", "2"},
+                                                            {"Fdismiss_flag", "0"},
+                                                            {"Fapply_troop_flag", "1"},
+                                                            {"Flegion_rb_flag", "1"}};
   };
-  write("t_dict_legion_authority.xml",
-        dump({rank("3", "Commander", "05", "1"), rank("2", "Deputy", "2", "2"),
-              rank("2", "Second deputy", "9", "0"), rank("1", "Officer", "5", "0"),
-              {{"Fname", "no rank"}}}));
+  write("t_dict_legion_authority.xml", dump({rank("3", "Commander", "05", "1"),
+                                             rank("2", "Deputy", "2", "2"),
+                                             rank("2", "Second deputy", "9", "0"),
+                                             rank("1", "Officer", "5", "0"),
+                                             {{"Fname", "no rank"}}}));
   testsupport::LogCapture log;
   LegionAuthorityData* table = load<LegionAuthorityData>();
   ASSERT_NE(table, nullptr);

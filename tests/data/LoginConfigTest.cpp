@@ -28,9 +28,8 @@ class MemoryHost : public PlatformBridge {
   int64_t getTotalMemorySize() override { return memory; }
 };
 
-const char* kTwoServers =
-    R"({"serverlist":[{"name":"North","ip":"10.0.0.1","sid":1,"port":18600},)"
-    R"({"name":"South","ip":"south.example","sid":7,"port":18610}]})";
+const char* kTwoServers = R"({"serverlist":[{"name":"North","ip":"10.0.0.1","sid":1,"port":18600},)"
+                          R"({"name":"South","ip":"south.example","sid":7,"port":18610}]})";
 
 const char* kResolutions =
     "  <Resolution type=\"3\" size=\"1920,1080\" init=\"1.2\" max=\"2.5\"/>\n"
@@ -154,9 +153,12 @@ TEST_F(LoginConfigTest, ServerListFetchOutcomes) {
       {"JSON array", 200, "[1,2]", false, {"Fallback"}, -1},
       {"empty list", 200, R"({"serverlist":[]})", false, {}, 0},
       {"no list member", 200, R"({"other":1})", false, {}, 0},
-      {"entry without ip skipped", 200,
+      {"entry without ip skipped",
+       200,
        R"({"serverlist":[{"name":"A","sid":1,"port":2},{"name":"B","ip":"h","sid":2,"port":3}]})",
-       false, {"B"}, 0},
+       false,
+       {"B"},
+       0},
   };
   dir_.write("config/login.xml", loginXml());
   for (const Case& c : cases) {
@@ -197,12 +199,11 @@ TEST_F(LoginConfigTest, ResolutionWalkAtTheMemoryThreshold) {
     float initScale;
   };
   const Case cases[] = {
-      {1500000, 500, 2, 720, 1.1f},   // taller than the screen, but the preferred class
-      {1499999, 500, 1, 640, 1.0f},   // runs to the end; the last element stays
+      {1500000, 500, 2, 720, 1.1f},    // taller than the screen, but the preferred class
+      {1499999, 500, 1, 640, 1.0f},    // runs to the end; the last element stays
       {1500000, 1080, 3, 1080, 1.2f},  // an earlier element already fits
-      {0, 1080, 3, 1080, 1.2f},
-      {0, 719, 1, 640, 1.0f},
-      {0, 720, 2, 720, 1.1f},          // equal heights fit
+      {0, 1080, 3, 1080, 1.2f},       {0, 719, 1, 640, 1.0f},
+      {0, 720, 2, 720, 1.1f},  // equal heights fit
   };
   dir_.write("config/login.xml", loginXml());
   for (const Case& c : cases) {

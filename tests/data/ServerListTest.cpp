@@ -10,9 +10,8 @@
 
 namespace {
 
-const char* kTwoServers =
-    R"({"serverlist":[{"name":"North","ip":"10.0.0.1","sid":1,"port":18600},)"
-    R"({"name":"South","ip":"south.example","sid":7,"port":18610}]})";
+const char* kTwoServers = R"({"serverlist":[{"name":"North","ip":"10.0.0.1","sid":1,"port":18600},)"
+                          R"({"name":"South","ip":"south.example","sid":7,"port":18610}]})";
 
 TEST(ServerList, NegativeIdsAndLargePortsAreInts) {
   std::vector<ServerEntry> out;
@@ -47,33 +46,35 @@ TEST(ServerList, DocumentsTable) {
   };
   std::string deep(100000, '[');
   const std::vector<Case> cases = {
-      {"not JSON", "<html>502</html>", false, 0,
-       {"server list is not JSON: Invalid value. at 0"}},
+      {"not JSON", "<html>502</html>", false, 0, {"server list is not JSON: Invalid value. at 0"}},
       {"array root", "[1,2]", false, 0, {"server list root is not an object"}},
-      {"empty text", "", false, 0,
-       {"server list is not JSON: The document is empty. at 0"}},
+      {"empty text", "", false, 0, {"server list is not JSON: The document is empty. at 0"}},
       {"no serverlist", R"({"servers":[]})", true, 0, {}},
       {"serverlist not an array", R"({"serverlist":{}})", true, 0, {}},
       {"empty serverlist", R"({"serverlist":[]})", true, 0, {}},
       {"entries lacking members",
        R"({"serverlist":[{"name":"A","sid":1,"port":2},3,)"
        R"({"name":"B","ip":"h","sid":"2","port":2},{"name":"C","ip":"h","sid":3,"port":4}]})",
-       true, 1,
+       true,
+       1,
        {"server list entry 0 skipped: needs name, ip, sid and port",
         "server list entry 1 skipped: needs name, ip, sid and port",
         "server list entry 2 skipped: needs name, ip, sid and port"}},
-      {"nested without end", deep, false, 0,
-       {"server list is not JSON: nested deeper than 64"}},
+      {"nested without end", deep, false, 0, {"server list is not JSON: nested deeper than 64"}},
       {"text after the document", R"({"serverlist":[]} x)", false, 0, {}},
       {"zero byte inside", std::string("{\"serverlist\":[]}\0", 18), false, 0, {}},
-      {"first serverlist decides", R"({"serverlist":5,"serverlist":[{"name":"A","ip":"h","sid":1,"port":2}]})",
-       true, 0, {}},
+      {"first serverlist decides",
+       R"({"serverlist":5,"serverlist":[{"name":"A","ip":"h","sid":1,"port":2}]})",
+       true,
+       0,
+       {}},
       {"first member of a name decides",
        R"({"serverlist":[{"name":1,"name":"A","ip":"h","sid":1,"port":2},)"
        R"({"name":"B","name":2,"ip":"h","sid":-4,"port":2,"extra":{"name":[1]}},)"
        R"({"name":"C","ip":"h","sid":1,"port":2.5},{"name":"D","ip":"h","sid":1,"port":4294967295},)"
        R"({"name":"E","ip":{},"sid":1,"port":2},[1]]})",
-       true, 1,
+       true,
+       1,
        {"server list entry 0 skipped: needs name, ip, sid and port",
         "server list entry 2 skipped: needs name, ip, sid and port",
         "server list entry 3 skipped: needs name, ip, sid and port",

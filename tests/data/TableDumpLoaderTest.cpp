@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "data/RapidXmlDocument.h"
-#include "engine/base/AutoreleasePool.h"
 #include "data/TableDumpLoader.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/storage/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -35,9 +35,12 @@ enum class Family { TinyPlain, TinyNamed, Rapid };
 
 const char* familyName(Family f) {
   switch (f) {
-    case Family::TinyPlain: return "tinyxml2/plain";
-    case Family::TinyNamed: return "tinyxml2/named";
-    case Family::Rapid: return "rapidxml";
+    case Family::TinyPlain:
+      return "tinyxml2/plain";
+    case Family::TinyNamed:
+      return "tinyxml2/named";
+    case Family::Rapid:
+      return "rapidxml";
   }
   return "";
 }
@@ -101,9 +104,13 @@ TEST(TableDumpLoader, RepeatedColumnMapRowKeepsFirstDictionaryRowKeepsLast) {
 }
 
 TEST(TableDumpLoader, PerLevelRuleOnDictionaryRows) {
-  engine::Dictionary* row = TableDumpLoader::toDictRow(
-      {{"Fatk", "100"}, {"Fatk_up", "15"}, {"Fspeed", "1.5"}, {"Fspeed_up", "0.25"},
-       {"Fhp", "500"}, {"Fflag", "false"}, {"Fon", "1"}});
+  engine::Dictionary* row = TableDumpLoader::toDictRow({{"Fatk", "100"},
+                                                        {"Fatk_up", "15"},
+                                                        {"Fspeed", "1.5"},
+                                                        {"Fspeed_up", "0.25"},
+                                                        {"Fhp", "500"},
+                                                        {"Fflag", "false"},
+                                                        {"Fon", "1"}});
   EXPECT_EQ(ConfigRow::lvValue(row, "Fatk", 1), 100);
   EXPECT_EQ(ConfigRow::lvValue(row, "Fatk", 4), 145);
   EXPECT_EQ(ConfigRow::lvValue(row, "Fatk", 0), 85);
@@ -123,7 +130,8 @@ struct Broken {
 };
 
 TEST(TableDumpLoader, BrokenFilesFailWithTheirFamilysText) {
-  const std::string mismatched = "Parse xml error = " + std::to_string(tinyxml2::XML_ERROR_MISMATCHED_ELEMENT);
+  const std::string mismatched =
+      "Parse xml error = " + std::to_string(tinyxml2::XML_ERROR_MISMATCHED_ELEMENT);
   const std::string mismatchedNamed =
       "Parse xml(t_dict_x.xml) error = " + std::to_string(tinyxml2::XML_ERROR_MISMATCHED_ELEMENT);
   const std::string badAttr =
@@ -151,7 +159,7 @@ TEST(TableDumpLoader, BrokenFilesFailWithTheirFamilysText) {
       std::vector<DumpRecord> records;
       EXPECT_FALSE(load(f, c.text, &records));
       EXPECT_TRUE(records.empty());
-      const char* expected = f == Family::TinyPlain ? c.plain
+      const char* expected = f == Family::TinyPlain   ? c.plain
                              : f == Family::TinyNamed ? c.named
                                                       : c.rapid;
       EXPECT_EQ(log.lines(), std::vector<std::string>{expected});
@@ -167,13 +175,18 @@ TEST(TableDumpLoader, DamageTheLayoutLeavesOpenHasADefinedOutcome) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"no database", "<mysqldump><other/></mysqldump>", 0,
+      {"no database",
+       "<mysqldump><other/></mysqldump>",
+       0,
        {"table dump t_dict_x.xml has no database/table_data, no rows read"}},
-      {"no table_data", "<mysqldump><database><table_structure/></database></mysqldump>", 0,
+      {"no table_data",
+       "<mysqldump><database><table_structure/></database></mysqldump>",
+       0,
        {"table dump t_dict_x.xml has no database/table_data, no rows read"}},
       {"no rows", dump(""), 0, {}},
       {"field without name",
-       dump("<row><field>x</field><field name=\"Fid\">3</field></row>"), 1,
+       dump("<row><field>x</field><field name=\"Fid\">3</field></row>"),
+       1,
        {"table dump t_dict_x.xml: field without name in row 0 skipped"}},
   };
   for (const Case& c : cases) {
@@ -191,7 +204,8 @@ TEST(TableDumpLoader, DamageTheLayoutLeavesOpenHasADefinedOutcome) {
 TEST(TableDumpLoader, OtherMarkupInsideAFieldReadsAsItsParserGivesIt) {
   // A field whose content starts with an element: TinyXML-2 has no leading
   // text there and reads "", RapidXML reads the first text it holds.
-  const std::string text = dump("<row><field name=\"Fa\"><b/>x</field><field name=\"Fb\">7<i/></field></row>");
+  const std::string text =
+      dump("<row><field name=\"Fa\"><b/>x</field><field name=\"Fb\">7<i/></field></row>");
   std::vector<DumpRecord> tiny;
   ASSERT_TRUE(load(Family::TinyNamed, text, &tiny));
   ASSERT_EQ(tiny.size(), 1u);

@@ -44,19 +44,18 @@ class FileDownloadTest : public ::testing::Test {
     });
     // Several pieces, each holding a zero byte in its middle.
     s.Get("/pieces", [](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("application/octet-stream",
-                                       [](size_t offset, httplib::DataSink& sink) {
-                                         static const std::vector<std::string> pieces = {
-                                             std::string("one\0a", 5), std::string("two\0b", 5),
-                                             std::string("three", 5)};
-                                         size_t i = offset / 5;
-                                         if (i < pieces.size()) {
-                                           sink.write(pieces[i].data(), pieces[i].size());
-                                         } else {
-                                           sink.done();
-                                         }
-                                         return true;
-                                       });
+      res.set_chunked_content_provider(
+          "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+            static const std::vector<std::string> pieces = {
+                std::string("one\0a", 5), std::string("two\0b", 5), std::string("three", 5)};
+            size_t i = offset / 5;
+            if (i < pieces.size()) {
+              sink.write(pieces[i].data(), pieces[i].size());
+            } else {
+              sink.done();
+            }
+            return true;
+          });
     });
     http_.start();
   }
@@ -83,11 +82,11 @@ struct Case {
 
 TEST_F(FileDownloadTest, StatusAndBodyTable) {
   const std::vector<Case> cases = {
-      {"/zero", true, kZeroBody},                     // zero byte kept, length intact
+      {"/zero", true, kZeroBody},                               // zero byte kept, length intact
       {"/pieces", true, std::string("one\0atwo\0bthree", 15)},  // concatenation of pieces
-      {"/empty", true, ""},                           // empty 200 is a success
-      {"/missing", false, "no such page"},            // error page handed back
-      {"/moved", false, "moved away"},                // redirect not followed
+      {"/empty", true, ""},                                     // empty 200 is a success
+      {"/missing", false, "no such page"},                      // error page handed back
+      {"/moved", false, "moved away"},                          // redirect not followed
       {"/at-cap", true, std::string(CFileDownload::kMaxBodyBytes, 'x')},
   };
   for (const Case& c : cases) {
@@ -107,7 +106,8 @@ TEST_F(FileDownloadTest, BodyOverTheCapFailsWithOneLine) {
   std::string content;
   EXPECT_FALSE(CFileDownload::GetUrlContent(url.c_str(), content));
   EXPECT_LE(content.size(), CFileDownload::kMaxBodyBytes);
-  EXPECT_TRUE(log.contains("GetUrlContent: body of " + url + " over 1048576 bytes, transfer stopped"));
+  EXPECT_TRUE(
+      log.contains("GetUrlContent: body of " + url + " over 1048576 bytes, transfer stopped"));
 
   // The cap of one transfer is its own.
   GET_PARAM small;

@@ -68,7 +68,8 @@ TEST(ShareFunctionStrings, PointsSizesAndRectangles) {
 TEST(ShareFunctionStrings, GetXmlLineRecordsEveryAttribute) {
   long before = engine::Ref::liveCount();
   {
-    char text[] = "<Item name=\"bar\" anchor=\"0.5,0.5\" note=\"a &amp; b\" name=\"again\"/><Empty/>";
+    char text[] =
+        "<Item name=\"bar\" anchor=\"0.5,0.5\" note=\"a &amp; b\" name=\"again\"/><Empty/>";
     rapidxml::xml_document<> doc;
     doc.parse<0>(text);
     engine::Dictionary* line = ShareFunction::GetXmlLine(doc.first_node("Item"));
