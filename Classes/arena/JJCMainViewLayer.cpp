@@ -6,7 +6,8 @@
 
 namespace {
 const char* const kName = "JJCMainViewLayer";
-}
+const char* const kCdTick = "challengeCd";
+}  // namespace
 
 JJCMainViewLayer* JJCMainViewLayer::getJJCMainViewLayer() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
@@ -20,6 +21,23 @@ bool JJCMainViewLayer::init() {
   return true;
 }
 
+void JJCMainViewLayer::initJJCData() {
+  // The arena fields are redrawn by the screen's widgets once it has them.
+  if (!isScheduled(kCdTick)) {
+    schedule([this](float dt) { tickChallengeCd(dt); }, 1.0f, kCdTick);
+  }
+}
+
+void JJCMainViewLayer::updateMatchData() {
+  // The opponents are drawn by the screen's widgets once it has them.
+}
+
+void JJCMainViewLayer::setHaveBuyNum(int bought) { m_nHaveBuyNum = bought; }
+
 void JJCMainViewLayer::updateRedTips() {
   if (m_pRecordRedTip != nullptr) m_pRecordRedTip->setVisible(IPublicData::m_haveNewArenaReport);
+}
+
+void JJCMainViewLayer::tickChallengeCd(float) {
+  if (IPublicData::m_nChallenge_cd > 0) --IPublicData::m_nChallenge_cd;
 }
