@@ -184,20 +184,22 @@ void applyPerClass(Widget* w, const Options& o) {
   } else if (auto* l = dynamic_cast<Layout*>(w)) {
     applyLayout(l, o, false);
   } else if (auto* b = dynamic_cast<Button*>(w)) {
-    if (o.boolean("scale9", false)) b->setScale9Enabled(true);
     if (o.rect("capInsets", &insets)) b->setCapInsets(insets);
     if (o.image("normal", &path, &type)) b->loadTextureNormal(path, type);
     if (o.image("pressed", &path, &type)) b->loadTexturePressed(path, type);
     if (o.image("disabled", &path, &type)) b->loadTextureDisabled(path, type);
+    // After the pictures, so that without an explicit size the button keeps
+    // its picture's size.
+    if (o.boolean("scale9", false)) b->setScale9Enabled(true);
     if (o.has("fontName")) b->setTitleFontName(o.string("fontName"));
     if (o.has("fontSize")) b->setTitleFontSize(o.real("fontSize", 20));
     if (o.color("textColor", &color)) b->setTitleColor(color);
     if (o.has("text")) b->setTitleText(o.string("text"));
     b->setPressedActionEnabled(o.boolean("pressedZoom", false));
   } else if (auto* iv = dynamic_cast<ImageView*>(w)) {
-    if (o.boolean("scale9", false)) iv->setScale9Enabled(true);
     if (o.rect("capInsets", &insets)) iv->setCapInsets(insets);
     if (o.image("image", &path, &type)) iv->loadTexture(path, type);
+    if (o.boolean("scale9", false)) iv->setScale9Enabled(true);
   } else if (auto* t = dynamic_cast<Text*>(w)) {
     if (o.has("fontName")) t->setFontName(o.string("fontName"));
     if (o.has("fontSize")) t->setFontSize(o.real("fontSize", 20));
@@ -222,9 +224,9 @@ void applyPerClass(Widget* w, const Options& o) {
     f->setMaxLength(o.integer("maxLength", 0));
     if (o.has("text")) f->setString(o.string("text"));
   } else if (auto* bar = dynamic_cast<LoadingBar*>(w)) {
-    if (o.boolean("scale9", false)) bar->setScale9Enabled(true);
     if (o.rect("capInsets", &insets)) bar->setCapInsets(insets);
     if (o.image("image", &path, &type)) bar->loadTexture(path, type);
+    if (o.boolean("scale9", false)) bar->setScale9Enabled(true);
     bar->setDirection(o.integer("barDirection", 0) == 1 ? LoadingBar::Direction::RIGHT
                                                          : LoadingBar::Direction::LEFT);
     bar->setPercent(o.real("percent", 100));
@@ -243,16 +245,26 @@ void applyCommon(Widget* w, const WidgetDescription& d, const Options& o) {
   w->setTag(o.integer("tag", -1));
   const bool container = dynamic_cast<Layout*>(w) != nullptr;
   const bool ignore = o.boolean("ignoreSize", !container);
-  if (o.has("width") || o.has("height")) {
-    const Size& now = w->getContentSize();
-    const Size size(o.real("width", now.width), o.real("height", now.height));
-    if (!ignore) w->ignoreContentAdaptWithSize(false);
-    w->setContentSize(size);
-  } else if (!ignore) {
-    w->ignoreContentAdaptWithSize(false);
+  auto applySize = [&] {
+    if (o.has("width") || o.has("height")) {
+      const Size now = w->getContentSize();
+      const Size size(o.real("width", now.width), o.real("height", now.height));
+      if (!ignore) w->ignoreContentAdaptWithSize(false);
+      w->setContentSize(size);
+    } else if (!ignore) {
+      w->ignoreContentAdaptWithSize(false);
+    }
+  };
+  // Containers are sized first (scroll views size their content by the view);
+  // leaf widgets after their pictures and texts, which would otherwise
+  // replace an explicit size.
+  if (container) {
+    applySize();
+    applyPerClass(w, o);
+  } else {
+    applyPerClass(w, o);
+    applySize();
   }
-  // Class options after the size: scroll views size their content by it.
-  applyPerClass(w, o);
   w->setPosition(Vec2(o.real("x", 0), o.real("y", 0)));
   const Vec2 anchor = w->getAnchorPoint();
   w->setAnchorPoint(Vec2(o.real("anchorPointX", anchor.x), o.real("anchorPointY", anchor.y)));

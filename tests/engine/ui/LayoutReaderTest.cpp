@@ -199,3 +199,49 @@ TEST_F(LayoutReaderViews, ScrollViewsTakePanelOptionsAndClipByDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+using LayoutReaderSizes = testsupport::WidgetTestBed;
+
+TEST_F(LayoutReaderSizes, ExplicitAndPictureSizes) {
+  struct Case {
+    const char* label;
+    LayoutBuilder widget;
+    Size size;
+  } cases[] = {
+      {"picture size", LayoutBuilder::widget("Button", "b").image("normal", "btn_normal.png"),
+       Size(100, 40)},
+      {"size ignored while adapting",
+       LayoutBuilder::widget("Button", "b").image("normal", "btn_normal.png").set("width", 7.0),
+       Size(100, 40)},
+      {"explicit size", LayoutBuilder::widget("Button", "b")
+                            .image("normal", "btn_normal.png")
+                            .set("ignoreSize", false)
+                            .set("width", 150.0)
+                            .set("height", 50.0),
+       Size(150, 50)},
+      {"nine-slice keeps the explicit size", LayoutBuilder::widget("Button", "b")
+                                                 .image("normal", "btn_normal.png")
+                                                 .set("scale9", true)
+                                                 .set("width", 300.0)
+                                                 .set("height", 60.0),
+       Size(300, 60)},
+      {"nine-slice without a size keeps the picture's",
+       LayoutBuilder::widget("ImageView", "i").image("image", "icon.png").set("scale9", true),
+       Size(32, 32)},
+      {"nine-slice bar", LayoutBuilder::widget("LoadingBar", "l")
+                             .image("image", "bar.png")
+                             .set("scale9", true)
+                             .set("width", 120.0)
+                             .set("height", 10.0),
+       Size(120, 10)},
+  };
+  for (const Case& c : cases) {
+    Widget* w = LayoutReader::widgetFromJsonString(c.widget.json(), "s.json");
+    ASSERT_NE(w, nullptr) << c.label;
+    EXPECT_EQ(w->getContentSize(), c.size) << c.label;
+  }
+}
+
+}  // namespace
