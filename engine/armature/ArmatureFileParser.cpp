@@ -4,6 +4,8 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 #include "engine/core/Log.h"
 
@@ -34,7 +36,9 @@ struct Reader {
     auto it = obj.FindMember(key);
     if (it == obj.MemberEnd()) return true;
     if (!it->value.IsNumber()) return fail(where + ": \"" + key + "\" is not a number");
-    out = static_cast<float>(it->value.GetDouble());
+    const double v = it->value.GetDouble();
+    if (!(std::fabs(v) <= FLT_MAX)) return fail(where + ": \"" + key + "\" is out of range");
+    out = static_cast<float>(v);
     return true;
   }
 

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -246,7 +247,10 @@ bool readMap(const XMLElement* root, const std::string& mapFile,
       !checkSize(map.width, map.height, fault)) {
     return false;
   }
-  if (!(map.tileWidth > 0) || !(map.tileHeight > 0)) return fault.set("bad tile size");
+  if (!(map.tileWidth > 0) || !(map.tileHeight > 0) || !std::isfinite(map.tileWidth) ||
+      !std::isfinite(map.tileHeight)) {
+    return fault.set("bad tile size");
+  }
   readProperties(root, map.properties);
   long totalTiles = 0;
   for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {

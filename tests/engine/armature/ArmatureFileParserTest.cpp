@@ -69,6 +69,8 @@ TEST(ArmatureFileParser, MalformedFileAddsNothingAndLogsOneLine) {
        "Armature file f.ExportJson: armature 0: \"name\" is not a string"},
       {R"({"armatures": [{"name": "a", "frameRate": 0}]})",
        "Armature file f.ExportJson: armature 0: \"frameRate\" is not above 0"},
+      {R"({"armatures": [{"name": "a", "frameRate": 1e300}]})",
+       "Armature file f.ExportJson: armature 0: \"frameRate\" is out of range"},
       {R"({"armatures": [{"name": "a", "width": "wide"}]})",
        "Armature file f.ExportJson: armature 0: \"width\" is not a number"},
       {R"({"armatures": [{"name": "a", "movements": [{"name": "m", "frames": 2.5}]}]})",

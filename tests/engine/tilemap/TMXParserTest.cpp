@@ -240,6 +240,10 @@ TEST(TMXParser, RejectsBadInputWithOneLineNamingFileAndFault) {
        "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"0\" "
        "tileheight=\"8\"/>",
        "TMX bad.tmx: bad tile size"},
+      {"infinite tile",
+       "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"1e99\" "
+       "tileheight=\"8\"/>",
+       "TMX bad.tmx: bad tile size"},
       {"missing tsx", mapWith("", "<tileset firstgid=\"1\" source=\"nowhere.tsx\"/>"),
        "TMX bad.tmx: cannot read tileset nowhere.tsx"},
   };
