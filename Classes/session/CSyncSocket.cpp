@@ -2,10 +2,12 @@
 
 #include <cassert>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "session/ComService.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ float ToVersion(const char* text) {
   return version;
 }
 
-enum class HeadState { Incomplete, Complete, Rejected };
+using HeadState = CSyncSocket::HeadState;
 
 HeadState Evaluate(const char* buffer, PDU_HEAD_STRUCT& head, std::string* why) {
   const char* protocol = std::strstr(buffer, kProtocolWord);
@@ -137,9 +139,274 @@ bool CSyncSocket::DecodePDUHead(const char* buffer, PDU_HEAD_STRUCT& head) {
   return state == HeadState::Complete;
 }
 
+CSyncSocket::HeadState CSyncSocket::ClassifyPDUHead(const char* buffer, PDU_HEAD_STRUCT& head,
+                                                    std::string* why) {
+  assert(buffer != nullptr);
+  return Evaluate(buffer, head, why);
+}
+
 std::string CSyncSocket::GetValue(const char* buffer, const char* key) {
   assert(buffer != nullptr && key != nullptr);
   std::string value;
   if (FindValue(buffer, key, &value) != ValueState::Found) return std::string();
   return value;
+}
+
+// ---- the connection and its threads ------------------------------------------
+
+namespace {
+
+std::mutex g_pauseHookLock;
+CSyncSocket::PauseHook g_pauseHook;
+
+std::chrono::milliseconds RealPause(std::chrono::milliseconds nominal) {
+  std::lock_guard<std::mutex> lock(g_pauseHookLock);
+  return g_pauseHook ? g_pauseHook(nominal) : nominal;
+}
+
+}  // namespace
+
+void CSyncSocket::SetPauseHook(PauseHook hook) {
+  std::lock_guard<std::mutex> lock(g_pauseHookLock);
+  g_pauseHook = std::move(hook);
+}
+
+CSyncSocket::CSyncSocket(ComService* owner) : owner_(owner) { assert(owner != nullptr); }
+
+CSyncSocket::~CSyncSocket() { StopComm(); }
+
+bool CSyncSocket::StartComm(const char* host, int port) {
+  assert(host != nullptr);
+  StopThreads();
+  host_ = host;
+  port_ = port;
+  stopRequested_.store(false);
+  InitNetwork();
+  recvThread_ = std::thread(&CSyncSocket::RecvFunc, this);
+  sendThread_ = std::thread(&CSyncSocket::SendFunc, this);
+  return true;
+}
+
+bool CSyncSocket::InitNetwork() {
+  if (connected_.load()) Close();
+  m_odsSock.Create(10, 1, 6);
+  const bool ok = m_odsSock.Connect(host_.c_str(), static_cast<uint16_t>(port_));
+  connected_.store(ok);
+  engine::log("m_odsSock.Connect %d", ok ? 1 : 0);
+  return ok;
+}
+
+void CSyncSocket::Close() {
+  connected_.store(false);
+  m_odsSock.Close();
+}
+
+void CSyncSocket::SendData(int cmd, std::vector<char> frame) {
+  {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    queuedBytes_ += frame.size();
+    sendQueue_.push_back(QueuedFrame{cmd, std::move(frame)});
+    TrimQueueLocked();
+  }
+  wakeSignal_.notify_one();
+}
+
+void CSyncSocket::TrimQueueLocked() {
+  // The newest frame always stays, however large it is.
+  while (queuedBytes_ > kMaxQueuedBytes && sendQueue_.size() > 1) {
+    const QueuedFrame& oldest = sendQueue_.front();
+    engine::log("CSyncSocket: send queue over %zu bytes, dropped the oldest request (command %d)",
+                kMaxQueuedBytes, oldest.cmd);
+    queuedBytes_ -= oldest.bytes.size();
+    sendQueue_.pop_front();
+  }
+}
+
+void CSyncSocket::ShutDown() {
+  std::lock_guard<std::mutex> lock(queueLock_);
+  sendQueue_.clear();
+  queuedBytes_ = 0;
+}
+
+size_t CSyncSocket::QueuedFrameCount() const {
+  std::lock_guard<std::mutex> lock(queueLock_);
+  return sendQueue_.size();
+}
+
+void CSyncSocket::StartHB() {
+  if (hbThread_.joinable() || stopRequested_.load()) return;
+  hbThread_ = std::thread(&CSyncSocket::HBFunc, this);
+}
+
+void CSyncSocket::StopComm() {
+  if (stopRequested_.load()) return;
+  StopThreads();
+}
+
+void CSyncSocket::StopThreads() {
+  {
+    // Set under both wait locks so that no thread checks the flag and then
+    // sleeps past the notification.
+    std::lock_guard<std::mutex> q(queueLock_);
+    std::lock_guard<std::mutex> p(pauseLock_);
+    stopRequested_.store(true);
+  }
+  Close();
+  wakeSignal_.notify_all();
+  pauseSignal_.notify_all();
+  if (recvThread_.joinable()) recvThread_.join();
+  if (sendThread_.joinable()) sendThread_.join();
+  if (hbThread_.joinable()) hbThread_.join();
+}
+
+bool CSyncSocket::Pause(std::chrono::milliseconds nominal) {
+  const std::chrono::milliseconds wait = RealPause(nominal);
+  std::unique_lock<std::mutex> lock(pauseLock_);
+  pauseSignal_.wait_for(lock, wait, [this] { return stopRequested_.load(); });
+  return !stopRequested_.load();
+}
+
+void CSyncSocket::RecvFunc() {
+  ODSocket::Init();
+  while (!stopRequested_.load()) {
+    if (!connected_.load() && !loggedOut_.load()) {
+      // Raised before connecting, so the send thread cannot slip a batch in
+      // between the new connection and its handshake.
+      needHandshake_.store(true);
+      InitNetwork();
+    }
+    if (!ReadFrame() && !stopRequested_.load()) {
+      Close();
+      Pause(kRetryPause);
+    }
+  }
+  ODSocket::Clean();
+}
+
+bool CSyncSocket::ReadFrame() {
+  // Only the first kMaxHeadBytes are ever used; the rest keeps the buffer
+  // zero-terminated.
+  char head[1024];
+  size_t count = 0;
+  PDU_HEAD_STRUCT pdu;
+  for (;;) {
+    if (count == 0) std::memset(head, 0, sizeof head);
+    if (m_odsSock.Recv(head + count, 1, 0) <= 0) return false;
+    ++count;
+    pdu = PDU_HEAD_STRUCT();
+    std::string why;
+    const HeadState state = ClassifyPDUHead(head, pdu, &why);
+    if (state == HeadState::Complete) break;
+    if (state == HeadState::Rejected) {
+      // The stream can no longer be trusted to be on a frame boundary.
+      engine::log("CSyncSocket: %s; reconnecting", why.c_str());
+      return false;
+    }
+    if (count >= kMaxHeadBytes) count = 0;  // resynchronise on the next byte
+  }
+
+  const int32_t length = pdu.content_length;
+  char* body = static_cast<char*>(std::calloc(static_cast<size_t>(length) + 1, 1));
+  if (body == nullptr) {
+    engine::log("CSyncSocket: no memory for a body of %d bytes; reconnecting", length);
+    return false;
+  }
+  int32_t have = 0;
+  while (have < length) {
+    const int n = m_odsSock.Recv(body + have, length - have, 0);
+    if (n <= 0) {
+      std::free(body);
+      return false;
+    }
+    have += n;
+  }
+  owner_->AddMsg(pdu.command, body, length);
+
+  const int idle = owner_->GetIntervalFromLastTime();
+  engine::log("nLastTime: %d", idle);
+  if (idle >= kIdleLogoutSeconds) IdleLogout();
+  return true;
+}
+
+void CSyncSocket::IdleLogout() {
+  // Once per run: the thread goes on looping while the application winds down.
+  if (loggedOut_.exchange(true)) return;
+  owner_->SendLogout();
+  // The send thread closes the connection once the logout has left.
+  wakeSignal_.notify_one();
+  owner_->RequestApplicationEnd();
+}
+
+void CSyncSocket::SendFunc() {
+  ODSocket::Init();
+  while (!stopRequested_.load()) {
+    std::deque<QueuedFrame> batch;
+    {
+      std::unique_lock<std::mutex> lock(queueLock_);
+      wakeSignal_.wait(lock, [this] { return !sendQueue_.empty() || stopRequested_.load(); });
+      if (stopRequested_.load()) break;
+      batch.swap(sendQueue_);
+      queuedBytes_ = 0;
+    }
+
+    // Everything of this round goes to one connection: when the receive
+    // thread reconnects meanwhile, the sends fail instead of reaching the new
+    // connection without its handshake.
+    const uint64_t connection = connected_.load() ? m_odsSock.Connection() : 0;
+    bool ok = connection != 0;
+    if (ok && needHandshake_.load()) {
+      std::vector<char> hb = owner_->BuildHeartbeatFrame();
+      ok = m_odsSock.Send(hb.data(), static_cast<int>(hb.size()), 0, nullptr, connection) >= 0;
+      if (ok) needHandshake_.store(false);
+    }
+
+    size_t written = 0;
+    if (ok) {
+      std::vector<char> bytes;
+      for (const QueuedFrame& f : batch) bytes.insert(bytes.end(), f.bytes.begin(), f.bytes.end());
+      int sent = 0;
+      ok = m_odsSock.Send(bytes.data(), static_cast<int>(bytes.size()), 0, &sent, connection) >= 0;
+      written = static_cast<size_t>(sent);
+    }
+
+    if (ok) {
+      // After the idle logout the connection goes once everything queued
+      // before it (the logout included) has left.
+      if (loggedOut_.load()) {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        if (sendQueue_.empty()) Close();
+      }
+      continue;
+    }
+
+    needHandshake_.store(true);
+    // Only the connection that failed (one the receive thread has just made
+    // stays up); the receive thread, woken by it, marks the connection down.
+    if (connection != 0) m_odsSock.Close(connection);
+    // Frames written whole are gone; the rest, from the first frame that was
+    // cut, goes back in front of what was queued meanwhile.
+    while (!batch.empty() && written >= batch.front().bytes.size()) {
+      written -= batch.front().bytes.size();
+      batch.pop_front();
+    }
+    if (stopRequested_.load()) break;
+    Pause(kRetryPause);
+    if (stopRequested_.load()) break;
+    std::lock_guard<std::mutex> lock(queueLock_);
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+      queuedBytes_ += it->bytes.size();
+      sendQueue_.push_front(std::move(*it));
+    }
+    TrimQueueLocked();
+  }
+  ODSocket::Clean();
+}
+
+void CSyncSocket::HBFunc() {
+  ODSocket::Init();
+  while (!stopRequested_.load()) {
+    owner_->SendHeartbeat();
+    if (!Pause(kHeartbeatInterval)) break;
+  }
+  ODSocket::Clean();
 }

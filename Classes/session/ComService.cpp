@@ -1,12 +1,30 @@
 #include "session/ComService.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
+
+#include "data/IPublicData.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/core/EngineReset.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
+#include "messages/MsgBody.h"
+#include "messages/msg.pb.h"
+#include "session/CSyncSocket.h"
+#include "session/IMsgProcess.h"
 
 namespace {
 
 // Far longer than any header: a ten-digit command and length give 64 bytes.
 constexpr size_t kHeadBufferBytes = 512;
+const char kProcessMsgKey[] = "ComService::ProcessMsg";
+
+std::atomic<ComService*> m_pComService{nullptr};
+
+int64_t NowSeconds() { return engine::Clock::monotonicMs() / 1000; }
 
 }  // namespace
 
@@ -18,3 +36,172 @@ void ComService::GetCmdHead(int cmd, int length, std::vector<char>& out) {
   assert(written > 0 && static_cast<size_t>(written) < sizeof head);
   out.insert(out.end(), head, head + written);
 }
+
+ComService::ComService() : lastTime_(NowSeconds()), mainThread_(std::this_thread::get_id()) {}
+
+ComService::~ComService() {
+  delete client_;
+  for (MSG_STRUCT& m : inbox_) std::free(m.data);
+}
+
+ComService* ComService::ShareComService() {
+  ComService* s = m_pComService.load();
+  if (s == nullptr) {
+    s = new ComService();
+    m_pComService.store(s);
+    // The session's threads must end before the engine they call goes.
+    engine::EngineReset::registerHook("ComService", [] { ComService::StopComm(); },
+                                      engine::EngineReset::kOrderDirector - 10);
+  }
+  return s;
+}
+
+ComService* ComService::ExistingComService() { return m_pComService.load(); }
+
+bool ComService::StartComm(const char* host, int port) {
+  mainThread_ = std::this_thread::get_id();
+  if (client_ == nullptr) client_ = new CSyncSocket(this);
+  engine::Director::getInstance()->getScheduler()->schedule(
+      [this](float dt) { ProcessMsg(dt); }, this, 0.0f, false, kProcessMsgKey);
+  return client_->StartComm(host, port);
+}
+
+void ComService::StartHB() {
+  if (client_ != nullptr) client_->StartHB();
+}
+
+void ComService::ShutDown() {
+  if (client_ != nullptr) client_->ShutDown();
+}
+
+void ComService::StopComm() {
+  ComService* s = m_pComService.load();
+  if (s == nullptr) return;
+  if (s->client_ != nullptr) s->client_->StopComm();
+  m_pComService.store(nullptr);
+  // Ref's destructor drops the per-frame schedule.
+  s->release();
+}
+
+void ComService::SendCmd(int cmd, std::string body) {
+  std::vector<char> frame;
+  frame.reserve(64 + body.size());
+  GetCmdHead(cmd, static_cast<int>(body.size()), frame);
+  frame.insert(frame.end(), body.begin(), body.end());
+  if (client_ != nullptr) client_->SendData(cmd, std::move(frame));
+  // The overlay is a screen object: only requests of the main thread arm it.
+  if (cmd != kHeartbeatCmd && std::this_thread::get_id() == mainThread_) ArmWaitOverlay(cmd);
+}
+
+void ComService::AddMsg(int cmd, void* data, int len) {
+  engine::log("ComService::AddMsg cmd = %d", cmd);
+  std::lock_guard<std::mutex> lock(inboxLock_);
+  inbox_.push_back(MSG_STRUCT{cmd, static_cast<char*>(data), len});
+}
+
+size_t ComService::PendingMsgCount() const {
+  std::lock_guard<std::mutex> lock(inboxLock_);
+  return inbox_.size();
+}
+
+bool ComService::CountsAsReply(int cmd) {
+  // The heartbeat reply and the chat, mail and report pushes keep an idle
+  // player idle.
+  return cmd != 16 && cmd != 52 && cmd != 54 && cmd != 56 && cmd != 87;
+}
+
+void ComService::ProcessMsg(float) {
+  std::vector<MSG_STRUCT> pass;
+  {
+    // Held for the exchange only, so the receive thread is never kept waiting.
+    std::lock_guard<std::mutex> lock(inboxLock_);
+    pass.swap(inbox_);
+  }
+  size_t receivers;
+  {
+    std::lock_guard<std::mutex> lock(registryLock_);
+    ++passDepth_;
+    receivers = registry_.size();
+  }
+  for (MSG_STRUCT& m : pass) {
+    engine::log("ProcessMsg cmd = %d", m.cmd);
+    // Decided per message: a receiver that stores the session while handling
+    // the login reply opens the filter for the rest of this pass.
+    if (!IPublicData::m_sSession.empty() || m.cmd == kLoginCmd) {
+      for (size_t i = 0; i < receivers; ++i) {
+        IMsgProcess* p;
+        {
+          std::lock_guard<std::mutex> lock(registryLock_);
+          p = registry_[i];
+        }
+        if (p != nullptr) p->msgRecvCallbacks(m.cmd, m.data, m.len);
+      }
+    }
+    if (CountsAsReply(m.cmd)) lastTime_.store(NowSeconds());
+    std::free(m.data);
+    m.data = nullptr;
+    NoteArrival(m.cmd);
+  }
+  std::lock_guard<std::mutex> lock(registryLock_);
+  if (--passDepth_ == 0) {
+    registry_.erase(std::remove(registry_.begin(), registry_.end(), nullptr), registry_.end());
+  }
+}
+
+void ComService::AddMsgCallbacks(IMsgProcess* p) {
+  assert(p != nullptr);
+  std::lock_guard<std::mutex> lock(registryLock_);
+  registry_.push_back(p);
+}
+
+void ComService::RemoveMsgCallbacks(IMsgProcess* p) {
+  std::lock_guard<std::mutex> lock(registryLock_);
+  auto it = std::find(registry_.begin(), registry_.end(), p);
+  if (it == registry_.end()) return;
+  if (passDepth_ > 0) {
+    *it = nullptr;  // keeps the indices of the running pass
+  } else {
+    registry_.erase(it);
+  }
+}
+
+int ComService::GetIntervalFromLastTime() const {
+  return static_cast<int>(NowSeconds() - lastTime_.load());
+}
+
+void ComService::SendHeartbeat() {
+  const IPublicData::SessionIdentity id = IPublicData::sessionIdentity();
+  msg::hb_send hb;
+  hb.set_uid(id.uid);
+  hb.set_session(id.session);
+  std::string body;
+  if (MsgBody::EncodeBody(hb, body)) SendCmd(kHeartbeatCmd, std::move(body));
+}
+
+void ComService::SendLogout() {
+  const IPublicData::SessionIdentity id = IPublicData::sessionIdentity();
+  msg::logout_send logout;
+  logout.set_uid(id.uid);
+  logout.set_session(id.session);
+  std::string body;
+  if (MsgBody::EncodeBody(logout, body)) SendCmd(kLogoutCmd, std::move(body));
+}
+
+std::vector<char> ComService::BuildHeartbeatFrame() const {
+  const IPublicData::SessionIdentity id = IPublicData::sessionIdentity();
+  msg::hb_send hb;
+  hb.set_uid(id.uid);
+  hb.set_session(id.session);
+  std::string body;
+  MsgBody::EncodeBody(hb, body);
+  std::vector<char> frame;
+  GetCmdHead(kHeartbeatCmd, static_cast<int>(body.size()), frame);
+  frame.insert(frame.end(), body.begin(), body.end());
+  return frame;
+}
+
+void ComService::RequestApplicationEnd() { engine::Director::getInstance()->end(); }
+
+void ComService::ArmWaitOverlay(int) {}
+
+void ComService::NoteArrival(int) {}

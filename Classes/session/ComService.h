@@ -1,16 +1,130 @@
 #pragma once
-// The session service: the one way requests reach the game server.
+// The session service: the one way requests reach the game server, and the
+// once-per-frame hand-out of everything the server sent.
 //
-// So far it holds the writer of the request frame header; the service's
-// queue, send operation and reply dispatch are built on top of it.
+// A process-wide singleton (ShareComService). It owns the socket client
+// (CSyncSocket), puts the frame header in front of every request
+// (SendCmd), keeps the inbox that the receive thread fills (AddMsg), and on
+// the main thread, once per frame, offers every received message to every
+// registered receiver (ProcessMsg). It also records when the last counted
+// reply was processed (GetIntervalFromLastTime) and tells the wait overlay
+// which reply is awaited and which arrived.
+//
+// Threads: ShareComService is first called on the main thread (the first
+// receiver is built there). StartComm, StartHB, ShutDown, StopComm,
+// ProcessMsg and the registry calls belong to the main thread; SendCmd may be
+// called from any thread (the socket threads send the heartbeat and the idle
+// logout); AddMsg belongs to the receive thread; GetIntervalFromLastTime to
+// any thread. See docs/session.md for the session's states.
 
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
-class ComService {
+#include "engine/base/Ref.h"
+#include "session/PduStructs.h"
+
+class CSyncSocket;
+class IMsgProcess;
+
+class ComService : public engine::Ref {
  public:
+  static constexpr int kLoginCmd = 10;
+  static constexpr int kLogoutCmd = 11;
+  static constexpr int kHeartbeatCmd = 16;
+
+  // The singleton, created on first use; never handed to the frame pool.
+  static ComService* ShareComService();
+  // The singleton if it exists, else null; never creates it.
+  static ComService* ExistingComService();
+
+  // Creates the socket client on first use, schedules ProcessMsg for every
+  // frame on the engine's scheduler (again only renews it) and starts the
+  // client (CSyncSocket::StartComm). True even when the first connect failed.
+  bool StartComm(const char* host, int port);
+  // Starts the heartbeat thread (at most one runs). Called on every
+  // successful login reply.
+  void StartHB();
+  // Drops every queued, unsent request.
+  void ShutDown();
+  // Stops the client's threads and destroys the singleton with its client.
+  // Application teardown; safe when there is no singleton.
+  static void StopComm();
+
+  // Sends request `cmd` with the encoded `body` (the service owns it from the
+  // call). Without a client the request is dropped. A request sent from the
+  // main thread, other than a heartbeat, arms the wait overlay for `cmd`.
+  // Any thread.
+  void SendCmd(int cmd, std::string body);
   // Appends the request header for command `cmd` and a body of `length` bytes
   // ("KORVA 1.0 REQ\r\ncommand:<cmd>\r\ncontent_length:<length>\r\n\r\n", both
   // in decimal) to `out`, without a terminating zero; the caller appends the
   // body behind it. `length` must not be negative. Any thread.
   static void GetCmdHead(int cmd, int length, std::vector<char>& out);
+
+  // Receive thread: queues one message. Takes ownership of `data`, a block
+  // from malloc of `len` + 1 zero-filled bytes.
+  void AddMsg(int cmd, void* data, int len);
+  // The per-frame dispatch pass (main thread, run by the scheduler): offers
+  // each message received since the last pass, in arrival order, to every
+  // receiver, in registration order. While the player's session text is
+  // empty only the login reply (10) is offered; the test is made per message,
+  // so messages behind a login reply in the same pass reach the receivers
+  // once one of them stored the session. A body lives only during the pass.
+  // A receiver built during a pass gets the messages of later passes; one
+  // destroyed during a pass is not called again.
+  void ProcessMsg(float dt);
+
+  // Registry of receivers; called by IMsgProcess's constructor and destructor.
+  void AddMsgCallbacks(IMsgProcess* p);
+  // Removes the first entry equal to `p`; nothing when it is not registered.
+  void RemoveMsgCallbacks(IMsgProcess* p);
+
+  // Whole seconds since the last counted message was processed (every command
+  // counts but 16, 52, 54, 56 and 87). Any thread.
+  int GetIntervalFromLastTime() const;
+
+  // The socket client; null before the first StartComm.
+  CSyncSocket* client() const { return client_; }
+  // Messages waiting for the next pass.
+  size_t PendingMsgCount() const;
+
+  // ---- used by the socket threads -------------------------------------------
+  // The heartbeat request, queued like any other (heartbeat thread).
+  void SendHeartbeat();
+  // The idle logout request (receive thread).
+  void SendLogout();
+  // A whole heartbeat frame, header and body, for the reconnect handshake.
+  std::vector<char> BuildHeartbeatFrame() const;
+  // Asks the engine to end the application at its next frame. Any thread.
+  void RequestApplicationEnd();
+
+ private:
+  ComService();
+  ~ComService() override;
+
+  static bool CountsAsReply(int cmd);
+  void ArmWaitOverlay(int cmd);
+  void NoteArrival(int cmd);
+
+  CSyncSocket* client_ = nullptr;
+
+  // Receivers in registration order. During a pass removed entries are set to
+  // null (and dropped after it), and entries added are not offered, so the
+  // pass never calls a destroyed receiver and never holds the lock while a
+  // receiver runs.
+  mutable std::mutex registryLock_;
+  std::deque<IMsgProcess*> registry_;
+  int passDepth_ = 0;
+
+  mutable std::mutex inboxLock_;
+  std::vector<MSG_STRUCT> inbox_;
+
+  // Monotonic seconds at the last counted message.
+  std::atomic<int64_t> lastTime_;
+  std::thread::id mainThread_;
 };

@@ -1,0 +1,78 @@
+#include "support/SessionTestKit.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "data/IPublicData.h"
+#include "session/CSyncSocket.h"
+#include "session/ComService.h"
+#include "support/FrameStepper.h"
+
+namespace testsupport {
+
+SessionTestKit::SessionTestKit(double scale) {
+  map_ = [scale](std::chrono::milliseconds nominal) {
+    return std::max(std::chrono::milliseconds(1),
+                    std::chrono::milliseconds(static_cast<long>(nominal.count() * scale)));
+  };
+  IPublicData::setSessionIdentity(0, "");
+  CSyncSocket::SetPauseHook([this](std::chrono::milliseconds nominal) {
+    std::function<std::chrono::milliseconds(std::chrono::milliseconds)> map;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pauses_.push_back(static_cast<long>(nominal.count()));
+      map = map_;
+    }
+    return map(nominal);
+  });
+}
+
+SessionTestKit::~SessionTestKit() {
+  ComService::StopComm();
+  CSyncSocket::SetPauseHook(nullptr);
+  IPublicData::setSessionIdentity(0, "");
+}
+
+void SessionTestKit::setPause(std::function<std::chrono::milliseconds(std::chrono::milliseconds)> map) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  map_ = std::move(map);
+}
+
+std::vector<long> SessionTestKit::pauses() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pauses_;
+}
+
+size_t SessionTestKit::pausesOf(long nominalMs) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<size_t>(std::count(pauses_.begin(), pauses_.end(), nominalMs));
+}
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  FrameStepper frames;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    frames.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+void pumpFor(std::chrono::milliseconds ms) {
+  const auto end = std::chrono::steady_clock::now() + ms;
+  pumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, ms + std::chrono::seconds(1));
+}
+
+void RecordingReceiver::msgRecvCallbacks(int cmd, void* data, int len) {
+  msgs.push_back(Msg{cmd, std::string(static_cast<const char*>(data), static_cast<size_t>(len))});
+  if (onMsg) onMsg(cmd, msgs.back().body);
+}
+
+std::vector<int> RecordingReceiver::cmds() const {
+  std::vector<int> out;
+  for (const Msg& m : msgs) out.push_back(m.cmd);
+  return out;
+}
+
+}  // namespace testsupport

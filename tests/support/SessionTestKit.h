@@ -1,0 +1,61 @@
+#pragma once
+// Helpers for tests that run the real session (ComService with its socket
+// threads) against a GameTestServer on loopback.
+//
+// SessionTestKit installs a pause hook that shortens every socket pause (1 s
+// becomes `scale` of it) and records the nominal pauses asked for, sets the
+// player's identity to uid 0 / empty session, and stops the session when it
+// goes. RecordingReceiver is an IMsgProcess that keeps what it was offered.
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "session/IMsgProcess.h"
+
+namespace testsupport {
+
+class SessionTestKit {
+ public:
+  // Real wait = nominal * scale (at least 1 ms).
+  explicit SessionTestKit(double scale = 0.02);
+  ~SessionTestKit();
+  SessionTestKit(const SessionTestKit&) = delete;
+  SessionTestKit& operator=(const SessionTestKit&) = delete;
+
+  // Replaces the mapping from nominal to real pauses (still recorded).
+  void setPause(std::function<std::chrono::milliseconds(std::chrono::milliseconds)> map);
+  // Nominal pauses asked for so far, in milliseconds.
+  std::vector<long> pauses() const;
+  size_t pausesOf(long nominalMs) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<long> pauses_;
+  std::function<std::chrono::milliseconds(std::chrono::milliseconds)> map_;
+};
+
+// Steps frames (running the dispatch pass) until `done` holds or `timeout`
+// of real time passed; returns `done()`. Main thread.
+bool pumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Sleeps `ms` of real time while stepping frames.
+void pumpFor(std::chrono::milliseconds ms);
+
+class RecordingReceiver : public IMsgProcess {
+ public:
+  struct Msg {
+    int cmd;
+    std::string body;
+  };
+  // Runs inside msgRecvCallbacks, after recording.
+  std::function<void(int cmd, const std::string& body)> onMsg;
+
+  void msgRecvCallbacks(int cmd, void* data, int len) override;
+  std::vector<Msg> msgs;
+  std::vector<int> cmds() const;
+};
+
+}  // namespace testsupport
