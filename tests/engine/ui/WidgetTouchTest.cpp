@@ -10,11 +10,16 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
+#include "engine/ui/Helper.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/LayoutReader.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
 #include "engine/scene/Label.h"
+#include "support/EngineEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/NodeTree.h"
+#include "support/TypingHook.h"
 #include "support/WidgetTestBed.h"
 
 using namespace engine;
@@ -402,6 +407,35 @@ TEST_F(WidgetTree, DumpShowsTextsAndClippingHidesContent) {
   // Renderers are not children: the lookup by name sees only widgets.
   EXPECT_EQ(sv->getChildByName("top"), top);
   EXPECT_EQ(top->getChildrenCount(), 0u);
+}
+
+}  // namespace
+
+
+namespace {
+
+// The shared engine fixture drives widgets the same way.
+class WidgetsUnderTheEngineFixture : public testsupport::EngineTest {};
+
+TEST_F(WidgetsUnderTheEngineFixture, LayoutButtonsAndFieldsWork) {
+  Scene* scene = env.runScene();
+  Widget* root = ui::LayoutReader::widgetFromFile("ui/all_widgets.ExportJson");
+  ASSERT_NE(root, nullptr);
+  scene->addChild(root);
+  auto* ok = dynamic_cast<Button*>(ui::Helper::seekWidgetByName(root, "btn_ok"));
+  ASSERT_NE(ok, nullptr);
+  int clicks = 0;
+  ok->addClickEventListener([&](Ref*) { ++clicks; });
+  touch.tapNode(ok);
+  EXPECT_EQ(clicks, 1);
+  frames.advance(0.1f);
+
+  auto* field = dynamic_cast<ui::TextField*>(ui::Helper::seekWidgetByName(root, "input_name"));
+  ASSERT_NE(field, nullptr);
+  field->setPosition(Vec2(400, 300));  // clear of the other widgets at the origin
+  touch.tapNode(field);
+  testsupport::typeText("abcdefghij");
+  EXPECT_EQ(field->getString(), "abcdefgh");  // the file's maximum length is 8
 }
 
 }  // namespace
