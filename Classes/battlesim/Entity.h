@@ -1,17 +1,201 @@
 #pragma once
-// Base of everything that stands on a battle or base map (units, buildings,
-// wall pieces, turrets, bosses).
+// Base of everything that stands on a battle or base map: combat units,
+// buildings, wall pieces, turrets and bosses. An engine node, a child of the
+// tile map, created through the concrete classes.
 //
-// For now this holds only what the tile map's path finder asks of an occupier:
-// whether it is dead and which configuration kind it is. The concrete entity
-// classes answer both. Main thread only.
+// This base holds what every entity has in common and needs no screen: the
+// property map (hit points and attacks kept masked in memory), entity ids,
+// the attack, speed and range arithmetic with the generals' extra
+// percentages, damage with its minimum of 1 and healing, death, the segmented
+// blood bar with its hide delay, and the entity's tiles on the map. The goal
+// machine, status effects, parts, weapons, skills and the unit manager build
+// on it.
+//
+// Property keys (PROP_TYPE) 0, 1, 2 and 18 hold ints masked with the entity's
+// own IntEncrpt; writing key 0 also writes key 18 (setting the maximum HP
+// refills the current HP). Absent keys read as Null (0).
+//
+// Main thread only.
 
-class CEntity {
+#include <string>
+#include <vector>
+
+#include "battlesim/IntEncrpt.h"
+#include "engine/base/Size.h"
+#include "engine/base/Value.h"
+#include "engine/base/Vec2.h"
+#include "engine/scene/Node.h"
+
+class EntityPropCallback;
+
+// PROP_STATUS values; each part shows the sprites of its status.
+enum ENTITY_STATUS {
+  STATUS_STAND = 0,
+  STATUS_IDLE = 1,
+  STATUS_MOVE = 2,
+  STATUS_FIRE = 3,
+  STATUS_DEAD = 6,
+  STATUS_UPGRADE = 7,
+  STATUS_SKILL_FIRE = 11,
+};
+
+// PROP_UNIT_TYPE values (the unit configuration's "type").
+enum UNIT_TYPE {
+  UNIT_BUILDING = 0,
+  UNIT_WALL = 1,
+  UNIT_TANK = 100,
+  UNIT_TURRET = 102,
+  UNIT_AIR = 103,
+  UNIT_BLAST = 104,
+  UNIT_BOSS_TURRET = 105,
+  UNIT_FREEZE_TURRET = 106,
+  UNIT_MIND_TURRET = 107,
+  UNIT_BOSS_TANK = 108,
+  UNIT_BOSS_AIR = 109,
+};
+
+// What an entity can hit.
+enum TARGET_TYPE { TARGET_GROUND = 0, TARGET_AIR = 1, TARGET_ALL = 2 };
+
+class CEntity : public engine::Node {
  public:
-  virtual ~CEntity() = default;
+  enum PROP_TYPE {
+    PROP_TOTAL_HP = 0,     // int, masked; writing it also writes PROP_CUR_HP
+    PROP_GROUND_ATK = 1,   // int, masked
+    PROP_AIR_ATK = 2,      // int, masked
+    PROP_DEFENSE = 3,      // int
+    PROP_FIRE_RADIUS = 4,  // float, map points at low resolution
+    PROP_FIRE_RATE = 5,    // float, seconds between shots
+    PROP_MOVE_SPEED = 6,   // float, map points per second at low resolution
+    PROP_LV = 9,
+    PROP_CAMP = 10,       // owner uid; 0 is the system side
+    PROP_STATUS = 11,     // ENTITY_STATUS
+    PROP_GOAL_TYPE = 13,  // read only: the current goal's type
+    PROP_UNIT_TYPE = 14,  // UNIT_TYPE
+    PROP_ENTITY_ID = 15,
+    PROP_NAME_ID = 16,   // configuration id of the kind
+    PROP_VISIBLE = 17,   // bool, never written
+    PROP_CUR_HP = 18,    // int, masked
+    PROP_OCCUPY = 20,    // bool: the entity takes its chassis tiles
+    PROP_SELECTED = 21,  // bool
+    PROP_DESC = 24,      // string
+    PROP_BLOODBAR = 25,  // string "cells,height"; empty: no blood bar
+    PROP_HIT = 26,       // string "x,y": the hit point's offset from the origin
+  };
 
-  // True once the entity has died (a dead wall piece no longer weighs on paths).
-  virtual bool isDead() = 0;
-  // Configuration id of the unit or building kind (30000 is a wall piece).
-  virtual int getNameID() = 0;
+  // What a shot hits: its target only, or everything matching within its radius.
+  enum TARGET_RANGE { RANGE_SINGLE = 0, RANGE_AREA = 1 };
+
+  // The battle screen that listens, or null (no battle screen up).
+  static EntityPropCallback* m_pCallBack;
+  // Restarts the local entity ids at 1.
+  static void clearEntityID();
+
+  ~CEntity() override;
+
+  using engine::Node::init;
+  // Base initialisation: ids, camp, level and the defaults of the property map.
+  // entityId 0 takes the next local id (the first is 1).
+  virtual bool init(int camp, int nameId, int entityId, int lv);
+  // Places the entity; with occupy (and unless it flies) it takes its tiles.
+  // The draw order follows the map (100 above it for air units).
+  virtual void setPosition(const engine::Vec2& point, bool occupy);
+  using engine::Node::setPosition;
+
+  // Damage after the shooter subtracted the defence: reduced by the extra
+  // defence, at least 1; an attacker (not null) raises the hit count.
+  virtual void delHp(int damage, CEntity* attacker);
+  // Heals up to the maximum; nothing when dead or not hurt.
+  virtual void addHp(int amount);
+  virtual int getCurrentHp();
+  virtual void setCurrentHp(int hp);
+  // Raises the maximum HP (and so refills) by a whole percentage.
+  virtual void addTotalHp(int percent);
+
+  virtual engine::Value getPropValue(int key);
+  virtual void setPropValue(int key, const engine::Value& value);
+
+  // Current HP below 1.
+  virtual bool isDead();
+  virtual bool IsVisible();
+  // Maximum HP above current HP.
+  virtual bool isHurt();
+  virtual void setStatus(int status);
+  virtual int getStatus();
+  virtual float getFireRate();
+  // Scaled for high resolutions.
+  virtual float getFireRadius();
+  virtual void addFireRadius(int percent);
+  virtual int getNameID();
+  virtual int getCamp();
+  virtual int getEntityID();
+  virtual int getLv();
+  virtual int getType();
+  // With the extra speed, scaled for high resolutions.
+  virtual float getSpeed();
+  virtual engine::Size getUnitSize();
+  // The air attack against air targets, else the ground attack, with the
+  // extra attack.
+  virtual int getATK(CEntity* target);
+  virtual void addATK(int percent);
+  virtual int getTargetType();
+  virtual int getDefense();
+  virtual engine::Vec2 getHitPos();
+  virtual void setExtDef(int percent) { m_nExtDef = percent; }
+  virtual void setExtAtk(int percent) { m_nExtAtk = percent; }
+  virtual void setExtSpd(int percent) { m_nExtSpd = percent; }
+  virtual void freeChassis(const engine::Vec2& point);
+  virtual bool isFire();
+  virtual int getHp();
+  virtual int getSrcCamp() { return m_nSrcCamp; }
+  // Death: HP to 0, the bar hidden, STATUS_DEAD, the screen told, tiles freed.
+  virtual void setDead();
+  virtual int getFireTimes() { return m_nFireTimes; }
+  virtual int getHitTimes() { return m_nHitTimes; }
+  virtual void initBloodBar();
+  virtual void updateBloodBar();
+  virtual void delayBloodBarHide(float dt);
+  virtual void occupyChassis();
+  virtual void delRealHP(int amount);
+
+  // Implemented by the concrete classes.
+  virtual void doActionList(float time, float dt) = 0;
+  virtual void refreshTarget(CEntity* entity) = 0;
+  virtual bool IsCurrentGoalFulfilled() = 0;
+  virtual bool deadEnd(int kind, std::string name) = 0;
+
+  // Cells and height of the blood bar; (0, 0) without one.
+  engine::Size getBloodBarSize() const { return m_bloodBarSize; }
+  engine::Node* getBloodBar() const { return m_pBloodBar; }
+  // Chassis tiles relative to the entity's own tile.
+  void setChassisOffsets(std::vector<engine::Vec2> offsets) { m_vecChassis = std::move(offsets); }
+  const std::vector<engine::Vec2>& getChassisOffsets() const { return m_vecChassis; }
+
+ protected:
+  CEntity();
+  // Counts a shot fired (the class Parts call it once per firing).
+  void countFire() { ++m_nFireTimes; }
+
+  engine::Node* m_pBloodBar = nullptr;  // child, or null
+  std::vector<engine::Vec2> m_vecChassis;
+  engine::Size m_bloodBarSize;
+  std::vector<engine::Vec2> m_vecFootprint;  // building footprint corners
+  float m_fSpeedUp = 1.0f;
+  bool m_bInvincible = false;
+  int m_nSrcCamp = 0;
+  int m_nExtAtk = 0;
+  int m_nExtDef = 0;
+  int m_nExtSpd = 0;
+  int m_nFireTimes = 0;
+  int m_nHitTimes = 0;
+
+ private:
+  static bool isMaskedKey(int key) {
+    return key == PROP_TOTAL_HP || key == PROP_GROUND_ATK || key == PROP_AIR_ATK ||
+           key == PROP_CUR_HP;
+  }
+  int getInt(int key) { return getPropValue(key).asInt(); }
+
+  engine::ValueMapIntKey m_props;
+  IntEncrpt m_encrypt;
 };

@@ -147,7 +147,7 @@ TEST(Astar, LiveWallWeighsTenTimesAndDeadWallIsFree) {
   EXPECT_EQ(Tile(end->m_nCol, end->m_nRow), Tile(4, 5));
   EXPECT_EQ(end->m_nG, 24 * 10);
 
-  wall.setDead(true);
+  wall.markDead(true);
   end = grid.FindPath(2, 5, 6, 5, true, true);
   EXPECT_EQ(end->m_nG, 48) << "a dead wall piece counts as free";
 

@@ -1,5 +1,8 @@
 #pragma once
-// A minimal occupier for grid and map tests: a kind id and a dead flag.
+// A minimal occupier for grid and map tests: a kind id and a dead flag that
+// it answers itself, whatever its hit points.
+
+#include <string>
 
 #include "battlesim/Entity.h"
 
@@ -10,7 +13,12 @@ class StubEntity : public CEntity {
   explicit StubEntity(int nameId, bool dead = false) : nameId_(nameId), dead_(dead) {}
   bool isDead() override { return dead_; }
   int getNameID() override { return nameId_; }
-  void setDead(bool dead) { dead_ = dead; }
+  void markDead(bool dead) { dead_ = dead; }
+
+  void doActionList(float, float) override {}
+  void refreshTarget(CEntity*) override {}
+  bool IsCurrentGoalFulfilled() override { return false; }
+  bool deadEnd(int, std::string) override { return false; }
 
  private:
   int nameId_;

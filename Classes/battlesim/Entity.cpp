@@ -1,0 +1,312 @@
+#include "battlesim/Entity.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "battlesim/EntityPropCallback.h"
+#include "battlesim/TileMap.h"
+#include "data/Resolution.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "widgets/ShareFunction.h"
+
+using engine::Size;
+using engine::Value;
+using engine::Vec2;
+
+EntityPropCallback* CEntity::m_pCallBack = nullptr;
+
+namespace {
+
+int g_nEntityID = 0;
+
+// A bar wider than this comes from a broken table row.
+constexpr int kMaxBloodCells = 100;
+constexpr float kBloodBarHideDelay = 2.0f;
+
+// e / (e + 100) for a general's extra percentage e, in float as the tables'
+// arithmetic is. An extra of exactly -100 would divide by zero: no bonus.
+float bonusShare(int extra) {
+  if (extra == -100) return 0.0f;
+  return static_cast<float>(extra) / (static_cast<float>(extra) + 100.0f);
+}
+
+// (p + 100) / 100 for a whole percentage p.
+float percentFactor(int percent) { return (static_cast<float>(percent) + 100.0f) / 100.0f; }
+
+// Truncates toward zero, saturating at the int range (not-a-number gives 0).
+int truncToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+float resolutionScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
+
+}  // namespace
+
+void CEntity::clearEntityID() { g_nEntityID = 0; }
+
+CEntity::CEntity() = default;
+
+CEntity::~CEntity() = default;
+
+bool CEntity::init(int camp, int nameId, int entityId, int lv) {
+  for (int key = PROP_TOTAL_HP; key <= 7; ++key) setPropValue(key, Value(0));
+  setPropValue(PROP_ENTITY_ID, Value(entityId != 0 ? entityId : ++g_nEntityID));
+  setPropValue(PROP_CAMP, Value(camp));
+  m_nSrcCamp = camp;
+  setPropValue(PROP_STATUS, Value(-1));
+  setPropValue(PROP_UNIT_TYPE, Value(static_cast<int>(UNIT_TANK)));
+  setPropValue(PROP_NAME_ID, Value(nameId));
+  setPropValue(PROP_OCCUPY, Value(true));
+  setPropValue(PROP_SELECTED, Value(false));
+  setPropValue(PROP_DESC, Value("entity"));
+  setPropValue(PROP_LV, Value(lv));
+  initBloodBar();
+  return engine::Node::init();
+}
+
+Value CEntity::getPropValue(int key) {
+  auto it = m_props.find(key);
+  if (it == m_props.end()) return Value();  // PROP_GOAL_TYPE too: no current goal
+  if (isMaskedKey(key)) return Value(m_encrypt.decrypt(it->second.asInt()));
+  return it->second;
+}
+
+void CEntity::setPropValue(int key, const Value& value) {
+  if (!isMaskedKey(key)) {
+    m_props[key] = value;
+    return;
+  }
+  const Value masked(m_encrypt.encryptValue(value.asInt()));
+  m_props[key] = masked;
+  if (key == PROP_TOTAL_HP) m_props[PROP_CUR_HP] = masked;
+}
+
+int CEntity::getCurrentHp() { return getInt(PROP_CUR_HP); }
+
+void CEntity::setCurrentHp(int hp) { setPropValue(PROP_CUR_HP, Value(hp)); }
+
+int CEntity::getHp() { return getInt(PROP_TOTAL_HP); }
+
+bool CEntity::isDead() { return getCurrentHp() < 1; }
+
+bool CEntity::IsVisible() { return getPropValue(PROP_VISIBLE).asBool(); }
+
+bool CEntity::isHurt() { return static_cast<long long>(getHp()) - getCurrentHp() > 0; }
+
+void CEntity::setStatus(int status) {
+  if (status == getStatus()) return;
+  setPropValue(PROP_STATUS, Value(status));
+}
+
+int CEntity::getStatus() { return getInt(PROP_STATUS); }
+
+bool CEntity::isFire() {
+  const int status = getStatus();
+  return status == STATUS_FIRE || status == STATUS_SKILL_FIRE;
+}
+
+float CEntity::getFireRate() { return getPropValue(PROP_FIRE_RATE).asFloat(); }
+
+float CEntity::getFireRadius() {
+  return getPropValue(PROP_FIRE_RADIUS).asFloat() * resolutionScale();
+}
+
+void CEntity::addFireRadius(int percent) {
+  const float radius = getPropValue(PROP_FIRE_RADIUS).asFloat();
+  if (radius > 0) {
+    setPropValue(PROP_FIRE_RADIUS, Value(radius * percentFactor(percent)));
+  }
+}
+
+int CEntity::getNameID() { return getInt(PROP_NAME_ID); }
+int CEntity::getCamp() { return getInt(PROP_CAMP); }
+int CEntity::getEntityID() { return getInt(PROP_ENTITY_ID); }
+int CEntity::getLv() { return getInt(PROP_LV); }
+int CEntity::getType() { return getInt(PROP_UNIT_TYPE); }
+int CEntity::getDefense() { return getInt(PROP_DEFENSE); }
+
+float CEntity::getSpeed() {
+  return getPropValue(PROP_MOVE_SPEED).asFloat() * (1.0f + bonusShare(m_nExtSpd)) *
+         resolutionScale();
+}
+
+int CEntity::getATK(CEntity* target) {
+  const int type = target != nullptr ? target->getType() : UNIT_TANK;
+  const int base =
+      getInt(type == UNIT_AIR || type == UNIT_BOSS_AIR ? PROP_AIR_ATK : PROP_GROUND_ATK);
+  return truncToInt(static_cast<float>(base) * (1.0f + bonusShare(m_nExtAtk)));
+}
+
+void CEntity::addATK(int percent) {
+  const float factor = percentFactor(percent);
+  const int air = getInt(PROP_AIR_ATK);
+  if (air > 0) setPropValue(PROP_AIR_ATK, Value(truncToInt(static_cast<float>(air) * factor)));
+  const int ground = getInt(PROP_GROUND_ATK);
+  if (ground >= 1) {
+    setPropValue(PROP_GROUND_ATK, Value(truncToInt(static_cast<float>(ground) * factor)));
+  }
+}
+
+int CEntity::getTargetType() {
+  if (getInt(PROP_AIR_ATK) == 0) return TARGET_GROUND;
+  return getInt(PROP_GROUND_ATK) != 0 ? TARGET_ALL : TARGET_AIR;
+}
+
+void CEntity::addTotalHp(int percent) {
+  const int total = getHp();
+  if (total >= 1) {
+    setPropValue(PROP_TOTAL_HP,
+                 Value(truncToInt(static_cast<float>(total) * percentFactor(percent))));
+  }
+}
+
+Size CEntity::getUnitSize() {
+  if (m_vecFootprint.size() >= 2) {
+    return Size(std::fabs(2 * m_vecFootprint[0].x), std::fabs(2 * m_vecFootprint[1].y));
+  }
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return Size(0, 0);
+  const Size tile = map->getTileSize();
+  return Size(static_cast<float>(static_cast<int>(tile.width / 2)),
+              static_cast<float>(static_cast<int>(tile.height / 2)));
+}
+
+Vec2 CEntity::getHitPos() {
+  const std::string hit = getPropValue(PROP_HIT).asString();
+  return ShareFunction::strToPoint(hit.c_str()) * resolutionScale();
+}
+
+void CEntity::delHp(int damage, CEntity* attacker) {
+  int d = truncToInt(static_cast<float>(damage) * (1.0f - bonusShare(m_nExtDef)));
+  d = std::max(1, d);  // every hit costs at least 1
+  delRealHP(d);
+  if (attacker != nullptr) ++m_nHitTimes;
+}
+
+void CEntity::delRealHP(int amount) {
+  if (isDead() || m_bInvincible) return;
+  const long long left = static_cast<long long>(getCurrentHp()) - amount;
+  const int hp = static_cast<int>(std::clamp<long long>(left, INT_MIN, INT_MAX));
+  setCurrentHp(hp);
+  if (hp > 0) {
+    if (m_pBloodBar != nullptr) {
+      // The bar stays up until two seconds after the last hit.
+      m_pBloodBar->setVisible(true);
+      unschedule(engine_schedule_selector(CEntity::delayBloodBarHide));
+      scheduleOnce(engine_schedule_selector(CEntity::delayBloodBarHide), kBloodBarHideDelay);
+      updateBloodBar();
+    }
+    return;
+  }
+  setDead();
+}
+
+void CEntity::addHp(int amount) {
+  if (isDead() || !isHurt()) return;
+  const long long missing = static_cast<long long>(getHp()) - getCurrentHp();
+  setCurrentHp(static_cast<int>(getCurrentHp() + std::min<long long>(amount, missing)));
+}
+
+void CEntity::setDead() {
+  if (getCurrentHp() > 0) setCurrentHp(0);
+  if (m_pBloodBar != nullptr) m_pBloodBar->setVisible(false);
+  setStatus(STATUS_DEAD);
+  unscheduleUpdate();
+  if (m_pCallBack != nullptr) m_pCallBack->deadCallback(this);
+  freeChassis(getPosition());
+}
+
+void CEntity::initBloodBar() {
+  const std::string spec = getPropValue(PROP_BLOODBAR).asString();
+  if (spec.empty() || m_pBloodBar != nullptr) return;
+  int cells = 0;
+  int height = 0;
+  if (std::sscanf(spec.c_str(), "%d,%d", &cells, &height) != 2 || cells < 1 ||
+      cells > kMaxBloodCells) {
+    engine::log("CEntity::initBloodBar bad bloodbar \"%s\" for %d", spec.c_str(), getNameID());
+    return;
+  }
+  const float barHeight = static_cast<float>(height) * resolutionScale();
+  engine::SpriteFrame* cell =
+      engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("smjdt_bg.png");
+  const Size cellSize = cell != nullptr ? cell->getOriginalSize() : Size(0, 0);
+  m_bloodBarSize = Size(static_cast<float>(cells), barHeight);
+  m_pBloodBar = engine::Node::create();
+  m_pBloodBar->setAnchorPoint(Vec2(0, 0.5f));
+  m_pBloodBar->setContentSize(Size(cells * cellSize.width, cellSize.height));
+  m_pBloodBar->setPosition(Vec2(-static_cast<float>(cells / 2) * cellSize.width, barHeight));
+  for (int i = 0; i < cells; ++i) {
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName("smjdt_bg.png");
+    if (sprite == nullptr) sprite = engine::Sprite::create();
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setPosition(Vec2(i * cellSize.width, 0));
+    m_pBloodBar->addChild(sprite);
+  }
+  m_pBloodBar->setVisible(false);
+  addChild(m_pBloodBar, 1000);
+}
+
+void CEntity::updateBloodBar() {
+  if (m_pBloodBar == nullptr) return;
+  const int total = getHp();
+  const double ratio = total > 0 ? std::max(getCurrentHp(), 0) / static_cast<double>(total) : 0;
+  const auto& cells = m_pBloodBar->getChildrenView();
+  const int filled = static_cast<int>(std::ceil(ratio * static_cast<double>(cells.size())));
+  const char* frame =
+      ratio > 0.7 ? "smjdt_green.png" : (ratio > 0.4 ? "smjdt_yellow.png" : "smjdt_red.png");
+  for (size_t i = 0; i < cells.size(); ++i) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(cells[i]);
+    if (sprite != nullptr) {
+      sprite->setSpriteFrame(static_cast<int>(i) < filled ? frame : "smjdt_bg.png");
+    }
+  }
+}
+
+void CEntity::delayBloodBarHide(float /*dt*/) {
+  if (m_pBloodBar != nullptr) m_pBloodBar->setVisible(false);
+}
+
+void CEntity::setPosition(const Vec2& point, bool occupy) {
+  engine::Node::setPosition(point);
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return;
+  const bool flying = getType() == UNIT_AIR;
+  if (occupy && !flying) {
+    occupyChassis();
+    const Vec2 tile = map->convertMapToTileCoord(point);
+    engine::log("occupyChassis(x:%d, y:%d) (x:%d,y:%d),loaz:%d", static_cast<int>(tile.x),
+                static_cast<int>(tile.y), TileGrid::tileInt(point.x), TileGrid::tileInt(point.y),
+                getLocalZOrder());
+  }
+  setLocalZOrder(map->getOrderByPoint(point) + (flying ? 100 : 0));
+}
+
+void CEntity::occupyChassis() {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr || !getPropValue(PROP_OCCUPY).asBool()) return;
+  const Vec2 tile = map->convertMapToTileCoord(getPosition());
+  for (const Vec2& offset : m_vecChassis) {
+    const Vec2 t = tile + offset;
+    if (map->isBuildingArea(t) && !map->isOccupy(t, this)) map->setOccupy(t, this);
+  }
+  map->setBlock(tile);
+}
+
+void CEntity::freeChassis(const Vec2& point) {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr || !getPropValue(PROP_OCCUPY).asBool()) return;
+  const Vec2 tile = map->convertMapToTileCoord(point);
+  map->freeBlock(tile);
+  for (const Vec2& offset : m_vecChassis) {
+    const Vec2 t = tile + offset;
+    if (map->isBuildingArea(t) && map->getOccupy(t) == this) map->freeOccupy(t, this);
+  }
+}
