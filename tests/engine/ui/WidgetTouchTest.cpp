@@ -6,16 +6,19 @@
 
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/DrawNode.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Helper.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
+#include "engine/ui/LoadingBar.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
-#include "engine/scene/Label.h"
 #include "support/EngineEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/NodeTree.h"
@@ -437,5 +440,77 @@ TEST_F(WidgetsUnderTheEngineFixture, LayoutButtonsAndFieldsWork) {
   testsupport::typeText("abcdefghij");
   EXPECT_EQ(field->getString(), "abcdefgh");  // the file's maximum length is 8
 }
+
+}  // namespace
+
+
+namespace {
+
+// Every widget kind follows the same touch model.
+struct KindCase {
+  const char* kind;
+  std::function<Widget*()> make;
+};
+
+class EveryKindTouch : public testsupport::WidgetTestBed,
+                       public ::testing::WithParamInterface<KindCase> {};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.kind; }
+
+TEST_P(EveryKindTouch, SameModel) {
+  struct Seq {
+    const char* label;
+    std::function<void(Widget*)> tweak;
+    std::vector<Step> steps;
+    const char* events;
+  } seqs[] = {
+      {"tap", nullptr, {{'b', kInside}, {'e', kInside}}, "BEK"},
+      {"dragged off", nullptr, {{'b', kInside}, {'m', kOutside}, {'e', kOutside}}, "BMC"},
+      {"outside", nullptr, {{'b', kOutside}, {'e', kOutside}}, ""},
+      {"disabled", [](Widget* w) { w->setEnabled(false); }, {{'b', kInside}, {'e', kInside}}, ""},
+      {"invisible", [](Widget* w) { w->setVisible(false); }, {{'b', kInside}, {'e', kInside}},
+       ""},
+      {"scale 0", [](Widget* w) { w->setScale(0); }, {{'b', kInside}, {'e', kInside}}, ""},
+      {"cancel", nullptr, {{'b', kInside}, {'c', kInside}}, "BC"},
+  };
+  for (const Seq& s : seqs) {
+    Widget* w = GetParam().make();
+    ASSERT_NE(w, nullptr);
+    w->ignoreContentAdaptWithSize(false);
+    w->setContentSize(Size(100, 40));
+    w->setAnchorPoint(Vec2(0.5f, 0.5f));
+    w->setPosition(kInside);
+    w->setTouchEnabled(true);
+    scene()->addChild(w);
+    std::string events;
+    w->addTouchEventListener(recorder(&events));
+    w->addClickEventListener([&events](Ref*) { events += 'K'; });
+    if (s.tweak) s.tweak(w);
+    for (const Step& st : s.steps) {
+      switch (st.phase) {
+        case 'b': began(0, st.at); break;
+        case 'm': moved(0, st.at); break;
+        case 'e': ended(0, st.at); break;
+        case 'c': cancelled(0, st.at); break;
+      }
+    }
+    EXPECT_EQ(events, s.events) << GetParam().kind << ": " << s.label;
+    w->removeFromParent();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EveryKindTouch,
+    ::testing::Values(
+        KindCase{"Layout", [] { return static_cast<Widget*>(Layout::create()); }},
+        KindCase{"ImageView", [] { return static_cast<Widget*>(ui::ImageView::create("icon.png")); }},
+        KindCase{"Text", [] { return static_cast<Widget*>(ui::Text::create("hi", "", 20)); }},
+        KindCase{"CheckBox",
+                 [] { return static_cast<Widget*>(CheckBox::create("box.png", "", "", "", "")); }},
+        KindCase{"TextField",
+                 [] { return static_cast<Widget*>(ui::TextField::create("hint", "", 20)); }},
+        KindCase{"LoadingBar",
+                 [] { return static_cast<Widget*>(ui::LoadingBar::create("bar.png")); }},
+        KindCase{"ScrollView", [] { return static_cast<Widget*>(ScrollView::create()); }}));
 
 }  // namespace
