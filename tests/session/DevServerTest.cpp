@@ -1,0 +1,122 @@
+// The local game server end to end: the real session logs in against it,
+// heartbeats and asks for the player information; its HTTP side serves the
+// server list the login configuration reads and the data-file list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/IPublicData.h"
+#include "data/ServerList.h"
+#include "messages/MsgBody.h"
+#include "messages/msg.pb.h"
+#include "session/CFileDownload.h"
+#include "session/ComService.h"
+#include "support/DevServerProcess.h"
+#include "support/EngineEnvironment.h"
+#include "support/SessionTestKit.h"
+#include "support/TempDir.h"
+
+using testsupport::pumpUntil;
+using testsupport::RecordingReceiver;
+
+namespace {
+
+class DevServerTest : public testsupport::EngineTest {
+ protected:
+  void TearDown() override { ComService::StopComm(); }
+  testsupport::DevServerProcess server;
+  testsupport::SessionTestKit kit;
+};
+
+std::string Encode(const google::protobuf::MessageLite& m) {
+  std::string body;
+  EXPECT_TRUE(MsgBody::EncodeBody(m, body));
+  return body;
+}
+
+TEST_F(DevServerTest, LoginPlayerInformationHeartbeatAndLogout) {
+  ASSERT_TRUE(server.running()) << server.output();
+  RecordingReceiver receiver;
+  receiver.onMsg = [](int cmd, const std::string& body) {
+    msg::login_reply reply;
+    if (cmd == 10 && reply.ParseFromString(body))
+      IPublicData::setSessionIdentity(reply.uid(), reply.session());
+  };
+  ComService* service = ComService::ShareComService();
+  ASSERT_TRUE(service->StartComm("127.0.0.1", server.gamePort()));
+  msg::login_send login;
+  login.set_channel(1);
+  login.set_pid(1);
+  login.set_puid("desk-user");
+  login.set_sid(1);
+  login.set_check(1);
+  service->SendCmd(10, Encode(login));
+  ASSERT_TRUE(pumpUntil([&] { return !receiver.msgs.empty(); })) << server.output();
+  msg::login_reply reply;
+  ASSERT_TRUE(reply.ParseFromString(receiver.msgs[0].body));
+  EXPECT_EQ(reply.reply().err_no(), 0);
+  EXPECT_GT(reply.uid(), 0);
+  EXPECT_FALSE(reply.session().empty());
+  EXPECT_EQ(reply.nickname(), "Commander");
+
+  msg::user_info_send info;
+  info.set_uid(IPublicData::m_nUID);
+  info.set_session(IPublicData::m_sSession);
+  service->SendCmd(13, Encode(info));
+  service->SendHeartbeat();
+  ASSERT_TRUE(pumpUntil([&] { return receiver.msgs.size() >= 3; })) << server.output();
+  EXPECT_EQ(receiver.cmds(), (std::vector<int>{10, 13, 16}));
+  msg::user_info_reply player;
+  ASSERT_TRUE(player.ParseFromString(receiver.msgs[1].body));
+  EXPECT_EQ(player.resource().gold(), 5000);  // the scenario's player resources
+
+  msg::logout_send logout;
+  logout.set_uid(IPublicData::m_nUID);
+  logout.set_session(IPublicData::m_sSession);
+  service->SendCmd(11, Encode(logout));
+  ASSERT_TRUE(pumpUntil([&] {
+    return server.output().find("devserver: 1 <- 11 msg.logout_send") != std::string::npos;
+  })) << server.output();
+  const std::string out = server.output();
+  // Every frame is logged decoded, the session hidden.
+  EXPECT_NE(out.find("devserver: 1 <- 10 msg.login_send { channel: 1 pid: 1 puid: \"desk-user\""),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("session: \"(hidden)\""), std::string::npos);
+  EXPECT_EQ(out.find(IPublicData::m_sSession), std::string::npos);
+}
+
+TEST_F(DevServerTest, HttpServesTheServerListAndTheDataFileList) {
+  ASSERT_TRUE(server.running()) << server.output();
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.httpPort());
+  std::string json;
+  ASSERT_TRUE(CFileDownload::GetUrlContent((base + "/serverlist").c_str(), json));
+  std::vector<ServerEntry> servers;
+  ASSERT_TRUE(ServerList::parse(json, servers));
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_EQ(servers[0].ip, "127.0.0.1");
+  EXPECT_EQ(servers[0].port, server.gamePort());
+  EXPECT_EQ(servers[0].sid, 1);
+
+  std::string index;
+  ASSERT_TRUE(CFileDownload::GetUrlContent((base + "/update/index.txt").c_str(), index));
+  EXPECT_NE(index.find("login.xml,"), std::string::npos) << index;
+  // name,md5 with 32 lower-case hex digits, one per line.
+  const size_t comma = index.find(',');
+  ASSERT_NE(comma, std::string::npos);
+  const std::string md5 = index.substr(comma + 1, 32);
+  EXPECT_EQ(md5.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(index[comma + 33], '\n');
+}
+
+TEST(DevServerScenarioTest, ABadScenarioStopsTheServerWithTheLine) {
+  testsupport::TempDir dir;
+  const std::string path = dir.write("bad.txt", "reply 10 msg.login_reply {\n  nonsense: 1\n}\n");
+  testsupport::DevServerProcess server({"--scenario", path});
+  EXPECT_FALSE(server.running());
+  EXPECT_NE(server.output().find("line 1: block is not a msg.login_reply"), std::string::npos)
+      << server.output();
+}
+
+}  // namespace
