@@ -8,6 +8,8 @@
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/TileMap.h"
 #include "data/Resolution.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
@@ -27,6 +29,10 @@ int g_nEntityID = 0;
 // A bar wider than this comes from a broken table row.
 constexpr int kMaxBloodCells = 100;
 constexpr float kBloodBarHideDelay = 2.0f;
+constexpr float kTick = 0.05f;
+constexpr int kPauseActionTag = 669;
+constexpr int kPauseEffectTag = 548;
+constexpr float kOpenPause = 99999;
 
 // e / (e + 100) for a general's extra percentage e, in float as the tables'
 // arithmetic is. An extra of exactly -100 would divide by zero: no bonus.
@@ -54,9 +60,13 @@ void CEntity::clearEntityID() { g_nEntityID = 0; }
 
 CEntity::CEntity() = default;
 
-CEntity::~CEntity() = default;
+CEntity::~CEntity() {
+  FreeAllGoal();
+  FreeGoal(&m_pCurGoal);
+}
 
 bool CEntity::init(int camp, int nameId, int entityId, int lv) {
+  FreeGoal(&m_pCurGoal);
   for (int key = PROP_TOTAL_HP; key <= 7; ++key) setPropValue(key, Value(0));
   setPropValue(PROP_ENTITY_ID, Value(entityId != 0 ? entityId : ++g_nEntityID));
   setPropValue(PROP_CAMP, Value(camp));
@@ -74,7 +84,10 @@ bool CEntity::init(int camp, int nameId, int entityId, int lv) {
 
 Value CEntity::getPropValue(int key) {
   auto it = m_props.find(key);
-  if (it == m_props.end()) return Value();  // PROP_GOAL_TYPE too: no current goal
+  if (it == m_props.end()) {
+    if (key == PROP_GOAL_TYPE && m_pCurGoal != nullptr) return Value(m_pCurGoal->type);
+    return Value();
+  }
   if (isMaskedKey(key)) return Value(m_encrypt.decrypt(it->second.asInt()));
   return it->second;
 }
@@ -95,7 +108,10 @@ void CEntity::setCurrentHp(int hp) { setPropValue(PROP_CUR_HP, Value(hp)); }
 
 int CEntity::getHp() { return getInt(PROP_TOTAL_HP); }
 
-bool CEntity::isDead() { return getCurrentHp() < 1; }
+bool CEntity::isDead() {
+  if (m_pCurGoal != nullptr && m_pCurGoal->type == GOAL_HOLD) return false;
+  return getCurrentHp() < 1;
+}
 
 bool CEntity::IsVisible() { return getPropValue(PROP_VISIBLE).asBool(); }
 
@@ -309,4 +325,123 @@ void CEntity::freeChassis(const Vec2& point) {
     const Vec2 t = tile + offset;
     if (map->isBuildingArea(t) && map->getOccupy(t) == this) map->freeOccupy(t, this);
   }
+}
+
+void CEntity::onEnter() {
+  engine::Node::onEnter();
+  schedule(engine_schedule_selector(CEntity::update), kTick);
+}
+
+void CEntity::update(float dt) {
+  if (isDead()) {
+    pause();
+    return;
+  }
+  Think(dt);
+}
+
+bool CEntity::Think(float dt) {
+  if (isDead()) return false;
+  CountDown(dt);
+  if (IsCurrentGoalFulfilled()) {
+    FreeGoal(&m_pCurGoal);
+    if (!GetNextGoal()) Idel();
+  }
+  return true;
+}
+
+void CEntity::CountDown(float dt) {
+  if (m_pCurGoal != nullptr) m_pCurGoal->timer += dt;
+}
+
+bool CEntity::GetNextGoal() {
+  std::lock_guard<std::mutex> lock(m_goalLock);
+  if (m_goals.empty()) return false;
+  m_pCurGoal = m_goals.front();
+  m_goals.pop_front();
+  return true;
+}
+
+void CEntity::AppendGoal(GOAL* goal) {
+  std::lock_guard<std::mutex> lock(m_goalLock);
+  m_goals.push_back(goal);
+}
+
+void CEntity::InsertGoal(GOAL* goal) {
+  if (m_pCurGoal == nullptr) {
+    m_pCurGoal = goal;
+    return;
+  }
+  std::lock_guard<std::mutex> lock(m_goalLock);
+  if (m_pCurGoal->type == GOAL_HOLD) {
+    m_goals.push_front(goal);  // the hold stays current
+    return;
+  }
+  // The interrupted goal resumes afterwards.
+  m_goals.push_front(m_pCurGoal);
+  m_pCurGoal = goal;
+}
+
+void CEntity::ChangeGoal(GOAL* goal) {
+  if (m_pCurGoal == nullptr) {
+    m_pCurGoal = goal;
+    return;
+  }
+  FreeAllGoal();
+  if (m_pCurGoal->type == GOAL_HOLD) {
+    AppendGoal(goal);
+    return;
+  }
+  FreeGoal(&m_pCurGoal);
+  m_pCurGoal = goal;
+}
+
+void CEntity::FreeAllGoal() {
+  std::lock_guard<std::mutex> lock(m_goalLock);
+  for (GOAL*& goal : m_goals) FreeGoal(&goal);
+  m_goals.clear();
+}
+
+void CEntity::FreeGoal(GOAL** goal) {
+  if (goal == nullptr || *goal == nullptr) return;
+  FreeGoal(&(*goal)->subGoal);
+  delete *goal;
+  *goal = nullptr;
+}
+
+void CEntity::Idel() {
+  GOAL* idle = new GOAL();
+  idle->type = GOAL_IDLE;
+  ChangeGoal(idle);
+  setStatus(STATUS_IDLE);
+}
+
+void CEntity::pauseAction(float seconds) {
+  if (seconds > 0) {
+    pauseEnd(nullptr);
+    stopActionByTag(kPauseActionTag);
+    engine::Action* wait = engine::Sequence::create(
+        engine::DelayTime::create(seconds),
+        engine::CallFuncN::create([this](engine::Node* node) { pauseEnd(node); }));
+    wait->setTag(kPauseActionTag);
+    runAction(wait);
+  } else {
+    seconds = kOpenPause;
+  }
+  GOAL* pause = new GOAL();
+  pause->type = GOAL_PAUSE;
+  pause->timer = -seconds;
+  InsertGoal(pause);
+}
+
+void CEntity::pauseEnd(engine::Node* /*node*/) {
+  if (getChildByTag(kPauseEffectTag) != nullptr) removeChildByTag(kPauseEffectTag, true);
+  if (m_pCurGoal != nullptr && m_pCurGoal->type == GOAL_PAUSE) FreeGoal(&m_pCurGoal);
+}
+
+std::vector<int> CEntity::getQueuedGoalTypes() {
+  std::lock_guard<std::mutex> lock(m_goalLock);
+  std::vector<int> types;
+  for (const GOAL* goal : m_goals) types.push_back(goal->type);
+  return types;
 }

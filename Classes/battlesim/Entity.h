@@ -7,9 +7,10 @@
 // property map (hit points and attacks kept masked in memory), entity ids,
 // the attack, speed and range arithmetic with the generals' extra
 // percentages, damage with its minimum of 1 and healing, death, the segmented
-// blood bar with its hide delay, and the entity's tiles on the map. The goal
-// machine, status effects, parts, weapons, skills and the unit manager build
-// on it.
+// blood bar with its hide delay, the entity's tiles on the map, and the goal
+// machine: a current goal and a queue of waiting goals, stepped by a 0.05 s
+// tick once the entity enters the scene. Status effects, parts, weapons,
+// skills and the unit manager build on it.
 //
 // Property keys (PROP_TYPE) 0, 1, 2 and 18 hold ints masked with the entity's
 // own IntEncrpt; writing key 0 also writes key 18 (setting the maximum HP
@@ -17,6 +18,8 @@
 //
 // Main thread only.
 
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,34 @@ class CEntity : public engine::Node {
   // What a shot hits: its target only, or everything matching within its radius.
   enum TARGET_RANGE { RANGE_SINGLE = 0, RANGE_AREA = 1 };
 
+  enum GOAL_TYPE {
+    GOAL_BUILD = 1,
+    GOAL_IDLE = 2,
+    GOAL_GUARD = 3,
+    GOAL_ATTACK = 4,
+    GOAL_GOTO = 5,
+    GOAL_CHASE = 6,
+    GOAL_HEAL = 7,
+    GOAL_WAIT = 8,
+    GOAL_PAUSE = 9,
+    // Keeps the entity alive whatever its HP; new goals wait behind it.
+    GOAL_HOLD = 10,
+    GOAL_WAIT_UPGRADE = 11,
+  };
+
+  // One goal. The entity that takes it owns it (and its sub-goal); the entity
+  // pointers are not owned.
+  struct GOAL {
+    int type = 0;
+    int flag = 0;        // 1 for go-to and guard goals and for goals made without a target
+    float timer = 0;     // seconds, counted up by CountDown
+    engine::Vec2 point;  // target tile, destination or patrol point
+    CEntity* target = nullptr;
+    engine::Vec2 extent;  // guard goals: patrol extent in tiles
+    CEntity* guarded = nullptr;
+    GOAL* subGoal = nullptr;  // owned
+  };
+
   // The battle screen that listens, or null (no battle screen up).
   static EntityPropCallback* m_pCallBack;
   // Restarts the local entity ids at 1.
@@ -115,7 +146,7 @@ class CEntity : public engine::Node {
   virtual engine::Value getPropValue(int key);
   virtual void setPropValue(int key, const engine::Value& value);
 
-  // Current HP below 1.
+  // Current HP below 1, unless the current goal is GOAL_HOLD.
   virtual bool isDead();
   virtual bool IsVisible();
   // Maximum HP above current HP.
@@ -158,6 +189,30 @@ class CEntity : public engine::Node {
   virtual void occupyChassis();
   virtual void delRealHP(int amount);
 
+  // The tick: while alive, one goal step; once dead, the node is paused.
+  void onEnter() override;
+  void update(float dt) override;
+
+  // One goal step: count the timer, and when the class says the goal is done
+  // take the next one (or go idle). False when dead.
+  virtual bool Think(float dt);
+  virtual void CountDown(float dt);
+  virtual bool GetNextGoal();
+  // Each takes ownership of the goal.
+  virtual void AppendGoal(GOAL* goal);
+  virtual void InsertGoal(GOAL* goal);
+  virtual void ChangeGoal(GOAL* goal);
+  virtual void FreeAllGoal();
+  virtual void FreeGoal(GOAL** goal);
+  virtual void Idel();
+  // Pauses for `seconds` (0 or less: until pauseEnd).
+  virtual void pauseAction(float seconds);
+  virtual void pauseEnd(engine::Node* node);
+
+  GOAL* getCurrentGoal() const { return m_pCurGoal; }
+  // A copy of the waiting goals' types, front first.
+  std::vector<int> getQueuedGoalTypes();
+
   // Implemented by the concrete classes.
   virtual void doActionList(float time, float dt) = 0;
   virtual void refreshTarget(CEntity* entity) = 0;
@@ -196,6 +251,9 @@ class CEntity : public engine::Node {
   }
   int getInt(int key) { return getPropValue(key).asInt(); }
 
+  std::mutex m_goalLock;  // guards m_goals
+  std::deque<GOAL*> m_goals;
+  GOAL* m_pCurGoal = nullptr;
   engine::ValueMapIntKey m_props;
   IntEncrpt m_encrypt;
 };
