@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "battlesim/Astar.h"
 #include "battlesim/AstarReference.h"
+#include "battlesim/CAstar.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <deque>
 
-#include "battlesim/BattleRandom.h"
+#include "battlesim/CBattleRandom.h"
 #include "battlesim/TileGrid.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "battlesim/BattleRandom.h"
+#include "battlesim/CBattleRandom.h"
 #include "engine/core/Log.h"
 
 using engine::Vec2;

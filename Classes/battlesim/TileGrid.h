@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "battlesim/Astar.h"
+#include "battlesim/CAstar.h"
 #include "engine/base/Vec2.h"
 #include "engine/tilemap/TMXMapInfo.h"
 

@@ -3,15 +3,15 @@
 // algorithm's description: a full reset before every search, a linear scan of
 // the heap to find a node whose key decreases, swap-based heap moves and step
 // costs computed from coordinates. Tests and benchmarks compare the production
-// grid (battlesim/Astar.h) against it, tile for tile. The one liberty taken is
+// grid (battlesim/CAstar.h) against it, tile for tile. The one liberty taken is
 // the saturation of costs at CAstar::MAX_COST, which the production grid shares.
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "battlesim/Astar.h"
-#include "battlesim/Entity.h"
+#include "battlesim/CAstar.h"
+#include "battlesim/CEntity.h"
 
 namespace astarref {
 

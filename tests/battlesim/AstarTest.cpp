@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "battlesim/Astar.h"
 #include "battlesim/AstarReference.h"
+#include "battlesim/CAstar.h"
 #include "battlesim/StubEntity.h"
 #include "support/LogCapture.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "battlesim/Entity.h"
+#include "battlesim/CEntity.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "battlesim/Entity.h"
+#include "battlesim/CEntity.h"
+#include "battlesim/CTileMap.h"
 #include "battlesim/EntityPropCallback.h"
-#include "battlesim/TileMap.h"
 #include "data/Resolution.h"
 #include "engine/base/Rect.h"
 #include "engine/scene/Scene.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "battlesim/Entity.h"
+#include "battlesim/CEntity.h"
 
 namespace battletest {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "battlesim/BattleRandom.h"
+#include "battlesim/CBattleRandom.h"
 #include "battlesim/StubEntity.h"
 #include "battlesim/TileGrid.h"
 #include "support/LogCapture.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "battlesim/Astar.h"
+#include "battlesim/CAstar.h"
+#include "battlesim/CTileMap.h"
 #include "battlesim/StubEntity.h"
-#include "battlesim/TileMap.h"
 #include "data/Resolution.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"

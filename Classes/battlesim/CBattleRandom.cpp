@@ -1,4 +1,4 @@
-#include "battlesim/BattleRandom.h"
+#include "battlesim/CBattleRandom.h"
 
 #include <random>
 

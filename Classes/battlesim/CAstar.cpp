@@ -1,9 +1,9 @@
-#include "battlesim/Astar.h"
+#include "battlesim/CAstar.h"
 
 #include <cassert>
 #include <cstdlib>
 
-#include "battlesim/Entity.h"
+#include "battlesim/CEntity.h"
 #include "engine/core/Log.h"
 
 namespace {

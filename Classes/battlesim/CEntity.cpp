@@ -1,12 +1,12 @@
-#include "battlesim/Entity.h"
+#include "battlesim/CEntity.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
+#include "battlesim/CTileMap.h"
 #include "battlesim/EntityPropCallback.h"
-#include "battlesim/TileMap.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"

@@ -1,10 +1,10 @@
-#include "battlesim/TileMap.h"
+#include "battlesim/CTileMap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "battlesim/Astar.h"
+#include "battlesim/CAstar.h"
 #include "data/CLoginConfig.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
