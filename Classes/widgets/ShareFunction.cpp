@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/String.h"
+#include "engine/core/Log.h"
 
 engine::Dictionary* ShareFunction::GetXmlLine(const rapidxml::xml_node<>* element) {
   engine::Dictionary* line = engine::Dictionary::create();
@@ -48,4 +49,49 @@ engine::Size ShareFunction::strToSize(const char* text) {
   float w = 0, h = 0;
   if (text && *text) std::sscanf(text, "%f,%f", &w, &h);
   return engine::Size(w, h);
+}
+
+bool ShareFunction::formatInts(const std::string& pattern, const std::vector<int>& args,
+                               std::string& out) {
+  out.clear();
+  std::string result;
+  size_t next = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    char c = pattern[i];
+    if (c != '%') {
+      result += c;
+      continue;
+    }
+    size_t j = i + 1;
+    if (j < pattern.size() && pattern[j] == '%') {
+      result += '%';
+      i = j;
+      continue;
+    }
+    bool zero = j < pattern.size() && pattern[j] == '0';
+    if (zero) ++j;
+    int width = 0;
+    int digits = 0;
+    while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' && digits < 3) {
+      width = width * 10 + (pattern[j] - '0');
+      ++j;
+      ++digits;
+    }
+    if (digits > 2 || j >= pattern.size() || pattern[j] != 'd' || next >= args.size()) {
+      engine::log("format rejected: %s", pattern.c_str());
+      return false;
+    }
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, zero ? "%0*d" : "%*d", width, args[next++]);
+    result += buffer;
+    i = j;
+  }
+  out.swap(result);
+  return true;
+}
+
+std::string ShareFunction::formatInt(const std::string& pattern, int value) {
+  std::string out;
+  formatInts(pattern, {value}, out);
+  return out;
 }

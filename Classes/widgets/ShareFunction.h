@@ -38,4 +38,15 @@ class ShareFunction {
   // "%f,%f" (width, height) into a size starting at 0 by 0. Null reads as the
   // empty text.
   static engine::Size strToSize(const char* text);
+
+  // Fills a name or text pattern from a data file ("tank_%d.png", "dwzs_tb_%d.png", a
+  // message text used as a format) with integers, one per "%d" in order. Only "%d" (with an
+  // optional "0" flag and a width of at most two digits) and "%%" are accepted: any other
+  // conversion, or more "%d" than `args`, logs "format rejected: <pattern>" and gives false
+  // with `out` empty, so a damaged file can never make the formatter read what was not
+  // passed. Surplus arguments are ignored, as printf ignores them. Pure, any thread.
+  static bool formatInts(const std::string& pattern, const std::vector<int>& args,
+                         std::string& out);
+  // The same with one integer; "" when the pattern is rejected.
+  static std::string formatInt(const std::string& pattern, int value);
 };

@@ -1,0 +1,65 @@
+#include "data/CLevelupExpXml.h"
+
+#include "data/ConfigRow.h"
+#include "data/ConfigTable.h"
+#include "data/TableDumpLoader.h"
+#include "engine/core/Log.h"
+
+int CLevelupExpXml::m_nMaxLv = 0;
+
+CLevelupExpXml::CLevelupExpXml() {
+  m_pIndex = engine::Dictionary::create();
+  m_pIndex->retain();
+}
+
+CLevelupExpXml::~CLevelupExpXml() {
+  if (m_pIndex) m_pIndex->release();
+  engine::log("~CLevelupExpXml");
+}
+
+CLevelupExpXml* CLevelupExpXml::create() { return ConfigTable::create<CLevelupExpXml>(); }
+
+bool CLevelupExpXml::init() {
+  engine::log("before CLevelupExpXml::init");
+  if (!Node::init()) return false;
+  if (!initWithXml("config/t_dict_role_level_exp.xml")) return false;
+  setTag(ConfigTable::TAG_LEVELUP_EXP_XML);
+  engine::log("after CLevelupExpXml::init");
+  return true;
+}
+
+void CLevelupExpXml::addRow(engine::Dictionary* row) {
+  int level = ConfigRow::intValue(row, "Flevel");
+  m_pIndex->setObject(row, level);
+  if (level > m_nMaxLv) m_nMaxLv = level;
+}
+
+bool CLevelupExpXml::initWithXml(const std::string& path) {
+  return TableDumpLoader::loadWithTinyXml(
+      path, TableDumpLoader::LogStyle::Named,
+      [this](const DumpRecord& r) { addRow(TableDumpLoader::toDictRow(r)); });
+}
+
+bool CLevelupExpXml::loadText(const std::string& text, const std::string& fileName) {
+  return TableDumpLoader::parseWithTinyXml(
+      text.data(), text.size(), fileName, TableDumpLoader::LogStyle::Named,
+      [this](const DumpRecord& r) { addRow(TableDumpLoader::toDictRow(r)); });
+}
+
+CLevelupExpXml* CLevelupExpXml::getLevelupExpXml() {
+  return ConfigTable::find<CLevelupExpXml>(ConfigTable::TAG_LEVELUP_EXP_XML);
+}
+
+int CLevelupExpXml::getLeveupNendExp(int level) {
+  CLevelupExpXml* table = getLevelupExpXml();
+  return table ? table->getValueByKey(level) : 0;
+}
+
+int CLevelupExpXml::getValueByKey(int level) const {
+  return ConfigRow::intValue(getLevelupExpDic(level), "Flevelup_exp");
+}
+
+engine::Dictionary* CLevelupExpXml::getLevelupExpDic(int level) const {
+  if (!m_pIndex) return nullptr;
+  return dynamic_cast<engine::Dictionary*>(m_pIndex->objectForKey(static_cast<intptr_t>(level)));
+}

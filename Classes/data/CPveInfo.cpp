@@ -1,0 +1,91 @@
+#include "data/CPveInfo.h"
+
+#include "data/ConfigTable.h"
+#include "data/TableDumpLoader.h"
+#include "engine/core/Log.h"
+#include "widgets/ShareFunction.h"
+
+CPveInfo::CPveInfo() {}
+
+CPveInfo::~CPveInfo() { engine::log("~CPveInfo"); }
+
+CPveInfo* CPveInfo::create() { return ConfigTable::create<CPveInfo>(); }
+
+bool CPveInfo::init() {
+  if (!Node::init()) return false;
+  if (!initWithXml("config/t_dict_pve.xml")) return false;
+  setTag(ConfigTable::TAG_PVE_INFO);
+  return true;
+}
+
+bool CPveInfo::initWithXml(const std::string& path) {
+  return TableDumpLoader::loadWithRapidXml(
+      path, [this](const DumpRecord& r) { m_vRows.push_back(TableDumpLoader::toMapRow(r)); });
+}
+
+bool CPveInfo::loadText(const std::string& text, const std::string& fileName) {
+  return TableDumpLoader::parseWithRapidXml(text, fileName, [this](const DumpRecord& r) {
+    m_vRows.push_back(TableDumpLoader::toMapRow(r));
+  });
+}
+
+CPveInfo* CPveInfo::getPveInfo() { return ConfigTable::find<CPveInfo>(ConfigTable::TAG_PVE_INFO); }
+
+const MapRow* CPveInfo::getInfo(int id) const {
+  for (const MapRow& row : m_vRows) {
+    const std::string* fid = ConfigRow::find(row, "Fid");
+    if (fid && ConfigRow::toInt(fid->c_str()) == id) return &row;
+  }
+  return nullptr;
+}
+
+int CPveInfo::intOf(int id, const char* column) const {
+  const MapRow* row = getInfo(id);
+  return row ? ConfigRow::intValue(*row, column, 0) : 0;
+}
+
+std::string CPveInfo::getPveName(int id) const {
+  const MapRow* row = getInfo(id);
+  return row ? ConfigRow::text(*row, "Fname") : std::string();
+}
+
+std::string CPveInfo::getDesc(int id) const {
+  const MapRow* row = getInfo(id);
+  return row ? ConfigRow::text(*row, "Fdesc") : std::string();
+}
+
+int CPveInfo::getPvePreID(int id) const { return intOf(id, "Fpre_id"); }
+int CPveInfo::getCostStamina(int id) const { return intOf(id, "Fstamina"); }
+int CPveInfo::getUnlockLv(int id) const { return intOf(id, "Fuser_level"); }
+int CPveInfo::getStaminaBack(int id) const { return intOf(id, "Fstamina_back"); }
+int CPveInfo::getExp(int id) const { return intOf(id, "Fexp"); }
+
+msg::resource_info CPveInfo::getPveRes(int id) const {
+  msg::resource_info res;
+  const MapRow* row = getInfo(id);
+  if (!row) return res;
+  res.set_gold(ConfigRow::intValue(*row, "Fgold", 0));
+  res.set_steel(ConfigRow::intValue(*row, "Fsteel", 0));
+  return res;
+}
+
+engine::Vec2 CPveInfo::getpos(int id) const {
+  const MapRow* row = getInfo(id);
+  if (!row) return engine::Vec2(0, 0);
+  return engine::Vec2(static_cast<float>(ConfigRow::intValue(*row, "Fposx", 0)),
+                      static_cast<float>(ConfigRow::intValue(*row, "Fposy", 0)));
+}
+
+std::string CPveInfo::getDropResPicName(int id, int n) const {
+  static const char* const kColumns[] = {"Fdrop1_type", "Fdrop2_type", "Fdrop3_type"};
+  static const char* const kPictures[] = {"zjm_dzyj_tb.png", "zjm_hnyj_tb.png", "zjm_ynyj_tb.png",
+                                          "zjm_anyj_tb.png", "zjm_jnd_tb.png"};
+  int kind = (n >= 1 && n <= 3) ? intOf(id, kColumns[n - 1]) : 0;
+  return (kind >= 1 && kind <= 5) ? kPictures[kind - 1] : std::string();
+}
+
+std::string CPveInfo::getUnitPicName(int id, int n) const {
+  static const char* const kColumns[] = {"Funit1", "Funit2", "Funit3"};
+  int unit = (n >= 1 && n <= 3) ? intOf(id, kColumns[n - 1]) : 0;
+  return unit != 0 ? ShareFunction::formatInt("dwzs_tb_%d.png", unit) : std::string();
+}
