@@ -1,12 +1,22 @@
 // Desktop host: runs the game's native core headless on this machine, in place
 // of the Android activity, with a simulated platform account.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "DesktopPlatformHost.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "session/CGameApp.h"
+#include "session/ComService.h"
+#include "session/PlatformBridge.h"
 
 namespace {
 
@@ -18,6 +28,8 @@ void printUsage() {
       "  --server HOST:PORT   game server to use (default 127.0.0.1:18600)\n"
       "  --resources DIR      resource root (default %s)\n"
       "  --seconds N          stop after N seconds of game time (default 10)\n"
+      "  --puid ID            platform user id of the simulated account (default desktop-player)\n"
+      "  --memory-mb N        total memory the simulated device reports (default 4096)\n"
       "  --help               show this text\n",
       GAME_RESOURCE_DIR);
 }
@@ -27,7 +39,9 @@ void printUsage() {
 int main(int argc, char** argv) {
   std::string server = "127.0.0.1:18600";
   std::string resources = GAME_RESOURCE_DIR;
+  std::string puid = "desktop-player";
   double seconds = 10;
+  long memoryMb = 4096;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -46,6 +60,10 @@ int main(int argc, char** argv) {
       resources = value("--resources");
     } else if (arg == "--seconds") {
       seconds = std::atof(value("--seconds"));
+    } else if (arg == "--puid") {
+      puid = value("--puid");
+    } else if (arg == "--memory-mb") {
+      memoryMb = std::atol(value("--memory-mb"));
     } else {
       std::fprintf(stderr, "host: unknown option %s (try --help)\n", arg.c_str());
       return 2;
@@ -53,6 +71,33 @@ int main(int argc, char** argv) {
   }
   engine::log("host: game core, server %s, resources %s, %.1f s", server.c_str(), resources.c_str(),
               seconds);
-  engine::log("host: the session is not built yet; nothing more to run");
+
+  CGameApp app;
+  DesktopPlatformHost platform(puid, static_cast<int64_t>(memoryMb) * 1024 * 1024);
+  PlatformBridge::setInstance(&platform);
+  engine::FileUtils::getInstance()->setDefaultResourceRootPath(resources);
+  engine::Director* director = engine::Director::getInstance();
+  director->setOpenGLView(engine::GLView::create("host"));
+  if (!app.launch()) {
+    engine::log("host: the application did not launch");
+    return 1;
+  }
+  if (director->getRunningScene() == nullptr) director->runWithScene(engine::Scene::create());
+
+  // The real-time frame loop: 60 frames a second until the time is up or the
+  // game ends itself (a quit confirmed through the platform, the idle logout).
+  const double step = 1.0 / 60;
+  const auto start = std::chrono::steady_clock::now();
+  long frame = 0;
+  bool running = true;
+  while (running && frame * step < seconds) {
+    running = director->mainLoop(static_cast<float>(step));
+    ++frame;
+    std::this_thread::sleep_until(start + std::chrono::microseconds(
+                                              static_cast<long long>(frame * step * 1e6)));
+  }
+  engine::log("host: %s after %ld frames", running ? "time is up" : "the game ended", frame);
+  ComService::StopComm();
+  PlatformBridge::setInstance(nullptr);
   return 0;
 }

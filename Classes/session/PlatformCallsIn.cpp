@@ -1,0 +1,59 @@
+#include "session/PlatformCallsIn.h"
+
+#include <cstring>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "session/CGameApp.h"
+
+namespace {
+
+// The platform user id travels in a buffer of this size, terminating zero
+// included.
+constexpr size_t kUidBufferBytes = 100;
+
+void Post(const char* event, void* userData) {
+  engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(event, userData);
+}
+
+}  // namespace
+
+void nativeInitOK(int code) {
+  engine::log("sdk init ok::%d", code);
+  engine::Director::getInstance()->resume();
+  Post("sdkInit", nullptr);
+}
+
+void nativeLoginOK(const char* uid) {
+  if (uid == nullptr) uid = "";
+  engine::log("sdk login ok uid::%s", uid);
+  const size_t length = std::strlen(uid);
+  if (length >= kUidBufferBytes) {
+    engine::log("nativeLoginOK: platform user id of %zu characters cut to %zu", length,
+                kUidBufferBytes - 1);
+  }
+  char* buffer = new char[kUidBufferBytes]();
+  std::memcpy(buffer, uid, length < kUidBufferBytes ? length : kUidBufferBytes - 1);
+  Post("loginok", buffer);
+}
+
+void nativeQuit(int result) {
+  engine::log("sdk quit ret::%d", result);
+  if (result != 2) return;
+  engine::Director* director = engine::Director::getInstance();
+  director->resume();
+  director->end();
+}
+
+void nativeReload(const char* uid) {
+  if (uid == nullptr) uid = "";
+  engine::log("nativeReload uid::%s", uid);
+  if (CGameApp* app = CGameApp::getInstance()) app->reload(uid);
+}
+
+void nativeRestart() {
+  engine::log("nativeRestart");
+  engine::Director::getInstance()->resume();
+  Post("restart", nullptr);
+}
