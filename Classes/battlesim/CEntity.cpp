@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
 #include "battlesim/EntityPropCallback.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
@@ -235,6 +236,7 @@ void CEntity::setDead() {
   if (getCurrentHp() > 0) setCurrentHp(0);
   if (m_pBloodBar != nullptr) m_pBloodBar->setVisible(false);
   setStatus(STATUS_DEAD);
+  if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->unitDead(this);
   unscheduleUpdate();
   if (m_pCallBack != nullptr) m_pCallBack->deadCallback(this);
   freeChassis(getPosition());
@@ -444,4 +446,16 @@ std::vector<int> CEntity::getQueuedGoalTypes() {
   std::vector<int> types;
   for (const GOAL* goal : m_goals) types.push_back(goal->type);
   return types;
+}
+
+void CEntity::forgetEntity(const CEntity* entity) {
+  auto clear = [entity](GOAL* goal) {
+    for (; goal != nullptr; goal = goal->subGoal) {
+      if (goal->target == entity) goal->target = nullptr;
+      if (goal->guarded == entity) goal->guarded = nullptr;
+    }
+  };
+  clear(m_pCurGoal);
+  std::lock_guard<std::mutex> lock(m_goalLock);
+  for (GOAL* goal : m_goals) clear(goal);
 }

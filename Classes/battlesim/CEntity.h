@@ -210,6 +210,9 @@ class CEntity : public engine::Node {
   virtual void pauseEnd(engine::Node* node);
 
   GOAL* getCurrentGoal() const { return m_pCurGoal; }
+  // Clears every goal's pointer to `entity` (target or guarded), queued goals
+  // and sub-goals included; the unit manager calls it before an entity leaves.
+  void forgetEntity(const CEntity* entity);
   // A copy of the waiting goals' types, front first.
   std::vector<int> getQueuedGoalTypes();
 

@@ -1,0 +1,288 @@
+#include "battlesim/CUnitMgr.h"
+
+#include <algorithm>
+
+#include "battlesim/CEntity.h"
+#include "battlesim/CTileMap.h"
+#include "data/IPublicData.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/core/Log.h"
+
+using engine::Vec2;
+
+CUnitMgr* CUnitMgr::m_pUnitMgr = nullptr;
+
+CUnitMgr* CUnitMgr::create() {
+  auto* mgr = new CUnitMgr();
+  if (!mgr->init()) {
+    mgr->release();
+    return nullptr;
+  }
+  mgr->autorelease();
+  return mgr;
+}
+
+CUnitMgr* CUnitMgr::getUnitMgr() { return m_pUnitMgr; }
+
+CUnitMgr::~CUnitMgr() {
+  CEntity::clearEntityID();
+  engine::log("~CUnitMgr");
+  if (m_pUnitMgr == this) m_pUnitMgr = nullptr;
+}
+
+bool CUnitMgr::init() {
+  if (!engine::Node::init()) return false;
+  m_nEnemyCount = 0;
+  m_nPlayerCount = 0;
+  m_pUnitMgr = this;
+  return true;
+}
+
+bool CUnitMgr::IsEnemy(int a, int b) {
+  if (a == 0) return b > 0;
+  return a != b;
+}
+
+bool CUnitMgr::MatchTargetType(int unitType, int targetType) {
+  switch (targetType) {
+    case TARGET_GROUND:
+      return unitType == UNIT_BUILDING || unitType == UNIT_WALL || unitType == UNIT_TANK ||
+             unitType == UNIT_TURRET || unitType == UNIT_BLAST || unitType == UNIT_BOSS_TANK ||
+             unitType == UNIT_BOSS_TURRET || unitType == UNIT_FREEZE_TURRET ||
+             unitType == UNIT_MIND_TURRET;
+    case TARGET_AIR:
+      return unitType == UNIT_AIR || unitType == UNIT_BOSS_AIR;
+    default:
+      return true;
+  }
+}
+
+bool CUnitMgr::isAirUnit(int unitType) { return unitType == UNIT_AIR || unitType == UNIT_BOSS_AIR; }
+
+bool CUnitMgr::registerEntity(CEntity* e) {
+  if (e == nullptr) return false;
+  const int id = e->getEntityID();
+  if (m_entities.count(id) != 0) {
+    engine::log("CUnitMgr: entity id %d already registered, kind %d refused", id, e->getNameID());
+    return false;
+  }
+  m_entities[id] = e;
+  m_kinds[e->getNameID()].push_back(id);
+  if (e->getType() == UNIT_WALL) return true;  // on neither side, in neither count
+  if (IsEnemy(e->getCamp(), IPublicData::m_nUID)) {
+    ++m_nEnemyCount;
+    m_enemySide.insert(id);
+  } else {
+    ++m_nPlayerCount;
+    m_playerSide.insert(id);
+  }
+  return true;
+}
+
+CEntity* CUnitMgr::getEntityByID(int id) const {
+  auto it = m_entities.find(id);
+  return it != m_entities.end() ? it->second : nullptr;
+}
+
+std::vector<CEntity*> CUnitMgr::getEntityByNameID(int nameId) const {
+  std::vector<CEntity*> out;
+  auto kind = m_kinds.find(nameId);
+  if (kind == m_kinds.end()) return out;
+  for (int id : kind->second) {
+    if (CEntity* e = getEntityByID(id)) out.push_back(e);
+  }
+  return out;
+}
+
+CEntity* CUnitMgr::getEntityByTile(const Vec2& tile) const {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return nullptr;
+  for (const auto& [id, e] : m_entities) {
+    if (!e->isDead() && map->convertMapToTileCoord(e->getPosition()) == tile) return e;
+  }
+  return nullptr;
+}
+
+std::vector<CEntity*> CUnitMgr::getUnitsByArea(const Vec2& center, float radius) const {
+  std::vector<CEntity*> out;
+  for (const auto& [id, e] : m_entities) {
+    if (!e->isDead() && (e->getPosition() + e->getHitPos()).distance(center) < radius) {
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
+CEntity* CUnitMgr::getEnemyUnitByPrefer(CEntity* e, const std::set<int>& nameIds, float maxDist,
+                                        float minDist) const {
+  if (m_entities.empty() || nameIds.empty() || e == nullptr) return nullptr;
+  float best = maxDist;
+  CEntity* result = nullptr;
+  for (int nameId : nameIds) {
+    auto kind = m_kinds.find(nameId);
+    if (kind == m_kinds.end()) continue;
+    for (int id : kind->second) {
+      CEntity* c = getEntityByID(id);
+      if (c == nullptr || c->isDead() || c == e) continue;
+      if (!IsEnemy(e->getCamp(), c->getCamp())) continue;
+      const float d = e->getPosition().distance(c->getPosition());
+      if (d < best && d > minDist) {
+        result = c;
+        best = d;
+      }
+    }
+  }
+  return result;
+}
+
+CEntity* CUnitMgr::getSelfUnitByPrefer(CEntity* e, const std::set<int>& nameIds, float maxDist,
+                                       float minDist, bool hurtOnly) const {
+  if (m_entities.empty() || nameIds.empty() || e == nullptr) return nullptr;
+  float best = maxDist;
+  CEntity* result = nullptr;
+  for (int nameId : nameIds) {
+    auto kind = m_kinds.find(nameId);
+    if (kind == m_kinds.end()) continue;
+    for (int id : kind->second) {
+      CEntity* c = getEntityByID(id);
+      if (c == nullptr || c->isDead() || c == e) continue;
+      if (IsEnemy(e->getCamp(), c->getCamp())) continue;
+      if (hurtOnly && !c->isHurt()) continue;
+      const float d = e->getPosition().distance(c->getPosition());
+      if (d < best && d > minDist) {
+        result = c;
+        best = d;
+      }
+    }
+  }
+  return result;
+}
+
+CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float minDist,
+                                  bool hurtOnly) const {
+  if (m_entities.empty() || e == nullptr) return nullptr;
+  // The current camp decides, so a mind-controlled unit scans the side it now
+  // fights.
+  const bool onEnemySide = IsEnemy(e->getCamp(), IPublicData::m_nUID);
+  const std::set<int>& scan = onEnemySide == enemy ? m_playerSide : m_enemySide;
+  float best = maxDist;
+  CEntity* result = nullptr;
+  for (int id : scan) {
+    CEntity* c = getEntityByID(id);
+    if (c == nullptr || c->isDead() || c->getType() == UNIT_WALL || c->getType() == 101 || c == e) {
+      continue;
+    }
+    const bool hostile = IsEnemy(e->getCamp(), c->getCamp());
+    if (enemy) {
+      if (!hostile || !MatchTargetType(c->getType(), e->getTargetType())) continue;
+    } else {
+      const int type = c->getType();
+      if (hostile || (type != UNIT_TANK && type != UNIT_AIR && type != UNIT_BLAST)) continue;
+    }
+    if (hurtOnly && !c->isHurt()) continue;
+    const float d = e->getPosition().distance(c->getPosition());
+    if (d < best && d > minDist) {
+      result = c;
+      best = d;
+    }
+  }
+  return result;
+}
+
+void CUnitMgr::refreshTarget(CEntity* e) {
+  // A copy: an entity's refreshTarget may change the registry.
+  const std::map<int, CEntity*> entities = m_entities;
+  for (const auto& [id, c] : entities) {
+    if (!c->isDead()) c->refreshTarget(e);
+  }
+}
+
+void CUnitMgr::unitDead(CEntity* e) {
+  if (e == nullptr) return;
+  if (e->getType() != UNIT_WALL) {
+    const int id = e->getEntityID();
+    if (IsEnemy(e->getSrcCamp(), IPublicData::m_nUID)) {
+      if (m_enemySide.erase(id) != 0) --m_nEnemyCount;
+    } else if (m_playerSide.erase(id) != 0) {
+      --m_nPlayerCount;
+    }
+  }
+  e->setLocalZOrder(0);  // the body is drawn under the living
+}
+
+void CUnitMgr::removeUnit(CEntity* e) {
+  if (e == nullptr) return;
+  const int id = e->getEntityID();
+  auto it = m_entities.find(id);
+  if (it == m_entities.end()) return;
+  CEntity* registered = it->second;
+  // No goal may keep pointing at an entity that leaves.
+  for (const auto& [otherId, c] : m_entities) {
+    if (c == registered) continue;
+    c->refreshTarget(registered);
+    c->forgetEntity(registered);
+  }
+  auto kind = m_kinds.find(registered->getNameID());
+  if (kind != m_kinds.end()) {
+    auto pos = std::find(kind->second.begin(), kind->second.end(), id);
+    if (pos != kind->second.end()) kind->second.erase(pos);
+  }
+  // Its tiles too: the map must not keep an occupier that has left.
+  registered->freeChassis(registered->getPosition());
+  m_enemySide.erase(id);
+  m_playerSide.erase(id);
+  registered->runAction(engine::RemoveSelf::create());
+  m_entities.erase(it);
+}
+
+void CUnitMgr::alterEntityID(int oldId, int newId) {
+  auto it = m_entities.find(oldId);
+  if (it == m_entities.end() || m_entities.count(newId) != 0) return;
+  CEntity* e = it->second;
+  m_entities.erase(it);
+  e->setPropValue(CEntity::PROP_ENTITY_ID, engine::Value(newId));
+  m_entities[newId] = e;
+  auto kind = m_kinds.find(e->getNameID());
+  if (kind != m_kinds.end()) {
+    auto pos = std::find(kind->second.begin(), kind->second.end(), oldId);
+    if (pos != kind->second.end()) *pos = newId;
+  }
+}
+
+void CUnitMgr::pauseAll(bool pause) {
+  for (const auto& [id, e] : m_entities) {
+    if (pause) {
+      e->pauseAction(0);
+    } else {
+      e->pauseEnd(nullptr);
+    }
+  }
+}
+
+void CUnitMgr::getAllUnit(int camp, std::vector<CEntity*>& out, bool dead) const {
+  for (const auto& [id, e] : m_entities) {
+    if (e->isDead() == dead && (camp < 0 || e->getCamp() == camp)) out.push_back(e);
+  }
+}
+
+void CUnitMgr::getAllEnemyUnit(int camp, std::vector<CEntity*>& out) const {
+  for (const auto& [id, e] : m_entities) {
+    if (!e->isDead() && IsEnemy(camp, e->getCamp())) out.push_back(e);
+  }
+}
+
+void CUnitMgr::removeAllUnit() {
+  m_entities.clear();
+  m_kinds.clear();
+  m_enemySide.clear();
+  m_playerSide.clear();
+  m_nEnemyCount = 0;
+  m_nPlayerCount = 0;
+}
+
+void CUnitMgr::doActionList(float time, float dt) {
+  const std::map<int, CEntity*> entities = m_entities;
+  for (const auto& [id, e] : entities) {
+    if (!e->isDead()) e->doActionList(time, dt);
+  }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The registry of the entities of one map: by entity id, by kind (name id),
+// and by side (the local player's or the other, fixed at registration). It
+// answers the target queries of units, turrets, bullets and skills, keeps the
+// live counts of both sides through deaths, pauses and resumes every entity
+// and steps the replays. The entities are engine nodes held by the tile map;
+// the manager does not own them.
+//
+// An entity id registers once: a second entity with a registered id is
+// refused. Removing an entity makes every other entity forget it as a target
+// first, so no goal keeps a pointer to an entity that has left.
+//
+// Exactly one manager is current (getUnitMgr()). Main thread only.
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/base/Vec2.h"
+#include "engine/scene/Node.h"
+
+class CEntity;
+
+class CUnitMgr : public engine::Node {
+ public:
+  static CUnitMgr* create();
+  static CUnitMgr* getUnitMgr();
+  ~CUnitMgr() override;
+  bool init() override;
+
+  // Camp a is hostile to camp b: camp 0 (the system side) to every positive
+  // camp, any other camp to every camp but itself.
+  static bool IsEnemy(int a, int b);
+  // Whether an entity of unitType is in the target group of targetType.
+  static bool MatchTargetType(int unitType, int targetType);
+  static bool isAirUnit(int unitType);
+
+  CEntity* getEntityByID(int id) const;
+  // Every registered entity of the kind, dead ones included, in registration order.
+  std::vector<CEntity*> getEntityByNameID(int nameId) const;
+  // The first live entity (ascending id) whose position is on the tile.
+  CEntity* getEntityByTile(const engine::Vec2& tile) const;
+  // Every live entity whose hit point lies closer than radius.
+  std::vector<CEntity*> getUnitsByArea(const engine::Vec2& center, float radius) const;
+  // Nearest hostile (or friendly, optionally hurt) entity of the preferred
+  // kinds, strictly between minDist and maxDist; ties to the first met.
+  CEntity* getEnemyUnitByPrefer(CEntity* e, const std::set<int>& nameIds, float maxDist,
+                                float minDist) const;
+  CEntity* getSelfUnitByPrefer(CEntity* e, const std::set<int>& nameIds, float maxDist,
+                               float minDist, bool hurtOnly) const;
+  // Nearest target (enemy) or friend, strictly between minDist and maxDist;
+  // ties to the lowest entity id.
+  CEntity* getUnitNearest(CEntity* e, float maxDist, bool enemy, float minDist,
+                          bool hurtOnly) const;
+
+  // Every live entity drops e as a target.
+  void refreshTarget(CEntity* e);
+  // Bookkeeping of a death: the entity leaves its side and count, and is
+  // drawn under the living. It stays registered.
+  void unitDead(CEntity* e);
+  int getEnemyCount() const { return m_nEnemyCount; }
+  int getPlayerCount() const { return m_nPlayerCount; }
+  // Unregisters the entity and removes it from the map on the next action
+  // step; the counts do not change.
+  void removeUnit(CEntity* e);
+  void alterEntityID(int oldId, int newId);
+  // Open-ended pause of every entity, or its end.
+  void pauseAll(bool pause);
+  // Entities of a camp (every camp when negative) whose dead state is `dead`.
+  void getAllUnit(int camp, std::vector<CEntity*>& out, bool dead) const;
+  // Live entities hostile to the camp.
+  void getAllEnemyUnit(int camp, std::vector<CEntity*>& out) const;
+  void removeAllUnit();
+  // One replay step for every live entity, in ascending id.
+  void doActionList(float time, float dt);
+
+ protected:
+  CUnitMgr() = default;
+
+ private:
+  friend class CUnitMgrPeer;  // tests register entities of their own classes
+
+  // Registration, as each create function does it once the entity exists:
+  // false (nothing registered, one log line) for a null entity or an id that
+  // is registered already. Wall pieces are on neither side.
+  bool registerEntity(CEntity* e);
+
+  static CUnitMgr* m_pUnitMgr;
+
+  std::map<int, CEntity*> m_entities;
+  std::map<int, std::vector<int>> m_kinds;
+  std::set<int> m_enemySide;
+  std::set<int> m_playerSide;
+  int m_nEnemyCount = 0;
+  int m_nPlayerCount = 0;
+};
