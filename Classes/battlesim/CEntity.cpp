@@ -96,11 +96,36 @@ Value CEntity::getPropValue(int key) {
 void CEntity::setPropValue(int key, const Value& value) {
   if (!isMaskedKey(key)) {
     m_props[key] = value;
+    if (key == PROP_CAMP) m_nCamp = value.asInt();
+    if (key == PROP_UNIT_TYPE) m_nUnitType = value.asInt();
     return;
   }
-  const Value masked(m_encrypt.encryptValue(value.asInt()));
-  m_props[key] = masked;
-  if (key == PROP_TOTAL_HP) m_props[PROP_CUR_HP] = masked;
+  const int masked = m_encrypt.encryptValue(value.asInt());
+  m_props[key] = Value(masked);
+  if (key == PROP_TOTAL_HP) m_props[PROP_CUR_HP] = Value(masked);
+  if (key == PROP_TOTAL_HP || key == PROP_CUR_HP) {
+    m_nMaskedCurHp = masked;
+    m_bHasCurHp = true;
+  }
+}
+
+int CEntity::getInt(int key) const {
+  switch (key) {
+    case PROP_CUR_HP:
+      return m_bHasCurHp ? m_encrypt.decrypt(m_nMaskedCurHp) : 0;
+    case PROP_CAMP:
+      return m_nCamp;
+    case PROP_UNIT_TYPE:
+      return m_nUnitType;
+    default:
+      break;
+  }
+  auto it = m_props.find(key);
+  if (it == m_props.end()) {
+    return key == PROP_GOAL_TYPE && m_pCurGoal != nullptr ? m_pCurGoal->type : 0;
+  }
+  const int stored = it->second.asInt();
+  return isMaskedKey(key) ? m_encrypt.decrypt(stored) : stored;
 }
 
 int CEntity::getCurrentHp() { return getInt(PROP_CUR_HP); }

@@ -252,11 +252,19 @@ class CEntity : public engine::Node {
     return key == PROP_TOTAL_HP || key == PROP_GROUND_ATK || key == PROP_AIR_ATK ||
            key == PROP_CUR_HP;
   }
-  int getInt(int key) { return getPropValue(key).asInt(); }
+  // An int property read in place (no copy of the value): target searches
+  // read camps, types and hit points of every candidate on every tick.
+  int getInt(int key) const;
 
   std::mutex m_goalLock;  // guards m_goals
   std::deque<GOAL*> m_goals;
   GOAL* m_pCurGoal = nullptr;
   engine::ValueMapIntKey m_props;
+  // Copies of the most read ints (current HP still masked), kept in step
+  // with the map by setPropValue; 0 while the key is absent.
+  int m_nMaskedCurHp = 0;
+  bool m_bHasCurHp = false;
+  int m_nCamp = 0;
+  int m_nUnitType = 0;
   IntEncrpt m_encrypt;
 };

@@ -71,10 +71,10 @@ bool CUnitMgr::registerEntity(CEntity* e) {
   if (e->getType() == UNIT_WALL) return true;  // on neither side, in neither count
   if (IsEnemy(e->getCamp(), IPublicData::m_nUID)) {
     ++m_nEnemyCount;
-    m_enemySide.insert(id);
+    m_enemySide[id] = e;
   } else {
     ++m_nPlayerCount;
-    m_playerSide.insert(id);
+    m_playerSide[id] = e;
   }
   return true;
 }
@@ -164,20 +164,20 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   // The current camp decides, so a mind-controlled unit scans the side it now
   // fights.
   const bool onEnemySide = IsEnemy(e->getCamp(), IPublicData::m_nUID);
-  const std::set<int>& scan = onEnemySide == enemy ? m_playerSide : m_enemySide;
+  const std::map<int, CEntity*>& scan = onEnemySide == enemy ? m_playerSide : m_enemySide;
+  const int camp = e->getCamp();
+  const int targetType = e->getTargetType();
   float best = maxDist;
   CEntity* result = nullptr;
-  for (int id : scan) {
-    CEntity* c = getEntityByID(id);
-    if (c == nullptr || c->isDead() || c->getType() == UNIT_WALL || c->getType() == 101 || c == e) {
-      continue;
-    }
-    const bool hostile = IsEnemy(e->getCamp(), c->getCamp());
+  for (const auto& [id, c] : scan) {
+    if (c == e || c->isDead()) continue;
+    const int type = c->getType();
+    if (type == UNIT_WALL || type == 101) continue;
+    const bool hostile = IsEnemy(camp, c->getCamp());
     if (enemy) {
-      if (!hostile || !MatchTargetType(c->getType(), e->getTargetType())) continue;
-    } else {
-      const int type = c->getType();
-      if (hostile || (type != UNIT_TANK && type != UNIT_AIR && type != UNIT_BLAST)) continue;
+      if (!hostile || !MatchTargetType(type, targetType)) continue;
+    } else if (hostile || (type != UNIT_TANK && type != UNIT_AIR && type != UNIT_BLAST)) {
+      continue;
     }
     if (hurtOnly && !c->isHurt()) continue;
     const float d = e->getPosition().distance(c->getPosition());
@@ -246,6 +246,9 @@ void CUnitMgr::alterEntityID(int oldId, int newId) {
   if (kind != m_kinds.end()) {
     auto pos = std::find(kind->second.begin(), kind->second.end(), oldId);
     if (pos != kind->second.end()) *pos = newId;
+  }
+  for (std::map<int, CEntity*>* side : {&m_enemySide, &m_playerSide}) {
+    if (side->erase(oldId) != 0) (*side)[newId] = e;
   }
 }
 

@@ -63,6 +63,7 @@ class CUnitMgr : public engine::Node {
   // Unregisters the entity and removes it from the map on the next action
   // step; the counts do not change.
   void removeUnit(CEntity* e);
+  // Renames an entity id everywhere, the sides included.
   void alterEntityID(int oldId, int newId);
   // Open-ended pause of every entity, or its end.
   void pauseAll(bool pause);
@@ -89,8 +90,10 @@ class CUnitMgr : public engine::Node {
 
   std::map<int, CEntity*> m_entities;
   std::map<int, std::vector<int>> m_kinds;
-  std::set<int> m_enemySide;
-  std::set<int> m_playerSide;
+  // The sides, by ascending id, with the entity at hand: target searches walk
+  // them on every tick.
+  std::map<int, CEntity*> m_enemySide;
+  std::map<int, CEntity*> m_playerSide;
   int m_nEnemyCount = 0;
   int m_nPlayerCount = 0;
 };
