@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "battlesim/CBattleRandom.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/EntityPropCallback.h"
+#include "battlesim/GeneralSkillImpl.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -260,7 +262,12 @@ void CEntity::addHp(int amount) {
 void CEntity::setDead() {
   if (getCurrentHp() > 0) setCurrentHp(0);
   if (m_pBloodBar != nullptr) m_pBloodBar->setVisible(false);
+  burstEnd(nullptr);
+  pauseEnd(nullptr);
+  freezeEnd(nullptr);
+  mindControlRecover(nullptr);
   setStatus(STATUS_DEAD);
+  // The death skill (battle skills) is not tried yet: the entity dies.
   if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->unitDead(this);
   unscheduleUpdate();
   if (m_pCallBack != nullptr) m_pCallBack->deadCallback(this);
@@ -483,4 +490,156 @@ void CEntity::forgetEntity(const CEntity* entity) {
   clear(m_pCurGoal);
   std::lock_guard<std::mutex> lock(m_goalLock);
   for (GOAL* goal : m_goals) clear(goal);
+}
+
+void CEntity::setSkill(const msg::boss_skill_info& skill) {
+  m_pDeathSkill = std::make_unique<msg::boss_skill_info>(skill);
+}
+
+void CEntity::relive() {
+  resume();
+  stopAllActions();
+  setCurrentHp(getHp());
+  Idel();
+}
+
+void CEntity::StopParticle(int tag) {
+  if (getChildByTag(tag) != nullptr) removeChildByTag(tag);
+}
+
+void CEntity::setSelect(bool selected) { setPropValue(PROP_SELECTED, Value(selected)); }
+
+// ---- timed effects -------------------------------------------------------------------
+
+engine::Node* CEntity::addEffect(int /*animationId*/, int tag, int z) {
+  engine::Node* holder = engine::Node::create();
+  holder->setPosition(getHitPos());
+  addChild(holder, z, tag);
+  return holder;
+}
+
+void CEntity::freezeUnit(float duration, float immunity) {
+  float d = duration / 100.0f;
+  const float i = immunity / 100.0f;
+  if (isFreeze()) return;
+  int p1 = 0;
+  int p2 = 0;
+  int p3 = 0;
+  if (GeneralSkillImpl::getGSkillImpl()->getSkillParam(getCamp(), 2, p1, p2, p3)) {
+    d = d * (1.0f - static_cast<float>(p1) / 100.0f);
+  }
+  engine::Node* effect = addEffect(TAG_FREEZE_EFFECT, TAG_FREEZE_EFFECT, 2000);
+  effect->runAction(
+      engine::Sequence::create(engine::DelayTime::create(d), engine::RemoveSelf::create()));
+  GOAL* pause = new GOAL();
+  pause->type = GOAL_PAUSE;
+  pause->timer = -d;
+  InsertGoal(pause);
+  engine::Action* wait = engine::Sequence::create(
+      engine::DelayTime::create(d + i), engine::CallFunc::create([this] { freezeEnd(nullptr); }));
+  wait->setTag(TAG_FREEZE_ACTION);
+  runAction(wait);
+}
+
+bool CEntity::isFreeze() { return getActionByTag(TAG_FREEZE_ACTION) != nullptr; }
+
+void CEntity::freezeEnd(engine::Node* /*node*/) {
+  stopActionByTag(TAG_FREEZE_ACTION);
+  if (getChildByTag(TAG_FREEZE_EFFECT) != nullptr) removeChildByTag(TAG_FREEZE_EFFECT);
+}
+
+void CEntity::mindControlUnit(int camp, float duration, float /*ignored*/) {
+  const float d = duration / 100.0f;
+  if (camp == getCamp()) return;
+  engine::Node* effect = addEffect(TAG_MIND_EFFECT, TAG_MIND_EFFECT, 2000);
+  effect->runAction(engine::Sequence::create(
+      engine::DelayTime::create(d),
+      engine::CallFuncN::create([this](engine::Node* node) { mindControlRecover(node); })));
+  setPropValue(PROP_CAMP, Value(camp));
+  Idel();
+}
+
+void CEntity::mindControlRecover(engine::Node* node) {
+  setPropValue(PROP_CAMP, Value(m_nSrcCamp));
+  if (node != nullptr) {
+    node->removeFromParent();
+  } else if (getChildByTag(TAG_MIND_EFFECT) != nullptr) {
+    removeChildByTag(TAG_MIND_EFFECT);
+  }
+  if (!isDead()) {
+    Idel();
+    if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->refreshTarget(this);
+  }
+}
+
+void CEntity::mindControlEnd(engine::Node* /*node*/) { stopActionByTag(TAG_MIND_EFFECT); }
+
+void CEntity::burnUnit(float seconds, float damage) {
+  if (isBurn() || isDead()) return;
+  m_fBurnTime = seconds;
+  m_fBurnDamage = damage;
+  schedule(engine_schedule_selector(CEntity::updateBurn), 1.0f);
+}
+
+bool CEntity::isBurn() { return m_fBurnTime > 0; }
+
+void CEntity::updateBurn(float dt) {
+  m_fBurnTime -= dt;
+  delHp(truncToInt(m_fBurnDamage), nullptr);
+  if (m_fBurnTime <= 0) {
+    unschedule(engine_schedule_selector(CEntity::updateBurn));
+    m_fBurnTime = 0;
+    m_fBurnDamage = 0;
+  }
+}
+
+void CEntity::burstUp(float factor, float seconds, bool effect) {
+  stopActionByTag(TAG_BURST_ACTION);
+  burstEnd(nullptr);
+  m_fSpeedUp = factor;
+  if (effect) {
+    engine::Node* holder = addEffect(538, TAG_BURST_EFFECT, TAG_BURST_EFFECT);
+    holder->setPosition(Vec2(0, m_bloodBarSize.height + 10));
+  }
+  if (seconds > 0) {
+    engine::Action* wait =
+        engine::Sequence::create(engine::DelayTime::create(seconds),
+                                 engine::CallFunc::create([this] { burstEnd(nullptr); }));
+    wait->setTag(TAG_BURST_ACTION);
+    runAction(wait);
+  }
+}
+
+void CEntity::burstEnd(engine::Node* /*node*/) {
+  m_fSpeedUp = 1.0f;
+  if (getChildByTag(TAG_BURST_EFFECT) != nullptr) removeChildByTag(TAG_BURST_EFFECT);
+}
+
+void CEntity::setInvincible(bool on, float seconds) {
+  stopActionByTag(TAG_INVINCIBLE_ACTION);
+  invincibleEnd(nullptr);
+  m_bInvincible = on;
+  if (on && seconds > 0) {
+    engine::Action* wait =
+        engine::Sequence::create(engine::DelayTime::create(seconds),
+                                 engine::CallFunc::create([this] { invincibleEnd(nullptr); }));
+    wait->setTag(TAG_INVINCIBLE_ACTION);
+    runAction(wait);
+  }
+}
+
+void CEntity::invincibleEnd(engine::Node* /*node*/) {
+  m_bInvincible = false;
+  if (getChildByTag(TAG_INVINCIBLE_EFFECT) != nullptr) removeChildByTag(TAG_INVINCIBLE_EFFECT);
+}
+
+void CEntity::delayDead() {
+  const float delay = static_cast<float>(CBattleRandom::rand_0_1());
+  runAction(engine::Sequence::create(engine::DelayTime::create(delay),
+                                     engine::CallFunc::create([this] { setDead(); })));
+}
+
+void CEntity::showTarget(int animationId) {
+  if (getChildByTag(TAG_TARGET_MARK) != nullptr) removeChildByTag(TAG_TARGET_MARK);
+  addEffect(animationId, TAG_TARGET_MARK, 2100);
 }

@@ -19,6 +19,7 @@
 // Main thread only.
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "engine/base/Value.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Node.h"
+#include "messages/msg.pb.h"
 
 class EntityPropCallback;
 
@@ -117,6 +119,20 @@ class CEntity : public engine::Node {
     GOAL* subGoal = nullptr;  // owned
   };
 
+  // Tags of the timed effects' actions and effect children.
+  enum EFFECT_TAG {
+    TAG_PAUSE_EFFECT = 548,       // removed when a pause ends
+    TAG_INVINCIBLE_EFFECT = 627,  // removed when invincibility ends
+    TAG_BURST_EFFECT = 666,
+    TAG_BURST_ACTION = 667,
+    TAG_TARGET_MARK = 668,
+    TAG_PAUSE_ACTION = 669,
+    TAG_INVINCIBLE_ACTION = 670,
+    TAG_FREEZE_EFFECT = 671,
+    TAG_FREEZE_ACTION = 672,
+    TAG_MIND_EFFECT = 673,
+  };
+
   // The battle screen that listens, or null (no battle screen up).
   static EntityPropCallback* m_pCallBack;
   // Restarts the local entity ids at 1.
@@ -189,6 +205,59 @@ class CEntity : public engine::Node {
   virtual void occupyChassis();
   virtual void delRealHP(int amount);
 
+  // Keeps a copy of the skill tried at death.
+  virtual void setSkill(const msg::boss_skill_info& skill);
+  const msg::boss_skill_info* getDeathSkill() const { return m_pDeathSkill.get(); }
+  // Back from a death whose skill fired: node resumed, its actions stopped,
+  // HP refilled, idle.
+  virtual void relive();
+  virtual void PlayParticle(int) {}
+  // Removes the child with that tag.
+  virtual void StopParticle(int tag);
+  virtual void setSelect(bool selected);
+  // Replaces the recorded replay steps with a copy.
+  virtual void setActionList(const google::protobuf::RepeatedPtrField<msg::entity_action>& list) {
+    m_actionList = list;
+  }
+  const google::protobuf::RepeatedPtrField<msg::entity_action>& getActionList() const {
+    return m_actionList;
+  }
+
+  // ---- timed effects -----------------------------------------------------------
+  // Both in hundredths of a second: stands `duration` (shortened by general
+  // skill 2 of its own camp) and cannot be frozen again until duration +
+  // immunity have passed.
+  virtual void freezeUnit(float duration, float immunity);
+  // The freeze or its immunity is running.
+  virtual bool isFreeze();
+  virtual void freezeEnd(engine::Node* node);
+  // Fights for `camp` for `duration` hundredths of a second (nothing when it
+  // is its own camp); the side it counts for never changes.
+  virtual void mindControlUnit(int camp, float duration, float ignored);
+  // Back to its own camp; every live entity forgets it as a target.
+  virtual void mindControlRecover(engine::Node* node);
+  virtual void mindControlEnd(engine::Node* node);
+  // Loses `damage` (a hit without attacker) once a second for `seconds`;
+  // nothing while already burning or dead.
+  virtual void burnUnit(float seconds, float damage);
+  virtual bool isBurn();
+  virtual void updateBurn(float dt);
+  // Movement and firing factor for `seconds` (0 or less: until the next
+  // speed-up or death); `effect` shows the speed-up picture.
+  void burstUp(float factor, float seconds, bool effect);
+  virtual void burstEnd(engine::Node* node);
+  // Damage is ignored while on; `seconds` 0 or less: until switched off.
+  virtual void setInvincible(bool on, float seconds);
+  virtual void invincibleEnd(engine::Node* node);
+  bool isInvincible() const { return m_bInvincible; }
+  // Dies after a random delay below one second (the battle's generator).
+  void delayDead();
+  // Marks the entity as a chosen target.
+  virtual void showTarget(int animationId);
+  float getSpeedUp() const { return m_fSpeedUp; }
+  float getBurnDamage() const { return m_fBurnDamage; }
+  float getBurnTime() const { return m_fBurnTime; }
+
   // The tick: while alive, one goal step; once dead, the node is paused.
   void onEnter() override;
   void update(float dt) override;
@@ -238,6 +307,14 @@ class CEntity : public engine::Node {
   std::vector<engine::Vec2> m_vecChassis;
   engine::Size m_bloodBarSize;
   std::vector<engine::Vec2> m_vecFootprint;  // building footprint corners
+  // Adds a holder child tagged `tag` at the hit point, in which the armature
+  // `animationId` is drawn. The holder carries the effect's tag and timed end
+  // even where the picture cannot be made, so the state still ends.
+  engine::Node* addEffect(int animationId, int tag, int z);
+  google::protobuf::RepeatedPtrField<msg::entity_action> m_actionList;
+  std::unique_ptr<msg::boss_skill_info> m_pDeathSkill;
+  float m_fBurnDamage = 0.0f;
+  float m_fBurnTime = 0.0f;
   float m_fSpeedUp = 1.0f;
   bool m_bInvincible = false;
   int m_nSrcCamp = 0;

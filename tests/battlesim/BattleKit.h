@@ -1,0 +1,117 @@
+#pragma once
+// Shared pieces of the entity and unit-manager tests: a unit configuration
+// with a few kinds, the smallest concrete entity (one unit kind, the combat
+// units' goal-end rules) and a fixture with a running scene, an optional
+// tile map and 0.05 s frames.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "battlesim/CEntity.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "battlesim/GeneralSkillImpl.h"
+#include "data/IPublicData.h"
+#include "data/Resolution.h"
+#include "engine/scene/Scene.h"
+#include "support/EngineEnvironment.h"
+#include "support/FrameStepper.h"
+
+namespace battlekit {
+
+// One unit kind; its goals end as the combat units' do.
+class TestUnit : public CEntity {
+ public:
+  static TestUnit* create(int camp, int nameId = 1001, int entityId = 0) {
+    auto* unit = new TestUnit();
+    if (!unit->init(camp, nameId, entityId, 1)) {
+      delete unit;
+      return nullptr;
+    }
+    unit->autorelease();
+    return unit;
+  }
+  bool IsCurrentGoalFulfilled() override {
+    GOAL* goal = getCurrentGoal();
+    if (goal == nullptr) return true;
+    switch (goal->type) {
+      case GOAL_ATTACK:
+        return goal->target == nullptr || goal->target->isDead();
+      case GOAL_WAIT:
+      case GOAL_PAUSE:
+        return goal->timer > 0;
+      default:
+        return false;
+    }
+  }
+  void refreshTarget(CEntity* gone) override {
+    GOAL* goal = getCurrentGoal();
+    if (goal != nullptr && goal->type == GOAL_ATTACK && goal->target == gone) Idel();
+  }
+  void doActionList(float, float) override {}
+  bool deadEnd(int, std::string) override { return false; }
+};
+
+inline CEntity::GOAL* makeGoal(int type, CEntity* target = nullptr, float timer = 0) {
+  auto* goal = new CEntity::GOAL();
+  goal->type = type;
+  goal->target = target;
+  goal->timer = timer;
+  return goal;
+}
+
+inline testsupport::EngineEnvironment::Options resources() {
+  testsupport::EngineEnvironment::Options options;
+  options.resourceRoot = GAME_RESOURCE_DIR;
+  return options;
+}
+
+class BattleTest : public ::testing::Test {
+ protected:
+  static constexpr float kTick = 0.05f;
+  static constexpr int kPlayer = 7;
+  static constexpr int kOther = 9;
+
+  BattleTest() : env(resources()) {
+    RESOLUTION = 1;
+    CEntity::clearEntityID();
+    IPublicData::setSessionIdentity(kPlayer, "s");
+    scene = env.runScene();
+  }
+  ~BattleTest() override {
+    GeneralSkillImpl::getGSkillImpl()->clearSkill();
+    GeneralSkillImpl::setParamLookup(nullptr);
+    CEntity::m_pCallBack = nullptr;
+    IPublicData::setSessionIdentity(0, "");
+    RESOLUTION = 0;
+  }
+
+  CTileMap* makeMap() {
+    CTileMap* map = CTileMap::createWithMap(0, "base@%d.tmx", 1, true);
+    scene->addChild(map);
+    return map;
+  }
+  CUnitMgr* makeMgr() {
+    CUnitMgr* mgr = CUnitMgr::create();
+    scene->addChild(mgr);
+    return mgr;
+  }
+  // A unit with HP, on the running scene so that it ticks.
+  TestUnit* liveUnit(int camp, int hp = 100) {
+    TestUnit* unit = TestUnit::create(camp);
+    unit->setPropValue(CEntity::PROP_TOTAL_HP, engine::Value(hp));
+    scene->addChild(unit);
+    return unit;
+  }
+  // Steps whole 0.05 s frames.
+  void run(double seconds) { frames.advance(seconds, kTick); }
+
+  testsupport::EngineEnvironment env;
+  testsupport::FrameStepper frames;
+  engine::Scene* scene = nullptr;
+};
+
+}  // namespace battlekit
