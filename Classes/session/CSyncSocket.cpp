@@ -226,6 +226,7 @@ void CSyncSocket::ShutDown() {
   std::lock_guard<std::mutex> lock(queueLock_);
   sendQueue_.clear();
   queuedBytes_ = 0;
+  ++shutDowns_;  // a failed batch waiting to go back is dropped too
 }
 
 size_t CSyncSocket::QueuedFrameCount() const {
@@ -341,12 +342,14 @@ void CSyncSocket::SendFunc() {
   ODSocket::Init();
   while (!stopRequested_.load()) {
     std::deque<QueuedFrame> batch;
+    uint64_t shutDownsAtTake;
     {
       std::unique_lock<std::mutex> lock(queueLock_);
       wakeSignal_.wait(lock, [this] { return !sendQueue_.empty() || stopRequested_.load(); });
       if (stopRequested_.load()) break;
       batch.swap(sendQueue_);
       queuedBytes_ = 0;
+      shutDownsAtTake = shutDowns_;
     }
 
     // Everything of this round goes to one connection: when the receive
@@ -393,6 +396,7 @@ void CSyncSocket::SendFunc() {
     Pause(kRetryPause);
     if (stopRequested_.load()) break;
     std::lock_guard<std::mutex> lock(queueLock_);
+    if (shutDowns_ != shutDownsAtTake) continue;  // dropped meanwhile with the queue
     for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
       queuedBytes_ += it->bytes.size();
       sendQueue_.push_front(std::move(*it));

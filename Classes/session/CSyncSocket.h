@@ -82,8 +82,9 @@ class CSyncSocket {
   // Queues one complete request frame (header and body) for command `cmd` and
   // wakes the send thread. Any thread.
   void SendData(int cmd, std::vector<char> frame);
-  // Drops every queued, unsent request. A batch already taken by the send
-  // thread is not affected. Main thread.
+  // Drops every queued, unsent request, including a failed batch that waits
+  // to go back in front of the queue. A batch being written is not affected.
+  // Main thread.
   void ShutDown();
   // Starts the heartbeat thread unless one runs. Main thread.
   void StartHB();
@@ -161,6 +162,7 @@ class CSyncSocket {
   std::condition_variable wakeSignal_;
   std::deque<QueuedFrame> sendQueue_;
   size_t queuedBytes_ = 0;
+  uint64_t shutDowns_ = 0;  // ShutDown calls so far
 
   // Pauses wait here so that StopComm can cut them short.
   std::mutex pauseLock_;

@@ -117,32 +117,26 @@ void ComService::ProcessMsg(float) {
     std::lock_guard<std::mutex> lock(inboxLock_);
     pass.swap(inbox_);
   }
-  size_t receivers;
-  {
-    std::lock_guard<std::mutex> lock(registryLock_);
-    ++passDepth_;
-    receivers = registry_.size();
-  }
+  std::lock_guard<std::recursive_mutex> lock(registryLock_);
+  ++passDepth_;
+  // Receivers added during the pass wait for the next one.
+  const size_t receivers = registry_.size();
+  // One reading serves the pass: every message of it is processed in this frame.
+  const int64_t now = pass.empty() ? 0 : NowSeconds();
   for (MSG_STRUCT& m : pass) {
     engine::log("ProcessMsg cmd = %d", m.cmd);
     // Decided per message: a receiver that stores the session while handling
     // the login reply opens the filter for the rest of this pass.
     if (!IPublicData::m_sSession.empty() || m.cmd == kLoginCmd) {
       for (size_t i = 0; i < receivers; ++i) {
-        IMsgProcess* p;
-        {
-          std::lock_guard<std::mutex> lock(registryLock_);
-          p = registry_[i];
-        }
-        if (p != nullptr) p->msgRecvCallbacks(m.cmd, m.data, m.len);
+        if (IMsgProcess* p = registry_[i]) p->msgRecvCallbacks(m.cmd, m.data, m.len);
       }
     }
-    if (CountsAsReply(m.cmd)) lastTime_.store(NowSeconds());
+    if (CountsAsReply(m.cmd)) lastTime_.store(now);
     std::free(m.data);
     m.data = nullptr;
     NoteArrival(m.cmd);
   }
-  std::lock_guard<std::mutex> lock(registryLock_);
   if (--passDepth_ == 0) {
     registry_.erase(std::remove(registry_.begin(), registry_.end(), nullptr), registry_.end());
   }
@@ -150,12 +144,12 @@ void ComService::ProcessMsg(float) {
 
 void ComService::AddMsgCallbacks(IMsgProcess* p) {
   assert(p != nullptr);
-  std::lock_guard<std::mutex> lock(registryLock_);
+  std::lock_guard<std::recursive_mutex> lock(registryLock_);
   registry_.push_back(p);
 }
 
 void ComService::RemoveMsgCallbacks(IMsgProcess* p) {
-  std::lock_guard<std::mutex> lock(registryLock_);
+  std::lock_guard<std::recursive_mutex> lock(registryLock_);
   auto it = std::find(registry_.begin(), registry_.end(), p);
   if (it == registry_.end()) return;
   if (passDepth_ > 0) {

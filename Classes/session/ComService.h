@@ -113,11 +113,12 @@ class ComService : public engine::Ref {
 
   CSyncSocket* client_ = nullptr;
 
-  // Receivers in registration order. During a pass removed entries are set to
-  // null (and dropped after it), and entries added are not offered, so the
-  // pass never calls a destroyed receiver and never holds the lock while a
-  // receiver runs.
-  mutable std::mutex registryLock_;
+  // Receivers in registration order, under a lock held for the whole pass.
+  // The lock is re-entrant so that a receiver may be built or destroyed on the
+  // main thread during the pass: removed entries are then set to null (and
+  // dropped after the pass) and entries added are not offered in it, so the
+  // pass never calls a destroyed receiver.
+  mutable std::recursive_mutex registryLock_;
   std::deque<IMsgProcess*> registry_;
   int passDepth_ = 0;
 

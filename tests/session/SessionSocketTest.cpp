@@ -259,4 +259,35 @@ TEST_F(SessionSocketTest, IdleLogoutAt9301SecondsNotAt9300AndOnlyOnce) {
   EXPECT_FALSE(frames.step());  // the application ends at its next frame
 }
 
+TEST_F(SessionSocketTest, NamesResolveAndEveryAnswerIsTried) {
+  // "localhost" may answer ::1 first; the server listens on 127.0.0.1 only.
+  ComService* service = ComService::ShareComService();
+  EXPECT_TRUE(service->StartComm("localhost", server.port()));
+  EXPECT_TRUE(log.contains("m_odsSock.Connect 1"));
+  ASSERT_TRUE(server.waitForConnections(1));
+  ComService::StopComm();
+  log.clear();
+  service = ComService::ShareComService();
+  EXPECT_TRUE(service->StartComm("no-such-host.invalid", server.port()));
+  EXPECT_TRUE(log.contains("m_odsSock.Connect 0"));
+}
+
+TEST_F(SessionSocketTest, ShutDownDropsWhatIsQueued) {
+  server.refuseConnections();
+  ComService* service = ComService::ShareComService();
+  service->StartComm("127.0.0.1", server.port());
+  service->SendCmd(13, "dropped");
+  service->SendCmd(14, "dropped too");
+  ASSERT_TRUE(WaitFor([&] { return kit.pausesOf(1000) >= 3; }));
+  service->ShutDown();  // also the failed batch the send thread holds
+  ASSERT_TRUE(WaitFor([&] { return kit.pausesOf(1000) >= 6; }));
+  EXPECT_EQ(service->client()->QueuedFrameCount(), 0u);
+  server.allowConnections();
+  ASSERT_TRUE(server.waitForConnections(1));
+  service->SendCmd(15, "kept");
+  ASSERT_TRUE(server.waitForFrames(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(CmdsOn(server, 1), (std::vector<int>{16, 15}));
+}
+
 }  // namespace
