@@ -1,0 +1,75 @@
+#pragma once
+// The engine, the main scene and the tables the shared widgets read: the
+// message texts and sounds of tests/fixtures/widgets, the shipped layouts
+// and shaders of Resources/, and permissive sprite frames (the sample sheets
+// are not needed to test behaviour). Statics of the widgets are reset after
+// each test.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "data/CMsgTxt.h"
+#include "data/CSoundConfig.h"
+#include "data/IPublicData.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Director.h"
+#include "engine/storage/FileUtils.h"
+#include "progression/SetLayer.h"
+#include "session/CArmorRealmScene.h"
+#include "support/EngineEnvironment.h"
+#include "support/FrameStepper.h"
+#include "support/TouchInjector.h"
+#include "widgets/CPromptMsg.h"
+#include "widgets/ShareFunction.h"
+
+namespace widgetstest {
+
+inline testsupport::EngineEnvironment::Options options() {
+  testsupport::EngineEnvironment::Options o;
+  o.resourceRoot = GAME_FIXTURE_DIR "/widgets";
+  o.permissiveFrames = true;
+  return o;
+}
+
+class WidgetsTest : public ::testing::Test {
+ protected:
+  WidgetsTest() : env(options()) {}
+
+  void SetUp() override {
+    engine::FileUtils::getInstance()->addSearchPath(GAME_RESOURCE_DIR);
+    scene = CArmorRealmScene::create();
+    engine::Director::getInstance()->runWithScene(scene);
+    frames.step();
+    texts = CMsgTxt::create();
+    ASSERT_NE(texts, nullptr);
+    scene->addChild(texts);
+    sounds = CSoundConfig::create();
+    ASSERT_NE(sounds, nullptr);
+    scene->addChild(sounds);
+  }
+
+  void TearDown() override {
+    CPromptMsg::m_lLastTime = 0;
+    ShareFunction::_lastUpdate = 0;
+    SetLayer::m_gameSettings->m_bEffectSoundVolume = true;
+    SetLayer::m_gameSettings->m_bBGMSoundVolume = true;
+    IPublicData::m_nDiamond = 0;
+  }
+
+  // What the audio engine was asked to play, as the recording backend saw it.
+  engine::RecordingAudioBackend* audio() {
+    return dynamic_cast<engine::RecordingAudioBackend*>(
+        engine::AudioEngine::getInstance()->getBackend());
+  }
+
+  testsupport::EngineEnvironment env;
+  testsupport::FrameStepper frames;
+  testsupport::TouchInjector touch;
+  CArmorRealmScene* scene = nullptr;
+  CMsgTxt* texts = nullptr;
+  CSoundConfig* sounds = nullptr;
+};
+
+}  // namespace widgetstest
