@@ -4,12 +4,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "battlesim/UnitConfigSource.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -64,6 +66,9 @@ void CEntity::clearEntityID() { g_nEntityID = 0; }
 CEntity::CEntity() = default;
 
 CEntity::~CEntity() {
+  // Nothing may keep this entity once it is gone: the current manager forgets
+  // it and clears every goal of the others that points at it.
+  if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->entityGone(this);
   FreeAllGoal();
   FreeGoal(&m_pCurGoal);
 }
@@ -81,6 +86,19 @@ bool CEntity::init(int camp, int nameId, int entityId, int lv) {
   setPropValue(PROP_SELECTED, Value(false));
   setPropValue(PROP_DESC, Value("entity"));
   setPropValue(PROP_LV, Value(lv));
+  if (UnitConfigSource* config = UnitConfigSource::get()) {
+    if (const auto* info = config->getUnitInfo(nameId)) {
+      auto text = [info](const char* key) {
+        auto it = info->find(key);
+        return it == info->end() ? std::string() : it->second;
+      };
+      setPropValue(PROP_UNIT_TYPE, Value(std::atoi(text("type").c_str())));
+      setPropValue(PROP_DESC, Value(text("desc")));
+      setPropValue(PROP_BLOODBAR, Value(text("bloodbar")));
+      setPropValue(PROP_HIT, Value(text("hit")));
+    }
+    config->GetUnitTile(nameId, m_vecChassis);
+  }
   initBloodBar();
   return engine::Node::init();
 }
@@ -508,6 +526,8 @@ void CEntity::StopParticle(int tag) {
 }
 
 void CEntity::setSelect(bool selected) { setPropValue(PROP_SELECTED, Value(selected)); }
+
+void CEntity::setDirection(int /*direction*/) {}
 
 // ---- timed effects -------------------------------------------------------------------
 

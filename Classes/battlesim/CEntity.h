@@ -215,6 +215,8 @@ class CEntity : public engine::Node {
   // Removes the child with that tag.
   virtual void StopParticle(int tag);
   virtual void setSelect(bool selected);
+  // Every part turns to (direction mod 16) x 22.5 degrees.
+  virtual void setDirection(int direction);
   // Replaces the recorded replay steps with a copy.
   virtual void setActionList(const google::protobuf::RepeatedPtrField<msg::entity_action>& list) {
     m_actionList = list;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CCombatUnit.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "data/IPublicData.h"
@@ -199,7 +201,20 @@ void CUnitMgr::refreshTarget(CEntity* e) {
 
 void CUnitMgr::unitDead(CEntity* e) {
   if (e == nullptr) return;
-  if (e->getType() != UNIT_WALL) {
+  if (e->getType() == UNIT_WALL) {
+    // An opened tile makes the opposing side's ground units near it re-plan.
+    destroyWall(e->getPosition());
+    CTileMap* map = CTileMap::getTileMap();
+    const Vec2 tile = map != nullptr ? map->convertMapToTileCoord(e->getPosition()) : Vec2::ZERO;
+    const auto& opposite =
+        IsEnemy(e->getSrcCamp(), IPublicData::m_nUID) ? m_playerSide : m_enemySide;
+    for (const auto& [otherId, other] : opposite) {
+      auto* unit = dynamic_cast<CCombatUnit*>(other);
+      if (unit != nullptr && !unit->isDead() && unit->getType() != UNIT_AIR) {
+        unit->refreshTarget(tile);
+      }
+    }
+  } else {
     const int id = e->getEntityID();
     if (IsEnemy(e->getSrcCamp(), IPublicData::m_nUID)) {
       if (m_enemySide.erase(id) != 0) --m_nEnemyCount;
@@ -288,4 +303,146 @@ void CUnitMgr::doActionList(float time, float dt) {
   for (const auto& [id, e] : entities) {
     if (!e->isDead()) e->doActionList(time, dt);
   }
+}
+
+// ---- creation -----------------------------------------------------------------------
+
+namespace {
+constexpr int kWallNameId = 30000;
+}  // namespace
+
+CEntity* CUnitMgr::createCombatUnit(int camp, int nameId, int lv, const Vec2& point, int entityId) {
+  // Air, blast and boss units are made as ground combat units until their
+  // own classes exist.
+  CEntity* e = CCombatUnit::create(camp, nameId, lv, point, entityId);
+  if (e == nullptr) return nullptr;
+  if (!registerEntity(e)) {
+    e->freeChassis(e->getPosition());  // the map keeps no refused entity
+    return nullptr;
+  }
+  if (CTileMap* map = CTileMap::getTileMap()) map->addUnit(e, 0);
+  return e;
+}
+
+CEntity* CUnitMgr::createBuildingUnit(int camp, int nameId, int lv, const Vec2& point, int entityId,
+                                      bool flag) {
+  // Turrets are made as buildings until their own classes exist.
+  CEntity* e = CBuildingUnit::create(camp, nameId, lv, point, entityId, flag);
+  if (e == nullptr) return nullptr;
+  if (!registerEntity(e)) {
+    e->freeChassis(e->getPosition());
+    return nullptr;
+  }
+  if (CTileMap* map = CTileMap::getTileMap()) map->addUnit(e, 0);
+  return e;
+}
+
+void CUnitMgr::createRampart(int camp, int lv, const Vec2& from, const Vec2& to) {
+  if (to == Vec2::ZERO) {
+    CEntity* piece = createBuildingUnit(camp, kWallNameId, lv, from, 0, true);
+    createWall(camp, dynamic_cast<CBuildingUnit*>(piece));
+    return;
+  }
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return;
+  const Vec2 a = map->convertMapToTileCoord(from);
+  const Vec2 b = map->convertMapToTileCoord(to);
+  const int width = static_cast<int>(map->getMapSize().width);
+  const int height = static_cast<int>(map->getMapSize().height);
+  auto place = [&](int x, int y) {
+    // The ends come from scripts: tiles off the map get no piece.
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+      engine::log("CUnitMgr::createRampart tile (%d,%d) is off the map", x, y);
+      return;
+    }
+    const Vec2 point =
+        map->convertTileToMapCoord(Vec2(static_cast<float>(x), static_cast<float>(y)));
+    CEntity* piece = createBuildingUnit(camp, kWallNameId, lv, point, 0, true);
+    createWall(camp, dynamic_cast<CBuildingUnit*>(piece));
+  };
+  // Clamped to the map so that a far-off end cannot make the walk long.
+  auto clampTo = [](int v, int limit) { return std::max(-1, std::min(v, limit)); };
+  const int ax = static_cast<int>(a.x);
+  const int ay = static_cast<int>(a.y);
+  const int bx = static_cast<int>(b.x);
+  const int by = static_cast<int>(b.y);
+  if (ax == bx) {
+    const int lo = clampTo(std::min(ay, by), height);
+    const int hi = clampTo(std::max(ay, by), height);
+    for (int y = lo; y <= hi; ++y) place(ax, y);
+  } else if (ay == by) {
+    const int lo = clampTo(std::min(ax, bx), width);
+    const int hi = clampTo(std::max(ax, bx), width);
+    for (int x = lo; x <= hi; ++x) place(x, ay);
+  }
+}
+
+void CUnitMgr::createWall(int /*camp*/, CBuildingUnit* /*wall*/) {}
+void CUnitMgr::destroyWall(const Vec2& /*tile*/) {}
+void CUnitMgr::upgradeWall(CBuildingUnit* /*wall*/) {}
+
+void CUnitMgr::selectWall(CBuildingUnit* wall, std::vector<CBuildingUnit*>& out) {
+  out.assign(1, wall);
+  CTileMap* map = CTileMap::getTileMap();
+  if (wall == nullptr || map == nullptr) return;
+  const Vec2 t = map->convertMapToTileCoord(wall->getPosition());
+  const int w = static_cast<int>(map->getMapSize().width);
+  const int h = static_cast<int>(map->getMapSize().height);
+  const int tx = static_cast<int>(t.x);
+  const int ty = static_cast<int>(t.y);
+  auto piece = [&](int x, int y) -> CBuildingUnit* {
+    CBuildingUnit* b = getBuildingByTile(Vec2(static_cast<float>(x), static_cast<float>(y)));
+    return b != nullptr && b->getType() == UNIT_WALL && b->getLv() == wall->getLv() ? b : nullptr;
+  };
+  for (int x = tx + 1; x < w; ++x) {
+    CBuildingUnit* b = piece(x, ty);
+    if (b == nullptr) break;
+    out.push_back(b);
+  }
+  for (int x = tx - 1; x >= 0; --x) {
+    CBuildingUnit* b = piece(x, ty);
+    if (b == nullptr) break;
+    out.insert(out.begin(), b);
+  }
+  if (out.size() > 1) return;
+  for (int y = ty + 1; y < h; ++y) {
+    CBuildingUnit* b = piece(tx, y);
+    if (b == nullptr) break;
+    out.push_back(b);
+  }
+  for (int y = ty - 1; y >= 0; --y) {
+    CBuildingUnit* b = piece(tx, y);
+    if (b == nullptr) break;
+    out.insert(out.begin(), b);
+  }
+}
+
+CBuildingUnit* CUnitMgr::getBuildingByTile(const Vec2& tile) const {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return nullptr;
+  return dynamic_cast<CBuildingUnit*>(map->getOccupy(tile));
+}
+
+void CUnitMgr::getAllBuilding(std::vector<CBuildingUnit*>& out) const {
+  for (const auto& [id, e] : m_entities) {
+    if (e->isDead()) continue;
+    if (auto* building = dynamic_cast<CBuildingUnit*>(e)) out.push_back(building);
+  }
+}
+
+void CUnitMgr::entityGone(CEntity* e) {
+  // Called from ~CEntity: only the base's own members are read here.
+  const int id = e->CEntity::getEntityID();
+  auto it = m_entities.find(id);
+  if (it != m_entities.end() && it->second == e) {
+    auto kind = m_kinds.find(e->CEntity::getNameID());
+    if (kind != m_kinds.end()) {
+      auto pos = std::find(kind->second.begin(), kind->second.end(), id);
+      if (pos != kind->second.end()) kind->second.erase(pos);
+    }
+    m_enemySide.erase(id);
+    m_playerSide.erase(id);
+    m_entities.erase(it);
+  }
+  for (const auto& [otherId, other] : m_entities) other->forgetEntity(e);
 }

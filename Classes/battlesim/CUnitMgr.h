@@ -19,6 +19,7 @@
 #include "engine/base/Vec2.h"
 #include "engine/scene/Node.h"
 
+class CBuildingUnit;
 class CEntity;
 
 class CUnitMgr : public engine::Node {
@@ -34,6 +35,34 @@ class CUnitMgr : public engine::Node {
   // Whether an entity of unitType is in the target group of targetType.
   static bool MatchTargetType(int unitType, int targetType);
   static bool isAirUnit(int unitType);
+
+  // Makes a unit of the kind's unit type (the unit configuration), registers
+  // it, puts it on the tile map and on its side; entityId 0 takes a local id.
+  // Null when the class fails or the id is registered already (then the
+  // entity gives its tiles back and goes).
+  CEntity* createCombatUnit(int camp, int nameId, int lv, const engine::Vec2& point, int entityId);
+  // The same for buildings; `flag` takes the footprint tiles. Wall pieces join
+  // neither side.
+  CEntity* createBuildingUnit(int camp, int nameId, int lv, const engine::Vec2& point, int entityId,
+                              bool flag);
+  // Wall pieces (kind 30000) on every tile of the row or column between the
+  // tiles of two map points, both ends included, tiles off the map skipped;
+  // one piece at `from` when `to` is the zero point; none on a diagonal.
+  void createRampart(int camp, int lv, const engine::Vec2& from, const engine::Vec2& to);
+  // Wall linking hooks; they do nothing.
+  void createWall(int camp, CBuildingUnit* wall);
+  void destroyWall(const engine::Vec2& tile);
+  void upgradeWall(CBuildingUnit* wall);
+  // The run of wall pieces of the same level through `wall` along its row
+  // (else its column), from one end to the other.
+  void selectWall(CBuildingUnit* wall, std::vector<CBuildingUnit*>& out);
+  // The tile map's occupier of the tile when it is a building; null off the map.
+  CBuildingUnit* getBuildingByTile(const engine::Vec2& tile) const;
+  // Live buildings, ascending id.
+  void getAllBuilding(std::vector<CBuildingUnit*>& out) const;
+  // Called by an entity's destructor: the entity leaves the registry (when
+  // it is the one registered under its id) and every goal that names it.
+  void entityGone(CEntity* e);
 
   CEntity* getEntityByID(int id) const;
   // Every registered entity of the kind, dead ones included, in registration order.

@@ -14,6 +14,7 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "battlesim/UnitConfigSource.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/scene/Scene.h"
@@ -21,6 +22,38 @@
 #include "support/FrameStepper.h"
 
 namespace battlekit {
+
+// Kinds: 1001 tank, 1002 air unit, 1003 building, 30000 wall piece, 1005
+// unit type 101, 1006 blast unit, 1007 turret.
+class KindTable : public UnitConfigSource {
+ public:
+  KindTable() {
+    add(1001, 100);
+    add(1002, 103);
+    add(1003, 0);
+    add(30000, 1);
+    add(1005, 101);
+    add(1006, 104);
+    add(1007, 102);
+  }
+  void add(int nameId, int type) { kinds_[nameId] = {{"type", std::to_string(type)}}; }
+  int GetUnitType(int nameId) override {
+    auto it = kinds_.find(nameId);
+    return it == kinds_.end() ? 0 : std::atoi(it->second.at("type").c_str());
+  }
+  const std::map<std::string, std::string>* getUnitInfo(int nameId) override {
+    auto it = kinds_.find(nameId);
+    return it == kinds_.end() ? nullptr : &it->second;
+  }
+  // Buildings and wall pieces cover their own tile.
+  void GetUnitTile(int nameId, std::vector<engine::Vec2>& out) override {
+    const int type = GetUnitType(nameId);
+    if (type == 0 || type == 1 || type == 102) out.push_back(engine::Vec2(0, 0));
+  }
+
+ private:
+  std::map<int, std::map<std::string, std::string>> kinds_;
+};
 
 // One unit kind; its goals end as the combat units' do.
 class TestUnit : public CEntity {
@@ -78,12 +111,14 @@ class BattleTest : public ::testing::Test {
   BattleTest() : env(resources()) {
     RESOLUTION = 1;
     CEntity::clearEntityID();
+    UnitConfigSource::set(&kinds);
     IPublicData::setSessionIdentity(kPlayer, "s");
     scene = env.runScene();
   }
   ~BattleTest() override {
     GeneralSkillImpl::getGSkillImpl()->clearSkill();
     GeneralSkillImpl::setParamLookup(nullptr);
+    UnitConfigSource::set(nullptr);
     CEntity::m_pCallBack = nullptr;
     IPublicData::setSessionIdentity(0, "");
     RESOLUTION = 0;
@@ -109,6 +144,7 @@ class BattleTest : public ::testing::Test {
   // Steps whole 0.05 s frames.
   void run(double seconds) { frames.advance(seconds, kTick); }
 
+  KindTable kinds;
   testsupport::EngineEnvironment env;
   testsupport::FrameStepper frames;
   engine::Scene* scene = nullptr;

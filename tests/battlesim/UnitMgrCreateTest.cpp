@@ -1,0 +1,201 @@
+// Unit manager: creation by unit type, sides and counts, target searches with
+// their ties and bounds, deaths, removal, walls and the duplicate-id rule.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "BattleKit.h"
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CCombatUnit.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using battlekit::makeGoal;
+using battlekit::TestUnit;
+using engine::Value;
+using engine::Vec2;
+
+class UnitMgrCreateTest : public battlekit::BattleTest {
+ protected:
+  UnitMgrCreateTest() { mgr = makeMgr(); }
+
+  CEntity* unit(int camp, Vec2 point, int nameId = 1001, int groundAtk = 10, int airAtk = 0) {
+    CEntity* e = mgr->createCombatUnit(camp, nameId, 1, point, 0);
+    e->setPropValue(CEntity::PROP_TOTAL_HP, Value(100));
+    e->setPropValue(CEntity::PROP_GROUND_ATK, Value(groundAtk));
+    e->setPropValue(CEntity::PROP_AIR_ATK, Value(airAtk));
+    return e;
+  }
+  CEntity* building(int camp, Vec2 point, int nameId = 1003) {
+    CEntity* e = mgr->createBuildingUnit(camp, nameId, 1, point, 0, true);
+    e->setPropValue(CEntity::PROP_TOTAL_HP, Value(100));
+    return e;
+  }
+
+  CUnitMgr* mgr = nullptr;
+};
+
+TEST_F(UnitMgrCreateTest, CreationSortsIntoSidesByUnitType) {
+  CEntity* own = unit(kPlayer, Vec2(0, 0));
+  CEntity* foe = unit(kOther, Vec2(10, 0));
+  CEntity* system = building(0, Vec2(20, 0));
+  CEntity* wall = building(kOther, Vec2(30, 0), 30000);
+  EXPECT_NE(dynamic_cast<CCombatUnit*>(own), nullptr);
+  EXPECT_NE(dynamic_cast<CBuildingUnit*>(system), nullptr);
+  EXPECT_EQ(own->getType(), UNIT_TANK);
+  EXPECT_EQ(system->getType(), UNIT_BUILDING);
+  EXPECT_EQ(wall->getType(), UNIT_WALL);
+  EXPECT_EQ(mgr->getPlayerCount(), 1);
+  EXPECT_EQ(mgr->getEnemyCount(), 2) << "the system side is hostile; walls join no side";
+  std::vector<CEntity*> hostile;
+  mgr->getAllEnemyUnit(kPlayer, hostile);
+  EXPECT_EQ(hostile, (std::vector<CEntity*>{foe, system, wall}));
+  EXPECT_EQ(mgr->getEntityByID(own->getEntityID()), own);
+  EXPECT_EQ(mgr->getEntityByID(999), nullptr);
+  EXPECT_EQ(own->getEntityID(), 1);
+  EXPECT_EQ(mgr->getEntityByNameID(1001), (std::vector<CEntity*>{own, foe}));
+}
+
+TEST_F(UnitMgrCreateTest, DuplicateIdIsRefusedAndTheFirstEntityStays) {
+  testsupport::LogCapture log;
+  CEntity* first = mgr->createCombatUnit(kOther, 1001, 1, Vec2(0, 0), 40);
+  scene->addChild(first);
+  CEntity* second = mgr->createCombatUnit(kPlayer, 1001, 1, Vec2(5, 0), 40);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_TRUE(log.contains("CUnitMgr: entity id 40 already registered, kind 1001 refused"));
+  EXPECT_EQ(mgr->getEntityByID(40), first);
+  EXPECT_EQ(mgr->getPlayerCount(), 0);
+  EXPECT_EQ(mgr->getEnemyCount(), 1);
+  EXPECT_EQ(mgr->getEntityByNameID(1001).size(), 1u);
+  EXPECT_EQ(mgr->createBuildingUnit(kOther, 1003, 1, Vec2(), 40, true), nullptr);
+  frames.step();  // the refused entities are released; the first is untouched
+  EXPECT_EQ(mgr->getEntityByID(40), first);
+}
+
+TEST_F(UnitMgrCreateTest, FriendSearchTakesOnlyHurtMobileUnitsOfTheRealClasses) {
+  CEntity* me = unit(kPlayer, Vec2(0, 0));
+  building(kPlayer, Vec2(5, 0));
+  building(kPlayer, Vec2(6, 0), 1007);
+  CEntity* friendTank = unit(kPlayer, Vec2(30, 0));
+  CEntity* blast = unit(kPlayer, Vec2(20, 0), 1006);
+  unit(kOther, Vec2(1, 0));
+  EXPECT_EQ(mgr->getUnitNearest(me, 100, false, 0, false), blast);
+  EXPECT_EQ(mgr->getUnitNearest(me, 100, false, 0, true), nullptr);
+  friendTank->delHp(10, nullptr);
+  EXPECT_EQ(mgr->getUnitNearest(me, 100, false, 0, true), friendTank);
+}
+
+TEST_F(UnitMgrCreateTest, AnEntityDestroyedWithoutRemovalLeavesTheManager) {
+  CEntity* hunter = unit(kPlayer, Vec2(0, 0));
+  CEntity* prey = unit(kOther, Vec2(10, 0));
+  scene->addChild(hunter);
+  scene->addChild(prey);
+  const int id = prey->getEntityID();
+  hunter->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, prey));
+  frames.step();             // the creation references are released
+  prey->removeFromParent();  // its last reference: destroyed at once
+  EXPECT_EQ(mgr->getEntityByID(id), nullptr);
+  EXPECT_EQ(hunter->getCurrentGoal()->target, nullptr);
+  EXPECT_EQ(mgr->getUnitNearest(hunter, 1000, true, 0, false), nullptr);
+}
+
+TEST_F(UnitMgrCreateTest, AllBuildingsAreTheLiveBuildings) {
+  unit(kPlayer, Vec2(0, 0));
+  CEntity* b = building(0, Vec2(0, 0));
+  CEntity* dead = building(kOther, Vec2(0, 0));
+  CEntity* wall = building(kOther, Vec2(0, 0), 30000);
+  dead->setDead();
+  std::vector<CBuildingUnit*> buildings;
+  mgr->getAllBuilding(buildings);
+  EXPECT_EQ(buildings, (std::vector<CBuildingUnit*>{dynamic_cast<CBuildingUnit*>(b),
+                                                    dynamic_cast<CBuildingUnit*>(wall)}));
+}
+
+class UnitMgrMapTest : public UnitMgrCreateTest {
+ protected:
+  UnitMgrMapTest() { map = makeMap(); }
+  Vec2 at(int x, int y) { return map->convertTileToMapCoord(Vec2(x, y)); }
+  CTileMap* map = nullptr;
+};
+
+TEST_F(UnitMgrMapTest, RampartsAlongARowOrAColumn) {
+  struct Case {
+    Vec2 from, to;
+    size_t pieces;
+  };
+  for (const Case& c : {Case{{3, 7}, {3, 4}, 4}, Case{{3, 7}, {5, 9}, 0}, Case{{2, 5}, {6, 5}, 5},
+                        Case{{38, 5}, {45, 5}, 2}}) {
+    mgr->removeAllUnit();
+    mgr->createRampart(kOther, 1, at(c.from.x, c.from.y), at(c.to.x, c.to.y));
+    std::vector<CEntity*> pieces = mgr->getEntityByNameID(30000);
+    EXPECT_EQ(pieces.size(), c.pieces) << c.from.x << "," << c.from.y;
+    for (CEntity* p : pieces) EXPECT_NE(p->getParent(), nullptr) << "on the map";
+    EXPECT_EQ(mgr->getEnemyCount(), 0) << "walls join no side";
+  }
+  mgr->removeAllUnit();
+  mgr->createRampart(kOther, 1, at(8, 8), Vec2::ZERO);
+  EXPECT_EQ(mgr->getEntityByNameID(30000).size(), 1u);
+}
+
+TEST_F(UnitMgrMapTest, TilesWallRunsAndTheWallDeathReplan) {
+  mgr->createRampart(kOther, 2, at(10, 4), at(10, 7));
+  CEntity* single = mgr->createBuildingUnit(kOther, 30000, 3, at(11, 5), 0, true);
+  std::vector<CEntity*> pieces = mgr->getEntityByNameID(30000);
+  ASSERT_EQ(pieces.size(), 5u);
+  for (CEntity* p : pieces) p->setPropValue(CEntity::PROP_TOTAL_HP, Value(10));
+
+  EXPECT_EQ(mgr->getBuildingByTile(Vec2(10, 6)), pieces[2]);
+  EXPECT_EQ(mgr->getBuildingByTile(Vec2(-1, 6)), nullptr);
+  EXPECT_EQ(mgr->getBuildingByTile(Vec2(400, 6)), nullptr);
+  EXPECT_EQ(mgr->getEntityByTile(Vec2(10, 6)), pieces[2]);
+  std::vector<CBuildingUnit*> run;
+  mgr->selectWall(dynamic_cast<CBuildingUnit*>(pieces[1]), run);
+  ASSERT_EQ(run.size(), 4u) << "the level-3 piece beside the run is not part of it";
+  for (size_t i = 0; i < run.size(); ++i) EXPECT_EQ(run[i], pieces[i]);
+
+  CEntity* attacker = unit(kPlayer, at(10, 12));
+  CEntity* farAway = unit(kPlayer, at(30, 30));
+  attacker->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, single));
+  farAway->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, single));
+  pieces[3]->setDead();
+  EXPECT_EQ(attacker->getCurrentGoal()->type, CEntity::GOAL_IDLE) << "near the opened tile";
+  EXPECT_EQ(farAway->getCurrentGoal()->type, CEntity::GOAL_ATTACK);
+  EXPECT_EQ(mgr->getBuildingByTile(Vec2(10, 7)), nullptr) << "its tiles are free";
+
+  mgr->removeUnit(single);
+  EXPECT_EQ(mgr->getBuildingByTile(Vec2(11, 5)), nullptr);
+  EXPECT_EQ(farAway->getCurrentGoal()->type, CEntity::GOAL_IDLE) << "its target was removed";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnitMgrMapTest, ARefusedDuplicateLeavesNoTileBehind) {
+  CEntity* first = mgr->createBuildingUnit(kOther, 1003, 1, at(5, 5), 70, true);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(mgr->createBuildingUnit(kOther, 1003, 1, at(6, 6), 70, true), nullptr);
+  EXPECT_EQ(map->getOccupy(Vec2(6, 6)), nullptr);
+  EXPECT_FALSE(map->isBlock(Vec2(6, 6)));
+  frames.step();
+  EXPECT_EQ(mgr->getBuildingByTile(Vec2(5, 5)), first);
+  EXPECT_EQ(mgr->getEnemyCount(), 1);
+}
+
+TEST_F(UnitMgrCreateTest, AfterAMindControlEndsNobodyKeepsTheUnitAsTarget) {
+  CEntity* tank = unit(kOther, Vec2(0, 0));
+  CEntity* hunter = unit(kPlayer, Vec2(50, 0));
+  scene->addChild(tank);
+  scene->addChild(hunter);
+  tank->mindControlUnit(kPlayer, 500, 0);
+  EXPECT_EQ(mgr->getEnemyCount(), 1) << "the side never changes";
+  hunter->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, tank));
+  run(5.1);
+  EXPECT_EQ(tank->getCamp(), kOther);
+  EXPECT_EQ(hunter->getCurrentGoal()->type, CEntity::GOAL_IDLE);
+}
+
+}  // namespace
