@@ -15,6 +15,7 @@
 #include "messages/msg.pb.h"
 #include "session/CSyncSocket.h"
 #include "session/IMsgProcess.h"
+#include "session/NetLoadingLayer.h"
 
 namespace {
 
@@ -196,6 +197,12 @@ std::vector<char> ComService::BuildHeartbeatFrame() const {
 
 void ComService::RequestApplicationEnd() { engine::Director::getInstance()->end(); }
 
-void ComService::ArmWaitOverlay(int) {}
+void ComService::ArmWaitOverlay(int cmd) {
+  if (NetLoadingLayer* overlay = NetLoadingLayer::getNetLoadingLayer()) overlay->setWaitCmd(cmd);
+}
 
-void ComService::NoteArrival(int) {}
+void ComService::NoteArrival(int cmd) {
+  // Without an overlay nothing is awaited: no need to make one.
+  if (NetLoadingLayer* overlay = NetLoadingLayer::existingNetLoadingLayer())
+    overlay->setCmdRecv(cmd);
+}

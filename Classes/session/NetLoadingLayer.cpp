@@ -1,0 +1,107 @@
+#include "session/NetLoadingLayer.h"
+
+#include <new>
+
+#include "data/Resolution.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/scene/Scene.h"
+#include "session/CArmorRealmScene.h"
+#include "widgets/CAnimation.h"
+#include "widgets/LayerTag.h"
+
+namespace {
+
+NetLoadingLayer* m_pLayer = nullptr;
+
+}  // namespace
+
+NetLoadingLayer* NetLoadingLayer::getNetLoadingLayer() {
+  if (m_pLayer == nullptr) create();
+  return m_pLayer;
+}
+
+NetLoadingLayer* NetLoadingLayer::existingNetLoadingLayer() { return m_pLayer; }
+
+NetLoadingLayer* NetLoadingLayer::create() {
+  auto* layer = new (std::nothrow) NetLoadingLayer();
+  if (layer == nullptr) return nullptr;
+  if (!layer->init()) {
+    layer->release();
+    return nullptr;
+  }
+  layer->autorelease();
+  return layer;
+}
+
+NetLoadingLayer::~NetLoadingLayer() {
+  if (m_pLayer == this) m_pLayer = nullptr;
+}
+
+bool NetLoadingLayer::init() {
+  if (!Layer::init()) return false;
+  engine::Director* director = engine::Director::getInstance();
+  engine::Scene* scene = director->getRunningScene();
+  if (scene == nullptr) return false;
+  visibleSize_ = director->getVisibleSize();
+  // The design size is unknown until the login configuration chose it.
+  spinnerScale_ = DEFAULT_RESOLUTION.height > 0 ? visibleSize_.height / DEFAULT_RESOLUTION.height
+                                                : 1.0f;
+
+  auto* listener = engine::EventListenerTouchOneByOne::create();
+  listener->setSwallowTouches(true);
+  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+  listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+  director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+
+  schedule(engine_schedule_selector(NetLoadingLayer::playAni), 0.1f);
+  scene->addChild(this, LAYER_TAG_NET_LOADING_Z);
+  m_pLayer = this;
+  return true;
+}
+
+void NetLoadingLayer::setWaitCmd(int cmd) {
+  engine::log("NetLoadingLayer::setWaitCmd cmd = %d", cmd);
+  waitCmd_ = cmd;
+  waitTime_ = 0;
+}
+
+void NetLoadingLayer::setCmdRecv(int cmd) {
+  engine::log("NetLoadingLayer::setCmdRecv cmd = %d", cmd);
+  if (cmd != waitCmd_) return;
+  removeChildByTag(SPINNER_TAG, true);
+  waitCmd_ = 0;
+  waitTime_ = 0;
+}
+
+bool NetLoadingLayer::onTouchBegan(engine::Touch*, engine::Event*) { return waitCmd_ != 0; }
+
+void NetLoadingLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
+
+void NetLoadingLayer::playAni(float dt) {
+  if (waitCmd_ <= 0) return;
+  waitTime_ += dt;
+  if (waitTime_ > 0.5f && getChildByTag(SPINNER_TAG) == nullptr) {
+    engine::log("NetLoadingLayer::playAni cmd=%d", waitCmd_);
+    CAnimation* spinner = CAnimation::createAnimation(kSpinnerAnimation, engine::Vec2(0, 0), nullptr);
+    if (spinner != nullptr) {
+      spinner->setScale(spinnerScale_);
+      spinner->setTag(SPINNER_TAG);
+      spinner->setPosition(visibleSize_.width / 2, visibleSize_.height / 2);
+      addChild(spinner, 1000);
+    }
+  }
+  if (waitTime_ > 30.0f) {
+    unschedule(engine_schedule_selector(NetLoadingLayer::playAni));
+    engine::log("NetLoadingLayer::playAni restart for cmd=%d", waitCmd_);
+    // The restart removes this overlay with the other layers; it stays alive
+    // until the end of the frame.
+    retain();
+    autorelease();
+    auto* scene =
+        dynamic_cast<CArmorRealmScene*>(engine::Director::getInstance()->getRunningScene());
+    if (scene != nullptr) scene->restart(0.1f);
+  }
+}
