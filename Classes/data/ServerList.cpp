@@ -1,7 +1,6 @@
 #include "data/ServerList.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
+#include "engine/base/RapidJson.h"
 
 #include "engine/core/Log.h"
 

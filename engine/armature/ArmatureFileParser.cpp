@@ -1,7 +1,6 @@
 #include "engine/armature/ArmatureFileParser.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+#include "engine/base/RapidJson.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,20 +1,6 @@
 #include "engine/ui/LayoutDescription.h"
 
-// RapidJSON's internal stack starts as a null pointer and its first push
-// offsets it before allocating, which clang's pointer-overflow check reports
-// although nothing is dereferenced. Exempt the library's own functions from
-// that one check so the sanitizer builds (and the fuzz target) stay usable.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wignored-attributes"
-#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
-#endif
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#if defined(__clang__)
-#pragma clang attribute pop
-#pragma clang diagnostic pop
-#endif
+#include "engine/base/RapidJson.h"
 
 #include <cmath>
 
