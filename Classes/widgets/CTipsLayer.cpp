@@ -215,10 +215,12 @@ engine::Node* CTipsLayer::getUINode(int a, int b) {
 void CTipsLayer::close() { runAction(engine::RemoveSelf::create(true)); }
 
 void CTipsLayer::onButton(engine::Ref* sender, Widget::TouchEventType type) {
-  if (type != Widget::TouchEventType::ENDED) return;
+  if (type != Widget::TouchEventType::ENDED || m_bClosing) return;
   auto* widget = dynamic_cast<engine::Node*>(sender);
   if (!widget) return;
-  const std::string& name = widget->getName();
+  const std::string name = widget->getName();
+  if (name == "close_btn" || name == "cancel_btn" || name == "go_on_battle" || name == "ok_btn")
+    m_bClosing = true;
   retain();  // an action may reach this dialog again
   if (name == "close_btn" || name == "cancel_btn") {
     close();

@@ -91,4 +91,7 @@ class CTipsLayer : public engine::Layer {
   Action m_okFunc;
   Action m_cancelFunc;
   bool m_bReported = false;  // callLayerOpen was raised
+  // Set by the first button that closes: a second tap in the same frame (before
+  // the removal) must not run an action, or pay, twice.
+  bool m_bClosing = false;
 };
