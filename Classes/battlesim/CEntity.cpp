@@ -11,10 +11,11 @@
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/GeneralSkillImpl.h"
-#include "battlesim/UnitConfigSource.h"
+#include "data/CUnitConfig.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/String.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
@@ -35,6 +36,8 @@ int g_nEntityID = 0;
 constexpr int kMaxBloodCells = 100;
 constexpr float kBloodBarHideDelay = 2.0f;
 constexpr float kTick = 0.05f;
+constexpr int kSelectSoundKind = 10;
+constexpr int kStandSound = 120;
 constexpr int kPauseActionTag = 669;
 constexpr int kPauseEffectTag = 548;
 constexpr float kOpenPause = 99999;
@@ -86,11 +89,15 @@ bool CEntity::init(int camp, int nameId, int entityId, int lv) {
   setPropValue(PROP_SELECTED, Value(false));
   setPropValue(PROP_DESC, Value("entity"));
   setPropValue(PROP_LV, Value(lv));
-  if (UnitConfigSource* config = UnitConfigSource::get()) {
-    if (const auto* info = config->getUnitInfo(nameId)) {
+  if (CUnitConfig* config = CUnitConfig::getUnitConfig()) {
+    std::string sheet;
+    if (config->GetUnitFrame(nameId, sheet)) {
+      engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    }
+    if (engine::Dictionary* info = config->getUnitInfo(nameId)) {
       auto text = [info](const char* key) {
-        auto it = info->find(key);
-        return it == info->end() ? std::string() : it->second;
+        engine::String* value = info->valueForKey(key);
+        return value != nullptr ? value->getString() : std::string();
       };
       setPropValue(PROP_UNIT_TYPE, Value(std::atoi(text("type").c_str())));
       setPropValue(PROP_DESC, Value(text("desc")));
@@ -166,6 +173,7 @@ bool CEntity::isHurt() { return static_cast<long long>(getHp()) - getCurrentHp()
 void CEntity::setStatus(int status) {
   if (status == getStatus()) return;
   setPropValue(PROP_STATUS, Value(status));
+  if (status == STATUS_STAND) ShareFunction::SoundPlay(kStandSound, false);
 }
 
 int CEntity::getStatus() { return getInt(PROP_STATUS); }
@@ -290,6 +298,14 @@ void CEntity::setDead() {
   unscheduleUpdate();
   if (m_pCallBack != nullptr) m_pCallBack->deadCallback(this);
   freeChassis(getPosition());
+  playKindSound(STATUS_DEAD);
+}
+
+void CEntity::playKindSound(int kind) {
+  CUnitConfig* config = CUnitConfig::getUnitConfig();
+  if (config == nullptr) return;
+  const int id = config->GetUnitSoundByName(getNameID(), kind);
+  if (id != 0) ShareFunction::SoundPlay(id, false);
 }
 
 void CEntity::initBloodBar() {
@@ -525,7 +541,10 @@ void CEntity::StopParticle(int tag) {
   if (getChildByTag(tag) != nullptr) removeChildByTag(tag);
 }
 
-void CEntity::setSelect(bool selected) { setPropValue(PROP_SELECTED, Value(selected)); }
+void CEntity::setSelect(bool selected) {
+  setPropValue(PROP_SELECTED, Value(selected));
+  if (selected) playKindSound(kSelectSoundKind);
+}
 
 void CEntity::setDirection(int /*direction*/) {}
 

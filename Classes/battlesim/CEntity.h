@@ -313,6 +313,8 @@ class CEntity : public engine::Node {
   // `animationId` is drawn. The holder carries the effect's tag and timed end
   // even where the picture cannot be made, so the state still ends.
   engine::Node* addEffect(int animationId, int tag, int z);
+  // Plays the kind's sound of that kind (the unit configuration), not looping.
+  void playKindSound(int kind);
   google::protobuf::RepeatedPtrField<msg::entity_action> m_actionList;
   std::unique_ptr<msg::boss_skill_info> m_pDeathSkill;
   float m_fBurnDamage = 0.0f;

@@ -9,6 +9,7 @@
 #include "data/IPublicData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/core/Log.h"
+#include "widgets/LuaFunc.h"
 
 using engine::Vec2;
 
@@ -222,6 +223,7 @@ void CUnitMgr::unitDead(CEntity* e) {
       --m_nPlayerCount;
     }
   }
+  LuaFunc::callEntityDead(e->getEntityID());
   e->setLocalZOrder(0);  // the body is drawn under the living
 }
 
@@ -321,6 +323,7 @@ CEntity* CUnitMgr::createCombatUnit(int camp, int nameId, int lv, const Vec2& po
     return nullptr;
   }
   if (CTileMap* map = CTileMap::getTileMap()) map->addUnit(e, 0);
+  LuaFunc::callEntityCreate(nameId);
   return e;
 }
 

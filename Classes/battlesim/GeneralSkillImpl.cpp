@@ -1,17 +1,12 @@
 #include "battlesim/GeneralSkillImpl.h"
 
-#include <utility>
-
 #include "battlescreens/GeneralSkillShowImpl.h"
+#include "data/CGeneralSkillData.h"
 #include "data/IPublicData.h"
 
 GeneralSkillImpl* GeneralSkillImpl::m_pThis = nullptr;
 
 namespace {
-GeneralSkillImpl::ParamLookup& paramLookup() {
-  static GeneralSkillImpl::ParamLookup lookup;
-  return lookup;
-}
 constexpr int kWorldBossBattle = 7;
 }  // namespace
 
@@ -24,8 +19,6 @@ void GeneralSkillImpl::Release() {
   delete m_pThis;
   m_pThis = nullptr;
 }
-
-void GeneralSkillImpl::setParamLookup(ParamLookup lookup) { paramLookup() = std::move(lookup); }
 
 void GeneralSkillImpl::clearSkill() { m_mapSkills.clear(); }
 
@@ -45,7 +38,9 @@ bool GeneralSkillImpl::getSkillParam(int camp, int skillId, int& p1, int& p2, in
   if (campIt == m_mapSkills.end()) return false;
   auto it = campIt->second.find(skillId);
   if (it == campIt->second.end()) return false;
-  if (paramLookup()) paramLookup()(skillId, it->second.level, p1, p2);
+  if (CGeneralSkillData* table = CGeneralSkillData::getGeneralSkilData()) {
+    table->getSkillParam(skillId, it->second.level, p1, p2);
+  }
   p3 = it->second.extra;
   return true;
 }

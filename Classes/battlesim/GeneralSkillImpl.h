@@ -7,11 +7,9 @@
 // the moment a skill could act (getSkillParam).
 //
 // The parameters per (skill id, level) come from the general skill table
-// ("Fparam1", "Fparam2"), read through the lookup installed with
-// setParamLookup; without one no row is found and the outputs stay untouched.
+// ("Fparam1", "Fparam2"); without the table or the row they stay untouched.
 // One instance for the process. Main thread only.
 
-#include <functional>
 #include <map>
 
 #include "messages/msg.pb.h"
@@ -22,12 +20,9 @@ class GeneralSkillImpl {
     int level = 0;
     int extra = 0;  // gid of the general that carries the skill
   };
-  // (skill id, level) -> p1, p2; false (outputs untouched) without such a row.
-  using ParamLookup = std::function<bool(int id, int level, int& p1, int& p2)>;
 
   static GeneralSkillImpl* getGSkillImpl();
   static void Release();
-  static void setParamLookup(ParamLookup lookup);
 
   void clearSkill();
   // Of two generals with the same skill the higher level counts (the first

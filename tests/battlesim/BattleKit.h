@@ -14,45 +14,34 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/GeneralSkillImpl.h"
-#include "battlesim/UnitConfigSource.h"
+#include "data/CGeneralSkillData.h"
+#include "data/CUnitConfig.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
 #include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"
 
 namespace battlekit {
 
-// Kinds: 1001 tank, 1002 air unit, 1003 building, 30000 wall piece, 1005
-// unit type 101, 1006 blast unit, 1007 turret.
-class KindTable : public UnitConfigSource {
- public:
-  KindTable() {
-    add(1001, 100);
-    add(1002, 103);
-    add(1003, 0);
-    add(30000, 1);
-    add(1005, 101);
-    add(1006, 104);
-    add(1007, 102);
-  }
-  void add(int nameId, int type) { kinds_[nameId] = {{"type", std::to_string(type)}}; }
-  int GetUnitType(int nameId) override {
-    auto it = kinds_.find(nameId);
-    return it == kinds_.end() ? 0 : std::atoi(it->second.at("type").c_str());
-  }
-  const std::map<std::string, std::string>* getUnitInfo(int nameId) override {
-    auto it = kinds_.find(nameId);
-    return it == kinds_.end() ? nullptr : &it->second;
-  }
-  // Buildings and wall pieces cover their own tile.
-  void GetUnitTile(int nameId, std::vector<engine::Vec2>& out) override {
-    const int type = GetUnitType(nameId);
-    if (type == 0 || type == 1 || type == 102) out.push_back(engine::Vec2(0, 0));
-  }
+// Kinds of the unit configuration: 1001 tank, 1002 air unit, 1003 building,
+// 30000 wall piece, 1005 unit type 101, 1006 blast unit, 1007 turret;
+// buildings and walls cover their own tile.
+inline const char* kEntities =
+    "<EntityConfig path=\"5.0\">"
+    "<Entity id=\"1001\" type=\"100\" desc=\"tank\" hit=\"0,20\"/>"
+    "<Entity id=\"1002\" type=\"103\"/>"
+    "<Entity id=\"1003\" type=\"0\"><Tile value=\"0,0\"/></Entity>"
+    "<Entity id=\"30000\" type=\"1\"><Tile value=\"0,0\"/></Entity>"
+    "<Entity id=\"1005\" type=\"101\"/>"
+    "<Entity id=\"1006\" type=\"104\"/>"
+    "<Entity id=\"1007\" type=\"102\"><Tile value=\"0,0\"/></Entity>"
+    "</EntityConfig>";
 
- private:
-  std::map<int, std::map<std::string, std::string>> kinds_;
+// General skill rows: type, level, Fparam1, Fparam2.
+struct SkillRow {
+  int type, level, param1, param2;
 };
 
 // One unit kind; its goals end as the combat units' do.
@@ -111,14 +100,16 @@ class BattleTest : public ::testing::Test {
   BattleTest() : env(resources()) {
     RESOLUTION = 1;
     CEntity::clearEntityID();
-    UnitConfigSource::set(&kinds);
     IPublicData::setSessionIdentity(kPlayer, "s");
     scene = env.runScene();
+    engine::FileUtils::getInstance()->addSearchPath(env.writable().path(), true);
+    env.writable().write("config/entity.xml", kEntities);
+    CUnitConfig* units = CUnitConfig::create();
+    EXPECT_NE(units, nullptr);
+    if (units != nullptr) scene->addChild(units);
   }
   ~BattleTest() override {
     GeneralSkillImpl::getGSkillImpl()->clearSkill();
-    GeneralSkillImpl::setParamLookup(nullptr);
-    UnitConfigSource::set(nullptr);
     CEntity::m_pCallBack = nullptr;
     IPublicData::setSessionIdentity(0, "");
     RESOLUTION = 0;
@@ -141,10 +132,27 @@ class BattleTest : public ::testing::Test {
     scene->addChild(unit);
     return unit;
   }
+  // Loads the general skill table with these rows.
+  void loadGeneralSkills(const std::vector<SkillRow>& rows) {
+    std::string t =
+        "<?xml version=\"1.0\"?>\n<mysqldump><database name=\"game\">\n"
+        "<table_structure name=\"t\"><field Field=\"Fid\"/></table_structure>\n"
+        "<table_data name=\"t\">\n";
+    for (const SkillRow& r : rows) {
+      t += "<row><field name=\"Ftype\">" + std::to_string(r.type) +
+           "</field><field name=\"Flevel\">" + std::to_string(r.level) +
+           "</field><field name=\"Fparam1\">" + std::to_string(r.param1) +
+           "</field><field name=\"Fparam2\">" + std::to_string(r.param2) + "</field></row>\n";
+    }
+    t += "</table_data></database></mysqldump>\n";
+    env.writable().write("config/t_dict_general_skill.xml", t);
+    CGeneralSkillData* table = CGeneralSkillData::create();
+    ASSERT_NE(table, nullptr);
+    scene->addChild(table);
+  }
   // Steps whole 0.05 s frames.
   void run(double seconds) { frames.advance(seconds, kTick); }
 
-  KindTable kinds;
   testsupport::EngineEnvironment env;
   testsupport::FrameStepper frames;
   engine::Scene* scene = nullptr;

@@ -45,12 +45,7 @@ TEST_F(EntityEffectsTest, FreezeStandsItsTimeAndRefusesANewFreezeUntilImmunityEn
 }
 
 TEST_F(EntityEffectsTest, GeneralSkillTwoShortensTheFreezeOfItsCamp) {
-  GeneralSkillImpl::setParamLookup([](int id, int, int& p1, int& p2) {
-    if (id != 2) return false;
-    p1 = 40;
-    p2 = 0;
-    return true;
-  });
+  loadGeneralSkills({{2, 1, 40, 0}});
   msg::general_skill_info skill;
   skill.set_id(2);
   skill.set_level(1);

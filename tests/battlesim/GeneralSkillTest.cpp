@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BattleKit.h"
 #include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/GeneralSkillImpl.h"
 #include "data/IPublicData.h"
@@ -26,21 +27,18 @@ msg::general_skill_info skill(int id, int level) {
   return info;
 }
 
-class GeneralSkillTest : public ::testing::Test {
+// Rows of every skill used here at levels 1 to 5: Fparam1 = id x 10 + level,
+// Fparam2 = level. Skill 99 has no row.
+class GeneralSkillTest : public battlekit::BattleTest {
  protected:
   GeneralSkillTest() {
-    GeneralSkillImpl::setParamLookup([](int id, int level, int& p1, int& p2) {
-      if (id == 99) return false;  // no such row
-      p1 = id * 10 + level;
-      p2 = level;
-      return true;
-    });
+    std::vector<battlekit::SkillRow> rows;
+    for (int id : {2, 3, 5, 7, 9, 10, 11, 12, 13, 14, 15, 18}) {
+      for (int level = 1; level <= 5; ++level) rows.push_back({id, level, id * 10 + level, level});
+    }
+    loadGeneralSkills(rows);
   }
-  ~GeneralSkillTest() override {
-    registry->clearSkill();
-    GeneralSkillImpl::setParamLookup(nullptr);
-    IPublicData::m_nBattleType = 0;
-  }
+  ~GeneralSkillTest() override { IPublicData::m_nBattleType = 0; }
   GeneralSkillImpl* registry = GeneralSkillImpl::getGSkillImpl();
 };
 

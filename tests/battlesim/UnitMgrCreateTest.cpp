@@ -46,6 +46,8 @@ TEST_F(UnitMgrCreateTest, CreationSortsIntoSidesByUnitType) {
   EXPECT_NE(dynamic_cast<CCombatUnit*>(own), nullptr);
   EXPECT_NE(dynamic_cast<CBuildingUnit*>(system), nullptr);
   EXPECT_EQ(own->getType(), UNIT_TANK);
+  EXPECT_EQ(own->getPropValue(CEntity::PROP_DESC).asString(), "tank") << "from the unit table";
+  EXPECT_EQ(own->getHitPos(), Vec2(0, 20));
   EXPECT_EQ(system->getType(), UNIT_BUILDING);
   EXPECT_EQ(wall->getType(), UNIT_WALL);
   EXPECT_EQ(mgr->getPlayerCount(), 1);
