@@ -1,32 +1,52 @@
 #pragma once
-// A node that plays one animation of the animation table by number.
+// One configured animation of the animation table, played by number, which
+// decides at the end of a movement whether it goes away.
 //
-// So far it carries the animation's number and its position; playing the
-// table's frames grows here with the animation table. Main thread only.
+// Only the armature's movement-complete event ends it (start and
+// loop-complete never do, so a looping animation stays until its parent
+// removes it). At the end the callback decides alone when one is set;
+// without one the table's "stay" keeps it. Removal takes effect at the next
+// action step. Main thread only.
 
 #include <functional>
 #include <string>
 
+#include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Node.h"
 
+namespace engine {
+class Armature;
+class Sprite;
+}  // namespace engine
+
 class CAnimation : public engine::Node {
  public:
-  // Told the animation id and a movement-event name; answers whether to
-  // remove the node.
-  using Callback = std::function<bool(int id, const std::string& movement)>;
+  // (animation number, movement name) -> whether to remove the animation.
+  using EndCallback = std::function<bool(int, const std::string&)>;
 
-  // A new node (handed to automatic release) for animation `id`, placed at
-  // `position`; `callback` may be empty. The caller adds the node.
-  static CAnimation* createAnimation(int id, const engine::Vec2& position, Callback callback);
+  // A node holding the armature "animation" of animation `id`, moved by
+  // `offset` from the table's offset; null when the table is missing or has
+  // no such skeletal animation. The caller adds it.
+  static CAnimation* createAnimation(int id, const engine::Vec2& offset,
+                                     const EndCallback& endCallback = nullptr);
+  // The table's frame animation sprite, moved by `offset`; no CAnimation.
+  // Null when the table or the id is missing. The callback is not used.
+  static engine::Sprite* createAnimate(int id, const engine::Vec2& offset,
+                                       const EndCallback& callback = nullptr);
 
-  int getAnimationId() const { return m_nId; }
+  bool initAnimation(int id, const engine::Vec2& offset, const EndCallback& endCallback);
+  void animationEvent(engine::Armature* armature, engine::MovementEventType type,
+                      const std::string& movementName);
+
+  int getAnimationId() const { return m_nAnimationId; }
+  bool isStay() const { return m_bStay; }
 
  protected:
   CAnimation() = default;
-  bool initWithId(int id, const engine::Vec2& position, Callback callback);
 
  private:
-  int m_nId = 0;
-  Callback m_callback;
+  EndCallback m_endCallback;
+  int m_nAnimationId = 0;
+  bool m_bStay = false;
 };

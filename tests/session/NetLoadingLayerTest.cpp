@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "data/CAnimationConfig.h"
+#include "data/ConfigTable.h"
 #include "data/IPublicData.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -29,6 +31,15 @@ class NetLoadingLayerTest : public testsupport::EngineTest {
     IPublicData::setSessionIdentity(3, "wait");
     engine::Director::getInstance()->runWithScene(CArmorRealmScene::create());
     frames.step();
+    // The spinner is animation 60 of the animation table: a looping armature
+    // of the map fixtures.
+    auto* animations = new CAnimationConfig();
+    ASSERT_TRUE(animations->loadText(
+        "<AnimationConfig><Animation id=\"60\" name=\"flag\" path=\"maps/units\"/>"
+        "</AnimationConfig>", "animation.xml"));
+    animations->setTag(ConfigTable::TAG_ANIMATION_CONFIG);
+    engine::Director::getInstance()->getRunningScene()->addChild(animations);
+    animations->release();
     // A screen under the overlay that counts the touches reaching it.
     engine::Layer* screen = engine::Layer::create();
     engine::Director::getInstance()->getRunningScene()->addChild(screen, 1000, 1000);
