@@ -86,8 +86,9 @@ void BM_DevserverToInbox(benchmark::State& state) {
   ComService* service = ComService::ShareComService();
   service->StartComm("127.0.0.1", server.port);
 
-  const std::string frame = "KORVA 1.0 REP\r\ncommand:16\r\ncontent_length:" +
-                            std::to_string(ReplyBody().size()) + "\r\n\r\n" + ReplyBody();
+  const std::string frame =
+      "KORVA 1.0 REP\r\ncommand:16\r\ncontent_length:" + std::to_string(ReplyBody().size()) +
+      "\r\n\r\n" + ReplyBody();
   double loopSeconds = 0;
   double refSeconds = 0;
   long sink = 0;

@@ -47,10 +47,11 @@ void DesktopPlatformHost::doSdkLoginRole(const std::string& serverName, int serv
                                          const std::string& nickname, int level,
                                          const std::string& legionName, int vipLevel,
                                          int registrationTime) {
-  engine::log("host: doSdkLoginRole server \"%s\" %d uid %d \"%s\" level %d legion \"%s\" vip %d "
-              "registered %d",
-              serverName.c_str(), serverId, uid, nickname.c_str(), level, legionName.c_str(),
-              vipLevel, registrationTime);
+  engine::log(
+      "host: doSdkLoginRole server \"%s\" %d uid %d \"%s\" level %d legion \"%s\" vip %d "
+      "registered %d",
+      serverName.c_str(), serverId, uid, nickname.c_str(), level, legionName.c_str(), vipLevel,
+      registrationTime);
 }
 
 void DesktopPlatformHost::doSdkCreateRole(const std::string& nickname) {
@@ -67,7 +68,9 @@ void DesktopPlatformHost::doSdkLogOut() { engine::log("host: doSdkLogOut"); }
 
 void DesktopPlatformHost::doSdkUserCenter() { engine::log("host: doSdkUserCenter"); }
 
-void DesktopPlatformHost::doPushEnable(bool on) { engine::log("host: doPushEnable %d", on ? 1 : 0); }
+void DesktopPlatformHost::doPushEnable(bool on) {
+  engine::log("host: doPushEnable %d", on ? 1 : 0);
+}
 
 int64_t DesktopPlatformHost::getTotalMemorySize() { return totalMemory_; }
 
@@ -75,6 +78,8 @@ void DesktopPlatformHost::doSdkRealNameRegister(bool flag) {
   engine::log("host: doSdkRealNameRegister %d", flag ? 1 : 0);
 }
 
-void DesktopPlatformHost::doSdkAntiAddictionQuery() { engine::log("host: doSdkAntiAddictionQuery"); }
+void DesktopPlatformHost::doSdkAntiAddictionQuery() {
+  engine::log("host: doSdkAntiAddictionQuery");
+}
 
 void DesktopPlatformHost::restartApp() { engine::log("host: restartApp"); }

@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
   while (running && frame * step < seconds) {
     running = director->mainLoop(static_cast<float>(step));
     ++frame;
-    std::this_thread::sleep_until(start + std::chrono::microseconds(
-                                              static_cast<long long>(frame * step * 1e6)));
+    std::this_thread::sleep_until(
+        start + std::chrono::microseconds(static_cast<long long>(frame * step * 1e6)));
   }
   engine::log("host: %s after %ld frames", running ? "time is up" : "the game ended", frame);
   ComService::StopComm();

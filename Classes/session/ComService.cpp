@@ -51,8 +51,8 @@ ComService* ComService::ShareComService() {
     s = new ComService();
     m_pComService.store(s);
     // The session's threads must end before the engine they call goes.
-    engine::EngineReset::registerHook("ComService", [] { ComService::StopComm(); },
-                                      engine::EngineReset::kOrderDirector - 10);
+    engine::EngineReset::registerHook(
+        "ComService", [] { ComService::StopComm(); }, engine::EngineReset::kOrderDirector - 10);
   }
   return s;
 }
@@ -62,8 +62,8 @@ ComService* ComService::ExistingComService() { return m_pComService.load(); }
 bool ComService::StartComm(const char* host, int port) {
   mainThread_ = std::this_thread::get_id();
   if (client_ == nullptr) client_ = new CSyncSocket(this);
-  engine::Director::getInstance()->getScheduler()->schedule(
-      [this](float dt) { ProcessMsg(dt); }, this, 0.0f, false, kProcessMsgKey);
+  engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { ProcessMsg(dt); },
+                                                            this, 0.0f, false, kProcessMsgKey);
   return client_->StartComm(host, port);
 }
 

@@ -47,12 +47,14 @@ bool NetLoadingLayer::init() {
   if (scene == nullptr) return false;
   visibleSize_ = director->getVisibleSize();
   // The design size is unknown until the login configuration chose it.
-  spinnerScale_ = DEFAULT_RESOLUTION.height > 0 ? visibleSize_.height / DEFAULT_RESOLUTION.height
-                                                : 1.0f;
+  spinnerScale_ =
+      DEFAULT_RESOLUTION.height > 0 ? visibleSize_.height / DEFAULT_RESOLUTION.height : 1.0f;
 
   auto* listener = engine::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
-  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+    return onTouchBegan(t, e);
+  };
   listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
   director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
@@ -85,7 +87,8 @@ void NetLoadingLayer::playAni(float dt) {
   waitTime_ += dt;
   if (waitTime_ > 0.5f && getChildByTag(SPINNER_TAG) == nullptr) {
     engine::log("NetLoadingLayer::playAni cmd=%d", waitCmd_);
-    CAnimation* spinner = CAnimation::createAnimation(kSpinnerAnimation, engine::Vec2(0, 0), nullptr);
+    CAnimation* spinner =
+        CAnimation::createAnimation(kSpinnerAnimation, engine::Vec2(0, 0), nullptr);
     if (spinner != nullptr) {
       spinner->setScale(spinnerScale_);
       spinner->setTag(SPINNER_TAG);

@@ -43,7 +43,9 @@ class RecordingHost : public PlatformBridge {
   void doSdkUserNameChange(const std::string& n) override {
     calls.push_back("doSdkUserNameChange " + n);
   }
-  void doSdkUpgrade(int level) override { calls.push_back("doSdkUpgrade " + std::to_string(level)); }
+  void doSdkUpgrade(int level) override {
+    calls.push_back("doSdkUpgrade " + std::to_string(level));
+  }
   void doSdkLogOut() override { calls.push_back("doSdkLogOut"); }
   void doSdkUserCenter() override { calls.push_back("doSdkUserCenter"); }
   void doPushEnable(bool on) override { calls.push_back("doPushEnable " + b(on)); }
@@ -141,8 +143,8 @@ TEST_F(PlatformBridgeTest, CallsInLogAndPostTheirEvents) {
   engine::Director::getInstance()->pause();
   nativeRestart();
   EXPECT_FALSE(engine::Director::getInstance()->isPaused());
-  EXPECT_EQ(events, (std::vector<std::string>{"sdkInit", "sdkInit", "loginok platform-42",
-                                              "restart"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"sdkInit", "sdkInit", "loginok platform-42", "restart"}));
   EXPECT_TRUE(log.contains("sdk init ok::0"));
   EXPECT_TRUE(log.contains("sdk init ok::-3"));
   EXPECT_TRUE(log.contains("sdk login ok uid::platform-42"));

@@ -139,7 +139,7 @@ TEST_F(SessionDispatchTest, ReceiversBuiltOrDestroyedDuringAPassAreSafe) {
   Journaling first(&journal, "F");
   first.hook = [&](int cmd) {
     if (cmd == 13) {
-      doomed.reset();  // heard 13 already; never called again
+      doomed.reset();                                      // heard 13 already; never called again
       late = std::make_unique<Journaling>(&journal, "L");  // joins from the next pass
     }
   };

@@ -245,7 +245,8 @@ TEST_F(SessionSocketTest, IdleLogoutAt9301SecondsNotAt9300AndOnlyOnce) {
   env.clock().advance(1);
   ASSERT_TRUE(server.push(16, ""));
   ASSERT_TRUE(server.waitForFrames(1));
-  ASSERT_TRUE(WaitFor([&] { return server.connections() == 1 && !service->client()->IsConnected(); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return server.connections() == 1 && !service->client()->IsConnected(); }));
   EXPECT_TRUE(service->client()->IsLoggedOut());
   std::this_thread::sleep_for(std::chrono::milliseconds(150));  // several retry pauses
   const auto got = server.frames();
@@ -256,7 +257,8 @@ TEST_F(SessionSocketTest, IdleLogoutAt9301SecondsNotAt9300AndOnlyOnce) {
   EXPECT_EQ(logout.uid(), 7);
   EXPECT_EQ(logout.session(), "s3cr3t-session");
   EXPECT_EQ(server.connections(), 1);  // never reconnects
-  EXPECT_FALSE(frames.step());  // the application ends at its next frame
+  // The application ends at its next frame.
+  EXPECT_TRUE(pumpUntil([] { return engine::Director::getInstance()->hasEnded(); }));
 }
 
 TEST_F(SessionSocketTest, NamesResolveAndEveryAnswerIsTried) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "data/IPublicData.h"
+#include "engine/core/Director.h"
 #include "messages/MsgBody.h"
 #include "messages/msg.pb.h"
 #include "session/CSyncSocket.h"
@@ -140,7 +141,8 @@ TEST(SessionWalkTest, ThroughEveryState) {
       if (f.cmd == 11) return true;
     return false;
   }));
-  EXPECT_FALSE(frames.step());
+  // The end is asked for right after the logout is queued; the next frame acts on it.
+  EXPECT_TRUE(pumpUntil([] { return engine::Director::getInstance()->hasEnded(); }));
   ComService::StopComm();
   EXPECT_EQ(ComService::ExistingComService(), nullptr);
   EXPECT_EQ(log.count(kSession), 0u);

@@ -15,7 +15,7 @@ DevServerProcess::DevServerProcess(const std::vector<std::string>& extra) : dir_
   const std::string portFile = dir_.file("ports");
   const std::string logFile = dir_.file("log");
   std::vector<std::string> args = {GAME_DEVSERVER_PATH, "--port", "0", "--http-port", "0",
-                                   "--port-file", portFile};
+                                   "--port-file",       portFile};
   args.insert(args.end(), extra.begin(), extra.end());
   pid_ = ::fork();
   if (pid_ == 0) {

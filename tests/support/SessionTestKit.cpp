@@ -33,7 +33,8 @@ SessionTestKit::~SessionTestKit() {
   IPublicData::setSessionIdentity(0, "");
 }
 
-void SessionTestKit::setPause(std::function<std::chrono::milliseconds(std::chrono::milliseconds)> map) {
+void SessionTestKit::setPause(
+    std::function<std::chrono::milliseconds(std::chrono::milliseconds)> map) {
   std::lock_guard<std::mutex> lock(mutex_);
   map_ = std::move(map);
 }

@@ -133,10 +133,11 @@ int main(int argc, char** argv) {
   const int gamePort = game.port();
   http.Get("/serverlist", [gamePort](const httplib::Request&, httplib::Response& res) {
     engine::log("devserver: http GET /serverlist");
-    res.set_content("{\"serverlist\": [{\"name\": \"Local server\", \"ip\": \"127.0.0.1\", "
-                    "\"sid\": 1, \"port\": " +
-                        std::to_string(gamePort) + "}]}",
-                    "application/json");
+    res.set_content(
+        "{\"serverlist\": [{\"name\": \"Local server\", \"ip\": \"127.0.0.1\", "
+        "\"sid\": 1, \"port\": " +
+            std::to_string(gamePort) + "}]}",
+        "application/json");
   });
   http.Get("/update/index.txt", [resources](const httplib::Request&, httplib::Response& res) {
     engine::log("devserver: http GET /update/index.txt");
