@@ -1,5 +1,7 @@
 #include "base/CBaseLayer.h"
 
+#include "battlesim/CEntity.h"
+#include "battlesim/CUnitMgr.h"
 #include "data/IPublicData.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
@@ -22,4 +24,12 @@ bool CBaseLayer::init() {
 
 void CBaseLayer::updateRedTips() {
   if (m_pArenaRedTip != nullptr) m_pArenaRedTip->setVisible(IPublicData::m_haveNewArenaReport);
+}
+
+int CBaseLayer::getCastleLv() {
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (units == nullptr) return 0;
+  for (CEntity* entity : units->getEntityByNameID(10000))
+    if (!entity->isDead()) return entity->getLv();
+  return 0;
 }

@@ -24,6 +24,9 @@ class CBaseLayer : public engine::Layer {
   // Shows the arena red dot exactly when IPublicData::m_haveNewArenaReport is
   // set (nothing to show while the dot is not built).
   void updateRedTips();
+  // The level of the first live headquarters (name id 10000) of the unit
+  // manager; 0 when there is none.
+  int getCastleLv();
 
  protected:
   CBaseLayer() = default;
