@@ -1,5 +1,6 @@
 #include "data/IPublicData.h"
 
+#include <cassert>
 #include <cstdint>
 #include <mutex>
 
@@ -8,9 +9,9 @@
 #include "campaign/BattleSelectLayer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/storage/UserDefault.h"
-#include "engine/core/Log.h"
 #include "social/ChatMsgType.h"
 
 // ---- identity and session ----------------------------------------------------
@@ -104,6 +105,12 @@ std::deque<msg::mail_info> IPublicData::m_mail_list;
 std::deque<msg::mail_info> IPublicData::m_legion_notice_list;
 std::deque<msg::battle_report_info> IPublicData::m_defend_report_list;
 std::deque<msg::battle_report_info> IPublicData::m_attacek_report_list;
+
+// ---- kept replies ----------------------------------------------------------------
+msg::pve_mission_list_reply IPublicData::m_pve_list;
+msg::get_army_info_reply IPublicData::m_corps_info;
+msg::army_produce_info_reply IPublicData::m_produce_info;
+msg::army_update_info_reply IPublicData::m_upgreade_info;
 
 namespace {
 
@@ -312,7 +319,7 @@ void IPublicData::updateMsg(const msg::msg_info& message) {
   if (kind == CHAT_MSG_PUBLIC || kind == CHAT_MSG_BUGLE || kind == CHAT_MSG_NOTICE) {
     std::deque<msg::msg_info>& list = kind == CHAT_MSG_PUBLIC  ? m_world_msg_common_list
                                       : kind == CHAT_MSG_BUGLE ? m_world_msg_bugle_list
-                                                           : m_world_msg_notice_list;
+                                                               : m_world_msg_notice_list;
     bool matched = false;
     for (msg::msg_info& held : list) {
       if (held.id() == message.id()) {
@@ -348,7 +355,7 @@ msg::msg_info IPublicData::getMsgById(bool isPublic, int id) {
 void IPublicData::delMsgInfoByType(int kind, int id) {
   std::deque<msg::msg_info>* list = kind == CHAT_MSG_BUGLE    ? &m_world_msg_bugle_list
                                     : kind == CHAT_MSG_NOTICE ? &m_world_msg_notice_list
-                                                          : nullptr;
+                                                              : nullptr;
   if (list == nullptr) return;
   for (auto it = list->begin(); it != list->end(); ++it) {
     if (it->id() == id) {
@@ -436,6 +443,24 @@ void IPublicData::setBattleRevengeFlag(int id) {
   }
 }
 
+// ---- kept replies ----------------------------------------------------------------
+
+msg::troop_info IPublicData::getTroopInfo(int id) {
+  msg::troop_info found;
+  for (const msg::troop_info& troop : m_produce_info.troops()) {
+    if (troop.id() == id) found = troop;
+  }
+  return found;
+}
+
+void IPublicData::subTroopInfo(int id, int count) {
+  assert(count >= 0);
+  for (msg::troop_info& troop : *m_produce_info.mutable_troops()) {
+    if (troop.id() != id) continue;
+    troop.set_num(count < troop.num() ? troop.num() - count : 0);
+  }
+}
+
 // ---- dropping the session ----------------------------------------------------------
 
 void IPublicData::dropSession(bool clearRank) {
@@ -456,4 +481,8 @@ void IPublicData::dropSession(bool clearRank) {
   m_legion_notice_list.clear();
   m_defend_report_list.clear();
   m_attacek_report_list.clear();
+  m_pve_list.Clear();
+  m_corps_info.Clear();
+  m_produce_info.Clear();
+  m_upgreade_info.Clear();
 }

@@ -31,9 +31,9 @@ class IPublicData {
   IPublicData() = delete;
 
   // ---- identity and session ----------------------------------------------
-  static int m_nPid;         // platform id (login configuration)
-  static int m_nChannel;     // distribution channel id (login configuration)
-  static int m_nSid;         // server id: configured at start, then the chosen one
+  static int m_nPid;             // platform id (login configuration)
+  static int m_nChannel;         // distribution channel id (login configuration)
+  static int m_nSid;             // server id: configured at start, then the chosen one
   static std::string m_sDomain;  // host name or address of the chosen server
   static int m_nPort;            // port of the chosen server
   static std::string m_sPUid;    // platform user id sent in the login request
@@ -56,9 +56,9 @@ class IPublicData {
   static int m_nSteelStore;
   static int m_nExp;
   static int m_nLv;
-  static int m_nRank;     // military rank
-  static int m_nMaxRank;  // best military rank reached
-  static int m_nWarScore; // rank points, shown as medals
+  static int m_nRank;      // military rank
+  static int m_nMaxRank;   // best military rank reached
+  static int m_nWarScore;  // rank points, shown as medals
   static int m_nStamina;
   static int m_nStamina_buy;  // stamina purchases made today
   static int m_nStamina_cd;   // seconds to the next stamina point; starts at -1
@@ -84,8 +84,8 @@ class IPublicData {
   static int m_nTrainingTroops;
 
   // ---- legion ----------------------------------------------------------------
-  static int m_nLegion;              // own legion id, 0 when none
-  static int m_nlegionSupportTime;   // seconds to the next free support request
+  static int m_nLegion;             // own legion id, 0 when none
+  static int m_nlegionSupportTime;  // seconds to the next free support request
   static msg::legion_info m_legion_info;
 
   // ---- arena -----------------------------------------------------------------
@@ -133,8 +133,8 @@ class IPublicData {
   static std::deque<msg::msg_info> m_world_msg_notice_list;  // kind 4, first added first
   // Kinds 2, 5, 6, 7, 8, 10, grouped by kind (getInsertIndex); at most 31.
   static std::deque<msg::msg_info> m_legion_msg_list;
-  static std::deque<msg::mail_info> m_mail_list;           // last added first
-  static std::deque<msg::mail_info> m_legion_notice_list;  // emptied with the mail list
+  static std::deque<msg::mail_info> m_mail_list;                     // last added first
+  static std::deque<msg::mail_info> m_legion_notice_list;            // emptied with the mail list
   static std::deque<msg::battle_report_info> m_defend_report_list;   // type 0, at most 16
   static std::deque<msg::battle_report_info> m_attacek_report_list;  // type 1, at most 16
 
@@ -178,6 +178,21 @@ class IPublicData {
   // After a revenge on the attacker of defence report `id`, none of that
   // attacker's defence reports offers revenge any more.
   static void setBattleRevengeFlag(int id);
+
+  // ---- kept replies ----------------------------------------------------------------
+  // The last copy of replies that several screens read; replaced whole by the
+  // next reply of their command.
+  static msg::pve_mission_list_reply m_pve_list;
+  static msg::get_army_info_reply m_corps_info;
+  static msg::army_produce_info_reply m_produce_info;
+  static msg::army_update_info_reply m_upgreade_info;
+
+  // A copy of the last entry of m_produce_info.troops with `id`, or an empty
+  // record.
+  static msg::troop_info getTroopInfo(int id);
+  // Takes `count` (>= 0) troops of kind `id` out of m_produce_info.troops,
+  // never below 0.
+  static void subTroopInfo(int id, int count);
 
   // ---- session identity ------------------------------------------------------
   struct SessionIdentity {
