@@ -85,6 +85,23 @@ TEST_F(DevServerTest, LoginPlayerInformationHeartbeatAndLogout) {
       << out;
   EXPECT_NE(out.find("session: \"(hidden)\""), std::string::npos);
   EXPECT_EQ(out.find(IPublicData::m_sSession), std::string::npos);
+  EXPECT_EQ(out.find("carries a session that is not the current one"), std::string::npos);
+}
+
+TEST_F(DevServerTest, ARequestWithAStaleSessionIsLogged) {
+  ASSERT_TRUE(server.running()) << server.output();
+  ComService* service = ComService::ShareComService();
+  ASSERT_TRUE(service->StartComm("127.0.0.1", server.gamePort()));
+  msg::user_info_send info;
+  info.set_uid(1);
+  info.set_session("from-an-earlier-run");
+  service->SendCmd(13, Encode(info));
+  ASSERT_TRUE(pumpUntil([&] {
+    return server.output().find(
+               "devserver: 1 <- 13 carries a session that is not the current one") !=
+           std::string::npos;
+  })) << server.output();
+  EXPECT_EQ(server.output().find("from-an-earlier-run"), std::string::npos);
 }
 
 TEST_F(DevServerTest, HttpServesTheServerListAndTheDataFileList) {

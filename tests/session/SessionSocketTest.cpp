@@ -3,6 +3,9 @@
 // heartbeat, re-queued batches, the send-queue bound, the heartbeat thread and
 // the idle logout.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -290,6 +293,27 @@ TEST_F(SessionSocketTest, ShutDownDropsWhatIsQueued) {
   ASSERT_TRUE(server.waitForFrames(2));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(CmdsOn(server, 1), (std::vector<int>{16, 15}));
+}
+
+TEST_F(SessionSocketTest, ConnectsOverIpv6) {
+  const int listener = ::socket(AF_INET6, SOCK_STREAM, 0);
+  if (listener < 0) GTEST_SKIP() << "no IPv6 on this machine";
+  sockaddr_in6 addr{};
+  addr.sin6_family = AF_INET6;
+  addr.sin6_addr = in6addr_loopback;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listener, 1) != 0) {
+    ::close(listener);
+    GTEST_SKIP() << "no IPv6 loopback on this machine";
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  ComService* service = ComService::ShareComService();
+  EXPECT_TRUE(service->StartComm("::1", ntohs(addr.sin6_port)));
+  EXPECT_TRUE(log.contains("m_odsSock.Connect 1"));
+  EXPECT_TRUE(service->client()->IsConnected());
+  ComService::StopComm();
+  ::close(listener);
 }
 
 }  // namespace

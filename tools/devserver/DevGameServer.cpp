@@ -132,6 +132,10 @@ void DevGameServer::handle(int fd, int connection, int cmd, const std::string& b
     session = session_;
     resources = resources_;
   }
+  std::string sent;
+  if (cmd != 10 && !type.empty() && DevScenario::sessionOf(type, body, sent) && sent != session)
+    engine::log("devserver: %d <- %d carries a session that is not the current one", connection,
+                cmd);
   const std::vector<DevScenario::Out> answers = scenario_.answersTo(cmd);
   if (answers.empty() && !scenario_.closesAfter(cmd))
     engine::log("devserver: no reply for command %d", cmd);

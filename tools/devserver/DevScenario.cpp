@@ -214,3 +214,15 @@ std::string DevScenario::describe(const std::string& type, const std::string& bo
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return type + " { " + text + " }";
 }
+
+bool DevScenario::sessionOf(const std::string& type, const std::string& body,
+                            std::string& session) {
+  std::unique_ptr<Message> m = NewMessage(type);
+  if (!m || !m->ParsePartialFromString(body)) return false;
+  const FieldDescriptor* f = m->GetDescriptor()->FindFieldByName("session");
+  if (f == nullptr || f->cpp_type() != FieldDescriptor::CPPTYPE_STRING || f->is_repeated() ||
+      !m->GetReflection()->HasField(*m, f))
+    return false;
+  session = m->GetReflection()->GetString(*m, f);
+  return true;
+}

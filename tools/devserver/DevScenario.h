@@ -51,6 +51,9 @@ class DevScenario {
   // False with `error` when the block does not parse as its type.
   static bool build(const Out& out, int uid, const std::string& session,
                     const msg::resource_info& resources, std::string& body, std::string& error);
+  // The top-level "session" field of a request body; false when the type has
+  // none or the body does not carry it.
+  static bool sessionOf(const std::string& type, const std::string& body, std::string& session);
   // One line of text format for the log, with any "session" field hidden.
   static std::string describe(const std::string& type, const std::string& body);
 
