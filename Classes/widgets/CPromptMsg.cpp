@@ -11,6 +11,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
 
@@ -25,6 +26,10 @@ bool CPromptMsg::passRateLimit() {
 
 CPromptMsg* CPromptMsg::createMsg(int n) {
   if (!engine::Director::getInstance()->getRunningScene() || !passRateLimit()) return nullptr;
+  // The prompt pictures' sheet, loaded once by the first prompt.
+  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+  std::string sheet = ShareFunction::formatInt("ui/pzts@%d.plist", RESOLUTION);
+  if (!frames->isSpriteFramesWithFileLoaded(sheet)) frames->addSpriteFramesWithFile(sheet);
   std::string frame = ShareFunction::formatInt("pzts_%d.png", n);
   engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(frame);
   if (!picture) {

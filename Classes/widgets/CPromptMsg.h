@@ -1,6 +1,7 @@
 #pragma once
 // The short message that floats up in the middle of the screen and fades
-// away: a picture by number ("pzts_%d.png") or a red text. A prompt rises
+// away: a picture by number ("pzts_%d.png" of the sheet "ui/pzts@<class>.plist",
+// loaded by the first picture prompt) or a red text. A prompt rises
 // 25 points and fades out over 2 s, then removes itself; it is a child of
 // the running scene at z-order 1045 without a tag.
 //

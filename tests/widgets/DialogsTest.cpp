@@ -304,6 +304,28 @@ TEST_F(ScriptEventsTest, UndefinedOrErroringEventsAreHarmless) {
   lua_settop(L, 0);
 }
 
+int nativeCreateUnit(lua_State* L) {
+  lua_pushinteger(L, 41);  // a value of the native call's own on the stack
+  LuaFunc::callEntityCreate(7);
+  return 1;
+}
+
+TEST_F(ScriptEventsTest, AnEventRaisedDuringAScriptCallDisturbsNothing) {
+  engine::LuaEngine* lua = engine::LuaEngine::create();
+  engine::ScriptEngineManager::getInstance()->setScriptEngine(lua);
+  lua->registerFunction("createCombatUnit", &nativeCreateUnit);
+  ASSERT_EQ(lua->executeString("function callEntityCreate(id) created = id end\n"
+                               "function run() result = createCombatUnit() end\n"
+                               "run()"),
+            0);
+  lua_State* L = lua->getLuaState();
+  lua_getglobal(L, "created");
+  lua_getglobal(L, "result");
+  EXPECT_EQ(lua_tointeger(L, -2), 7);
+  EXPECT_EQ(lua_tointeger(L, -1), 41);
+  lua_settop(L, 0);
+}
+
 TEST_F(ScriptEventsTest, DialogReportsItsOpeningAndClosing) {
   engine::LuaEngine* lua = engine::LuaEngine::create();
   engine::ScriptEngineManager::getInstance()->setScriptEngine(lua);

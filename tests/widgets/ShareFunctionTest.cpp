@@ -16,7 +16,10 @@
 #include "progression/VIPLayer.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Helper.h"
+#include "data/Resolution.h"
+#include "engine/scene/LabelAtlas.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 #include "support/LogCapture.h"
 #include "widgets/CTipsLayer.h"
 
@@ -240,6 +243,32 @@ TEST_F(ShareFunctionTest, FrameAndDigitHelpers) {
   testsupport::LogCapture log;
   EXPECT_EQ(ShareFunction::getSprite9Rect("frame"), engine::Rect::ZERO);
   EXPECT_TRUE(log.contains("UIConfig::can not find Sprite9 frame"));
+}
+
+TEST_F(ShareFunctionTest, FontsScaleByTheResolutionClass) {
+  auto* root = engine::ui::Text::create("a", "", 20);
+  auto* inner = engine::ui::Text::create("b", "", 30);
+  auto* field = engine::ui::TextField::create("p", "", 21);
+  root->addChild(inner);
+  inner->addChild(field);
+  const int savedResolution = RESOLUTION;
+  const float savedScale = FSCALE;
+  RESOLUTION = 1;
+  FSCALE = 1.5f;
+  ShareFunction::scaleUIEditWordsSizeByResolution(root, 1);
+  EXPECT_FLOAT_EQ(inner->getFontSize(), 30);  // low class: unchanged
+  RESOLUTION = 2;
+  ShareFunction::scaleUIEditWordsSizeByResolution(root, 2);
+  EXPECT_FLOAT_EQ(inner->getFontSize(), 45);
+  EXPECT_FLOAT_EQ(field->getFontSize(), 31);  // whole sizes for text fields
+  EXPECT_FLOAT_EQ(root->getFontSize(), 20);   // only the descendants
+  engine::LabelAtlas* digits = ShareFunction::getPicNum("120", true);
+  RESOLUTION = savedResolution;
+  FSCALE = savedScale;
+  ASSERT_NE(digits, nullptr);
+  EXPECT_FLOAT_EQ(digits->getScale(), 1.5f);
+  EXPECT_EQ(digits->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+  ShareFunction::scaleUIEditWordsSizeByResolution(nullptr, 0);
 }
 
 TEST_F(ShareFunctionTest, LayerLookupByTag) {
