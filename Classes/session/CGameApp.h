@@ -18,8 +18,9 @@ class CGameApp : public engine::Application {
   static CGameApp* getInstance();
 
   // Re-login with another platform account: stores the platform user id
-  // (IPublicData::m_sPUid and the setting "puid") and sets the re-login flag
-  // that the main scene's session restart reads.
+  // (IPublicData::m_sPUid and the setting "puid"), sets the re-login flag
+  // that the main scene's session restart reads, and schedules that restart
+  // 0.5 s later on the running main scene.
   void reload(const std::string& uid);
   bool m_bReLogin = false;
 };

@@ -12,6 +12,7 @@
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/storage/UserDefault.h"
+#include "session/CArmorRealmScene.h"
 #include "session/CGameApp.h"
 #include "session/PlatformBridge.h"
 #include "session/PlatformCallsIn.h"
@@ -185,6 +186,20 @@ TEST_F(PlatformBridgeTest, ReloadStoresTheNewAccountForTheRelogin) {
   EXPECT_EQ(IPublicData::m_sPUid, "switched-account");
   EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("puid"), "switched-account");
   EXPECT_TRUE(app.m_bReLogin);
+  IPublicData::m_sPUid.clear();
+}
+
+TEST_F(PlatformBridgeTest, ReloadRestartsTheMainSceneHalfASecondLater) {
+  CGameApp app;
+  engine::Director::getInstance()->runWithScene(CArmorRealmScene::create());
+  frames.step();
+  nativeReload("next-account");
+  frames.advance(0.45);
+  EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 0u);
+  frames.advance(0.1);
+  EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 1u);
+  frames.advance(1.0);
+  EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 1u);
   IPublicData::m_sPUid.clear();
 }
 
