@@ -19,8 +19,7 @@ CAnimation* CAnimation::createAnimation(int id, const engine::Vec2& offset,
   return animation;
 }
 
-engine::Sprite* CAnimation::createAnimate(int id, const engine::Vec2& offset,
-                                          const EndCallback&) {
+engine::Sprite* CAnimation::createAnimate(int id, const engine::Vec2& offset, const EndCallback&) {
   CAnimationConfig* table = CAnimationConfig::getAnimationConfig();
   if (!table) return nullptr;
   engine::Sprite* sprite = table->createAnimate(id);
@@ -29,8 +28,7 @@ engine::Sprite* CAnimation::createAnimate(int id, const engine::Vec2& offset,
   return sprite;
 }
 
-bool CAnimation::initAnimation(int id, const engine::Vec2& offset,
-                               const EndCallback& endCallback) {
+bool CAnimation::initAnimation(int id, const engine::Vec2& offset, const EndCallback& endCallback) {
   m_nAnimationId = id;
   CAnimationConfig* table = CAnimationConfig::getAnimationConfig();
   if (!table) return false;

@@ -96,9 +96,12 @@ void CNodeButton::setNodeDisabled(engine::Node* node) {
 engine::Node* CNodeButton::getVirtualRenderer() {
   if (!isBright()) return m_pDisabled;
   switch (getBrightStyle()) {
-    case BrightStyle::NORMAL: return m_pNormal;
-    case BrightStyle::HIGHLIGHT: return m_pPressed;
-    default: return nullptr;
+    case BrightStyle::NORMAL:
+      return m_pNormal;
+    case BrightStyle::HIGHLIGHT:
+      return m_pPressed;
+    default:
+      return nullptr;
   }
 }
 

@@ -62,14 +62,13 @@ class CNodeButton : public engine::ui::Widget {
   // Fits one look; the scale it got, or none when it was not scaled.
   bool fitLook(engine::Node* node, const engine::Size& size, engine::Vec2& scale);
 
-  engine::Node* m_pNormal = nullptr;    // children of the button
+  engine::Node* m_pNormal = nullptr;  // children of the button
   engine::Node* m_pPressed = nullptr;
   engine::Node* m_pDisabled = nullptr;
   engine::Size m_normalSize, m_pressedSize, m_disabledSize;
   bool m_bPressedActionEnabled = true;
   float m_fNormalScaleX = 1, m_fNormalScaleY = 1;
   float m_fPressedScaleX = 1, m_fPressedScaleY = 1;
-  bool m_bNormalAdaptPending = true, m_bPressedAdaptPending = true,
-       m_bDisabledAdaptPending = true;
+  bool m_bNormalAdaptPending = true, m_bPressedAdaptPending = true, m_bDisabledAdaptPending = true;
   PressCallback m_pressCallback;
 };

@@ -108,7 +108,7 @@ bool CTipsLayer::init() {
   // A dialog without one of its working parts cannot do what its caller
   // set up, so it does not open at all.
   const std::pair<const char*, const void*> needed[] = {
-      {"close_btn", m_pCloseBtn}, {"title_lab", m_pTitle}, {"desc_lab", m_pDesc},
+      {"close_btn", m_pCloseBtn}, {"title_lab", m_pTitle},      {"desc_lab", m_pDesc},
       {"ok_btn", m_pOkBtn},       {"cancel_btn", m_pCancelBtn}, {"cost_lab", m_pCostLab},
       {"txt_lab", m_pTxtLab}};
   for (const auto& n : needed) {
@@ -180,10 +180,14 @@ void CTipsLayer::setCost(int amount, int type) {
 
 std::string CTipsLayer::getResPicName() const {
   switch (m_nCostType) {
-    case RES_GOLD: return "zjm_hj_tb.png";
-    case RES_STEEL: return "zjm_gt_tb.png";
-    case RES_DIAMOND: return "zjm_zs_tb.png";
-    default: return "";
+    case RES_GOLD:
+      return "zjm_hj_tb.png";
+    case RES_STEEL:
+      return "zjm_gt_tb.png";
+    case RES_DIAMOND:
+      return "zjm_zs_tb.png";
+    default:
+      return "";
   }
 }
 

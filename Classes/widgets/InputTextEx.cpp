@@ -153,7 +153,9 @@ bool CInputText::initWithPlaceHolder(const std::string& placeHolder, const std::
 
   auto* listener = engine::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
-  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+    return onTouchBegan(t, e);
+  };
   getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
   return true;
 }

@@ -46,7 +46,9 @@ bool PageViewLayer::initWithSize(const engine::Size& size) {
   engine::Layer* touchLayer = engine::Layer::create();
   addChild(touchLayer, 50);
   auto* listener = engine::EventListenerTouchOneByOne::create();
-  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+    return onTouchBegan(t, e);
+  };
   listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
   listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
   listener->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };

@@ -54,7 +54,9 @@ bool PopupLayer::initWithBtn(engine::Node* node) {
   addChild(m_pFrame);
 
   auto* listener = engine::EventListenerTouchOneByOne::create();
-  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+    return onTouchBegan(t, e);
+  };
   getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
   setTag(LAYER_TAG_TIPS);

@@ -34,7 +34,7 @@ class PopupLayer : public engine::Layer {
   PopupLayer() = default;
 
  private:
-  engine::Sprite* m_pFrame = nullptr;     // child of the layer
-  engine::ui::Text* m_pTitle = nullptr;   // children of the frame
+  engine::Sprite* m_pFrame = nullptr;    // child of the layer
+  engine::ui::Text* m_pTitle = nullptr;  // children of the frame
   engine::ui::Text* m_pDesc = nullptr;
 };

@@ -20,10 +20,10 @@ enum RESOURCE_TYPE {
   RES_BOSS_POINT_5 = 13,
   RES_FREEZE_POINT = 14,
   RES_MIND_POINT = 15,
-  RES_CARD_BASE = 20,       // + card type, up to 30
+  RES_CARD_BASE = 20,  // + card type, up to 30
   RES_GENERAL_EXP = 31,
   RES_SKILL_SLOT = 40,
-  RES_SKILL_BASE = 40,      // + skill book id, 41 to 79
-  RES_EXP_BOOK_BASE = 80,   // + book type, up to 90
-  RES_SPIRIT_BASE = 100,    // + spirit type, 101 to 104
+  RES_SKILL_BASE = 40,     // + skill book id, 41 to 79
+  RES_EXP_BOOK_BASE = 80,  // + book type, up to 90
+  RES_SPIRIT_BASE = 100,   // + spirit type, 101 to 104
 };

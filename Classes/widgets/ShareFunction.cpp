@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/CBaseLayer.h"
 #include "data/CMsgTxt.h"
 #include "data/CSoundConfig.h"
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
-#include "base/CBaseLayer.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/String.h"
@@ -17,8 +17,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GLProgram.h"
 #include "engine/scene/GLProgramCache.h"
-#include "engine/scene/Layer.h"
 #include "engine/scene/LabelAtlas.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -154,8 +154,7 @@ int ShareFunction::strToColor(const char* text, int& r, int& g, int& b) {
 engine::Color3B ShareFunction::strToColor(const char* text) {
   int r = 0, g = 0, b = 0;
   strToColor(text, r, g, b);
-  return engine::Color3B(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
-                         static_cast<uint8_t>(b));
+  return engine::Color3B(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
 }
 
 std::string ShareFunction::ColorToStr(const engine::Color3B& color) {
@@ -286,7 +285,9 @@ std::string ShareFunction::formatTime(long s) {
   return out;
 }
 
-std::string ShareFunction::formatTime2(long s) { return twoDigits(s / 60) + ":" + twoDigits(s % 60); }
+std::string ShareFunction::formatTime2(long s) {
+  return twoDigits(s / 60) + ":" + twoDigits(s % 60);
+}
 
 std::string ShareFunction::formatTime3(long s) {
   std::string out;
@@ -325,7 +326,8 @@ void ShareFunction::setSpriteFrameByName(engine::Sprite*& sprite, const std::str
   std::string name = formatInt(format, n);
   if (sprite) {
     sprite->stopAllActions();
-    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    engine::SpriteFrame* frame =
+        engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     if (frame) sprite->setSpriteFrame(frame);
   } else {
     sprite = engine::Sprite::createWithSpriteFrameName(name);
@@ -421,8 +423,7 @@ engine::Node* ShareFunction::formatDigit(int n, const std::string& format) {
   float w = 0, h = 0;
   int i = 0;
   for (char d : digits) {
-    engine::Sprite* sprite =
-        engine::Sprite::createWithSpriteFrameName(formatInt(format, d - '0'));
+    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(formatInt(format, d - '0'));
     if (!sprite) continue;
     w = sprite->getContentSize().width;
     h = sprite->getContentSize().height;
@@ -444,9 +445,15 @@ engine::LabelAtlas* ShareFunction::getPicNum(const std::string& text, bool /*fla
 
 engine::BlendFunc ShareFunction::getAlphaBlend(int code) {
   using namespace engine::blend;
-  static const uint32_t F[10] = {ONE,       SRC_COLOR,           ONE_MINUS_SRC_COLOR,
-                                 SRC_ALPHA, ONE_MINUS_SRC_ALPHA, DST_ALPHA,
-                                 ONE_MINUS_DST_ALPHA, DST_COLOR, ONE_MINUS_DST_COLOR,
+  static const uint32_t F[10] = {ONE,
+                                 SRC_COLOR,
+                                 ONE_MINUS_SRC_COLOR,
+                                 SRC_ALPHA,
+                                 ONE_MINUS_SRC_ALPHA,
+                                 DST_ALPHA,
+                                 ONE_MINUS_DST_ALPHA,
+                                 DST_COLOR,
+                                 ONE_MINUS_DST_COLOR,
                                  0x0308 /* SRC_ALPHA_SATURATE */};
   static const uint32_t G[8] = {F[0], F[1], F[2], F[3], F[4], F[5], F[8], F[9]};
   struct Row {
@@ -455,9 +462,15 @@ engine::BlendFunc ShareFunction::getAlphaBlend(int code) {
     const uint32_t* dst;
   };
   static const Row rows[] = {
-      {3, 12, ONE, F},          {13, 22, SRC_COLOR, F},          {23, 32, ONE_MINUS_SRC_COLOR, F},
-      {33, 42, SRC_ALPHA, F},   {43, 50, ONE_MINUS_SRC_ALPHA, G}, {51, 58, DST_ALPHA, G},
-      {59, 66, ONE_MINUS_DST_ALPHA, G}, {67, 74, DST_COLOR, G},   {75, 82, ONE_MINUS_DST_COLOR, G},
+      {3, 12, ONE, F},
+      {13, 22, SRC_COLOR, F},
+      {23, 32, ONE_MINUS_SRC_COLOR, F},
+      {33, 42, SRC_ALPHA, F},
+      {43, 50, ONE_MINUS_SRC_ALPHA, G},
+      {51, 58, DST_ALPHA, G},
+      {59, 66, ONE_MINUS_DST_ALPHA, G},
+      {67, 74, DST_COLOR, G},
+      {75, 82, ONE_MINUS_DST_COLOR, G},
       {83, 89, F[9], G},
   };
   if (code == 1) return {SRC_ALPHA, ONE};
@@ -471,19 +484,29 @@ engine::BlendFunc ShareFunction::getAlphaBlend(int code) {
 engine::Sprite* ShareFunction::getResourcePic(int type) {
   const char* name = nullptr;
   switch (type) {
-    case RES_GOLD: name = "universal_gold.png"; break;
-    case RES_STEEL: name = "universal_steel.png"; break;
-    case RES_OIL: name = "universal_atomic.png"; break;
-    case RES_DIAMOND: name = "universal_diamond.png"; break;
-    default: return nullptr;
+    case RES_GOLD:
+      name = "universal_gold.png";
+      break;
+    case RES_STEEL:
+      name = "universal_steel.png";
+      break;
+    case RES_OIL:
+      name = "universal_atomic.png";
+      break;
+    case RES_DIAMOND:
+      name = "universal_diamond.png";
+      break;
+    default:
+      return nullptr;
   }
   return engine::Sprite::createWithSpriteFrameName(name);
 }
 
 engine::Sprite* ShareFunction::getResourcePic(const msg::resource_info& res, int& amount) {
-  const std::pair<int, int> order[] = {
-      {RES_GOLD, res.gold()}, {RES_STEEL, res.steel()}, {RES_OIL, res.oil()},
-      {RES_DIAMOND, res.diamond()}};
+  const std::pair<int, int> order[] = {{RES_GOLD, res.gold()},
+                                       {RES_STEEL, res.steel()},
+                                       {RES_OIL, res.oil()},
+                                       {RES_DIAMOND, res.diamond()}};
   for (const auto& entry : order) {
     if (entry.second > 0) {
       amount = entry.second;
@@ -495,23 +518,40 @@ engine::Sprite* ShareFunction::getResourcePic(const msg::resource_info& res, int
 
 std::string ShareFunction::getResourcePicName(int type) {
   switch (type) {
-    case RES_GOLD: return "zjm_hj_tb.png";
-    case RES_STEEL: return "zjm_gt_tb.png";
-    case RES_ARMY_POINT: return "zjm_dzyj_tb.png";
-    case RES_DIAMOND: return "zjm_zs_tb.png";
-    case RES_SKILL_POINT: return "zjm_jnd_tb.png";
-    case RES_BOSS_POINT: return "zjm_hnyj_tb.png";
-    case RES_BOSS_POINT_2: return "zjm_ynyj_tb.png";
-    case RES_BOSS_POINT_3: return "zjm_anyj_tb.png";
-    case RES_EXP: return "zjm_jy_tb.png";
-    case RES_RANK_POINT: return "zjm_xz_tb.png";
-    case RES_BOSS_POINT_4: return "zjm_boss4_tb.png";
-    case RES_BOSS_POINT_5: return "zjm_boss5_tb.png";
-    case RES_FREEZE_POINT: return "zjm_jhsp_tb.png";
-    case RES_MIND_POINT: return "zjm_mhsp_tb.png";
-    case RES_GENERAL_EXP: return "generalexp.png";
-    case RES_SKILL_SLOT: return "skillslot.png";
-    default: break;
+    case RES_GOLD:
+      return "zjm_hj_tb.png";
+    case RES_STEEL:
+      return "zjm_gt_tb.png";
+    case RES_ARMY_POINT:
+      return "zjm_dzyj_tb.png";
+    case RES_DIAMOND:
+      return "zjm_zs_tb.png";
+    case RES_SKILL_POINT:
+      return "zjm_jnd_tb.png";
+    case RES_BOSS_POINT:
+      return "zjm_hnyj_tb.png";
+    case RES_BOSS_POINT_2:
+      return "zjm_ynyj_tb.png";
+    case RES_BOSS_POINT_3:
+      return "zjm_anyj_tb.png";
+    case RES_EXP:
+      return "zjm_jy_tb.png";
+    case RES_RANK_POINT:
+      return "zjm_xz_tb.png";
+    case RES_BOSS_POINT_4:
+      return "zjm_boss4_tb.png";
+    case RES_BOSS_POINT_5:
+      return "zjm_boss5_tb.png";
+    case RES_FREEZE_POINT:
+      return "zjm_jhsp_tb.png";
+    case RES_MIND_POINT:
+      return "zjm_mhsp_tb.png";
+    case RES_GENERAL_EXP:
+      return "generalexp.png";
+    case RES_SKILL_SLOT:
+      return "skillslot.png";
+    default:
+      break;
   }
   if (type >= 20 && type <= 30) return formatInt("card_%d.png", type - RES_CARD_BASE);
   if (type >= 41 && type <= 79) return formatInt("gskill_%d.png", type - RES_SKILL_BASE);
@@ -526,10 +566,8 @@ engine::Node* ShareFunction::getFullRange(const std::string& picture) {
     bool flipX, flipY;
     engine::Vec2 anchor;
   };
-  const Quarter quarters[] = {{false, false, {0, 0}},
-                              {true, false, {1, 0}},
-                              {false, true, {0, 1}},
-                              {true, true, {1, 1}}};
+  const Quarter quarters[] = {
+      {false, false, {0, 0}}, {true, false, {1, 0}}, {false, true, {0, 1}}, {true, true, {1, 1}}};
   for (const Quarter& q : quarters) {
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(picture);
     if (!sprite) continue;
@@ -544,11 +582,16 @@ engine::Node* ShareFunction::getFullRange(const std::string& picture) {
 
 engine::Color3B ShareFunction::getGeneralColor(int quality) {
   switch (quality) {
-    case 1: return engine::Color3B::GREEN;
-    case 2: return engine::Color3B::BLUE;
-    case 3: return engine::Color3B::MAGENTA;
-    case 4: return engine::Color3B::ORANGE;
-    default: return engine::Color3B::WHITE;
+    case 1:
+      return engine::Color3B::GREEN;
+    case 2:
+      return engine::Color3B::BLUE;
+    case 3:
+      return engine::Color3B::MAGENTA;
+    case 4:
+      return engine::Color3B::ORANGE;
+    default:
+      return engine::Color3B::WHITE;
   }
 }
 
@@ -606,13 +649,26 @@ void ShareFunction::protocolError(int err_no, const std::string& err_msg, int z)
       tips->setCallFunc(&ShareFunction::openRechargePage);
       return;
     }
-    case 4005: CPromptMsg::createMsg(330); return;
-    case 4008: CPromptMsg::createMsg(317); return;
-    case 4009: CPromptMsg::createMsg(318); return;
-    case 4010: CPromptMsg::createMsg(319); return;
-    case 4011: CPromptMsg::createMsg(320); return;
-    case 4012: CPromptMsg::createMsg(316); return;
-    default: break;
+    case 4005:
+      CPromptMsg::createMsg(330);
+      return;
+    case 4008:
+      CPromptMsg::createMsg(317);
+      return;
+    case 4009:
+      CPromptMsg::createMsg(318);
+      return;
+    case 4010:
+      CPromptMsg::createMsg(319);
+      return;
+    case 4011:
+      CPromptMsg::createMsg(320);
+      return;
+    case 4012:
+      CPromptMsg::createMsg(316);
+      return;
+    default:
+      break;
   }
   if (err_no <= 0) return;
   std::string text = err_msg;

@@ -11,8 +11,8 @@
 // that touches nodes, sound or the running scene belongs to the main thread.
 // The only state is the time stamp of the sound-6 throttle.
 
-#include <rapidxml/rapidxml.hpp>
 #include <cstdint>
+#include <rapidxml/rapidxml.hpp>
 #include <string>
 #include <vector>
 

@@ -87,11 +87,11 @@ TEST_F(AnimationTest, TheCallbackDecidesAlone) {
 
 TEST_F(AnimationTest, LoopsNeverEndByThemselves) {
   int calls = 0;
-  CAnimation* loop = play(CAnimation::createAnimation(12, engine::Vec2::ZERO,
-                                                      [&](int, const std::string&) {
-                                                        ++calls;
-                                                        return true;
-                                                      }));
+  CAnimation* loop =
+      play(CAnimation::createAnimation(12, engine::Vec2::ZERO, [&](int, const std::string&) {
+        ++calls;
+        return true;
+      }));
   frames.advance(2.0);
   EXPECT_EQ(calls, 0);  // loop-complete events do not count
   EXPECT_EQ(loop->getParent(), scene);

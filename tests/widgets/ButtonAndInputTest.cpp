@@ -123,8 +123,8 @@ TEST_F(NodeButtonTest, ZeroSizedLookKeepsScaleOneAndItsPlace) {
 TEST_F(NodeButtonTest, ReplacingALookRemovesTheOldOneNextFrame) {
   CNodeButton* button = makeButton();
   size_t before = button->getChildrenCount();
-  button->setNodeNormal(normal);  // the same node: nothing
-  button->setNodeNormal(nullptr); // clearing is not supported: nothing
+  button->setNodeNormal(normal);   // the same node: nothing
+  button->setNodeNormal(nullptr);  // clearing is not supported: nothing
   EXPECT_EQ(button->getChildrenCount(), before);
   EXPECT_EQ(button->getNodeNormal(), normal);
   normal->retain();

@@ -230,14 +230,27 @@ TEST_F(ScriptEventsTest, NoOpWithoutAScript) {
 TEST_F(ScriptEventsTest, EveryEventReachesAScriptThatDefinesIt) {
   engine::LuaEngine* lua = engine::LuaEngine::create();
   engine::ScriptEngineManager::getInstance()->setScriptEngine(lua);
-  const std::vector<std::string> names = {
-      "callLuaInitBattle",     "callLuaInitTask",       "callEntityDead",
-      "callEntityBuildStart",  "callEntityBuildOK",     "callEntityGotoOver",
-      "callTalkOver",          "callAniEnd",            "callGuideTouch",
-      "callEntityCreate",      "callLayerOpen",         "callLayerClose",
-      "callEntityBuildCancel", "callBuildMenuOpen",     "callBuildMenuRemove",
-      "callTroopTrainningChange", "callTroopTrainOver", "callResTransOver",
-      "callSkillOK",           "callSkillOver",         "callCheckLv"};
+  const std::vector<std::string> names = {"callLuaInitBattle",
+                                          "callLuaInitTask",
+                                          "callEntityDead",
+                                          "callEntityBuildStart",
+                                          "callEntityBuildOK",
+                                          "callEntityGotoOver",
+                                          "callTalkOver",
+                                          "callAniEnd",
+                                          "callGuideTouch",
+                                          "callEntityCreate",
+                                          "callLayerOpen",
+                                          "callLayerClose",
+                                          "callEntityBuildCancel",
+                                          "callBuildMenuOpen",
+                                          "callBuildMenuRemove",
+                                          "callTroopTrainningChange",
+                                          "callTroopTrainOver",
+                                          "callResTransOver",
+                                          "callSkillOK",
+                                          "callSkillOver",
+                                          "callCheckLv"};
   std::string script = "seen = {}\n";
   for (const std::string& n : names)
     script += "function " + n + "(v) seen[#seen + 1] = '" + n + "=' .. tostring(v) end\n";
@@ -272,11 +285,10 @@ TEST_F(ScriptEventsTest, EveryEventReachesAScriptThatDefinesIt) {
   std::string result = lua_tostring(L, -1);
   lua_settop(L, 0);
   std::string expected;
-  const std::vector<std::string> values = {"nil", "2",  "3",  "4",   "5",  "6",  "7",
-                                           "8",   "9",  "10", "11",  "12", "13", "14",
+  const std::vector<std::string> values = {"nil", "2",   "3",  "4",   "5",  "6",  "7",
+                                           "8",   "9",   "10", "11",  "12", "13", "14",
                                            "nil", "nil", "17", "nil", "19", "20", "26"};
-  for (size_t i = 0; i < names.size(); ++i)
-    expected += (i ? "," : "") + names[i] + "=" + values[i];
+  for (size_t i = 0; i < names.size(); ++i) expected += (i ? "," : "") + names[i] + "=" + values[i];
   EXPECT_EQ(result, expected);
 }
 

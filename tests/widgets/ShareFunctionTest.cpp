@@ -9,17 +9,17 @@
 
 #include "WidgetsTestBase.h"
 #include "base/CBaseLayer.h"
+#include "data/Resolution.h"
 #include "engine/scene/GLProgram.h"
+#include "engine/scene/LabelAtlas.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
-#include "messages/msg.pb.h"
-#include "progression/VIPLayer.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Helper.h"
-#include "data/Resolution.h"
-#include "engine/scene/LabelAtlas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
+#include "messages/msg.pb.h"
+#include "progression/VIPLayer.h"
 #include "support/LogCapture.h"
 #include "widgets/CTipsLayer.h"
 
@@ -84,15 +84,15 @@ TEST_F(ShareFunctionTest, PointsColoursAndSizes) {
 }
 
 TEST_F(ShareFunctionTest, Base64RoundTripsAndErrors) {
-  const std::vector<std::string> inputs = {"", "f", "fo", "foo", "foob", "fooba", "foobar",
-                                           std::string("\0\xff\x10", 3)};
+  const std::vector<std::string> inputs = {"",     "f",     "fo",     "foo",
+                                           "foob", "fooba", "foobar", std::string("\0\xff\x10", 3)};
   const std::vector<std::string> encoded = {"",         "Zg==",     "Zm8=",     "Zm9v",
                                             "Zm9vYg==", "Zm9vYmE=", "Zm9vYmFy", "AP8Q"};
   for (size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(i);
     const std::string& in = inputs[i];
-    std::string e = ShareFunction::base64encode(
-        reinterpret_cast<const unsigned char*>(in.data()), in.size());
+    std::string e =
+        ShareFunction::base64encode(reinterpret_cast<const unsigned char*>(in.data()), in.size());
     EXPECT_EQ(e, encoded[i]);
     std::string out = "x";
     int count = 1;
@@ -105,9 +105,8 @@ TEST_F(ShareFunctionTest, Base64RoundTripsAndErrors) {
     int code;
     const char* kept;  // bytes of earlier groups
   };
-  const std::vector<Bad> bad = {{"Zg=", 1, ""},          {"Zm9v!A==", 2, "foo"},
-                                {"Zg=a", 2, ""},         {"Z===", 2, ""},
-                                {"Zg==Zm9v", 2, ""},     {"=Zm9", 2, ""}};
+  const std::vector<Bad> bad = {{"Zg=", 1, ""},  {"Zm9v!A==", 2, "foo"}, {"Zg=a", 2, ""},
+                                {"Z===", 2, ""}, {"Zg==Zm9v", 2, ""},    {"=Zm9", 2, ""}};
   for (const Bad& c : bad) {
     SCOPED_TRACE(c.text);
     std::string out;
@@ -122,11 +121,11 @@ TEST_F(ShareFunctionTest, Utf8CountAndSegmentDistance) {
   EXPECT_EQ(ShareFunction::_calcCharCount(""), 0);
   EXPECT_EQ(ShareFunction::_calcCharCount(nullptr), 0);
   const engine::Vec2 a(0, 0), b(10, 0);
-  EXPECT_FLOAT_EQ(ShareFunction::getNearestDistance(a, b, {5, 3}), 3);    // above the middle
-  EXPECT_FLOAT_EQ(ShareFunction::getNearestDistance(a, b, {14, 3}), 5);   // beyond b: |b - p|
-  EXPECT_FLOAT_EQ(ShareFunction::getNearestDistance(a, b, {-3, 4}), 5);   // before a
+  EXPECT_FLOAT_EQ(ShareFunction::getNearestDistance(a, b, {5, 3}), 3);   // above the middle
+  EXPECT_FLOAT_EQ(ShareFunction::getNearestDistance(a, b, {14, 3}), 5);  // beyond b: |b - p|
+  EXPECT_FLOAT_EQ(ShareFunction::getNearestDistance(a, b, {-3, 4}), 5);  // before a
   EXPECT_FLOAT_EQ(ShareFunction::getNearestDistance(a, b, {10, 0.05f}), 0);
-  EXPECT_FLOAT_EQ(ShareFunction::getNearestDistance(a, a, {3, 4}), 5);    // a point segment
+  EXPECT_FLOAT_EQ(ShareFunction::getNearestDistance(a, a, {3, 4}), 5);  // a point segment
 }
 
 TEST_F(ShareFunctionTest, BlendTableBoundaries) {
@@ -137,15 +136,24 @@ TEST_F(ShareFunctionTest, BlendTableBoundaries) {
     uint32_t src, dst;
   };
   const std::vector<Case> cases = {
-      {1, SRC_ALPHA, ONE},           {2, DST_COLOR, SRC_ALPHA},
-      {3, ONE, ONE},                 {7, ONE, ONE_MINUS_SRC_ALPHA},
-      {12, ONE, SAT},                {13, SRC_COLOR, ONE},
-      {42, SRC_ALPHA, SAT},          {43, ONE_MINUS_SRC_ALPHA, ONE},
-      {49, ONE_MINUS_SRC_ALPHA, ONE_MINUS_DST_COLOR}, {50, ONE_MINUS_SRC_ALPHA, SAT},
-      {51, DST_ALPHA, ONE},          {82, ONE_MINUS_DST_COLOR, SAT},
-      {83, SAT, ONE},                {89, SAT, ONE_MINUS_DST_COLOR},
-      {90, ONE_MINUS_DST_COLOR, SAT}, {0, ONE, ONE_MINUS_SRC_ALPHA},
-      {91, ONE, ONE_MINUS_SRC_ALPHA}, {-5, ONE, ONE_MINUS_SRC_ALPHA},
+      {1, SRC_ALPHA, ONE},
+      {2, DST_COLOR, SRC_ALPHA},
+      {3, ONE, ONE},
+      {7, ONE, ONE_MINUS_SRC_ALPHA},
+      {12, ONE, SAT},
+      {13, SRC_COLOR, ONE},
+      {42, SRC_ALPHA, SAT},
+      {43, ONE_MINUS_SRC_ALPHA, ONE},
+      {49, ONE_MINUS_SRC_ALPHA, ONE_MINUS_DST_COLOR},
+      {50, ONE_MINUS_SRC_ALPHA, SAT},
+      {51, DST_ALPHA, ONE},
+      {82, ONE_MINUS_DST_COLOR, SAT},
+      {83, SAT, ONE},
+      {89, SAT, ONE_MINUS_DST_COLOR},
+      {90, ONE_MINUS_DST_COLOR, SAT},
+      {0, ONE, ONE_MINUS_SRC_ALPHA},
+      {91, ONE, ONE_MINUS_SRC_ALPHA},
+      {-5, ONE, ONE_MINUS_SRC_ALPHA},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -156,16 +164,27 @@ TEST_F(ShareFunctionTest, BlendTableBoundaries) {
 }
 
 TEST_F(ShareFunctionTest, ResourceIconBoundaries) {
-  const std::vector<std::pair<int, std::string>> names = {
-      {1, "zjm_hj_tb.png"},  {3, ""},                {5, "zjm_zs_tb.png"},
-      {15, "zjm_mhsp_tb.png"}, {16, ""},             {19, ""},
-      {20, "card_0.png"},    {30, "card_10.png"},    {31, "generalexp.png"},
-      {40, "skillslot.png"}, {41, "gskill_1.png"},   {79, "gskill_39.png"},
-      {80, "expbook_0.png"}, {90, "expbook_10.png"}, {91, ""},
-      {100, ""},             {101, "spirit_1.png"},  {104, "spirit_4.png"},
-      {105, ""}};
-  for (const auto& n : names) EXPECT_EQ(ShareFunction::getResourcePicName(n.first), n.second)
-      << n.first;
+  const std::vector<std::pair<int, std::string>> names = {{1, "zjm_hj_tb.png"},
+                                                          {3, ""},
+                                                          {5, "zjm_zs_tb.png"},
+                                                          {15, "zjm_mhsp_tb.png"},
+                                                          {16, ""},
+                                                          {19, ""},
+                                                          {20, "card_0.png"},
+                                                          {30, "card_10.png"},
+                                                          {31, "generalexp.png"},
+                                                          {40, "skillslot.png"},
+                                                          {41, "gskill_1.png"},
+                                                          {79, "gskill_39.png"},
+                                                          {80, "expbook_0.png"},
+                                                          {90, "expbook_10.png"},
+                                                          {91, ""},
+                                                          {100, ""},
+                                                          {101, "spirit_1.png"},
+                                                          {104, "spirit_4.png"},
+                                                          {105, ""}};
+  for (const auto& n : names)
+    EXPECT_EQ(ShareFunction::getResourcePicName(n.first), n.second) << n.first;
 
   EXPECT_NE(ShareFunction::getResourcePic(RES_OIL), nullptr);
   EXPECT_EQ(ShareFunction::getResourcePic(RES_EXP), nullptr);
@@ -295,8 +314,8 @@ TEST_F(ProtocolErrorTest, SessionRestartOnce0point1sLater) {
   EXPECT_EQ(screen->getParent(), scene);
   frames.advance(0.1);
   EXPECT_EQ(screen->getParent(), nullptr);
-  EXPECT_EQ(chat->getParent(), scene);        // the chat panel stays
-  EXPECT_EQ(texts->getParent(), scene);       // the tables stay
+  EXPECT_EQ(chat->getParent(), scene);   // the chat panel stays
+  EXPECT_EQ(texts->getParent(), scene);  // the tables stay
   frames.advance(1);
   EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 1u);
   screen->release();
@@ -306,8 +325,10 @@ TEST_F(ProtocolErrorTest, RechargeOfferAndFixedTexts) {
   ShareFunction::protocolError(3004, "ignored", 0);
   auto* tips = dynamic_cast<CTipsLayer*>(scene->getChildByTag(LAYER_TAG_TIPS));
   ASSERT_NE(tips, nullptr);
-  auto* desc = dynamic_cast<engine::ui::Text*>(engine::ui::Helper::seekWidgetByName(tips, "desc_lab"));
-  auto* caption = dynamic_cast<engine::ui::Text*>(engine::ui::Helper::seekWidgetByName(tips, "txt_lab"));
+  auto* desc =
+      dynamic_cast<engine::ui::Text*>(engine::ui::Helper::seekWidgetByName(tips, "desc_lab"));
+  auto* caption =
+      dynamic_cast<engine::ui::Text*>(engine::ui::Helper::seekWidgetByName(tips, "txt_lab"));
   EXPECT_EQ(desc->getString(), "Not enough diamonds");
   EXPECT_EQ(caption->getString(), "Recharge");
   EXPECT_TRUE(engine::ui::Helper::seekWidgetByName(tips, "go_on_battle")->isVisible());
@@ -345,9 +366,10 @@ TEST_F(ProtocolErrorTest, ServerTextEmptyTextAndNothing) {
   ShareFunction::protocolError(77, "", 0);
   auto* generic = dynamic_cast<CTipsLayer*>(scene->getChildByTag(LAYER_TAG_TIPS));
   ASSERT_NE(generic, tips);
-  EXPECT_EQ(dynamic_cast<engine::ui::Text*>(
-                engine::ui::Helper::seekWidgetByName(generic, "desc_lab"))->getString(),
-            "(77)");
+  EXPECT_EQ(
+      dynamic_cast<engine::ui::Text*>(engine::ui::Helper::seekWidgetByName(generic, "desc_lab"))
+          ->getString(),
+      "(77)");
   EXPECT_TRUE(log.contains("protocolError 77 without text"));
 }
 

@@ -51,7 +51,8 @@ TEST_F(ShippedResourcesTest, DialogPromptAndInputFindTheirPictures) {
   testsupport::LogCapture log;
   CTipsLayer* tips = CTipsLayer::create();
   ASSERT_NE(tips, nullptr);
-  auto* ok = dynamic_cast<engine::ui::Button*>(engine::ui::Helper::seekWidgetByName(tips, "ok_btn"));
+  auto* ok =
+      dynamic_cast<engine::ui::Button*>(engine::ui::Helper::seekWidgetByName(tips, "ok_btn"));
   ASSERT_NE(ok, nullptr);
   EXPECT_TRUE(ok->isNormalTextureLoaded());
   tips->setCallFunc([] {});
