@@ -1,12 +1,47 @@
 #include "base/CBaseLayer.h"
 
+#include <new>
+#include <string>
+
 #include "battlesim/CEntity.h"
 #include "battlesim/CUnitMgr.h"
+#include "data/CLoginConfig.h"
 #include "data/IPublicData.h"
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "messages/MsgBody.h"
+#include "messages/msg.pb.h"
+#include "session/CLoadingLayer.h"
+#include "session/CTransitionLayer.h"
+#include "session/ComService.h"
+#include "session/PlatformBridge.h"
+#include "widgets/LayerTag.h"
+#include "widgets/ShareFunction.h"
 
 bool CBaseLayer::m_bIsNewPlayerIsOver = false;
+
+namespace {
+
+template <class Message>
+void Send(int cmd, const Message& message) {
+  std::string body;
+  if (!MsgBody::EncodeBody(message, body)) {
+    engine::log("CBaseLayer: request %d could not be encoded", cmd);
+    return;
+  }
+  ComService::ShareComService()->SendCmd(cmd, std::move(body));
+}
+
+template <class Message>
+Message WithIdentity() {
+  Message message;
+  message.set_uid(IPublicData::m_nUID);
+  message.set_session(IPublicData::m_sSession);
+  return message;
+}
+
+}  // namespace
 
 void CBaseLayer::setNewbieGuide(bool on) { m_bIsNewPlayerIsOver = !on; }
 
@@ -14,6 +49,21 @@ CBaseLayer* CBaseLayer::getBaseLayer() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (scene == nullptr) return nullptr;
   return dynamic_cast<CBaseLayer*>(scene->getChildByTag(kTag));
+}
+
+CBaseLayer* CBaseLayer::create() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (!scene) return nullptr;
+  auto* layer = new (std::nothrow) CBaseLayer();
+  if (!layer) return nullptr;
+  if (!layer->init()) {
+    layer->release();
+    return nullptr;
+  }
+  layer->autorelease();
+  scene->addChild(layer, 0, kTag);
+  layer->startLogin();
+  return layer;
 }
 
 bool CBaseLayer::init() {
@@ -32,4 +82,115 @@ int CBaseLayer::getCastleLv() {
   for (CEntity* entity : units->getEntityByNameID(10000))
     if (!entity->isDead()) return entity->getLv();
   return 0;
+}
+
+void CBaseLayer::reportProgress(float amount) {
+  if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) loading->setProgress(amount);
+}
+
+void CBaseLayer::startLogin() {
+  if (IPublicData::m_nUID == 0) {
+    msg::login_send login;
+    login.set_channel(IPublicData::m_nChannel);
+    login.set_pid(IPublicData::m_nPid);
+    login.set_puid(IPublicData::m_sPUid);
+    login.set_sid(IPublicData::m_nSid);
+    login.set_wx_id(IPublicData::m_sWXID);
+    login.set_check(CLoadingLayer::m_bFileCheck ? 1 : 0);
+    Send(ComService::kLoginCmd, login);
+  } else {
+    Send(13, WithIdentity<msg::user_info_send>());
+  }
+}
+
+void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  switch (cmd) {
+    case 10:
+      onLoginReply(data, len);
+      break;
+    case 13:
+      onUserInfoReply(data, len);
+      break;
+    case 17:
+      onTroopInfoReply(data, len);
+      break;
+    default:
+      break;
+  }
+}
+
+void CBaseLayer::onLoginReply(const void* data, int len) {
+  msg::login_reply reply;
+  if (!reply.ParseFromArray(data, len)) {
+    engine::log("parseError");
+    return;
+  }
+  if (reply.reply().err_no() != 0) {
+    if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) {
+      // Above the loading screen (z 1045) and its dialogs.
+      ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(),
+                                   LAYER_TAG_NET_LOADING_Z);
+      loading->returnToServerChoice();
+    } else {
+      ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    }
+    return;
+  }
+  IPublicData::setSessionIdentity(reply.uid(), reply.session());
+  IPublicData::m_sNickName = reply.nickname();
+  IPublicData::m_nHead = reply.head();
+  m_bRoleReported = false;
+  ComService::ShareComService()->StartHB();
+  Send(13, WithIdentity<msg::user_info_send>());
+  msg::offline_battle_report_send reports = WithIdentity<msg::offline_battle_report_send>();
+  Send(55, reports);
+  reportProgress(2);
+}
+
+void CBaseLayer::onUserInfoReply(const void* data, int len) {
+  msg::user_info_reply reply;
+  if (!reply.ParseFromArray(data, len)) {
+    engine::log("parseError");
+    return;
+  }
+  if (reply.reply().err_no() != 0) {
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    return;
+  }
+  if (reply.has_resource()) IPublicData::setResource(reply.resource(), false);
+  if (reply.has_worker()) IPublicData::m_nMaxWorker = reply.worker();
+  if (reply.has_stamina_buy()) IPublicData::m_nStamina_buy = reply.stamina_buy();
+  if (reply.has_stamina_cd()) IPublicData::m_nStamina_cd = reply.stamina_cd();
+  if (reply.has_max_rank()) IPublicData::m_nMaxRank = reply.max_rank();
+  if (reply.has_vip_level()) IPublicData::m_nVipLv = reply.vip_level();
+  if (reply.has_vip_exp()) IPublicData::m_nVipExp = reply.vip_exp();
+  if (reply.has_map_index()) IPublicData::m_nMapIndex = reply.map_index();
+  if (!m_bRoleReported) {
+    m_bRoleReported = true;
+    CLoginConfig* config = CLoginConfig::getLoginConfig();
+    PlatformBridge::getInstance()->doSdkLoginRole(
+        config ? config->getServerName() : std::string(), IPublicData::m_nSid, IPublicData::m_nUID,
+        IPublicData::m_sNickName, IPublicData::m_nLv,
+        reply.has_legion() ? reply.legion().name() : std::string(), IPublicData::m_nVipLv, 0);
+  }
+  reportProgress(2);
+  Send(17, WithIdentity<msg::army_produce_info_send>());
+}
+
+void CBaseLayer::onTroopInfoReply(const void* data, int len) {
+  msg::army_produce_info_reply reply;
+  if (!reply.ParseFromArray(data, len)) {
+    engine::log("parseError");
+    return;
+  }
+  reportProgress(2);
+  if (m_bPlaced) return;
+  m_bPlaced = true;
+  // The base has no buildings of its own yet: the placement ends at once.
+  if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) loading->setBaseBuilds(0);
+  if (auto* transition =
+          dynamic_cast<CTransitionLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION))) {
+    transition->stopTrans();
+  }
+  reportProgress(2);
 }

@@ -1,16 +1,35 @@
 #pragma once
 // The home base screen.
 //
-// So far only what the player model needs of it: whether the new-player guide
-// is over (which orders the task bar's lists), the screen's lookup and its
-// arena red dot. Main thread only.
+// So far: the login exchange that ends the first loading, the new-player
+// guide flag, the screen's lookup and its arena red dot.
+//
+// Login: create() adds the screen to the running scene under tag 1000 and
+// starts the login: with no uid yet it sends the login request (10, with the
+// data-file check's result in `check`), otherwise the player information
+// request (13). Its replies:
+//   10  success: uid and session stored, heartbeat started, player
+//       information (13) and the offline battle reports (55) asked for;
+//       failure while the loading screen is up: the error shows above the
+//       loading screen, which returns to the server choice;
+//   13  success: the player model filled, the role reported to the platform
+//       once per login, troop production information (17) asked for;
+//   17  the base is placed (it has no buildings of its own yet), the
+//       transition told the screen is ready.
+// Each step reports its progress to the loading screen while it exists
+// (60 -> 100). Main thread only.
 
 #include "engine/scene/Layer.h"
+#include "session/IMsgProcess.h"
 
-class CBaseLayer : public engine::Layer {
+class CBaseLayer : public engine::Layer, public IMsgProcess {
  public:
   // The home base's tag among the running scene's children.
   static constexpr int kTag = 1000;
+
+  // Builds the screen, adds it to the running scene and starts its login.
+  // Null when no scene runs or the initialisation fails.
+  static CBaseLayer* create();
 
   // False at start; true once the new-player guide has ended.
   static bool m_bIsNewPlayerIsOver;
@@ -28,8 +47,21 @@ class CBaseLayer : public engine::Layer {
   // manager; 0 when there is none.
   int getCastleLv();
 
+  void msgRecvCallbacks(int cmd, void* data, int len) override;
+
  protected:
   CBaseLayer() = default;
 
   engine::Node* m_pArenaRedTip = nullptr;  // the arena red dot, owned by the tree
+
+ private:
+  void startLogin();
+  void onLoginReply(const void* data, int len);
+  void onUserInfoReply(const void* data, int len);
+  void onTroopInfoReply(const void* data, int len);
+  // Progress report to the loading screen, when it exists.
+  static void reportProgress(float amount);
+
+  bool m_bRoleReported = false;  // doSdkLoginRole ran for this login
+  bool m_bPlaced = false;        // the base stands
 };

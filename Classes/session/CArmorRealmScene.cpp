@@ -1,11 +1,66 @@
 #include "session/CArmorRealmScene.h"
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 
+#include "base/CBaseLayer.h"
+#include "battlesim/CTileMap.h"
+#include "boss/BossDamageReward.h"
+#include "data/CActivityOutlineXml.h"
+#include "data/CBossData.h"
+#include "data/CBuildingData.h"
+#include "data/CCorpsData.h"
+#include "data/CGeneralSkillData.h"
+#include "data/CLevelupExpXml.h"
+#include "data/CLoginConfig.h"
+#include "data/CMilitaryRankXml.h"
+#include "data/CMsgTxt.h"
+#include "data/CPveInfo.h"
+#include "data/CPveStageRewardsXml.h"
+#include "data/CResList.h"
+#include "data/CSkillDataXml.h"
+#include "data/CSoundConfig.h"
+#include "data/CSysParam.h"
+#include "data/CUnitConfig.h"
+#include "data/CVipInfoData.h"
+#include "data/CWeaponConfig.h"
+#include "data/ConfigTable.h"
 #include "data/IPublicData.h"
+#include "data/LegionAuthorityData.h"
+#include "data/Resolution.h"
+#include "data/StaminaXMLData.h"
+#include "data/UIConfig.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
 #include "engine/core/Log.h"
+#include "engine/events/EventCustom.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerCustom.h"
+#include "engine/events/EventListenerMouse.h"
+#include "engine/events/EventMouse.h"
 #include "engine/scene/Layer.h"
-#include "widgets/LayerTag.h"
+#include "engine/storage/UserDefault.h"
+#include "progression/SetLayer.h"
+#include "session/CGameApp.h"
+#include "session/CLoadingLayer.h"
+#include "session/CTransitionLayer.h"
+#include "session/ComService.h"
+#include "session/PlatformBridge.h"
+#include "social/CChatLayer.h"
+
+CArmorRealmScene::~CArmorRealmScene() {
+  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  if (dispatcher) {
+    if (mouseListener) dispatcher->removeEventListener(mouseListener);
+    // The listeners call into this scene; none may outlive it.
+    for (engine::EventListener* listener : customListeners) {
+      if (listener) dispatcher->removeEventListener(listener);
+    }
+  }
+  delete uiConfig;
+  engine::log("~CArmorRealmScene");
+}
 
 CArmorRealmScene* CArmorRealmScene::create() {
   auto* scene = new (std::nothrow) CArmorRealmScene();
@@ -18,16 +73,222 @@ CArmorRealmScene* CArmorRealmScene::create() {
   return scene;
 }
 
-bool CArmorRealmScene::init() { return Scene::init(); }
+bool CArmorRealmScene::init() {
+  engine::log("before CArmorRealmScene::init");
+  if (!engine::Scene::init()) return false;
 
-void CArmorRealmScene::restart(float /*dt*/) {
-  engine::log("before CArmorRealmScene::restart");
-  // A copy: removing layers must not disturb the walk.
+  SetLayer::startConfig();
+
+  // Every screen sizes itself from the design size this file chooses, so the
+  // run cannot go on without it.
+  CLoginConfig* loginConfig = CLoginConfig::create();
+  if (!loginConfig) {
+    engine::log("CArmorRealmScene::init: no login configuration");
+    return false;
+  }
+  addChild(loginConfig);
+  if (CMsgTxt* texts = CMsgTxt::create()) addChild(texts);
+
+  uiConfig = new UIConfig();
+  uiConfig->init();
+
+  engine::Director* director = engine::Director::getInstance();
+  if (engine::GLView* view = director->getOpenGLView()) {
+    view->setDesignResolutionSize(DEFAULT_RESOLUTION.width, DEFAULT_RESOLUTION.height,
+                                  engine::ResolutionPolicy::FIXED_HEIGHT);
+  }
+  const engine::Size win = director->getWinSize();
+  engine::log("----winSize:width=%f, height=%f;", win.width, win.height);
+
+  engine::EventDispatcher* dispatcher = director->getEventDispatcher();
+  mouseListener = engine::EventListenerMouse::create();
+  mouseListener->onMouseScroll = [this](engine::EventMouse* event) { onMouseScroll(event); };
+  dispatcher->addEventListenerWithSceneGraphPriority(mouseListener, this);
+
+  // Registration order is the order of the table of events.
+  customListeners[0] = dispatcher->addCustomEventListener(
+      "loginok", [this](engine::EventCustom* e) { sdkLoginOK(e); });
+  customListeners[1] =
+      dispatcher->addCustomEventListener("sdkInit", [this](engine::EventCustom* e) { sdkInit(e); });
+  customListeners[2] =
+      dispatcher->addCustomEventListener("sdkQuit", [this](engine::EventCustom* e) { sdkQuit(e); });
+  customListeners[3] = dispatcher->addCustomEventListener(
+      "restart", [this](engine::EventCustom* e) { appRestart(e); });
+  customListeners[4] =
+      dispatcher->addCustomEventListener("payok", [this](engine::EventCustom* e) { sdkPayOk(e); });
+  customListeners[5] = dispatcher->addCustomEventListener(
+      "wxbindok", [this](engine::EventCustom* e) { wxBindok(e); });
+
+  engine::log("after CArmorRealmScene::init");
+  return true;
+}
+
+void CArmorRealmScene::onEnter() {
+  engine::Scene::onEnter();
+  PlatformBridge::getInstance()->doSdkBeginInit();
+}
+
+// ---- the host's events ---------------------------------------------------------
+
+void CArmorRealmScene::sdkInit(engine::EventCustom* event) {
+  if (event) delete[] static_cast<char*>(event->getUserData());
+  scheduleOnce([this](float dt) { initOK(dt); }, 0.1f, "CArmorRealmScene::initOK");
+  engine::log("initOK");
+}
+
+void CArmorRealmScene::initOK(float) {
+  engine::log("ArmorRealmScene function initOK");
+  CLoadingLayer* loading = CLoadingLayer::create();
+  if (loading && engine::UserDefault::getInstance()->getBoolForKey("showPermission", false)) {
+    loading->setLoginType(1);
+    PlatformBridge::getInstance()->doSdkLogin(true);
+  }
+}
+
+void CArmorRealmScene::sdkLoginOK(engine::EventCustom* event) {
+  if (event) {
+    char* buffer = static_cast<char*>(event->getUserData());
+    if (buffer) {
+      // The buffer holds at most 99 characters and its zero; never read past
+      // it even if a sender forgot the zero.
+      IPublicData::m_sPUid.assign(buffer, strnlen(buffer, kMaxLoginUid));
+      engine::UserDefault::getInstance()->setStringForKey("puid", IPublicData::m_sPUid);
+      delete[] buffer;
+    }
+    scheduleOnce([this](float dt) { loginOK(dt); }, 0.1f, "CArmorRealmScene::loginOK");
+  }
+  engine::log("loginOK");
+}
+
+void CArmorRealmScene::loginOK(float) {
+  if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) loading->loadServerList();
+}
+
+void CArmorRealmScene::wxBindok(engine::EventCustom* event) {
+  if (!event) return;
+  auto* record = static_cast<SocialBindResult*>(event->getUserData());
+  if (!record) return;
+  IPublicData::m_sPUid = record->platformUid;
+  IPublicData::m_sWXID = record->socialId;
+  engine::UserDefault::getInstance()->setStringForKey("puid", record->socialId);
+  scheduleOnce([this](float dt) { loginOK(dt); }, 0.1f, "CArmorRealmScene::loginOK");
+  delete record;
+}
+
+void CArmorRealmScene::sdkPayOk(engine::EventCustom* event) {
+  if (event) {
+    auto* record = static_cast<PurchaseResult*>(event->getUserData());
+    // The purchase request (202) is not in the wire schema yet; the record is
+    // released all the same.
+    delete record;
+  }
+  engine::log("sdkPayOk");
+}
+
+void CArmorRealmScene::sdkQuit(engine::EventCustom* event) {
+  if (event && reinterpret_cast<intptr_t>(event->getUserData()) == 2) {
+    engine::Director::getInstance()->resume();
+    engine::Director::getInstance()->end();
+  }
+  engine::log("sdkQuit");
+}
+
+void CArmorRealmScene::onMouseScroll(engine::EventMouse* event) {
+  if (!event) return;
+  if (CTileMap* map = CTileMap::getTileMap()) map->scaleMap(event->getScrollY() / 10);
+}
+
+// ---- starting over ----------------------------------------------------------------
+
+void CArmorRealmScene::removeLayers(engine::Node* keep) {
+  // A copy: removing children must not disturb the walk.
   for (engine::Node* child : getChildren()) {
     if (!dynamic_cast<engine::Layer*>(child)) continue;
-    if (child->getTag() == LAYER_TAG_CHAT) continue;  // the chat panel stays
+    if (child == keep) continue;
     engine::log("CArmorRealmScene::restart pLayer = %p", static_cast<void*>(child));
     removeChild(child, true);
   }
+}
+
+void CArmorRealmScene::restart(float) {
+  CGameApp* app = CGameApp::getInstance();
+  restartSession(app && app->needRelogin());
+}
+
+void CArmorRealmScene::restartSession(bool relogin) {
+  engine::log("before CArmorRealmScene::restart");
+  if (CLoadingLayer::getLoadingLayer()) {
+    // Still logging in or loading: nothing is torn down.
+    return;
+  }
+  engine::log("CArmorRealmScene::restart pApp = %p",
+              static_cast<void*>(engine::Application::getInstance()));
+  // Without a re-login the chat panel stays (it is made when missing, so one
+  // exists afterwards).
+  engine::Node* keep = relogin ? nullptr : CChatLayer::getChatLayer();
+  removeLayers(keep);
+
+  ComService::ShareComService()->ShutDown();
   IPublicData::resetData();
+  if (relogin) {
+    engine::log("CArmorRealmScene::restart needRelogin");
+    // uid, session, level and rank go; both offline times become now; nothing
+    // of the previous account's lists stays.
+    IPublicData::dropSession(true);
+  }
+  CTransitionLayer::createWithCallback([] { CBaseLayer::create(); });
+  if (CGameApp* app = CGameApp::getInstance()) app->clearRelogin();
+}
+
+void CArmorRealmScene::appRestart(engine::EventCustom*) {
+  CLoadingLayer::m_bSdkLogin = false;
+  if (CLoadingLayer::getLoadingLayer()) return;
+  engine::log("CArmorRealmScene::appRestart pApp = %p",
+              static_cast<void*>(engine::Application::getInstance()));
+  removeLayers(nullptr);
+  scheduleOnce([this](float dt) { dealyLoad(dt); }, 0.1f, "CArmorRealmScene::dealyLoad");
+}
+
+void CArmorRealmScene::dealyLoad(float) {
+  engine::log("CArmorRealmScene::dealyLoad()");
+  ComService::ShareComService()->ShutDown();
+  IPublicData::resetData();
+  // uid 0, empty session, level 0, offline times now; the rank stays.
+  IPublicData::dropSession(false);
+  CLoadingLayer::m_bSdkLogin = false;
+  CLoadingLayer::create();
+}
+
+void CArmorRealmScene::delayQuit(float) {
+  engine::Director::getInstance()->resume();
+  engine::Director::getInstance()->end();
+}
+
+// ---- configuration tables ---------------------------------------------------------
+
+void CArmorRealmScene::initXml() {
+  if (xmlLoaded) return;
+  // In the order the tables depend on one another (the animation, skill
+  // effect and dialogue tables join here when they exist); a table that fails
+  // to load is named in the log and left out.
+  ConfigTable::createChild<CResList>(this, "CResList");
+  ConfigTable::createChild<CUnitConfig>(this, "CUnitConfig");
+  ConfigTable::createChild<CBuildingData>(this, "CBuildingData");
+  ConfigTable::createChild<CCorpsData>(this, "CCorpsData");
+  ConfigTable::createChild<CBossData>(this, "CBossData");
+  ConfigTable::createChild<StaminaXMLData>(this, "StaminaXMLData");
+  ConfigTable::createChild<CWeaponConfig>(this, "CWeaponConfig");
+  ConfigTable::createChild<CSysParam>(this, "CSysParam");
+  ConfigTable::createChild<CPveInfo>(this, "CPveInfo");
+  ConfigTable::createChild<CSoundConfig>(this, "CSoundConfig");
+  ConfigTable::createChild<CSkillDataXml>(this, "CSkillDataXml");
+  ConfigTable::createChild<CMilitaryRankXml>(this, "CMilitaryRankXml");
+  ConfigTable::createChild<CLevelupExpXml>(this, "CLevelupExpXml");
+  ConfigTable::createChild<LegionAuthorityData>(this, "LegionAuthorityData");
+  ConfigTable::createChild<CVipInfoData>(this, "CVipInfoData");
+  ConfigTable::createChild<CPveStageRewardsXml>(this, "CPveStageRewardsXml");
+  ConfigTable::createChild<CActivityOutlineXml>(this, "CActivityOutlineXml");
+  ConfigTable::createChild<BossDamageReward>(this, "BossDamageReward");
+  ConfigTable::createChild<CGeneralSkillData>(this, "CGeneralSkillData");
+  xmlLoaded = true;
 }

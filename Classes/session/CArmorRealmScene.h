@@ -1,21 +1,101 @@
 #pragma once
-// The single scene of the whole run. So far only the session restart that
-// the reply error handler schedules on code 2005; the start-up steps, the
-// host's events and the return to the login screen grow here.
+// The single scene of the whole run. The application object creates and runs
+// it at launch and it is never replaced: every screen is a layer added to it
+// and removed from it, and the configuration tables are its (non-layer)
+// children, found by tag.
+//
+// It starts the conversation with the host (doSdkBeginInit when it enters
+// the stage), listens for the six custom events through which the host
+// reports platform results ("loginok", "sdkInit", "sdkQuit", "restart",
+// "payok", "wxbindok"), and carries the three ways of starting over:
+//   restart     the session restart: every layer but the chat panel goes (the
+//               chat panel too with a re-login, which also clears the
+//               player's identity), queued requests are dropped, counters are
+//               reset, and a transition leads to a new home base that logs in
+//               again over the existing connection;
+//   dealyLoad   the return to the login screen asked for by the host: every
+//               layer goes, the identity is cleared, a new login screen shows;
+//   delayQuit   ends the application (5 s after the server's kick).
 // Main thread only.
+
+#include <string>
 
 #include "engine/scene/Scene.h"
 
+namespace engine {
+class EventCustom;
+class EventListener;
+class EventListenerMouse;
+class EventMouse;
+}  // namespace engine
+
+class UIConfig;
+
+// User data of "payok": a completed purchase (the handler deletes it).
+struct PurchaseResult {
+  int32_t productId = 0;
+  std::string transactionId;
+};
+
+// User data of "wxbindok": a social account bound to the platform account
+// (the handler deletes it).
+struct SocialBindResult {
+  std::string platformUid;
+  std::string socialId;
+};
+
 class CArmorRealmScene : public engine::Scene {
  public:
+  ~CArmorRealmScene() override;
   static CArmorRealmScene* create();
+  // The stored settings, the login configuration (which fetches the server
+  // list), the text and placement tables, the design resolution, the mouse
+  // wheel and the six event listeners. False when the engine scene or the
+  // login configuration cannot be made.
   bool init() override;
+  // Asks the host to initialise its platform services.
+  void onEnter() override;
 
-  // The session restart, a timer callback (the argument is not read): every
-  // layer of the scene but the chat panel goes, the player's counters are
-  // reset. Children that are not layers (the tables) stay.
+  // Creates the configuration tables, once per run.
+  void initXml();
+  bool isXmlLoaded() const { return xmlLoaded; }
+
+  // The session restart (a timer callback; the argument is not read). Reads
+  // the application's re-login flag.
   void restart(float dt);
+  // The session restart with the re-login decided by the caller: a re-login
+  // request schedules it with `relogin` bound, so that going to the background
+  // before it runs (which clears the application's flag) keeps the switch.
+  void restartSession(bool relogin);
+  // Return to the login screen (scheduled by the "restart" event handler).
+  void dealyLoad(float dt);
+  // Resumes the engine and ends the application.
+  void delayQuit(float dt);
+  void loginOK(float dt);
+  void initOK(float dt);
+
+  // Event handlers; each owns and releases the event's user data.
+  void sdkLoginOK(engine::EventCustom* event);
+  void sdkInit(engine::EventCustom* event);
+  void sdkQuit(engine::EventCustom* event);
+  void appRestart(engine::EventCustom* event);
+  void sdkPayOk(engine::EventCustom* event);
+  void wxBindok(engine::EventCustom* event);
+  void onMouseScroll(engine::EventMouse* event);
+
+  // The longest platform user id kept from a "loginok" buffer (the buffer is
+  // 100 bytes with its terminating zero).
+  static constexpr size_t kMaxLoginUid = 99;
 
  protected:
   CArmorRealmScene() = default;
+
+ private:
+  // Removes every child that is a layer, keeping `keep` (may be null).
+  void removeLayers(engine::Node* keep);
+
+  engine::EventListenerMouse* mouseListener = nullptr;  // retained by the dispatcher
+  UIConfig* uiConfig = nullptr;                         // owned; lives for the run
+  bool xmlLoaded = false;
+  engine::EventListener* customListeners[6] = {};
 };

@@ -1,0 +1,13 @@
+#include "battlescreens/CBattleBaseLayer.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+
+void CBattleBaseLayer::BattleEnd(bool win, bool send) {
+  engine::Director::getInstance()->setTimeScale(1);
+  if (send) engine::log("CBattleBaseLayer::BattleEnd win=%d: end report due", win ? 1 : 0);
+  if (m_bBattleEnded) return;
+  unscheduleUpdate();
+  m_bWin = win;
+  m_bBattleEnded = true;
+}
