@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     engine::log("host: the application did not launch");
     return 1;
   }
-  if (director->getRunningScene() == nullptr) director->runWithScene(engine::Scene::create());
+  // The application runs its main scene itself from its launch.
+  if (app.getMainScene() == nullptr) director->runWithScene(engine::Scene::create());
 
   // The real-time frame loop: 60 frames a second until the time is up or the
   // game ends itself (a quit confirmed through the platform, the idle logout).

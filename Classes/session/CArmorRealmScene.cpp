@@ -6,30 +6,11 @@
 
 #include "base/CBaseLayer.h"
 #include "battlesim/CTileMap.h"
-#include "boss/BossDamageReward.h"
-#include "data/CActivityOutlineXml.h"
-#include "data/CBossData.h"
-#include "data/CBuildingData.h"
-#include "data/CCorpsData.h"
-#include "data/CGeneralSkillData.h"
-#include "data/CLevelupExpXml.h"
 #include "data/CLoginConfig.h"
-#include "data/CMilitaryRankXml.h"
 #include "data/CMsgTxt.h"
-#include "data/CPveInfo.h"
-#include "data/CPveStageRewardsXml.h"
-#include "data/CResList.h"
-#include "data/CSkillDataXml.h"
-#include "data/CSoundConfig.h"
-#include "data/CSysParam.h"
-#include "data/CUnitConfig.h"
-#include "data/CVipInfoData.h"
-#include "data/CWeaponConfig.h"
-#include "data/ConfigTable.h"
+#include "data/ConfigTableSet.h"
 #include "data/IPublicData.h"
-#include "data/LegionAuthorityData.h"
 #include "data/Resolution.h"
-#include "data/StaminaXMLData.h"
 #include "data/UIConfig.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -79,21 +60,21 @@ bool CArmorRealmScene::init() {
 
   SetLayer::startConfig();
 
-  // Every screen sizes itself from the design size this file chooses, so the
-  // run cannot go on without it.
-  CLoginConfig* loginConfig = CLoginConfig::create();
-  if (!loginConfig) {
+  // Without it there is no server list and no design size; the scene still
+  // runs (screens fall back to the window size) and the log says why.
+  if (CLoginConfig* loginConfig = CLoginConfig::create()) {
+    addChild(loginConfig);
+  } else {
     engine::log("CArmorRealmScene::init: no login configuration");
-    return false;
   }
-  addChild(loginConfig);
   if (CMsgTxt* texts = CMsgTxt::create()) addChild(texts);
 
   uiConfig = new UIConfig();
   uiConfig->init();
 
   engine::Director* director = engine::Director::getInstance();
-  if (engine::GLView* view = director->getOpenGLView()) {
+  engine::GLView* view = director->getOpenGLView();
+  if (view && DEFAULT_RESOLUTION.width > 0 && DEFAULT_RESOLUTION.height > 0) {
     view->setDesignResolutionSize(DEFAULT_RESOLUTION.width, DEFAULT_RESOLUTION.height,
                                   engine::ResolutionPolicy::FIXED_HEIGHT);
   }
@@ -225,7 +206,11 @@ void CArmorRealmScene::restartSession(bool relogin) {
               static_cast<void*>(engine::Application::getInstance()));
   // Without a re-login the chat panel stays (it is made when missing, so one
   // exists afterwards).
-  engine::Node* keep = relogin ? nullptr : CChatLayer::getChatLayer();
+  engine::Node* keep = nullptr;
+  if (!relogin) {
+    keep = getChildByTag(CChatLayer::kTag);
+    if (!keep) keep = CChatLayer::getChatLayer();
+  }
   removeLayers(keep);
 
   ComService::ShareComService()->ShutDown();
@@ -268,27 +253,8 @@ void CArmorRealmScene::delayQuit(float) {
 
 void CArmorRealmScene::initXml() {
   if (xmlLoaded) return;
-  // In the order the tables depend on one another (the animation, skill
-  // effect and dialogue tables join here when they exist); a table that fails
-  // to load is named in the log and left out.
-  ConfigTable::createChild<CResList>(this, "CResList");
-  ConfigTable::createChild<CUnitConfig>(this, "CUnitConfig");
-  ConfigTable::createChild<CBuildingData>(this, "CBuildingData");
-  ConfigTable::createChild<CCorpsData>(this, "CCorpsData");
-  ConfigTable::createChild<CBossData>(this, "CBossData");
-  ConfigTable::createChild<StaminaXMLData>(this, "StaminaXMLData");
-  ConfigTable::createChild<CWeaponConfig>(this, "CWeaponConfig");
-  ConfigTable::createChild<CSysParam>(this, "CSysParam");
-  ConfigTable::createChild<CPveInfo>(this, "CPveInfo");
-  ConfigTable::createChild<CSoundConfig>(this, "CSoundConfig");
-  ConfigTable::createChild<CSkillDataXml>(this, "CSkillDataXml");
-  ConfigTable::createChild<CMilitaryRankXml>(this, "CMilitaryRankXml");
-  ConfigTable::createChild<CLevelupExpXml>(this, "CLevelupExpXml");
-  ConfigTable::createChild<LegionAuthorityData>(this, "LegionAuthorityData");
-  ConfigTable::createChild<CVipInfoData>(this, "CVipInfoData");
-  ConfigTable::createChild<CPveStageRewardsXml>(this, "CPveStageRewardsXml");
-  ConfigTable::createChild<CActivityOutlineXml>(this, "CActivityOutlineXml");
-  ConfigTable::createChild<BossDamageReward>(this, "BossDamageReward");
-  ConfigTable::createChild<CGeneralSkillData>(this, "CGeneralSkillData");
+  // All 22 tables in their order; one that fails to load is named in the log
+  // and left out.
+  ConfigTableSet::createAll(this);
   xmlLoaded = true;
 }

@@ -50,8 +50,8 @@ class CArmorRealmScene : public engine::Scene {
   static CArmorRealmScene* create();
   // The stored settings, the login configuration (which fetches the server
   // list), the text and placement tables, the design resolution, the mouse
-  // wheel and the six event listeners. False when the engine scene or the
-  // login configuration cannot be made.
+  // wheel and the six event listeners. False only when the engine scene
+  // cannot be made.
   bool init() override;
   // Asks the host to initialise its platform services.
   void onEnter() override;

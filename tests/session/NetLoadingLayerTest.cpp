@@ -106,7 +106,9 @@ TEST_F(NetLoadingLayerTest, ThirtySecondsWithoutTheReplyRestartTheSessionOnce) {
   frames.step();
   // The restart removed the overlay with the other layers.
   EXPECT_EQ(NetLoadingLayer::existingNetLoadingLayer(), nullptr);
-  frames.advance(40);
+  // The restart's new home base logs in again 0.3 s later and so arms a new
+  // wait of its own; within that wait's 30 s nothing restarts again.
+  frames.advance(29);
   EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 1u);
   // The next request makes a fresh overlay.
   Send(14);
