@@ -17,6 +17,7 @@
 #include "engine/core/Director.h"
 #include "engine/storage/FileUtils.h"
 #include "progression/SetLayer.h"
+#include "data/Resolution.h"
 #include "session/CArmorRealmScene.h"
 #include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"
@@ -40,6 +41,12 @@ class WidgetsTest : public ::testing::Test {
   void SetUp() override {
     engine::FileUtils::getInstance()->addSearchPath(GAME_RESOURCE_DIR);
     scene = CArmorRealmScene::create();
+    // The main scene's own start-up chose a resolution class from the
+    // packaged login configuration; these fixtures are written for the
+    // values before any configuration.
+    RESOLUTION = 0;
+    DEFAULT_RESOLUTION = engine::Size(0, 0);
+    FSCALE = FSCALEFULL = FSCALE_UNIT = 0;
     engine::Director::getInstance()->runWithScene(scene);
     frames.step();
     texts = CMsgTxt::create();
