@@ -9,17 +9,22 @@
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
+#include "battlesim/CUnitPart.h"
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/GeneralSkillImpl.h"
 #include "data/CUnitConfig.h"
+#include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/Array.h"
+#include "engine/base/Dictionary.h"
 #include "engine/base/String.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "widgets/CAnimation.h"
 #include "widgets/ShareFunction.h"
 
 using engine::Size;
@@ -37,6 +42,7 @@ constexpr int kMaxBloodCells = 100;
 constexpr float kBloodBarHideDelay = 2.0f;
 constexpr float kTick = 0.05f;
 constexpr int kSelectSoundKind = 10;
+const engine::Color3B kOwnSideColour(220, 20, 60);
 constexpr int kStandSound = 120;
 constexpr int kPauseActionTag = 669;
 constexpr int kPauseEffectTag = 548;
@@ -72,6 +78,8 @@ CEntity::~CEntity() {
   // Nothing may keep this entity once it is gone: the current manager forgets
   // it and clears every goal of the others that points at it.
   if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->entityGone(this);
+  for (CUnitPart* part : m_vecParts) delete part;
+  m_vecParts.clear();
   FreeAllGoal();
   FreeGoal(&m_pCurGoal);
 }
@@ -103,6 +111,18 @@ bool CEntity::init(int camp, int nameId, int entityId, int lv) {
       setPropValue(PROP_DESC, Value(text("desc")));
       setPropValue(PROP_BLOODBAR, Value(text("bloodbar")));
       setPropValue(PROP_HIT, Value(text("hit")));
+    }
+    if (engine::Array* parts = config->GetUnitParts(nameId)) {
+      for (size_t i = 0; i < parts->count(); ++i) {
+        auto* record = dynamic_cast<engine::Dictionary*>(parts->getObjectAtIndex(i));
+        auto* part = new CUnitPart(nameId);
+        if (record == nullptr || !part->initPart(record, this, static_cast<int>(i))) {
+          delete part;
+          continue;
+        }
+        if (camp == IPublicData::m_nUID) part->SetColor(kOwnSideColour);
+        m_vecParts.push_back(part);
+      }
     }
     config->GetUnitTile(nameId, m_vecChassis);
   }
@@ -172,6 +192,7 @@ bool CEntity::isHurt() { return static_cast<long long>(getHp()) - getCurrentHp()
 
 void CEntity::setStatus(int status) {
   if (status == getStatus()) return;
+  for (CUnitPart* part : m_vecParts) part->SetStatus(status);
   setPropValue(PROP_STATUS, Value(status));
   if (status == STATUS_STAND) ShareFunction::SoundPlay(kStandSound, false);
 }
@@ -543,18 +564,40 @@ void CEntity::StopParticle(int tag) {
 
 void CEntity::setSelect(bool selected) {
   setPropValue(PROP_SELECTED, Value(selected));
+  for (CUnitPart* part : m_vecParts) {
+    if (selected) {
+      part->StartBlink();
+    } else {
+      part->StopBlink();
+    }
+  }
   if (selected) playKindSound(kSelectSoundKind);
 }
 
-void CEntity::setDirection(int /*direction*/) {}
+void CEntity::setDirection(int direction) {
+  const float angle = static_cast<float>(direction % 16) * 22.5f;
+  for (CUnitPart* part : m_vecParts) part->setCurAngle(angle);
+}
+
+CUnitPart* CEntity::getPart(const std::string& name) const {
+  for (CUnitPart* part : m_vecParts) {
+    if (part->getPartName() == name) return part;
+  }
+  return nullptr;
+}
 
 // ---- timed effects -------------------------------------------------------------------
 
-engine::Node* CEntity::addEffect(int /*animationId*/, int tag, int z) {
-  engine::Node* holder = engine::Node::create();
-  holder->setPosition(getHitPos());
-  addChild(holder, z, tag);
-  return holder;
+engine::Node* CEntity::addEffect(int animationId, int tag, int z) {
+  // The effect's own end never removes it: the state's timed end does.
+  engine::Node* effect = CAnimation::createAnimation(animationId, getHitPos(),
+                                                     [](int, const std::string&) { return false; });
+  if (effect == nullptr) {
+    effect = engine::Node::create();
+    effect->setPosition(getHitPos());
+  }
+  addChild(effect, z, tag);
+  return effect;
 }
 
 void CEntity::freezeUnit(float duration, float immunity) {

@@ -31,6 +31,7 @@
 #include "engine/scene/Node.h"
 #include "messages/msg.pb.h"
 
+class CUnitPart;
 class EntityPropCallback;
 
 // PROP_STATUS values; each part shows the sprites of its status.
@@ -217,6 +218,10 @@ class CEntity : public engine::Node {
   virtual void setSelect(bool selected);
   // Every part turns to (direction mod 16) x 22.5 degrees.
   virtual void setDirection(int direction);
+  // The first part of that name, or null.
+  CUnitPart* getPart(const std::string& name) const;
+  // The sprite parts in configuration order (owned).
+  const std::vector<CUnitPart*>& getParts() const { return m_vecParts; }
   // Replaces the recorded replay steps with a copy.
   virtual void setActionList(const google::protobuf::RepeatedPtrField<msg::entity_action>& list) {
     m_actionList = list;
@@ -309,10 +314,11 @@ class CEntity : public engine::Node {
   std::vector<engine::Vec2> m_vecChassis;
   engine::Size m_bloodBarSize;
   std::vector<engine::Vec2> m_vecFootprint;  // building footprint corners
-  // Adds a holder child tagged `tag` at the hit point, in which the armature
-  // `animationId` is drawn. The holder carries the effect's tag and timed end
-  // even where the picture cannot be made, so the state still ends.
+  // Adds the armature `animationId` as a child tagged `tag` at the hit point;
+  // where it cannot be made an empty node stands in for it, carrying the tag
+  // and the timed end, so the state still ends.
   engine::Node* addEffect(int animationId, int tag, int z);
+  std::vector<CUnitPart*> m_vecParts;  // owned
   // Plays the kind's sound of that kind (the unit configuration), not looping.
   void playKindSound(int kind);
   google::protobuf::RepeatedPtrField<msg::entity_action> m_actionList;

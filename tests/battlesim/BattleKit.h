@@ -37,6 +37,13 @@ inline const char* kEntities =
     "<Entity id=\"1005\" type=\"101\"/>"
     "<Entity id=\"1006\" type=\"104\"/>"
     "<Entity id=\"1007\" type=\"102\"><Tile value=\"0,0\"/></Entity>"
+    "<Entity id=\"1008\" type=\"100\">"
+    "<Part name=\"body\" num=\"16\" ts=\"4\">"
+    "<Status type=\"1\" path=\"body_%d.png\" color=\"body_c_%d.png\"/>"
+    "<Status type=\"2\" path=\"body_move_%d.png\"/></Part>"
+    "<Part name=\"gun_a\" num=\"1\"><Status type=\"1\" path=\"gun.png\"/>"
+    "<Status type=\"6\" path=\"gun_dead.png\"/></Part>"
+    "</Entity>"
     "</EntityConfig>";
 
 // General skill rows: type, level, Fparam1, Fparam2.
@@ -88,6 +95,7 @@ inline CEntity::GOAL* makeGoal(int type, CEntity* target = nullptr, float timer 
 inline testsupport::EngineEnvironment::Options resources() {
   testsupport::EngineEnvironment::Options options;
   options.resourceRoot = GAME_RESOURCE_DIR;
+  options.permissiveFrames = true;  // part pictures need no sheets
   return options;
 }
 
