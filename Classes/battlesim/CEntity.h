@@ -222,6 +222,9 @@ class CEntity : public engine::Node {
   CUnitPart* getPart(const std::string& name) const;
   // The sprite parts in configuration order (owned).
   const std::vector<CUnitPart*>& getParts() const { return m_vecParts; }
+  // The outline corners in map points (buildings); false and nothing added
+  // for entities without one.
+  virtual bool getVecPoints(std::vector<engine::Vec2>& /*out*/) { return false; }
   // Replaces the recorded replay steps with a copy.
   virtual void setActionList(const google::protobuf::RepeatedPtrField<msg::entity_action>& list) {
     m_actionList = list;
