@@ -42,6 +42,8 @@ constexpr int kMaxBloodCells = 100;
 constexpr float kBloodBarHideDelay = 2.0f;
 constexpr float kTick = 0.05f;
 constexpr int kSelectSoundKind = 10;
+constexpr int kHealEffect = 561;
+constexpr int kStillDeathEffect = 524;
 const engine::Color3B kOwnSideColour(220, 20, 60);
 constexpr int kStandSound = 120;
 constexpr int kPauseActionTag = 669;
@@ -191,8 +193,21 @@ bool CEntity::IsVisible() { return getPropValue(PROP_VISIBLE).asBool(); }
 bool CEntity::isHurt() { return static_cast<long long>(getHp()) - getCurrentHp() > 0; }
 
 void CEntity::setStatus(int status) {
-  if (status == getStatus()) return;
+  const int previous = getStatus();
+  if (status == previous) return;
   for (CUnitPart* part : m_vecParts) part->SetStatus(status);
+  stopEffectByStatus(previous);
+  if (status == STATUS_DEAD) {
+    // The death effect outlives the entity's place on the map: it keeps the
+    // entity alive until the effect is gone, so deadEnd never reaches a
+    // destroyed entity.
+    retain();
+    std::shared_ptr<CEntity> keep(this, [](CEntity* e) { e->release(); });
+    playEffectByStatus(
+        status, [keep](int kind, const std::string& name) { return keep->deadEnd(kind, name); });
+  } else {
+    playEffectByStatus(status, nullptr);
+  }
   setPropValue(PROP_STATUS, Value(status));
   if (status == STATUS_STAND) ShareFunction::SoundPlay(kStandSound, false);
 }
@@ -304,6 +319,50 @@ void CEntity::addHp(int amount) {
   if (isDead() || !isHurt()) return;
   const long long missing = static_cast<long long>(getHp()) - getCurrentHp();
   setCurrentHp(static_cast<int>(getCurrentHp() + std::min<long long>(amount, missing)));
+  if (CAnimation* heal = CAnimation::createAnimation(kHealEffect, getHitPos())) addChild(heal, 50);
+}
+
+namespace {
+int statusEffectId(int nameId, int status) {
+  CUnitConfig* config = CUnitConfig::getUnitConfig();
+  engine::Dictionary* effect = config != nullptr ? config->GetUnitEffect(nameId, status) : nullptr;
+  if (effect == nullptr) return 0;
+  engine::String* id = effect->valueForKey("id");
+  return id != nullptr ? id->intValue() : 0;
+}
+}  // namespace
+
+void CEntity::playEffectByStatus(int status, const EffectCallback& callback) {
+  const int id = statusEffectId(getNameID(), status);
+  if (id == 0) return;
+  CTileMap* map = CTileMap::getTileMap();
+  const Vec2 hitPoint = getPosition() + getHitPos();
+  if (status == STATUS_DEAD && id == kStillDeathEffect) {
+    engine::Sprite* still = CAnimation::createAnimate(id, Vec2::ZERO);
+    if (still == nullptr || map == nullptr) return;
+    still->setPosition(still->getPosition() + hitPoint);
+    map->addUnit(still, 2000);
+    return;
+  }
+  CAnimation* effect = CAnimation::createAnimation(id, Vec2::ZERO, callback);
+  if (effect == nullptr) return;
+  effect->setTag(id);
+  if (status != STATUS_DEAD) {
+    addChild(effect, 50);
+  } else if (map != nullptr) {
+    effect->setPosition(effect->getPosition() + hitPoint);
+    map->addUnit(effect, 2000);
+  }
+}
+
+void CEntity::stopEffectByStatus(int status) {
+  const int id = statusEffectId(getNameID(), status);
+  if (id == 0) return;
+  engine::Node* effect = getChildByTag(id);
+  if (effect == nullptr) return;
+  effect->setVisible(false);
+  effect->stopAllActions();
+  effect->runAction(engine::RemoveSelf::create());
 }
 
 void CEntity::setDead() {

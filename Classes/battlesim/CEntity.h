@@ -19,6 +19,7 @@
 // Main thread only.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -205,6 +206,17 @@ class CEntity : public engine::Node {
   virtual void delayBloodBarHide(float dt);
   virtual void occupyChassis();
   virtual void delRealHP(int amount);
+
+  // Told the animation id and the movement name when a status effect ends;
+  // answers whether the effect goes away.
+  using EffectCallback = std::function<bool(int, const std::string&)>;
+  // The unit table's effect of the status: an armature child (at the
+  // entity's origin, z 50, tagged with its id) or, for STATUS_DEAD, on the
+  // tile map at the hit point (z 2000); dead effect 524 is a frame animation
+  // without callback. Nothing when the kind has no effect for the status.
+  virtual void playEffectByStatus(int status, const EffectCallback& callback);
+  // Hides the status effect's child and lets it remove itself.
+  virtual void stopEffectByStatus(int status);
 
   // Keeps a copy of the skill tried at death.
   virtual void setSkill(const msg::boss_skill_info& skill);

@@ -37,6 +37,8 @@ inline const char* kEntities =
     "<Entity id=\"1005\" type=\"101\"/>"
     "<Entity id=\"1006\" type=\"104\"/>"
     "<Entity id=\"1007\" type=\"102\"><Tile value=\"0,0\"/></Entity>"
+    "<Entity id=\"1009\" type=\"100\" hit=\"0,10\"><Effect type=\"2\" id=\"12\"/>"
+    "<Effect type=\"6\" id=\"10\"/></Entity>"
     "<Entity id=\"1008\" type=\"100\">"
     "<Part name=\"body\" num=\"16\" ts=\"4\">"
     "<Status type=\"1\" path=\"body_%d.png\" color=\"body_c_%d.png\"/>"
