@@ -6,6 +6,8 @@
 #include "battlesim/CCombatUnit.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
+#include "data/CBuildingData.h"
+#include "data/CCorpsData.h"
 #include "data/IPublicData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/core/Log.h"
@@ -448,4 +450,28 @@ void CUnitMgr::entityGone(CEntity* e) {
     m_entities.erase(it);
   }
   for (const auto& [otherId, other] : m_entities) other->forgetEntity(e);
+}
+
+int CUnitMgr::getMaxUsableCapacityByName(int nameId) const {
+  CCorpsData* corps = CCorpsData::getCorpsData();
+  CBuildingData* buildings = CBuildingData::getBuildingData();
+  if (corps == nullptr || buildings == nullptr) return 0;
+  int best = 0;
+  long long bestRoom = 0;
+  for (const msg::barrack_info& barracks : IPublicData::m_produce_info.barracks()) {
+    long long used = 0;
+    for (const msg::produce_info& produce : barracks.produces()) {
+      used += static_cast<long long>(
+                  CCorpsData::getPopulation(corps->getInfo(produce.id(), produce.lv()))) *
+              produce.build_num();
+    }
+    CEntity* entity = getEntityByID(barracks.id());
+    const int level = entity != nullptr ? entity->getLv() : 1;
+    const long long room = CBuildingData::getMaxTroops(buildings->getInfo(nameId, level)) - used;
+    if (room > bestRoom) {
+      bestRoom = room;
+      best = barracks.id();
+    }
+  }
+  return best;
 }

@@ -60,6 +60,10 @@ class CUnitMgr : public engine::Node {
   CBuildingUnit* getBuildingByTile(const engine::Vec2& tile) const;
   // Live buildings, ascending id.
   void getAllBuilding(std::vector<CBuildingUnit*>& out) const;
+  // The barracks (of the last army production reply) with the most free troop
+  // room for a barracks kind: the first with the largest room above 0; 0
+  // when none has room or a table is missing.
+  int getMaxUsableCapacityByName(int nameId) const;
   // Called by an entity's destructor: the entity leaves the registry (when
   // it is the one registered under its id) and every goal that names it.
   void entityGone(CEntity* e);

@@ -142,6 +142,23 @@ class BattleTest : public ::testing::Test {
     scene->addChild(unit);
     return unit;
   }
+  // Writes a table dump of these rows (name, value pairs) as config/<file>.
+  void writeDump(const std::string& file,
+                 const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
+    std::string t =
+        "<?xml version=\"1.0\"?>\n<mysqldump><database name=\"game\">\n"
+        "<table_structure name=\"t\"><field Field=\"Fid\"/></table_structure>\n"
+        "<table_data name=\"t\">\n";
+    for (const auto& row : rows) {
+      t += "<row>";
+      for (const auto& [name, value] : row) {
+        t += "<field name=\"" + name + "\">" + value + "</field>";
+      }
+      t += "</row>\n";
+    }
+    t += "</table_data></database></mysqldump>\n";
+    env.writable().write("config/" + file, t);
+  }
   // Loads the general skill table with these rows.
   void loadGeneralSkills(const std::vector<SkillRow>& rows) {
     std::string t =

@@ -9,6 +9,8 @@
 #include "BattleKit.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CCombatUnit.h"
+#include "data/CBuildingData.h"
+#include "data/CCorpsData.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -198,6 +200,54 @@ TEST_F(UnitMgrCreateTest, AfterAMindControlEndsNobodyKeepsTheUnitAsTarget) {
   run(5.1);
   EXPECT_EQ(tank->getCamp(), kOther);
   EXPECT_EQ(hunter->getCurrentGoal()->type, CEntity::GOAL_IDLE);
+}
+
+}  // namespace
+
+
+namespace {
+
+class BarracksRoomTest : public UnitMgrCreateTest {
+ protected:
+  void SetUp() override {
+    writeDump("t_dict_buildings.xml",
+              {{{"Fid", "10009"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fsoldier_max", "20"}},
+               {{"Fid", "10009"}, {"Ftype", "1"}, {"Flevel", "2"}, {"Fsoldier_max", "30"}}});
+    writeDump("t_dict_soldiers.xml",
+              {{{"Fid", "20001"}, {"Ftype", "2"}, {"Flevel", "1"}, {"Fpopulation", "2"}}});
+    CBuildingData* buildings = CBuildingData::create();
+    CCorpsData* corps = CCorpsData::create();
+    ASSERT_NE(buildings, nullptr);
+    ASSERT_NE(corps, nullptr);
+    scene->addChild(buildings);
+    scene->addChild(corps);
+  }
+  void TearDown() override { IPublicData::m_produce_info.Clear(); }
+  static void barracks(int id, int troops) {
+    msg::barrack_info* b = IPublicData::m_produce_info.add_barracks();
+    b->set_id(id);
+    if (troops == 0) return;
+    msg::produce_info* p = b->add_produces();
+    p->set_id(20001);
+    p->set_lv(1);
+    p->set_build_num(troops);
+    p->set_build_time(0);
+  }
+};
+
+TEST_F(BarracksRoomTest, TheFirstBarracksWithTheMostRoom) {
+  EXPECT_EQ(mgr->getMaxUsableCapacityByName(10009), 0) << "no barracks";
+  mgr->createBuildingUnit(kPlayer, 10009, 2, Vec2(), 501, false);
+  mgr->createBuildingUnit(kPlayer, 10009, 2, Vec2(), 503, false);
+  mgr->createBuildingUnit(kPlayer, 10009, 2, Vec2(), 504, false);
+  barracks(503, 15);  // 30 - 30: full
+  barracks(502, 0);   // no entity: level 1, 20 free
+  barracks(501, 3);   // 30 - 6 = 24
+  barracks(504, 3);   // 24 too, but later
+  EXPECT_EQ(mgr->getMaxUsableCapacityByName(10009), 501);
+  IPublicData::m_produce_info.Clear();
+  barracks(503, 15);
+  EXPECT_EQ(mgr->getMaxUsableCapacityByName(10009), 0) << "no room anywhere";
 }
 
 }  // namespace
