@@ -27,6 +27,7 @@
 #include "session/CLoadingLayer.h"
 #include "session/CTransitionLayer.h"
 #include "session/ComService.h"
+#include "session/NetLoadingLayer.h"
 #include "session/PlatformBridge.h"
 #include "social/CChatLayer.h"
 
@@ -196,8 +197,16 @@ void CArmorRealmScene::restart(float) {
   restartSession(app && app->needRelogin());
 }
 
+void CArmorRealmScene::resetWaitOverlay() {
+  // A wait armed before the restart must not restart the session again.
+  if (NetLoadingLayer* overlay = NetLoadingLayer::existingNetLoadingLayer()) {
+    overlay->removeFromParent();
+  }
+}
+
 void CArmorRealmScene::restartSession(bool relogin) {
   engine::log("before CArmorRealmScene::restart");
+  resetWaitOverlay();
   if (CLoadingLayer::getLoadingLayer()) {
     // Still logging in or loading: nothing is torn down.
     return;
@@ -227,6 +236,7 @@ void CArmorRealmScene::restartSession(bool relogin) {
 
 void CArmorRealmScene::appRestart(engine::EventCustom*) {
   CLoadingLayer::m_bSdkLogin = false;
+  resetWaitOverlay();
   if (CLoadingLayer::getLoadingLayer()) return;
   engine::log("CArmorRealmScene::appRestart pApp = %p",
               static_cast<void*>(engine::Application::getInstance()));

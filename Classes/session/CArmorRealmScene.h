@@ -91,6 +91,8 @@ class CArmorRealmScene : public engine::Scene {
   CArmorRealmScene() = default;
 
  private:
+  // Every restart drops the wait overlay with its armed wait.
+  void resetWaitOverlay();
   // Removes every child that is a layer, keeping `keep` (may be null).
   void removeLayers(engine::Node* keep);
 

@@ -19,6 +19,7 @@
 #include "session/CArmorRealmScene.h"
 #include "session/CGameApp.h"
 #include "session/CTransitionLayer.h"
+#include "session/NetLoadingLayer.h"
 #include "session/PlatformCallsIn.h"
 #include "social/CChatLayer.h"
 #include "support/HttpTestServer.h"
@@ -241,6 +242,30 @@ TEST_F(StartupFlowTest, ARestartWhileTheLoginScreenIsUpTearsNothingDown) {
   EXPECT_EQ(CLoadingLayer::getLoadingLayer(), loading);
   EXPECT_FALSE(CLoadingLayer::m_bSdkLogin);
   EXPECT_EQ(scene->getChildByTag(1028), nullptr);
+}
+
+TEST_F(StartupFlowTest, EveryRestartDropsTheArmedWaitOverlay) {
+  launch();
+  nativeInitOK(0);
+  frames.advance(0.1);
+  ComService::ShareComService()->StartComm("127.0.0.1", testsupport::closedLoopbackPort());
+  for (int path = 0; path < 2; ++path) {
+    SCOPED_TRACE(path);
+    ComService::ShareComService()->SendCmd(13, "x");
+    frames.step();
+    ASSERT_NE(NetLoadingLayer::existingNetLoadingLayer(), nullptr);
+    if (path == 0) {
+      scene->restart(0);
+    } else {
+      nativeRestart();
+    }
+    frames.step();  // an overlay made this frame goes at the frame's end
+    EXPECT_EQ(NetLoadingLayer::existingNetLoadingLayer(), nullptr);
+  }
+  // With the login screen up nothing else went.
+  EXPECT_NE(CLoadingLayer::getLoadingLayer(), nullptr);
+  frames.advance(31);
+  EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 1u);
 }
 
 TEST_F(StartupFlowTest, ReloginThenBackgroundWithinHalfASecondKeepsTheAccountSwitch) {
