@@ -142,8 +142,11 @@ void CBaseLayer::onLoginReply(const void* data, int len) {
   m_bRoleReported = false;
   ComService::ShareComService()->StartHB();
   Send(13, WithIdentity<msg::user_info_send>());
-  msg::offline_battle_report_send reports = WithIdentity<msg::offline_battle_report_send>();
-  Send(55, reports);
+  // The offline lists: chat, battle reports, arena reports, mail.
+  Send(50, WithIdentity<msg::offline_msg_send>());
+  Send(55, WithIdentity<msg::offline_battle_report_send>());
+  Send(85, WithIdentity<msg::get_arena_report_send>());
+  Send(53, WithIdentity<msg::offline_mail_send>());
   reportProgress(2);
 }
 

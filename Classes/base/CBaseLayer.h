@@ -9,7 +9,8 @@
 // data-file check's result in `check`), otherwise the player information
 // request (13). Its replies:
 //   10  success: uid and session stored, heartbeat started, player
-//       information (13) and the offline battle reports (55) asked for;
+//       information (13) and the offline lists (50 chat, 55 battle reports,
+//       85 arena reports, 53 mail) asked for;
 //       failure while the loading screen is up: the error shows above the
 //       loading screen, which returns to the server choice;
 //   13  success: the player model filled, the role reported to the platform

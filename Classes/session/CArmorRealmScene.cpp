@@ -22,6 +22,8 @@
 #include "engine/events/EventMouse.h"
 #include "engine/scene/Layer.h"
 #include "engine/storage/UserDefault.h"
+#include "messages/MsgBody.h"
+#include "messages/msg.pb.h"
 #include "progression/SetLayer.h"
 #include "session/CGameApp.h"
 #include "session/CLoadingLayer.h"
@@ -159,10 +161,17 @@ void CArmorRealmScene::wxBindok(engine::EventCustom* event) {
 
 void CArmorRealmScene::sdkPayOk(engine::EventCustom* event) {
   if (event) {
-    auto* record = static_cast<PurchaseResult*>(event->getUserData());
-    // The purchase request (202) is not in the wire schema yet; the record is
-    // released all the same.
-    delete record;
+    if (auto* record = static_cast<PurchaseResult*>(event->getUserData())) {
+      msg::buy_diamond_send buy;
+      buy.set_uid(IPublicData::m_nUID);
+      buy.set_session(IPublicData::m_sSession);
+      buy.set_transaction_id(record->transactionId);
+      buy.set_product_id(record->productId);
+      std::string body;
+      if (MsgBody::EncodeBody(buy, body))
+        ComService::ShareComService()->SendCmd(202, std::move(body));
+      delete record;
+    }
   }
   engine::log("sdkPayOk");
 }

@@ -268,6 +268,16 @@ TEST_F(StartupFlowTest, EveryRestartDropsTheArmedWaitOverlay) {
   EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 1u);
 }
 
+TEST_F(StartupFlowTest, PayOkSendsThePurchaseAndReleasesTheRecord) {
+  launch();
+  ComService::ShareComService()->StartComm("127.0.0.1", testsupport::closedLoopbackPort());
+  auto* record = new PurchaseResult{7, "tx-1"};
+  engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("payok", record);
+  EXPECT_TRUE(log.contains("sdkPayOk"));
+  ASSERT_NE(NetLoadingLayer::existingNetLoadingLayer(), nullptr);
+  EXPECT_EQ(NetLoadingLayer::existingNetLoadingLayer()->waitCmd(), 202);
+}
+
 TEST_F(StartupFlowTest, ReloginThenBackgroundWithinHalfASecondKeepsTheAccountSwitch) {
   launch();
   IPublicData::setSessionIdentity(42, "s-42");
