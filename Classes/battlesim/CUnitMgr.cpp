@@ -5,9 +5,13 @@
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CCombatUnit.h"
 #include "battlesim/CEntity.h"
+#include "battlesim/CFreezeTurrent.h"
+#include "battlesim/CMindTurrent.h"
 #include "battlesim/CTileMap.h"
+#include "battlesim/CTurrent.h"
 #include "data/CBuildingData.h"
 #include "data/CCorpsData.h"
+#include "data/CUnitConfig.h"
 #include "data/IPublicData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/core/Log.h"
@@ -331,8 +335,23 @@ CEntity* CUnitMgr::createCombatUnit(int camp, int nameId, int lv, const Vec2& po
 
 CEntity* CUnitMgr::createBuildingUnit(int camp, int nameId, int lv, const Vec2& point, int entityId,
                                       bool flag) {
-  // Turrets are made as buildings until their own classes exist.
-  CEntity* e = CBuildingUnit::create(camp, nameId, lv, point, entityId, flag);
+  CEntity* e = nullptr;
+  CUnitConfig* config = CUnitConfig::getUnitConfig();
+  switch (config != nullptr ? config->GetUnitType(nameId) : UNIT_BUILDING) {
+    case UNIT_TURRET:
+    case UNIT_BOSS_TURRET:  // a plain turret until the boss turret has its class
+      e = CTurrent::createBuildingUnit(camp, nameId, lv, point, entityId, flag);
+      break;
+    case UNIT_FREEZE_TURRET:
+      e = CFreezeTurrent::createBuildingUnit(camp, nameId, lv, point, entityId, flag);
+      break;
+    case UNIT_MIND_TURRET:
+      e = CMindTurrent::createBuildingUnit(camp, nameId, lv, point, entityId, flag);
+      break;
+    default:
+      e = CBuildingUnit::create(camp, nameId, lv, point, entityId, flag);
+      break;
+  }
   if (e == nullptr) return nullptr;
   if (!registerEntity(e)) {
     e->freeChassis(e->getPosition());

@@ -1,0 +1,268 @@
+#include "battlesim/CTurrent.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "battlesim/CBattleRandom.h"
+#include "battlesim/CBullet.h"
+#include "battlesim/CUnitMgr.h"
+#include "battlesim/CUnitPart.h"
+#include "battlesim/CWeapon.h"
+#include "battlesim/EntityPropCallback.h"
+#include "battlesim/GeneralSkillImpl.h"
+#include "data/CBuildingData.h"
+#include "data/CUnitConfig.h"
+#include "data/Resolution.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/base/Dictionary.h"
+#include "engine/base/String.h"
+#include "engine/core/Log.h"
+#include "widgets/ShareFunction.h"
+
+using engine::Value;
+using engine::Vec2;
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+constexpr int kRingKind = 30003;
+
+float unitScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
+int configInt(engine::Dictionary* info, const char* key) {
+  engine::String* s = info != nullptr ? info->valueForKey(key) : nullptr;
+  return s != nullptr ? s->intValue() : 0;
+}
+}  // namespace
+
+CTurrent* CTurrent::createBuildingUnit(int camp, int nameId, int lv, const Vec2& pos, int entityId,
+                                       bool occupy) {
+  auto* turret = new CTurrent();
+  const bool ok = turret->initBuildindUnit(camp, nameId, lv, pos, entityId, occupy);
+  engine::log("after CBuildingUnit::initBuildindUnit %d", nameId);
+  if (!ok) {
+    delete turret;
+    return nullptr;
+  }
+  turret->autorelease();
+  return turret;
+}
+
+CWeapon* CTurrent::makeWeapon(int weaponId) {
+  if (weaponId <= 0) return nullptr;
+  CWeapon* weapon = CWeapon::createWeapon(weaponId);
+  if (weapon != nullptr) addChild(weapon);
+  return weapon;
+}
+
+bool CTurrent::initBuildindUnit(int camp, int nameId, int lv, const Vec2& pos, int entityId,
+                                bool occupy) {
+  if (!CBuildingUnit::initBuildindUnit(camp, nameId, lv, pos, entityId, occupy)) return false;
+  if (CBuildingData* table = CBuildingData::getBuildingData()) {
+    const MapRow* row = table->findInfo(nameId, lv);
+    if (row != nullptr && !row->empty()) {
+      setPropValue(PROP_GROUND_ATK,
+                   Value(static_cast<int>(CBuildingData::getProp(*row, "Fground_attack"))));
+      setPropValue(PROP_AIR_ATK,
+                   Value(static_cast<int>(CBuildingData::getProp(*row, "Fair_attack"))));
+      setPropValue(PROP_FIRE_RADIUS, Value(CBuildingData::getProp(*row, "Frange_of_fire")));
+      setPropValue(PROP_FIRE_RATE, Value(CBuildingData::getProp(*row, "Fspeed_of_fire")));
+      m_eTargetRange = static_cast<int>(CBuildingData::getProp(*row, "Fdamage_type")) == RANGE_AREA
+                           ? RANGE_AREA
+                           : RANGE_SINGLE;
+      m_fDamageRange = CBuildingData::getProp(*row, "Fdamage_range") * unitScale();
+      m_fAttackMultiply = CBuildingData::getAttackMultiply(*row);
+      m_fAttackCD = CBuildingData::getProp(*row, "Fattack_cd");
+      std::vector<std::string> favours;
+      ShareFunction::splitString(CBuildingData::getAttackFavour(*row).c_str(), ",", favours);
+      for (const std::string& f : favours) m_setFavour.insert(std::atoi(f.c_str()));
+    }
+  }
+  m_nShootType = 0;
+  if (CUnitConfig* config = CUnitConfig::getUnitConfig()) {
+    engine::Dictionary* info = config->getUnitInfo(nameId);
+    m_pWeapon = makeWeapon(configInt(info, "weapon"));
+    m_pAirWeapon = makeWeapon(configInt(info, "air_weapon"));
+  }
+  setDirection(CBattleRandom::rand() % 16);
+  return true;
+}
+
+float CTurrent::getFireRadius() {
+  const float r = CEntity::getFireRadius();
+  int p1 = 0;
+  int p2 = 0;
+  int p3 = 0;
+  if (GeneralSkillImpl::getGSkillImpl()->getSkillParam(getCamp(), 13, p1, p2, p3)) {
+    return r * (1.0f + static_cast<float>(p1) / 100.0f);
+  }
+  return r;
+}
+
+float CTurrent::getMinRadius() { return getNameID() == kRingKind ? getFireRadius() / 2 : 0.0f; }
+
+float CTurrent::getDirection(const Vec2& point) {
+  const Vec2 d = point - getPosition();
+  const float a = std::atan2(d.y, d.x) * 180.0f / kPi;
+  return a <= 90 ? 90 - a : 360 - (a - 90);
+}
+
+float CTurrent::getDir(const Vec2& point, float& out) {
+  const Vec2 p = getPosition();
+  const double a =
+      std::atan2(static_cast<double>(point.y) - p.y, static_cast<double>(point.x) - p.x) * 180.0 /
+      3.14159265358979323846;
+  out = static_cast<float>(a <= 90 ? 90 - a : 360 - (a - 90));
+  return out;
+}
+
+float CTurrent::getWeaponDir() {
+  CUnitPart* part = getPart("weapon");
+  if (part == nullptr) return 0;
+  const float c = part->getCurAngle();
+  return c <= 270 ? 90 - c : std::fabs(c - 360) + 90;
+}
+
+int CTurrent::getWeaponDir(bool& flip) {
+  CUnitPart* part = getPart("weapon");
+  return part != nullptr ? part->GetDir(flip) : 0;
+}
+
+bool CTurrent::turnAll(float heading) {
+  for (CUnitPart* part : getParts()) part->SetTargetDir(heading);
+  for (CUnitPart* part : getParts()) {
+    if (!part->TurnDir()) return false;
+  }
+  return true;
+}
+
+bool CTurrent::tryFire(CEntity* target) {
+  if (isDead() || isFire() || target == nullptr) return false;
+  const float d = getDirection(target->getPosition() + target->getHitPos());
+  if (getPart("weapon") != nullptr) {
+    bool done = true;
+    for (CUnitPart* part : getParts()) {
+      const std::string name = part->getPartName();
+      if (name != "weapon" && name != "shadow" && name != "fire") continue;
+      part->SetTargetDir(d);
+      done = part->TurnDir() && done;
+    }
+    return done;
+  }
+  return turnAll(d);
+}
+
+bool CTurrent::tryTurn(Vec2& point) {
+  float heading = 0;
+  getDir(point, heading);
+  return turnAll(heading);
+}
+
+bool CTurrent::updateTarget(bool /*unused*/) {
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (mgr == nullptr) return false;
+  const float r = getFireRadius();
+  const float minR = getMinRadius();
+  CEntity* e = mgr->getEnemyUnitByPrefer(this, m_setFavour, r, minR);
+  if (e == nullptr) e = mgr->getUnitNearest(this, r, true, minR, false);
+  GOAL* goal = getCurrentGoal();
+  if (e == nullptr || (goal != nullptr && goal->target == e)) return false;
+  auto* attack = new GOAL();
+  attack->type = GOAL_ATTACK;
+  attack->target = e;
+  ChangeGoal(attack);
+  if (m_pCallBack != nullptr) m_pCallBack->fireCallback(this, e);
+  return true;
+}
+
+void CTurrent::scheduleFireEnd() {
+  const float rate = getFireRate();
+  runAction(engine::Sequence::create(
+      engine::DelayTime::create(rate > 0 ? rate : 0.0f),
+      engine::CallFuncN::create([this](engine::Node* node) { fireEnd(node); })));
+}
+
+void CTurrent::firing(CEntity* target) {
+  if (getStatus() == STATUS_FIRE || target == nullptr) return;
+  CWeapon* weapon = m_pWeapon;
+  if (target->getType() == UNIT_AIR && m_pAirWeapon != nullptr) weapon = m_pAirWeapon;
+  // Without a weapon nothing fires, and the turret does not enter a firing
+  // status it could never leave.
+  if (weapon == nullptr) return;
+  setStatus(STATUS_FIRE);
+  countFire();
+  CUnitPart* part = getPart("weapon");
+  const int dir = part != nullptr ? part->GetRealDir() : 0;
+  float atk = static_cast<float>(getATK(target));
+  if (m_setFavour.count(target->getNameID()) != 0) atk *= m_fAttackMultiply;
+  weapon->firing(EFFECT_DAMAGE, this, dir, target, getTargetRange(), atk, m_fDamageRange);
+  scheduleFireEnd();
+  ShareFunction::SoundPlay(weapon->getSoundByStatus(3), false);
+}
+
+void CTurrent::fireEnd(engine::Node* /*node*/) {
+  if (!isDead()) setStatus(STATUS_IDLE);
+}
+
+void CTurrent::idleTurn() {
+  GOAL* goal = getCurrentGoal();
+  if (goal == nullptr || goal->timer < 10.0f) return;
+  const int k = static_cast<int>(CBattleRandom::rand_0_1() * 16);
+  for (CUnitPart* part : getParts()) part->SetTargetDir(static_cast<float>(k) * 22.5f);
+  goal->timer = static_cast<float>(CBattleRandom::rand_0_1() * 5);
+}
+
+bool CTurrent::Think(float dt) {
+  if (!CEntity::Think(dt)) return false;
+  for (CUnitPart* part : getParts()) part->update(dt);
+  if (isFire()) return true;
+  GOAL* goal = getCurrentGoal();
+  if (goal == nullptr) return true;
+  const float r = getFireRadius();
+  switch (goal->type) {
+    case GOAL_BUILD:
+      setStatus(STATUS_STAND);
+      break;
+    case GOAL_IDLE:
+      if (updateTarget(false)) {
+        CEntity* t = getCurrentGoal()->target;
+        if (t != nullptr && !t->isDead() && getPosition().distance(t->getPosition()) <= r &&
+            tryFire(t)) {
+          firing(t);
+        }
+      } else {
+        idleTurn();
+      }
+      break;
+    case GOAL_ATTACK:
+    case GOAL_CHASE: {
+      CEntity* t = goal->target;
+      if (t == nullptr || t->isDead()) break;
+      const float d = getPosition().distance(t->getPosition());
+      if (d <= r && d > getMinRadius()) {
+        if (tryFire(t)) firing(t);
+      } else {
+        Idel();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+bool CTurrent::IsCurrentGoalFulfilled() {
+  if (isFire()) return false;
+  GOAL* goal = getCurrentGoal();
+  if (goal == nullptr) return true;
+  switch (goal->type) {
+    case GOAL_ATTACK:
+      return goal->target == nullptr || goal->target->isDead();
+    case GOAL_WAIT:
+    case GOAL_PAUSE:
+      return goal->timer > 0;
+    default:
+      return CBuildingUnit::IsCurrentGoalFulfilled();
+  }
+}

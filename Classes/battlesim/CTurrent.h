@@ -1,0 +1,72 @@
+#pragma once
+// A building that shoots. It picks one enemy within its fire radius
+// (preferring the kinds of its table row; the kind 30003 only beyond half its
+// radius), turns its weapon parts to it and fires its ground or air weapon
+// once per fire-rate period. Without a target it turns to a random one of 16
+// directions 10 s after going idle and then every 5 to 10 s.
+//
+// Values come from the building table by kind and level, weapons from the
+// unit configuration ("weapon", "air_weapon"). Main thread only.
+
+#include <set>
+#include <string>
+
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/WeaponOwner.h"
+
+class CWeapon;
+
+class CTurrent : public CBuildingUnit, public WeaponOwner {
+ public:
+  static CTurrent* createBuildingUnit(int camp, int nameId, int lv, const engine::Vec2& pos,
+                                      int entityId, bool occupy);
+
+  bool initBuildindUnit(int camp, int nameId, int lv, const engine::Vec2& pos, int entityId,
+                        bool occupy) override;
+  // With general skill 13 of its camp: raised by p1 percent.
+  float getFireRadius() override;
+  virtual int getShootType() const { return m_nShootType; }
+  virtual TARGET_RANGE getTargetRange() const { return m_eTargetRange; }
+  // Freeze turret: hundredths of a second of immunity after a freeze;
+  // mind-control turret: percent chance that a target is shot at.
+  float getAttackCD() override { return m_fAttackCD; }
+  // The ring's inner radius: half the fire radius for kind 30003, else 0.
+  float getMinRadius();
+
+  float getWeaponDir() override;
+  int getWeaponDir(bool& flip);
+  float getDirection(const engine::Vec2& point);
+  float getDir(const engine::Vec2& point, float& out);
+
+  bool Think(float dt) override;
+  bool IsCurrentGoalFulfilled() override;
+  virtual bool updateTarget(bool unused);
+  virtual bool tryFire(CEntity* target);
+  virtual void firing(CEntity* target);
+  virtual void fireEnd(engine::Node* node);
+  virtual bool tryTurn(engine::Vec2& point);
+
+  CWeapon* getWeapon() const { return m_pWeapon; }
+  CWeapon* getAirWeapon() const { return m_pAirWeapon; }
+
+ protected:
+  CTurrent() = default;
+  CWeapon* makeWeapon(int weaponId);
+  // Turns every part to the heading; true when all face it (stops at the
+  // first still turning).
+  bool turnAll(float heading);
+  // The random turn of an idle turret without targets.
+  void idleTurn();
+  // The wait of one fire-rate period, then fireEnd. A rate of 0 or less ends
+  // the shot at the next action step instead of never.
+  void scheduleFireEnd();
+
+  int m_nShootType = 0;
+  TARGET_RANGE m_eTargetRange = RANGE_SINGLE;
+  CWeapon* m_pWeapon = nullptr;  // children of the turret
+  CWeapon* m_pAirWeapon = nullptr;
+  std::set<int> m_setFavour;
+  float m_fDamageRange = 0;
+  float m_fAttackMultiply = 1.0f;
+  float m_fAttackCD = 0;
+};

@@ -1,0 +1,125 @@
+// Turrets: the ring of the kind 30003, the fire-rate period and a rate of 0,
+// the freeze turret's choice of air units and its immunity window, the
+// mind-control turret's chance.
+
+#include <gtest/gtest.h>
+
+#include "BattleKit.h"
+#include "battlesim/CBullet.h"
+#include "battlesim/CFreezeTurrent.h"
+#include "battlesim/CMindTurrent.h"
+#include "battlesim/CTurrent.h"
+#include "data/CUnitConfig.h"
+#include "data/CWeaponConfig.h"
+
+namespace {
+
+using engine::Value;
+using engine::Vec2;
+
+const char* kWeapons = R"(<?xml version="1.0"?>
+<WeaponConfig><Weapon id="1"><Bullet type="4" speed="4000"/></Weapon></WeaponConfig>
+)";
+const char* kKinds =
+    "<EntityConfig path=\"5.0\">"
+    "<Entity id=\"1001\" type=\"100\"/>"
+    "<Entity id=\"1002\" type=\"103\"/>"
+    "<Entity id=\"30003\" type=\"102\" weapon=\"1\"><Tile value=\"0,0\"/></Entity>"
+    "<Entity id=\"1007\" type=\"102\" weapon=\"1\"><Tile value=\"0,0\"/></Entity>"
+    "<Entity id=\"1106\" type=\"106\" air_weapon=\"1\"><Tile value=\"0,0\"/></Entity>"
+    "<Entity id=\"1107\" type=\"107\" air_weapon=\"1\"><Tile value=\"0,0\"/></Entity>"
+    "</EntityConfig>";
+
+class TurretTest : public battlekit::BattleTest {
+ protected:
+  TurretTest() {
+    scene->removeChildByTag(0);
+    env.writable().write("config/entity.xml", kKinds);
+    CUnitConfig* kinds = CUnitConfig::create();
+    EXPECT_NE(kinds, nullptr);
+    if (kinds != nullptr) scene->addChild(kinds);
+    map = makeMap();
+    mgr = makeMgr();
+    auto* table = new CWeaponConfig();
+    EXPECT_TRUE(table->loadText(kWeapons, "weapon.xml"));
+    table->setTag(2);
+    scene->addChild(table);
+    table->release();
+    CBullet::resetBulletCount();
+    origin = map->convertTileToMapCoord(Vec2(20, 20));
+  }
+  CEntity* turret(int nameId, float radius, float rate, int atk = 10) {
+    CEntity* t = mgr->createBuildingUnit(kOther, nameId, 1, origin, 0, true);
+    t->setPropValue(CEntity::PROP_TOTAL_HP, Value(1000));
+    t->setPropValue(CEntity::PROP_GROUND_ATK, Value(atk));
+    t->setPropValue(CEntity::PROP_AIR_ATK, Value(atk));
+    t->setPropValue(CEntity::PROP_FIRE_RADIUS, Value(radius));
+    t->setPropValue(CEntity::PROP_FIRE_RATE, Value(rate));
+    return t;
+  }
+  CEntity* unit(const Vec2& offset, int nameId = 1001) {
+    CEntity* e = mgr->createCombatUnit(kPlayer, nameId, 1, origin + offset, 0);
+    e->setPropValue(CEntity::PROP_TOTAL_HP, Value(1000));
+    e->setPropValue(CEntity::PROP_HIT, Value(std::string("0,0")));
+    return e;
+  }
+
+  CTileMap* map = nullptr;
+  CUnitMgr* mgr = nullptr;
+  Vec2 origin;
+};
+
+TEST_F(TurretTest, RingTurretShootsOnlyBeyondHalfItsRadius) {
+  CEntity* ring = turret(30003, 200, 0.5f);
+  ASSERT_NE(dynamic_cast<CTurrent*>(ring), nullptr);
+  CEntity* close = unit(Vec2(99, 0));
+  run(1.0);
+  EXPECT_EQ(ring->getFireTimes(), 0);
+  EXPECT_EQ(close->getCurrentHp(), 1000);
+  CEntity* inRing = unit(Vec2(0, 150));
+  run(0.3);
+  EXPECT_EQ(ring->getFireTimes(), 1);
+  EXPECT_EQ(inRing->getCurrentHp(), 990);
+  EXPECT_EQ(close->getCurrentHp(), 1000);
+}
+
+TEST_F(TurretTest, FiresOncePerPeriodAndARateOfZeroDoesNotStickInFire) {
+  CEntity* gun = turret(1007, 300, 0.5f);
+  CEntity* target = unit(Vec2(100, 0));
+  run(1.2);
+  EXPECT_GE(gun->getFireTimes(), 2);
+  EXPECT_LE(gun->getFireTimes(), 3);
+  CEntity* quick = turret(1007, 300, 0.0f);
+  quick->setPosition(origin + Vec2(0, 100), true);
+  const int before = quick->getFireTimes();
+  run(0.5);
+  EXPECT_GE(quick->getFireTimes() - before, 3) << "each shot ends at the next step";
+  EXPECT_LT(target->getCurrentHp(), 1000);
+}
+
+TEST_F(TurretTest, FreezeTurretTakesOnlyAirUnitsOutsideTheirWindow) {
+  CEntity* freezer = turret(1106, 300, 0.2f, 300);
+  ASSERT_NE(dynamic_cast<CFreezeTurrent*>(freezer), nullptr);
+  EXPECT_EQ(dynamic_cast<CTurrent*>(freezer)->getShootType(), 4);
+  CEntity* tank = unit(Vec2(100, 0));
+  CEntity* plane = unit(Vec2(0, 100), 1002);
+  run(0.2);
+  EXPECT_TRUE(plane->isFreeze());
+  EXPECT_FALSE(tank->isFreeze()) << "ground units are never frozen";
+  const int volleys = freezer->getFireTimes();
+  run(1.0);
+  EXPECT_TRUE(plane->isFreeze()) << "frozen for 300 hundredths";
+  EXPECT_EQ(freezer->getFireTimes(), volleys) << "a volley does not count as a shot";
+  run(2.5);
+  EXPECT_TRUE(plane->isFreeze()) << "frozen again once the window (0 here) passed";
+}
+
+TEST_F(TurretTest, MindTurretWithoutAChanceNeverFires) {
+  CEntity* mind = turret(1107, 300, 0.2f, 300);
+  ASSERT_NE(dynamic_cast<CMindTurrent*>(mind), nullptr);
+  CEntity* tank = unit(Vec2(100, 0));
+  run(1.0);
+  EXPECT_EQ(tank->getCamp(), kPlayer) << "a cool-down (chance) of 0 never shoots";
+}
+
+}  // namespace
