@@ -181,6 +181,9 @@ bool CSyncSocket::StartComm(const char* host, int port) {
   host_ = host;
   port_ = port;
   stopRequested_.store(false);
+  // The first connection of a start goes without a handshake, whatever an
+  // earlier start left behind.
+  needHandshake_.store(false);
   InitNetwork();
   recvThread_ = std::thread(&CSyncSocket::RecvFunc, this);
   sendThread_ = std::thread(&CSyncSocket::SendFunc, this);

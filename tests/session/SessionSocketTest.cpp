@@ -225,6 +225,10 @@ TEST_F(SessionSocketTest, SecondStartCommEndsTheEarlierThreadsAndTheHeartbeat) {
   });
   service->StartHB();
   ASSERT_TRUE(server.waitForFrames(1));
+  // A reconnect with nothing sent after it leaves a handshake owed to that
+  // connection, not to the next start's.
+  server.dropClient();
+  ASSERT_TRUE(server.waitForConnections(2));
   GameTestServer other;
   EXPECT_TRUE(service->StartComm("127.0.0.1", other.port()));
   ASSERT_TRUE(other.waitForConnections(1));
