@@ -278,6 +278,12 @@ void CSyncSocket::RecvFunc() {
       // between the new connection and its handshake.
       needHandshake_.store(true);
       InitNetwork();
+      // A stop that came while connecting found no connection to close; the
+      // new one must not keep this thread waiting in a receive.
+      if (stopRequested_.load()) {
+        Close();
+        break;
+      }
     }
     if (!ReadFrame() && !stopRequested_.load()) {
       Close();
