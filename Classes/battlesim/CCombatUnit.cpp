@@ -22,6 +22,7 @@
 #include "engine/base/Dictionary.h"
 #include "engine/base/String.h"
 #include "engine/core/Log.h"
+#include "engine/tilemap/TMXTiledMap.h"
 #include "widgets/LuaFunc.h"
 #include "widgets/ShareFunction.h"
 
@@ -43,8 +44,8 @@ int configInt(engine::Dictionary* info, const char* key) {
 // The map's content area: used as a radius, it covers the whole map.
 float wholeMap() {
   CTileMap* map = CTileMap::getTileMap();
-  if (map == nullptr) return 0;
-  const engine::Size size = map->getMapBGSize();
+  if (map == nullptr || map->getMapNode() == nullptr) return 0;
+  const engine::Size size = map->getMapNode()->getContentSize();
   return size.width * size.height;
 }
 
