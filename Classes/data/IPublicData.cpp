@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "arena/JJCMainViewLayer.h"
 #include "base/CBaseLayer.h"
@@ -105,9 +106,25 @@ std::deque<msg::mail_info> IPublicData::m_mail_list;
 std::deque<msg::mail_info> IPublicData::m_legion_notice_list;
 std::deque<msg::battle_report_info> IPublicData::m_defend_report_list;
 std::deque<msg::battle_report_info> IPublicData::m_attacek_report_list;
+std::deque<msg::arena_report> IPublicData::m_arena_report_list;
+
+// ---- tasks, achievements and activities ----------------------------------------
+msg::get_task_info_reply IPublicData::m_task_info_main;
+msg::get_task_info_reply IPublicData::m_task_info_everyday;
+msg::get_achievement_info_reply IPublicData::m_task_achievement;
+int IPublicData::m_nTaskUI_Type = 0;
+msg::get_activity_infos_reply IPublicData::m_activityInfosReply;
 
 // ---- kept replies ----------------------------------------------------------------
+msg::get_legion_info_reply IPublicData::m_legion_member_info;
+msg::get_legion_log_reply IPublicData::m_legion_log_info;
+msg::get_fortress_info_reply IPublicData::m_fortress_info;
+msg::search_legion_reply IPublicData::m_search_legion_info;
+msg::pick_arena_random_reply IPublicData::m_arena_random_info;
+msg::get_arena_rank_reply IPublicData::m_arena_rank_info;
+msg::start_arena_attack_reply IPublicData::m_arena_battle_info;
 msg::pve_mission_list_reply IPublicData::m_pve_list;
+msg::get_rb_info_reply IPublicData::m_rb_info_data;
 msg::get_army_info_reply IPublicData::m_corps_info;
 msg::army_produce_info_reply IPublicData::m_produce_info;
 msg::army_update_info_reply IPublicData::m_upgreade_info;
@@ -443,6 +460,202 @@ void IPublicData::setBattleRevengeFlag(int id) {
   }
 }
 
+void IPublicData::addArenaReport(const msg::arena_report& report) {
+  if (m_arena_report_list.size() >= kArenaReportMax) m_arena_report_list.pop_back();
+  if (report.time() > m_ArenaReportOfflineTime && report.type() == 0) m_haveNewArenaReport = true;
+  m_arena_report_list.push_front(report);
+}
+
+// ---- tasks, achievements and activities ----------------------------------------
+
+namespace {
+
+// Main tasks with a meaning of their own to the task bar.
+constexpr int kGuideEndTaskId = 10045;  // while held, the main list stays first
+constexpr int kLastMainTaskId = 40000;  // shown only when nothing else qualifies
+
+template <typename Row>
+bool finished(const Row& row) {
+  return row.cond_item_cur() >= row.cond_item_max();
+}
+
+using TaskList = google::protobuf::RepeatedPtrField<IPublicData::TaskRow>;
+
+IPublicData::TaskRow* firstWithId(TaskList* tasks, int id) {
+  for (IPublicData::TaskRow& row : *tasks) {
+    if (row.id() == id) return &row;
+  }
+  return nullptr;
+}
+
+IPublicData::AchievementRow* firstAchievementWithId(int id) {
+  for (IPublicData::AchievementRow& row :
+       *IPublicData::m_task_achievement.mutable_achievement_list()) {
+    if (row.id() == id) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+IPublicData::TaskRow* IPublicData::getCompleteTask() {
+  TaskList* mainTasks = m_task_info_main.mutable_task_list();
+  TaskList* dailyTasks = m_task_info_everyday.mutable_task_list();
+  const bool dailyFirst =
+      CBaseLayer::m_bIsNewPlayerIsOver && firstWithId(mainTasks, kGuideEndTaskId) == nullptr;
+  TaskList* order[2] = {mainTasks, dailyTasks};
+  if (dailyFirst) std::swap(order[0], order[1]);
+
+  // Reward pass: a reward waiting to be claimed.
+  for (TaskList* tasks : order) {
+    for (TaskRow& row : *tasks) {
+      const bool qualifies =
+          tasks == mainTasks ? finished(row) : finished(row) && row.status() == 1;
+      if (qualifies) return &row;
+    }
+  }
+  // Work pass: something to work on. The last main task only fills in when
+  // nothing else is left.
+  TaskRow* lastMainTask = nullptr;
+  for (TaskList* tasks : order) {
+    for (TaskRow& row : *tasks) {
+      if (tasks == mainTasks) {
+        if (row.id() != kLastMainTaskId) return &row;
+        if (lastMainTask == nullptr) lastMainTask = &row;
+      } else if (!finished(row) && row.status() == 0) {
+        return &row;
+      }
+    }
+  }
+  return lastMainTask;
+}
+
+IPublicData::TaskRow* IPublicData::getTaskInfoById(int list, int id) {
+  if (list == 1 && id != 0) return firstWithId(m_task_info_main.mutable_task_list(), id);
+  if (list == 2) return firstWithId(m_task_info_everyday.mutable_task_list(), id);
+  return nullptr;
+}
+
+IPublicData::TaskRow* IPublicData::getTaskInfoBy(int list, int id) {
+  TaskList* tasks = list == 1   ? m_task_info_main.mutable_task_list()
+                    : list == 2 ? m_task_info_everyday.mutable_task_list()
+                                : nullptr;
+  if (tasks == nullptr || tasks->empty()) return nullptr;
+  for (TaskRow& row : *tasks) {
+    const bool matches = list == 1 && id == 0 ? finished(row) : row.id() == id;
+    if (matches) return &row;
+  }
+  return &(*tasks)[0];
+}
+
+IPublicData::AchievementRow* IPublicData::getCompleteAchievementTask() {
+  auto* achievements = m_task_achievement.mutable_achievement_list();
+  for (AchievementRow& row : *achievements) {
+    if (finished(row)) return &row;
+  }
+  return achievements->empty() ? nullptr : &(*achievements)[achievements->size() - 1];
+}
+
+IPublicData::AchievementRow* IPublicData::getAchievementTaskBy(int id) {
+  return firstAchievementWithId(id);
+}
+
+bool IPublicData::checkCompleteTaskInfo(int list, int id) {
+  if (list == 1 || list == 2) {
+    TaskList* tasks =
+        list == 1 ? m_task_info_main.mutable_task_list() : m_task_info_everyday.mutable_task_list();
+    const TaskRow* row = firstWithId(tasks, id);
+    return row != nullptr && finished(*row) && row->status() == 1;
+  }
+  if (list == 3) {
+    const AchievementRow* row = firstAchievementWithId(id);
+    return row != nullptr && finished(*row) && row->status() == 1;
+  }
+  return false;
+}
+
+bool IPublicData::checkCompleteTaskInfo(int id) {
+  const AchievementRow* row = firstAchievementWithId(id);
+  return row != nullptr && finished(*row);
+}
+
+namespace {
+
+template <typename Rows>
+bool anyUnclaimed(const Rows& rows) {
+  for (const auto& row : rows) {
+    if (finished(row) && row.status() != 2) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IPublicData::isHaveCompleteTaskInfo() {
+  return isHaveCompleteDevelopTask() || isHaveCompleteReward() || isHaveCompleteAchievement();
+}
+
+bool IPublicData::isHaveCompleteDevelopTask() { return anyUnclaimed(m_task_info_main.task_list()); }
+
+bool IPublicData::isHaveCompleteReward() { return anyUnclaimed(m_task_info_everyday.task_list()); }
+
+bool IPublicData::isHaveCompleteAchievement() {
+  return anyUnclaimed(m_task_achievement.achievement_list());
+}
+
+void IPublicData::updateActivityInfo(const msg::push_activity_change_send& push) {
+  auto* activities = m_activityInfosReply.mutable_activity_infos_list();
+  for (const auto& change : push.activity_change_list()) {
+    for (msg::activity_info& activity : *activities) {
+      if (activity.id() != change.id()) continue;
+      activity.set_curr_num(change.curr_num());
+      if (activity.curr_num() >= activity.max_num() && activity.reward_status() == 0) {
+        activity.set_reward_status(1);
+      }
+      break;
+    }
+  }
+}
+
+bool IPublicData::checkCompleteActivityInfo() {
+  for (const msg::activity_info& activity : m_activityInfosReply.activity_infos_list()) {
+    if (activity.curr_num() >= activity.max_num() &&
+        (activity.reward_status() == 0 || activity.reward_status() == 1)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IPublicData::checkCompleteActivityInfoByParent(int parentId) {
+  for (const msg::activity_info& activity : m_activityInfosReply.activity_infos_list()) {
+    if (activity.parent_id() == parentId && activity.curr_num() >= activity.max_num() &&
+        activity.reward_status() == 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IPublicData::checkCompleteActivityInfoById(int activityId) {
+  for (const msg::activity_info& activity : m_activityInfosReply.activity_infos_list()) {
+    if (activity.activity_id() == activityId && activity.curr_num() >= activity.max_num() &&
+        activity.reward_status() == 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void IPublicData::setActivityCompletdStatus(int activityId) {
+  for (msg::activity_info& activity : *m_activityInfosReply.mutable_activity_infos_list()) {
+    if (activity.activity_id() == activityId) {
+      activity.set_reward_status(2);
+      return;
+    }
+  }
+}
+
 // ---- kept replies ----------------------------------------------------------------
 
 msg::troop_info IPublicData::getTroopInfo(int id) {
@@ -481,7 +694,21 @@ void IPublicData::dropSession(bool clearRank) {
   m_legion_notice_list.clear();
   m_defend_report_list.clear();
   m_attacek_report_list.clear();
+  m_arena_report_list.clear();
+  m_haveNewArenaReport = false;
+  m_task_info_main.Clear();
+  m_task_info_everyday.Clear();
+  m_task_achievement.Clear();
+  m_activityInfosReply.Clear();
+  m_legion_member_info.Clear();
+  m_legion_log_info.Clear();
+  m_fortress_info.Clear();
+  m_search_legion_info.Clear();
+  m_arena_random_info.Clear();
+  m_arena_rank_info.Clear();
+  m_arena_battle_info.Clear();
   m_pve_list.Clear();
+  m_rb_info_data.Clear();
   m_corps_info.Clear();
   m_produce_info.Clear();
   m_upgreade_info.Clear();

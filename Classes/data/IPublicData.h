@@ -179,10 +179,73 @@ class IPublicData {
   // attacker's defence reports offers revenge any more.
   static void setBattleRevengeFlag(int id);
 
+  // ---- arena reports -----------------------------------------------------------
+  static std::deque<msg::arena_report> m_arena_report_list;  // last added first, at most 41
+  static constexpr size_t kArenaReportMax = 41;
+  // Puts the report at the front; one of type 0 newer than
+  // m_ArenaReportOfflineTime raises m_haveNewArenaReport.
+  static void addArenaReport(const msg::arena_report& report);
+
+  // ---- tasks, achievements and activities ----------------------------------------
+  using TaskRow = msg::get_task_info_reply::task_info;
+  using AchievementRow = msg::get_achievement_info_reply::achievement_info;
+
+  static msg::get_task_info_reply m_task_info_main;      // main (development) tasks
+  static msg::get_task_info_reply m_task_info_everyday;  // daily tasks
+  static msg::get_achievement_info_reply m_task_achievement;
+  static int m_nTaskUI_Type;  // the tab the task screen opens on
+  static msg::get_activity_infos_reply m_activityInfosReply;
+
+  // Task and achievement look-ups return a row of the kept reply, valid until
+  // that reply is replaced, or null. "Finished" means cond_item_cur reaches
+  // cond_item_max; status 1 is a claimable reward, 2 a reward taken. List 1 is
+  // the main list, 2 the daily list, 3 the achievements.
+
+  // The task the home base's task bar shows: a claimable one first, then one
+  // to work on, then the main task 40000. The daily list is searched first
+  // once the guide is over and the main list holds no task 10045.
+  static TaskRow* getCompleteTask();
+  // The first row with `id` of list 1 (not for id 0) or 2.
+  static TaskRow* getTaskInfoById(int list, int id);
+  // The row the task bar's shortcut jumps to: the row with `id` (list 1 with
+  // id 0: the first finished row), else the list's first row.
+  static TaskRow* getTaskInfoBy(int list, int id);
+  // The first finished achievement, else the last one.
+  static AchievementRow* getCompleteAchievementTask();
+  static AchievementRow* getAchievementTaskBy(int id);
+  // Whether the row with `id` of list 1, 2 or 3 is finished with status 1.
+  static bool checkCompleteTaskInfo(int list, int id);
+  // Whether the first achievement with `id` is finished, whatever its status.
+  static bool checkCompleteTaskInfo(int id);
+  // Whether any row of the list is finished and not yet claimed (red dots).
+  static bool isHaveCompleteTaskInfo();  // any of the three below
+  static bool isHaveCompleteDevelopTask();
+  static bool isHaveCompleteReward();
+  static bool isHaveCompleteAchievement();
+
+  // Applies the progress changes of a push (matched by activity row id); a
+  // row whose goal is met with reward status 0 becomes claimable (1).
+  static void updateActivityInfo(const msg::push_activity_change_send& push);
+  // Any activity whose goal is met with a reward not yet taken (status 0 or 1).
+  static bool checkCompleteActivityInfo();
+  // An activity of that parent, respectively that activity_id, met with status 1.
+  static bool checkCompleteActivityInfoByParent(int parentId);
+  static bool checkCompleteActivityInfoById(int activityId);
+  // The first activity with that activity_id: reward taken (status 2).
+  static void setActivityCompletdStatus(int activityId);
+
   // ---- kept replies ----------------------------------------------------------------
   // The last copy of replies that several screens read; replaced whole by the
   // next reply of their command.
+  static msg::get_legion_info_reply m_legion_member_info;
+  static msg::get_legion_log_reply m_legion_log_info;
+  static msg::get_fortress_info_reply m_fortress_info;
+  static msg::search_legion_reply m_search_legion_info;
+  static msg::pick_arena_random_reply m_arena_random_info;
+  static msg::get_arena_rank_reply m_arena_rank_info;
+  static msg::start_arena_attack_reply m_arena_battle_info;
   static msg::pve_mission_list_reply m_pve_list;
+  static msg::get_rb_info_reply m_rb_info_data;
   static msg::get_army_info_reply m_corps_info;
   static msg::army_produce_info_reply m_produce_info;
   static msg::army_update_info_reply m_upgreade_info;

@@ -21,8 +21,9 @@ void setAllCounters(int value) {
 }
 
 TEST(PublicDataModel, StartsAtItsInitialValues) {
-  // Read before any test of this binary writes the model: gtest runs the tests
-  // of a file in order and this one comes first in the file.
+  // CTest runs every test in a process of its own; run in one process, the
+  // other tests leave these fields as they found them (dropSession gives uid,
+  // session and level their initial values again).
   EXPECT_EQ(IPublicData::m_nStamina_cd, -1);
   EXPECT_EQ(IPublicData::m_nNum_max, 11);
   EXPECT_EQ(IPublicData::m_nChallenge_cd, -1);
@@ -121,19 +122,32 @@ msg::resource_info cost(std::initializer_list<std::pair<const char*, int>> field
   for (const auto& field : fields) {
     const std::string name = field.first;
     const int v = field.second;
-    if (name == "diamond") info.set_diamond(v);
-    else if (name == "gold") info.set_gold(v);
-    else if (name == "oil") info.set_oil(v);
-    else if (name == "steel") info.set_steel(v);
-    else if (name == "army_point") info.set_army_point(v);
-    else if (name == "boss_point") info.set_boss_point(v);
-    else if (name == "boss_point_2") info.set_boss_point_2(v);
-    else if (name == "skill_point") info.set_skill_point(v);
-    else if (name == "freeze_point") info.set_freeze_point(v);
-    else if (name == "mind_point") info.set_mind_point(v);
-    else if (name == "stamina") info.set_stamina(v);
-    else if (name == "exp") info.set_exp(v);
-    else ADD_FAILURE() << "unknown field " << name;
+    if (name == "diamond")
+      info.set_diamond(v);
+    else if (name == "gold")
+      info.set_gold(v);
+    else if (name == "oil")
+      info.set_oil(v);
+    else if (name == "steel")
+      info.set_steel(v);
+    else if (name == "army_point")
+      info.set_army_point(v);
+    else if (name == "boss_point")
+      info.set_boss_point(v);
+    else if (name == "boss_point_2")
+      info.set_boss_point_2(v);
+    else if (name == "skill_point")
+      info.set_skill_point(v);
+    else if (name == "freeze_point")
+      info.set_freeze_point(v);
+    else if (name == "mind_point")
+      info.set_mind_point(v);
+    else if (name == "stamina")
+      info.set_stamina(v);
+    else if (name == "exp")
+      info.set_exp(v);
+    else
+      ADD_FAILURE() << "unknown field " << name;
   }
   return info;
 }
@@ -173,18 +187,16 @@ TEST(PublicDataModel, IsResEnoughTable) {
 }
 
 TEST(PublicDataModel, ResetDataClearsExactlyTheSessionCounters) {
-  int* cleared[] = {&IPublicData::m_nGold,         &IPublicData::m_nSteel,
-                    &IPublicData::m_nAtomic,       &IPublicData::m_nDiamond,
-                    &IPublicData::m_nGoldStore,    &IPublicData::m_nAtomicStore,
-                    &IPublicData::m_nSteelStore,   &IPublicData::m_nMaxTroops,
-                    &IPublicData::m_nCurTroops,    &IPublicData::m_nTrainingTroops,
-                    &IPublicData::m_nCurWorker};
-  int* kept[] = {&IPublicData::m_nLv,          &IPublicData::m_nExp,
-                 &IPublicData::m_nRank,        &IPublicData::m_nVipLv,
-                 &IPublicData::m_nVip_lv_buff, &IPublicData::m_nVipExp,
-                 &IPublicData::m_nStamina,     &IPublicData::m_nSkill_point,
-                 &IPublicData::m_nMaxWorker,   &IPublicData::m_nJJCRank_cur,
-                 &IPublicData::m_nWarScore,    &IPublicData::m_nBoss_point};
+  int* cleared[] = {
+      &IPublicData::m_nGold,           &IPublicData::m_nSteel,     &IPublicData::m_nAtomic,
+      &IPublicData::m_nDiamond,        &IPublicData::m_nGoldStore, &IPublicData::m_nAtomicStore,
+      &IPublicData::m_nSteelStore,     &IPublicData::m_nMaxTroops, &IPublicData::m_nCurTroops,
+      &IPublicData::m_nTrainingTroops, &IPublicData::m_nCurWorker};
+  int* kept[] = {
+      &IPublicData::m_nLv,          &IPublicData::m_nExp,         &IPublicData::m_nRank,
+      &IPublicData::m_nVipLv,       &IPublicData::m_nVip_lv_buff, &IPublicData::m_nVipExp,
+      &IPublicData::m_nStamina,     &IPublicData::m_nSkill_point, &IPublicData::m_nMaxWorker,
+      &IPublicData::m_nJJCRank_cur, &IPublicData::m_nWarScore,    &IPublicData::m_nBoss_point};
   for (int* field : cleared) *field = 77;
   for (int* field : kept) *field = 88;
   IPublicData::setSessionIdentity(42, "sess");
