@@ -27,7 +27,8 @@ void nativeInitOK(int code) {
 
 void nativeLoginOK(const char* uid) {
   if (uid == nullptr) uid = "";
-  engine::log("sdk login ok uid::%s", uid);
+  // The platform user id identifies the account: the log shows only its head.
+  engine::log("sdk login ok uid::%s", CGameApp::maskedId(uid).c_str());
   const size_t length = std::strlen(uid);
   if (length >= kUidBufferBytes) {
     engine::log("nativeLoginOK: platform user id of %zu characters cut to %zu", length,
@@ -48,7 +49,7 @@ void nativeQuit(int result) {
 
 void nativeReload(const char* uid) {
   if (uid == nullptr) uid = "";
-  engine::log("nativeReload uid::%s", uid);
+  engine::log("nativeReload uid::%s", CGameApp::maskedId(uid).c_str());
   if (CGameApp* app = CGameApp::getInstance()) app->reload(uid);
 }
 

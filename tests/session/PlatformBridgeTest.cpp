@@ -148,7 +148,8 @@ TEST_F(PlatformBridgeTest, CallsInLogAndPostTheirEvents) {
             (std::vector<std::string>{"sdkInit", "sdkInit", "loginok platform-42", "restart"}));
   EXPECT_TRUE(log.contains("sdk init ok::0"));
   EXPECT_TRUE(log.contains("sdk init ok::-3"));
-  EXPECT_TRUE(log.contains("sdk login ok uid::platform-42"));
+  EXPECT_TRUE(log.contains("sdk login ok uid::plat*(11 chars)"));
+  EXPECT_EQ(log.count("platform-42"), 0u);
   EXPECT_TRUE(log.contains("nativeRestart"));
 }
 
@@ -182,7 +183,8 @@ TEST_F(PlatformBridgeTest, ReloadStoresTheNewAccountForTheRelogin) {
   CGameApp app;
   ASSERT_EQ(CGameApp::getInstance(), &app);
   nativeReload("switched-account");
-  EXPECT_TRUE(log.contains("nativeReload uid::switched-account"));
+  EXPECT_TRUE(log.contains("nativeReload uid::swit*(16 chars)"));
+  EXPECT_EQ(log.count("switched-account"), 0u);
   EXPECT_EQ(IPublicData::m_sPUid, "switched-account");
   EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("puid"), "switched-account");
   EXPECT_TRUE(app.m_bReLogin);
