@@ -1,0 +1,84 @@
+// One simulated minute of a battle with 300 tanks and 150 buildings (140
+// plain buildings, 10 turrets) on the sample map, stepped at 0.05 s frames:
+// every unit searches, walks, turns and fires, every turret aims and fires,
+// bullets fly and hit. Hit points are high enough that the minute is full.
+// Reports ms per simulated minute and per simulated second (goal: one
+// simulated second at most 0.8 ms here).
+
+#include <benchmark/benchmark.h>
+
+#include "data/IPublicData.h"
+#include "data/Resolution.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "support/HeadlessBattle.h"
+// The bench links no test support library: the fixture's sources come along.
+#include "support/FakeClock.cpp"
+#include "support/FrameStepper.cpp"
+#include "support/HeadlessBattle.cpp"
+
+namespace {
+
+using testsupport::HeadlessBattle;
+
+HeadlessBattle::Scenario bigBattle() {
+  HeadlessBattle::Scenario s;
+  s.seed = 11;
+  s.timeLimit = 60;
+  for (int i = 0; i < 150; ++i) {
+    HeadlessBattle::Unit b;
+    b.nameId = i % 15 == 0 ? HeadlessBattle::kTurret : HeadlessBattle::kBuilding;
+    b.tile = engine::Vec2(static_cast<float>(22 + (i % 15)), static_cast<float>(5 + (i / 15) * 3));
+    b.hp = 1000000;
+    b.attack = 5;
+    b.fireRadius = 200;
+    b.fireRate = 1.0f;
+    (b.nameId == HeadlessBattle::kTurret ? s.turrets : s.buildings).push_back(b);
+  }
+  for (int i = 0; i < 300; ++i) {
+    HeadlessBattle::Unit u;
+    u.tile = engine::Vec2(static_cast<float>(2 + (i % 15)), static_cast<float>(2 + (i / 15) % 36));
+    u.hp = 1000000;
+    u.attack = 5;
+    u.fireRadius = 80;
+    u.fireRate = 1.0f;
+    u.moveSpeed = 1.0f;
+    s.wave.push_back(u);
+  }
+  return s;
+}
+
+void BM_BattleMinute(benchmark::State& state) {
+  RESOLUTION = 1;
+  IPublicData::setSessionIdentity(HeadlessBattle::kAttacker, "s");
+  auto* files = engine::FileUtils::getInstance();
+  std::string root = GAME_RESOURCE_DIR;
+  if (!root.empty() && root.back() != '/') root += '/';
+  files->setDefaultResourceRootPath(root);
+  auto* director = engine::Director::getInstance();
+  if (director->getOpenGLView() == nullptr)
+    director->setOpenGLView(engine::GLView::create("bench"));
+  engine::Scene* scene = engine::Scene::create();
+  director->runWithScene(scene);
+  director->mainLoop(0.05f);
+  testsupport::FrameStepper frames;
+  HeadlessBattle battle(scene, frames);
+  const HeadlessBattle::Scenario scenario = bigBattle();
+  HeadlessBattle::Outcome outcome;
+  for (auto _ : state) {
+    outcome = battle.run(scenario);
+    benchmark::DoNotOptimize(outcome.shotsFired);
+  }
+  state.counters["shots"] = outcome.shotsFired;
+  state.counters["simulated_s"] = outcome.elapsed;
+  // Wall time per simulated second (seconds; the table shows it scaled).
+  state.counters["s_per_simulated_s"] = benchmark::Counter(
+      outcome.elapsed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BattleMinute)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
