@@ -9,6 +9,7 @@
 #include "battlesim/CBullet.h"
 #include "battlesim/CCombatUnit.h"
 #include "battlesim/CWeapon.h"
+#include "battlesim/GeneralSkillImpl.h"
 #include "data/CWeaponConfig.h"
 
 namespace {
@@ -149,6 +150,42 @@ TEST_F(CombatUnitTest, WalksAroundBlockedTilesToItsTargetAndFires) {
     EXPECT_FALSE(onWall) << tile.x << "," << tile.y;
   }
   EXPECT_LT(unit->getPosition().distance(target->getPosition()), 100.0f);
+}
+
+TEST_F(CombatUnitTest, GeneralSkillNineQuickensOnlyTheFirstShots) {
+  loadGeneralSkills({{9, 1, 50, 2}});  // the first 2 shots wait half the period
+  msg::general_skill_info skill;
+  skill.set_id(9);
+  skill.set_level(1);
+  GeneralSkillImpl::getGSkillImpl()->addSkill(skill, kPlayer, 509);
+  Trooper* unit = trooper(at(10, 10));
+  unit->setPropValue(CEntity::PROP_FIRE_RATE, Value(1.0f));
+  CEntity* target = enemy(at(11, 10));
+  unit->AttackTarget(target);
+  run(0.05);
+  ASSERT_EQ(unit->getFireTimes(), 1);
+  run(0.6);
+  EXPECT_EQ(unit->getFireTimes(), 2) << "0.5 s after the first shot";
+  run(0.6);
+  EXPECT_EQ(unit->getFireTimes(), 3) << "0.5 s after the second (the counter includes it)";
+  run(0.6);
+  EXPECT_EQ(unit->getFireTimes(), 3) << "the third waits the whole second";
+  run(0.5);
+  EXPECT_EQ(unit->getFireTimes(), 4);
+}
+
+TEST_F(CombatUnitTest, AWalkToAPointAttacksOnTheWayAndResumes) {
+  Trooper* unit = trooper(at(10, 10));
+  unit->setDefRange(150);
+  unit->GotoTarget(at(10, 30));
+  CEntity* onTheWay = enemy(at(12, 10), 10);
+  run(0.1);
+  EXPECT_EQ(targetOf(unit), onTheWay);
+  EXPECT_EQ(unit->getQueuedGoalTypes(), (std::vector<int>{CEntity::GOAL_GOTO}));
+  run(1.0);
+  EXPECT_TRUE(onTheWay->isDead());
+  EXPECT_EQ(unit->getCurrentGoal()->type, CEntity::GOAL_GOTO) << "the walk resumes";
+  EXPECT_FALSE(unit->getPath().empty()) << "with a new path: the attack cleared it";
 }
 
 }  // namespace
