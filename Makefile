@@ -2,8 +2,13 @@
 JOBS     ?= $(shell nproc)
 SANITIZE ?= address,undefined
 ARGS     ?=
+# What the desktop host's scripted player does in `make run`: accept the
+# permission prompt (first run only), enter the game and confirm the
+# remembered server.
+RUN_ARGS ?= --seconds 8 --press acceptBtn --press btn_login --press ok_btn
 FUZZ_SECONDS ?= 20
 DEVSERVER_PORT ?= 18600
+DEVSERVER_HTTP_PORT ?= 18601
 
 ifeq ($(SANITIZE),thread)
 TEST_DIR := build/debug-tsan
@@ -27,9 +32,9 @@ test: bootstrap
 run: bootstrap
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF
 	cmake --build build/release -j $(JOBS) --target host devserver
-	@build/release/tools/devserver/devserver --port $(DEVSERVER_PORT) & \
+	@build/release/tools/devserver/devserver --port $(DEVSERVER_PORT) --http-port $(DEVSERVER_HTTP_PORT) & \
 	  server=$$!; trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null' EXIT; \
-	  sleep 0.3; build/release/host/host --server 127.0.0.1:$(DEVSERVER_PORT) $(ARGS)
+	  sleep 0.3; build/release/host/host $(RUN_ARGS) $(ARGS)
 
 bench: bootstrap
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=ON

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "DesktopPlatformHost.h"
+#include "ScriptedPlayer.h"
+#include "data/IPublicData.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
@@ -30,6 +32,7 @@ void printUsage() {
       "  --seconds N          stop after N seconds of game time (default 10)\n"
       "  --puid ID            platform user id of the simulated account (default desktop-player)\n"
       "  --memory-mb N        total memory the simulated device reports (default 4096)\n"
+      "  --press NAME         tap the widget NAME once it is shown (repeatable)\n"
       "  --help               show this text\n",
       GAME_RESOURCE_DIR);
 }
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
   std::string puid = "desktop-player";
   double seconds = 10;
   long memoryMb = 4096;
+  ScriptedPlayer player;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -62,6 +66,8 @@ int main(int argc, char** argv) {
       seconds = std::atof(value("--seconds"));
     } else if (arg == "--puid") {
       puid = value("--puid");
+    } else if (arg == "--press") {
+      player.press(value("--press"));
     } else if (arg == "--memory-mb") {
       memoryMb = std::atol(value("--memory-mb"));
     } else {
@@ -93,11 +99,25 @@ int main(int argc, char** argv) {
   bool running = true;
   while (running && frame * step < seconds) {
     running = director->mainLoop(static_cast<float>(step));
+    if (running) player.poll();
     ++frame;
     std::this_thread::sleep_until(
         start + std::chrono::microseconds(static_cast<long long>(frame * step * 1e6)));
   }
   engine::log("host: %s after %ld frames", running ? "time is up" : "the game ended", frame);
+  for (const std::string& name : player.pending())
+    engine::log("host: never pressed %s", name.c_str());
+  if (running) {
+    if (engine::Scene* scene = director->getRunningScene()) {
+      std::printf("---- running scene\n%s", scene->dumpTree().c_str());
+    }
+  }
+  std::printf(
+      "---- player: uid %d \"%s\", level %d, exp %d, gold %d, oil %d, steel %d, diamonds %d, "
+      "stamina %d\n",
+      IPublicData::m_nUID, IPublicData::m_sNickName.c_str(), IPublicData::m_nLv,
+      IPublicData::m_nExp, IPublicData::m_nGold, IPublicData::m_nAtomic, IPublicData::m_nSteel,
+      IPublicData::m_nDiamond, IPublicData::m_nStamina);
   ComService::StopComm();
   PlatformBridge::setInstance(nullptr);
   return 0;
