@@ -44,6 +44,9 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Shows the arena red dot exactly when IPublicData::m_haveNewArenaReport is
   // set (nothing to show while the dot is not built).
   void updateRedTips();
+  // Redraws the player panel from the player model (the panel is not built
+  // yet, so there is nothing to redraw).
+  void initUserInfo() {}
   // The level of the first live headquarters (name id 10000) of the unit
   // manager; 0 when there is none.
   int getCastleLv();

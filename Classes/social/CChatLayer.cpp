@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "data/IPublicData.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -29,3 +30,5 @@ CChatLayer* CChatLayer::getChatLayer() {
   if (auto* panel = dynamic_cast<CChatLayer*>(scene->getChildByTag(kTag))) return panel;
   return create();
 }
+
+void CChatLayer::getMailItemReply(int mailId) { IPublicData::delMail(mailId); }

@@ -4,6 +4,7 @@
 // rebuild of the home base. Main thread only.
 
 #include "engine/scene/Layer.h"
+#include "messages/msg.pb.h"
 
 class CChatLayer : public engine::Layer {
  public:
@@ -16,6 +17,21 @@ class CChatLayer : public engine::Layer {
   // the panel (its initialisation adds it to the running scene) and returns
   // it. Null only when no scene runs.
   static CChatLayer* getChatLayer();
+
+  // What the global receiver tells the panel. The panel's lists are drawn
+  // from the player model, which the receiver has already updated; so far
+  // the panel draws no list, and only the taken attachment changes the model.
+  // After an accepted revenge attack: marks the remembered report revenged
+  // (none is remembered yet).
+  virtual void revenReply() {}
+  virtual void showOffLineMsg(const msg::offline_msg_reply&) {}
+  virtual void insertMsg(const msg::msg_info&) {}
+  virtual void showOffLineMail() {}
+  virtual void insertMail(const msg::mail_info&) {}
+  virtual void showOffLineBattleReport() {}
+  virtual void insertBattleRecord(const msg::battle_report_info&) {}
+  // The attachment of mail `mailId` was taken: the mail leaves the model.
+  virtual void getMailItemReply(int mailId);
 
  protected:
   CChatLayer() = default;

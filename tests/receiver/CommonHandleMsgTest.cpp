@@ -10,73 +10,20 @@
 
 #include "data/IPublicData.h"
 #include "messages/msg.pb.h"
+#include "receiver/SessionSeam.h"
 #include "session/CCommonHandleMsg.h"
 #include "session/ComService.h"
 #include "support/EngineEnvironment.h"
 #include "support/GameTestServer.h"
 #include "support/SessionTestKit.h"
 
+using receivertest::kSession;
+using receivertest::kUid;
+using receivertest::parsed;
 using testsupport::GameTestServer;
+using Senders = receivertest::SessionSeam;
 
 namespace {
-
-constexpr int kUid = 4242;
-const char kSession[] = "sender-session";
-
-class Senders : public testsupport::EngineTest {
- protected:
-  void SetUp() override {
-    env.runScene();
-    ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
-    ASSERT_TRUE(server.waitForConnections(1));
-    IPublicData::setSessionIdentity(kUid, kSession);
-    IPublicData::m_nRank = 7;
-    IPublicData::m_sNickName = "Nick";
-    IPublicData::m_nLegion = 0;
-    IPublicData::m_legion_info.Clear();
-    IPublicData::m_arena_random_info.Clear();
-    IPublicData::m_nJJCRank_cur = 0;
-  }
-  void TearDown() override {
-    IPublicData::m_nLegion = 0;
-    IPublicData::m_legion_info.Clear();
-    IPublicData::m_arena_random_info.Clear();
-  }
-
-  // The requests (not heartbeats) the server got after the first `skip`.
-  std::vector<GameTestServer::Frame> requests() const {
-    std::vector<GameTestServer::Frame> out;
-    for (const auto& f : server.frames())
-      if (f.cmd != ComService::kHeartbeatCmd) out.push_back(f);
-    return out;
-  }
-  // Calls `send`, then a marker request (64), and returns what arrived
-  // between: the marker proves the session had time to send the first.
-  std::vector<GameTestServer::Frame> sentBy(const std::function<void()>& send) {
-    const size_t before = requests().size();
-    send();
-    CCommonHandleMsg::getInstance()->sendGetAchievementInfo();
-    EXPECT_TRUE(testsupport::pumpUntil([&] {
-      const auto r = requests();
-      return r.size() > before && r.back().cmd == 64;
-    }));
-    auto r = requests();
-    std::vector<GameTestServer::Frame> out(r.begin() + before, r.end() - 1);
-    return out;
-  }
-
-  testsupport::SessionTestKit kit;
-  GameTestServer server;
-};
-
-template <typename Request>
-Request parsed(const GameTestServer::Frame& f) {
-  Request request;
-  EXPECT_TRUE(request.ParseFromString(f.body)) << "command " << f.cmd;
-  EXPECT_EQ(request.uid(), kUid);
-  EXPECT_EQ(request.session(), kSession);
-  return request;
-}
 
 struct SenderCase {
   const char* name;
