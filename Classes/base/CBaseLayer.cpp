@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "messages/MsgBody.h"
 #include "messages/msg.pb.h"
+#include "session/AttackLayer.h"
 #include "session/CLoadingLayer.h"
 #include "session/CTransitionLayer.h"
 #include "session/ComService.h"
@@ -196,4 +197,8 @@ void CBaseLayer::onTroopInfoReply(const void* data, int len) {
     transition->stopTrans();
   }
   reportProgress(2);
+}
+
+void CBaseLayer::showLoginThreeLayer(int kind) {
+  if ((kind == 2 || kind == 3) && IPublicData::b_BeAttacked) AttackLayer::create();
 }

@@ -47,6 +47,10 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Redraws the player panel from the player model (the panel is not built
   // yet, so there is nothing to redraw).
   void initUserInfo() {}
+  // The login pop-ups after the notices: kinds 2 (notices closed) and 3
+  // (daily draw closed) open the attack notice when the base was attacked
+  // while the player was away; other kinds do nothing. (No daily draw yet.)
+  void showLoginThreeLayer(int kind);
   // The level of the first live headquarters (name id 10000) of the unit
   // manager; 0 when there is none.
   int getCastleLv();

@@ -1,0 +1,124 @@
+// The login pop-ups: the notices with their headings and item heights under
+// the engine's deterministic text metrics, taps inside and outside the
+// panel, and the attack notice that any tap closes.
+#include <gtest/gtest.h>
+
+#include "base/CBaseLayer.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/Text.h"
+#include "session/AttackLayer.h"
+#include "session/CLoginNoticesLayer.h"
+#include "widgets/WidgetsTestBase.h"
+
+namespace {
+
+// The home base without its login exchange (whose wait would take the taps).
+class BasePeer : public CBaseLayer {
+ public:
+  static BasePeer* addTo(engine::Node* scene) {
+    auto* base = new BasePeer();
+    EXPECT_TRUE(base->init());
+    base->autorelease();
+    scene->addChild(base, 0, CBaseLayer::kTag);
+    return base;
+  }
+};
+
+class LoginPopups : public widgetstest::WidgetsTest {
+ protected:
+  void TearDown() override {
+    IPublicData::b_BeAttacked = false;
+    WidgetsTest::TearDown();
+  }
+  engine::Node* named(const char* name) { return scene->getChildByName(name); }
+};
+
+msg::get_activity_notice_reply Notices() {
+  msg::get_activity_notice_reply reply;
+  reply.mutable_reply()->set_err_no(0);
+  auto add = [&](const char* title, const char* date, const char* content) {
+    auto* n = reply.add_notice_list();
+    n->set_title(title);
+    n->set_date_des(date);
+    n->set_content(content);
+  };
+  add("Heading", "DBT", "never shown");
+  add("Bare", "", "");
+  add("Full", "12-26",
+      "A longer text that the list's width wraps over more than one line "
+      "when the font is thirty units high and the list is eight hundred wide");
+  return reply;
+}
+
+float HeightOf(const engine::Node* n) { return n->getContentSize().height; }
+
+TEST_F(LoginPopups, NoticeItemsHeadingsAndHeights) {
+  CLoginNoticesLayer* notices = CLoginNoticesLayer::create();
+  ASSERT_NE(notices, nullptr);
+  EXPECT_EQ(notices->getParent(), scene);
+  EXPECT_EQ(notices->getLocalZOrder(), LAYER_TAG_TRANSITION);
+  notices->showNotices(Notices());
+  engine::ui::ListView* list = notices->getListView();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->getName(), "list_view");
+  ASSERT_EQ(list->getItems().size(), 3u);
+
+  // A heading holds its title only, centred at the top.
+  const auto* heading = list->getItem(0);
+  ASSERT_EQ(heading->getChildrenCount(), 1u);
+  const auto* title = heading->getChildren().at(0);
+  EXPECT_FLOAT_EQ(HeightOf(heading), HeightOf(title));
+  EXPECT_FLOAT_EQ(title->getPosition().x, list->getContentSize().width / 2);
+
+  // Without date and content: no spacing; with both: 20 more.
+  for (size_t i = 1; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto* item = list->getItem(i);
+    ASSERT_EQ(item->getChildrenCount(), 3u);
+    float sum = 0;
+    for (const auto* child : item->getChildren()) sum += HeightOf(child);
+    EXPECT_FLOAT_EQ(HeightOf(item), sum + (i == 1 ? 0.f : 20.f));
+  }
+  // The long content wraps to more than one line within the list's width.
+  const auto* content = list->getItem(2)->getChildren().at(2);
+  EXPECT_GT(HeightOf(content), engine::TextMetrics::lineHeight(CLoginNoticesLayer::kFontSize));
+}
+
+TEST_F(LoginPopups, TapInsideKeepsNoticesOpenTapOutsideClosesAndLeadsToTheAttackNotice) {
+  BasePeer::addTo(scene);
+  IPublicData::b_BeAttacked = true;
+  CLoginNoticesLayer* notices = CLoginNoticesLayer::create();
+  ASSERT_NE(notices, nullptr);
+  notices->showNotices(Notices());
+  touch.tap(testsupport::TouchInjector::worldCenterOf(notices->getPanel()) +
+            engine::Vec2(-300, -200));
+  frames.step();
+  EXPECT_EQ(named(CLoginNoticesLayer::kName), notices);
+  EXPECT_EQ(named(AttackLayer::kName), nullptr);
+
+  touch.tap(engine::Vec2(2, 2));
+  frames.step();
+  EXPECT_EQ(named(CLoginNoticesLayer::kName), nullptr);
+  auto* attack = named(AttackLayer::kName);
+  ASSERT_NE(attack, nullptr);
+  EXPECT_EQ(attack->getLocalZOrder(), LAYER_TAG_TRANSITION);
+
+  // Any tap on the attack notice closes it.
+  touch.tap(engine::Vec2(640, 360));
+  frames.step();
+  EXPECT_EQ(named(AttackLayer::kName), nullptr);
+}
+
+TEST_F(LoginPopups, WithoutAnAttackTheChainEndsAfterTheNotices) {
+  BasePeer::addTo(scene);
+  IPublicData::b_BeAttacked = false;
+  CLoginNoticesLayer* notices = CLoginNoticesLayer::create();
+  ASSERT_NE(notices, nullptr);
+  touch.tap(engine::Vec2(2, 2));
+  frames.step();
+  EXPECT_EQ(named(CLoginNoticesLayer::kName), nullptr);
+  EXPECT_EQ(named(AttackLayer::kName), nullptr);
+}
+
+}  // namespace
