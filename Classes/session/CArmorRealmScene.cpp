@@ -29,6 +29,7 @@
 #include "session/CLoadingLayer.h"
 #include "session/CTransitionLayer.h"
 #include "session/ComService.h"
+#include "session/IMsgHandler.h"
 #include "session/NetLoadingLayer.h"
 #include "session/PlatformBridge.h"
 #include "social/CChatLayer.h"
@@ -42,6 +43,7 @@ CArmorRealmScene::~CArmorRealmScene() {
       if (listener) dispatcher->removeEventListener(listener);
     }
   }
+  delete msgHandler;
   delete uiConfig;
   engine::log("~CArmorRealmScene");
 }
@@ -102,6 +104,10 @@ bool CArmorRealmScene::init() {
       dispatcher->addCustomEventListener("payok", [this](engine::EventCustom* e) { sdkPayOk(e); });
   customListeners[5] = dispatcher->addCustomEventListener(
       "wxbindok", [this](engine::EventCustom* e) { wxBindok(e); });
+
+  // The global receiver is the first receiver registered, so it hears every
+  // message before the screens do.
+  msgHandler = IMsgHandler::createMsgHandler();
 
   engine::log("after CArmorRealmScene::init");
   return true;

@@ -29,6 +29,7 @@ class EventListenerMouse;
 class EventMouse;
 }  // namespace engine
 
+class IMsgHandler;
 class UIConfig;
 
 // User data of "payok": a completed purchase (the handler deletes it).
@@ -98,6 +99,7 @@ class CArmorRealmScene : public engine::Scene {
 
   engine::EventListenerMouse* mouseListener = nullptr;  // retained by the dispatcher
   UIConfig* uiConfig = nullptr;                         // owned; lives for the run
+  IMsgHandler* msgHandler = nullptr;                    // owned: the global receiver
   bool xmlLoaded = false;
   engine::EventListener* customListeners[6] = {};
 };
