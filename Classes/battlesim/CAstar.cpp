@@ -71,6 +71,7 @@ bool CAstar::IsPassable(int col, int row) const {
 
 bool CAstar::SetOccupy(int col, int row, bool occupy) {
   if (!IsInMap(col, row)) return false;
+  if (m_nodes[index(col, row)].m_bOccupy != occupy) ++m_nVersion;
   m_nodes[index(col, row)].m_bOccupy = occupy;
   m_hot[padded(col, row)].blocked = occupy ? 1 : 0;
   return true;
@@ -78,6 +79,7 @@ bool CAstar::SetOccupy(int col, int row, bool occupy) {
 
 bool CAstar::SetBuild(int col, int row, CEntity* build) {
   if (!IsInMap(col, row)) return false;
+  if (m_nodes[index(col, row)].m_pBuild != build) ++m_nVersion;
   m_nodes[index(col, row)].m_pBuild = build;
   m_build[padded(col, row)] = build;
   m_hot[padded(col, row)].occupied = build != nullptr ? 1 : 0;
@@ -107,6 +109,34 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
   if (!IsInMap(startCol, startRow) || !IsInMap(goalCol, goalRow)) return nullptr;
   if (startCol == goalCol && startRow == goalRow) return nullptr;
 
+  const uint64_t key =
+      ((((static_cast<uint64_t>(startCol) * MAX_SIDE + startRow) * MAX_SIDE + goalCol) * MAX_SIDE +
+        goalRow)
+       << 2) |
+      (avoidBlocks ? 2u : 0u) | (weighWalls ? 1u : 0u);
+  auto known = m_remembered.find(key);
+  if (known != m_remembered.end() && known->second.version == m_nVersion) {
+    return Replay(known->second.path);
+  }
+
+  AstarNode* end = Search(startCol, startRow, goalCol, goalRow, avoidBlocks, weighWalls);
+  if (m_bSawWall) return end;
+  if (known == m_remembered.end()) {
+    if (m_remembered.size() >= kMaxRemembered) m_remembered.clear();
+    known = m_remembered.emplace(key, Remembered()).first;
+  }
+  Remembered& entry = known->second;
+  entry.version = m_nVersion;
+  entry.path.clear();
+  for (int tile = m_nBest; tile >= 0; tile = m_hot[tile].parent) {
+    entry.path.push_back(PathStep{tile, m_hot[tile].g, m_hot[tile].h});
+  }
+  return end;
+}
+
+AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
+                          bool weighWalls) {
+  m_bSawWall = false;
   BeginSearch();
   m_nGoalCol = goalCol;
   m_nGoalRow = goalRow;
@@ -168,8 +198,9 @@ int CAstar::LeastReachableH(int startCol, int startRow, bool weighWalls) const {
         const Hot& hot = m_hot[padded(col, row)];
         if (hot.blocked) continue;
         CEntity* build = m_build[padded(col, row)];
-        if (weighWalls && build != nullptr && !build->isDead() &&
-            build->getNameID() == WALL_NAME_ID) {
+        const bool wall = weighWalls && build != nullptr && build->getNameID() == WALL_NAME_ID;
+        if (wall) m_bSawWall = true;
+        if (wall && !build->isDead()) {
           if (wallDistance == 0) wallDistance = d;
           continue;
         }
@@ -213,7 +244,9 @@ void CAstar::ExpandWith(int tile) {
     // on to every node reached through it.
     if (kWeighWalls && hot.occupied) {
       CEntity* build = m_build[m];
-      if (!build->isDead() && build->getNameID() == WALL_NAME_ID) {
+      const bool wall = build->getNameID() == WALL_NAME_ID;
+      if (wall) m_bSawWall = true;
+      if (wall && !build->isDead()) {
         g = saturate(static_cast<int64_t>(g) * 10);
         h *= 10;
       }
@@ -287,6 +320,24 @@ void CAstar::PopHeap() {
   }
   heap[u] = sinking;
   m_slot[sinking.tile] = u;
+}
+
+// Writes a remembered path back as WriteBack wrote it.
+AstarNode* CAstar::Replay(const std::vector<PathStep>& path) {
+  AstarNode* child = nullptr;
+  AstarNode* result = nullptr;
+  for (const PathStep& step : path) {
+    AstarNode* node = &m_nodes[index(step.tile % m_nStride - 1, step.tile / m_nStride - 1)];
+    node->m_nG = step.g;
+    node->m_nH = step.h;
+    node->computeF();
+    node->m_nState = AstarNode::STATE_CLOSED;
+    node->m_pParent = nullptr;
+    if (child != nullptr) child->m_pParent = node;
+    if (result == nullptr) result = node;
+    child = node;
+  }
+  return result;
 }
 
 AstarNode* CAstar::WriteBack(int end) {

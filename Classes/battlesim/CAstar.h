@@ -23,9 +23,19 @@
 // no longer change instead of closing every reachable tile.
 // The nodes on the returned path get their search data written back.
 //
+// Units stuck behind others ask the same question tick after tick while the
+// grid stays as it is, so results are remembered: every change of a block flag
+// or an occupier moves the grid's version on, and a query asked again on the
+// same version replays the stored path (same end node, same search data
+// written back) instead of searching. A search that met a wall piece is not
+// remembered, since a wall can die without the grid changing. The store is
+// bounded and is emptied when full.
+//
 // Main thread only; searches on one grid never overlap.
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "battlesim/AstarNode.h"
@@ -85,6 +95,19 @@ class CAstar {
     uint8_t blocked = 0;
     uint8_t occupied = 0;  // has an occupier (m_build not null)
   };
+  // A remembered search: the grid version it ran on and its path from the end
+  // node back to the start (padded index, G, H of each node).
+  struct PathStep {
+    int32_t tile;
+    int32_t g;
+    int32_t h;
+  };
+  struct Remembered {
+    uint64_t version = 0;
+    std::vector<PathStep> path;
+  };
+  static constexpr size_t kMaxRemembered = 8192;
+
   struct HeapEntry {
     int32_t f;
     int32_t tile;  // padded index
@@ -93,6 +116,9 @@ class CAstar {
   int index(int col, int row) const { return row * m_nCols + col; }
   int padded(int col, int row) const { return (row + 1) * m_nStride + col + 1; }
   void BeginSearch();
+  // The search itself; FindPath checks the query and remembers results.
+  AstarNode* Search(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
+                    bool weighWalls);
   int LeastReachableH(int startCol, int startRow, bool weighWalls) const;
   void Expand(int tile, bool avoidBlocks, bool weighWalls);
   template <bool kAvoidBlocks, bool kWeighWalls>
@@ -101,6 +127,7 @@ class CAstar {
   void PopHeap();
   void SiftUp(int slot, HeapEntry entry);
   AstarNode* WriteBack(int end);
+  AstarNode* Replay(const std::vector<PathStep>& path);
 
   std::vector<HeapEntry> m_pHeap;  // slots 1..m_nHeapCount; slot 0 unused
   int m_nHeapCount = 0;
@@ -118,4 +145,7 @@ class CAstar {
   uint32_t m_nSearch = 0;
   uint32_t m_nOpenMark = 0;
   uint32_t m_nClosedMark = 0;
+  uint64_t m_nVersion = 1;  // moves on with every change of a block flag or occupier
+  mutable bool m_bSawWall = false;  // the running search met a wall piece (live or dead)
+  std::unordered_map<uint64_t, Remembered> m_remembered;  // by query
 };
