@@ -176,10 +176,16 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   const std::map<int, CEntity*>& scan = onEnemySide == enemy ? m_playerSide : m_enemySide;
   const int camp = e->getCamp();
   const int targetType = e->getTargetType();
+  const Vec2 from = e->getPosition();
   float best = maxDist;
   CEntity* result = nullptr;
   for (const auto& [id, c] : scan) {
-    if (c == e || c->isDead()) continue;
+    if (c == e) continue;
+    // The distance first: it rules out most entities, and the tests below
+    // only read, so the order of the tests does not change the result.
+    const float d = from.distance(c->getPosition());
+    if (!(d < best && d > minDist)) continue;
+    if (c->isDead()) continue;
     const int type = c->getType();
     if (type == UNIT_WALL || type == 101) continue;
     const bool hostile = IsEnemy(camp, c->getCamp());
@@ -189,11 +195,8 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
       continue;
     }
     if (hurtOnly && !c->isHurt()) continue;
-    const float d = e->getPosition().distance(c->getPosition());
-    if (d < best && d > minDist) {
-      result = c;
-      best = d;
-    }
+    result = c;
+    best = d;
   }
   return result;
 }
