@@ -68,6 +68,7 @@ void NetLoadingLayer::setWaitCmd(int cmd) {
   engine::log("NetLoadingLayer::setWaitCmd cmd = %d", cmd);
   waitCmd_ = cmd;
   waitTime_ = 0;
+  spinnerLogged_ = false;
 }
 
 void NetLoadingLayer::setCmdRecv(int cmd) {
@@ -76,6 +77,7 @@ void NetLoadingLayer::setCmdRecv(int cmd) {
   removeChildByTag(SPINNER_TAG, true);
   waitCmd_ = 0;
   waitTime_ = 0;
+  spinnerLogged_ = false;
 }
 
 bool NetLoadingLayer::onTouchBegan(engine::Touch*, engine::Event*) { return waitCmd_ != 0; }
@@ -86,7 +88,12 @@ void NetLoadingLayer::playAni(float dt) {
   if (waitCmd_ <= 0) return;
   waitTime_ += dt;
   if (waitTime_ > 0.5f && getChildByTag(SPINNER_TAG) == nullptr) {
-    engine::log("NetLoadingLayer::playAni cmd=%d", waitCmd_);
+    // Said once per wait: a spinner that cannot be made (or that ends and is
+    // made again) must not repeat the line on every tick.
+    if (!spinnerLogged_) {
+      engine::log("NetLoadingLayer::playAni cmd=%d", waitCmd_);
+      spinnerLogged_ = true;
+    }
     CAnimation* spinner =
         CAnimation::createAnimation(kSpinnerAnimation, engine::Vec2(0, 0), nullptr);
     if (spinner != nullptr) {

@@ -56,4 +56,6 @@ class NetLoadingLayer : public engine::Layer {
   engine::Size visibleSize_;
   int waitCmd_ = 0;
   float waitTime_ = 0.0f;
+  // Whether this wait has logged its spinner line; each new wait logs again.
+  bool spinnerLogged_ = false;
 };

@@ -116,6 +116,24 @@ TEST_F(NetLoadingLayerTest, ThirtySecondsWithoutTheReplyRestartTheSessionOnce) {
   EXPECT_EQ(NetLoadingLayer::existingNetLoadingLayer()->waitCmd(), 14);
 }
 
+TEST_F(NetLoadingLayerTest, ASpinnerThatCannotBeMadeIsLoggedOncePerWait) {
+  // Without the animation table the spinner never appears; the overlay keeps
+  // waiting but says so once per armed wait, not on every tick.
+  engine::Director::getInstance()->getRunningScene()->removeChildByTag(
+      ConfigTable::TAG_ANIMATION_CONFIG, true);
+  Send(17);
+  frames.advance(3.0);
+  EXPECT_FALSE(Spinner());
+  EXPECT_EQ(log.count("NetLoadingLayer::playAni cmd=17"), 1u);
+  Arrive(17);
+  Send(17);
+  frames.advance(3.0);
+  EXPECT_EQ(log.count("NetLoadingLayer::playAni cmd=17"), 2u);
+  Send(18);  // a new request is a new wait
+  frames.advance(1.0);
+  EXPECT_EQ(log.count("NetLoadingLayer::playAni cmd=18"), 1u);
+}
+
 TEST_F(NetLoadingLayerTest, ASecondRequestReplacesTheFirstAndRestartsTheClock) {
   Send(13);
   frames.advance(0.3);
