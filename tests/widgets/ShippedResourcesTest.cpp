@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "data/CLoginConfig.h"
 #include "data/CMsgTxt.h"
 #include "data/Resolution.h"
 #include "engine/core/Director.h"
+#include "engine/storage/FileUtils.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "session/CArmorRealmScene.h"
@@ -30,6 +32,8 @@ class ShippedResourcesTest : public ::testing::Test {
   void SetUp() override {
     savedResolution = RESOLUTION;
     RESOLUTION = 1;
+    // The packaged login configuration would fetch from the local devserver.
+    engine::FileUtils::getInstance()->addSearchPath(GAME_FIXTURE_DIR "/offline", true);
     scene = CArmorRealmScene::create();
     engine::Director::getInstance()->runWithScene(scene);
     frames.step();
@@ -46,6 +50,22 @@ class ShippedResourcesTest : public ::testing::Test {
   CArmorRealmScene* scene = nullptr;
   int savedResolution = 0;
 };
+
+TEST_F(ShippedResourcesTest, TheMainSceneReachesNoLocalDevserver) {
+  // Tests run beside other builds whose devserver may hold the fixed local
+  // ports: the scene's login configuration offers the packaged fallback
+  // server and names no address to fetch from.
+  CLoginConfig* config = CLoginConfig::getLoginConfig();
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->getUpdateUrl(), "");
+  std::vector<CLoginConfig::SERVER_STRUCT> servers;
+  int last = 0;
+  config->getServerList(servers, last);
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_EQ(servers[0].ip, "127.0.0.1");
+  EXPECT_EQ(servers[0].port, 18600);
+  EXPECT_EQ(servers[0].sid, -1);
+}
 
 TEST_F(ShippedResourcesTest, DialogPromptAndInputFindTheirPictures) {
   testsupport::LogCapture log;

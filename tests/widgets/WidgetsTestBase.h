@@ -40,6 +40,8 @@ class WidgetsTest : public ::testing::Test {
 
   void SetUp() override {
     engine::FileUtils::getInstance()->addSearchPath(GAME_RESOURCE_DIR);
+    // The packaged login configuration would fetch from the local devserver.
+    engine::FileUtils::getInstance()->addSearchPath(GAME_FIXTURE_DIR "/offline", true);
     scene = CArmorRealmScene::create();
     // The main scene's own start-up chose a resolution class from the
     // packaged login configuration; these fixtures are written for the
