@@ -71,6 +71,21 @@ TEST_F(DevServerTest, LoginPlayerInformationHeartbeatAndLogout) {
   ASSERT_TRUE(player.ParseFromString(receiver.msgs[1].body));
   EXPECT_EQ(player.resource().gold(), 5000);  // the scenario's player resources
 
+  // Loading waits for the army production reply before the base can show.
+  msg::army_produce_info_send army;
+  army.set_uid(IPublicData::m_nUID);
+  army.set_session(IPublicData::m_sSession);
+  service->SendCmd(17, Encode(army));
+  auto armyReply = [&]() -> const RecordingReceiver::Msg* {
+    for (const RecordingReceiver::Msg& m : receiver.msgs)
+      if (m.cmd == 17) return &m;
+    return nullptr;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return armyReply() != nullptr; })) << server.output();
+  msg::army_produce_info_reply production;
+  ASSERT_TRUE(production.ParseFromString(armyReply()->body));
+  EXPECT_EQ(production.reply().err_no(), 0);
+
   msg::logout_send logout;
   logout.set_uid(IPublicData::m_nUID);
   logout.set_session(IPublicData::m_sSession);
