@@ -78,6 +78,7 @@ bool CUnitMgr::registerEntity(CEntity* e) {
   m_entities[id] = e;
   m_kinds[e->getNameID()].push_back(id);
   if (e->getType() == UNIT_WALL) return true;  // on neither side, in neither count
+  ++m_nSidesVersion;
   if (IsEnemy(e->getCamp(), IPublicData::m_nUID)) {
     ++m_nEnemyCount;
     m_enemySide[id] = e;
@@ -179,7 +180,7 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   const Vec2 from = e->getPosition();
   float best = maxDist;
   CEntity* result = nullptr;
-  for (const auto& [id, c] : scan) {
+  for (CEntity* c : flatSide(scan)) {
     if (c == e) continue;
     // The distance first: it rules out most entities, and the tests below
     // only read, so the order of the tests does not change the result.
@@ -199,6 +200,17 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
     best = d;
   }
   return result;
+}
+
+const std::vector<CEntity*>& CUnitMgr::flatSide(const std::map<int, CEntity*>& side) const {
+  const int which = &side == &m_enemySide ? 0 : 1;
+  std::vector<CEntity*>& flat = m_flatSides[which];
+  if (m_flatVersions[which] != m_nSidesVersion) {
+    flat.clear();
+    for (const auto& [id, c] : side) flat.push_back(c);
+    m_flatVersions[which] = m_nSidesVersion;
+  }
+  return flat;
 }
 
 void CUnitMgr::refreshTarget(CEntity* e) {
@@ -226,6 +238,7 @@ void CUnitMgr::unitDead(CEntity* e) {
     }
   } else {
     const int id = e->getEntityID();
+    ++m_nSidesVersion;
     if (IsEnemy(e->getSrcCamp(), IPublicData::m_nUID)) {
       if (m_enemySide.erase(id) != 0) --m_nEnemyCount;
     } else if (m_playerSide.erase(id) != 0) {
@@ -255,6 +268,7 @@ void CUnitMgr::removeUnit(CEntity* e) {
   }
   // Its tiles too: the map must not keep an occupier that has left.
   registered->freeChassis(registered->getPosition());
+  ++m_nSidesVersion;
   m_enemySide.erase(id);
   m_playerSide.erase(id);
   registered->runAction(engine::RemoveSelf::create());
@@ -273,6 +287,7 @@ void CUnitMgr::alterEntityID(int oldId, int newId) {
     auto pos = std::find(kind->second.begin(), kind->second.end(), oldId);
     if (pos != kind->second.end()) *pos = newId;
   }
+  ++m_nSidesVersion;
   for (std::map<int, CEntity*>* side : {&m_enemySide, &m_playerSide}) {
     if (side->erase(oldId) != 0) (*side)[newId] = e;
   }
@@ -303,6 +318,7 @@ void CUnitMgr::getAllEnemyUnit(int camp, std::vector<CEntity*>& out) const {
 void CUnitMgr::removeAllUnit() {
   m_entities.clear();
   m_kinds.clear();
+  ++m_nSidesVersion;
   m_enemySide.clear();
   m_playerSide.clear();
   m_nEnemyCount = 0;
@@ -467,6 +483,7 @@ void CUnitMgr::entityGone(CEntity* e) {
       auto pos = std::find(kind->second.begin(), kind->second.end(), id);
       if (pos != kind->second.end()) kind->second.erase(pos);
     }
+    ++m_nSidesVersion;
     m_enemySide.erase(id);
     m_playerSide.erase(id);
     m_entities.erase(it);

@@ -12,6 +12,7 @@
 //
 // Exactly one manager is current (getUnitMgr()). Main thread only.
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -127,6 +128,13 @@ class CUnitMgr : public engine::Node {
   // them on every tick.
   std::map<int, CEntity*> m_enemySide;
   std::map<int, CEntity*> m_playerSide;
+  // Flat copies of the sides in the same order, for the nearest-unit scan;
+  // rebuilt on the first scan after a side changed (m_nSidesVersion moves on
+  // with every change of either side).
+  const std::vector<CEntity*>& flatSide(const std::map<int, CEntity*>& side) const;
+  uint64_t m_nSidesVersion = 1;
+  mutable std::vector<CEntity*> m_flatSides[2];  // enemy side, player side
+  mutable uint64_t m_flatVersions[2] = {0, 0};
   int m_nEnemyCount = 0;
   int m_nPlayerCount = 0;
 };
