@@ -389,13 +389,13 @@ void CEntity::playKindSound(int kind) {
 }
 
 void CEntity::initBloodBar() {
-  const std::string spec = getPropValue(PROP_BLOODBAR).asString();
-  if (spec.empty() || m_pBloodBar != nullptr) return;
+  const std::string barText = getPropValue(PROP_BLOODBAR).asString();
+  if (barText.empty() || m_pBloodBar != nullptr) return;
   int cells = 0;
   int height = 0;
-  if (std::sscanf(spec.c_str(), "%d,%d", &cells, &height) != 2 || cells < 1 ||
+  if (std::sscanf(barText.c_str(), "%d,%d", &cells, &height) != 2 || cells < 1 ||
       cells > kMaxBloodCells) {
-    engine::log("CEntity::initBloodBar bad bloodbar \"%s\" for %d", spec.c_str(), getNameID());
+    engine::log("CEntity::initBloodBar bad bloodbar \"%s\" for %d", barText.c_str(), getNameID());
     return;
   }
   const float barHeight = static_cast<float>(height) * resolutionScale();

@@ -202,9 +202,9 @@ CUnitPart::PART_STRUCT* CUnitPart::currentEntry() {
 
 int CUnitPart::roundDir(float angle) const { return roundHalfAway(angle / m_fDirStep) % m_nDirNum; }
 
-void CUnitPart::makeStorage(const std::string& spec, int tag, engine::Sprite*& slot) {
-  if (spec.empty() || m_pEntity == nullptr) return;
-  const int id = std::atoi(spec.c_str());
+void CUnitPart::makeStorage(const std::string& picture, int tag, engine::Sprite*& slot) {
+  if (picture.empty() || m_pEntity == nullptr) return;
+  const int id = std::atoi(picture.c_str());
   if (id >= 1) {
     CAnimation* animation = CAnimation::createAnimation(id, Vec2::ZERO);
     if (animation == nullptr) return;  // only the picture is missing
@@ -212,9 +212,9 @@ void CUnitPart::makeStorage(const std::string& spec, int tag, engine::Sprite*& s
     m_pEntity->addChild(animation, m_nZOrder, tag);
     return;
   }
-  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(spec);
+  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(picture);
   if (sprite == nullptr) {
-    engine::log("CUnitPart::SetStatus getSpriteFrameByName fail %s", spec.c_str());
+    engine::log("CUnitPart::SetStatus getSpriteFrameByName fail %s", picture.c_str());
     return;
   }
   sprite->setPosition(m_offset);

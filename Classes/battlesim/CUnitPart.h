@@ -118,7 +118,7 @@ class CUnitPart {
   void SetSprite(SPRITE_STRUCT& sprite, bool lv);
   // Replaces a held picture (releasing the old one).
   void hold(engine::Sprite*& slot, engine::Sprite* sprite);
-  void makeStorage(const std::string& spec, int tag, engine::Sprite*& slot);
+  void makeStorage(const std::string& picture, int tag, engine::Sprite*& slot);
   PART_STRUCT* currentEntry();
   int roundDir(float angle) const;
 

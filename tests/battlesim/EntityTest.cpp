@@ -267,14 +267,14 @@ TEST_F(EntityTest, BloodBarLayoutAndHideDelay) {
 }
 
 TEST_F(EntityTest, BadBloodBarEntriesMakeNoBar) {
-  for (const char* spec : {"abc", "0,40", "1000,5", "-3,4"}) {
+  for (const char* barText : {"abc", "0,40", "1000,5", "-3,4"}) {
     testsupport::LogCapture log;
     TestUnit* unit = TestUnit::create(7, 1001);
-    unit->setPropValue(CEntity::PROP_BLOODBAR, Value(spec));
+    unit->setPropValue(CEntity::PROP_BLOODBAR, Value(barText));
     unit->initBloodBar();
-    EXPECT_EQ(unit->getBloodBar(), nullptr) << spec;
+    EXPECT_EQ(unit->getBloodBar(), nullptr) << barText;
     EXPECT_TRUE(
-        log.contains(std::string("CEntity::initBloodBar bad bloodbar \"") + spec + "\" for 1001"));
+        log.contains(std::string("CEntity::initBloodBar bad bloodbar \"") + barText + "\" for 1001"));
   }
 }
 
