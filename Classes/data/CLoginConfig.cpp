@@ -58,11 +58,8 @@ CLoginConfig* CLoginConfig::getLoginConfig() { return m_pConfig; }
 
 bool CLoginConfig::initWithXml(const std::string& path) {
   using namespace tinyxml2;
-  std::string text = ConfigFile::read(path);
-  if (text.empty()) {
-    engine::log("can not read m_xml file");
-    return false;
-  }
+  std::string text;
+  if (!ConfigFile::read(path, "can not read m_xml file", text)) return false;
   XMLError err = m_doc.Parse(text.data(), text.size());
   if (err != XML_SUCCESS) {
     engine::log("Parse xml(%s) error = %d", ConfigFile::baseName(path).c_str(),

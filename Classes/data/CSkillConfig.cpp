@@ -28,11 +28,8 @@ bool CSkillConfig::init() {
 }
 
 bool CSkillConfig::initWithXml(const std::string& path) {
-  std::string text = ConfigFile::read(path);
-  if (text.empty()) {
-    engine::log("can not read xml file");
-    return false;
-  }
+  std::string text;
+  if (!ConfigFile::read(path, "can not read xml file", text)) return false;
   return loadText(text, ConfigFile::baseName(path));
 }
 

@@ -32,11 +32,8 @@ bool CSoundConfig::init() {
 }
 
 bool CSoundConfig::initWithXml(const std::string& path) {
-  std::string text = ConfigFile::read(path);
-  if (text.empty()) {
-    engine::log("not file");
-    return false;
-  }
+  std::string text;
+  if (!ConfigFile::read(path, "not file", text)) return false;
   return loadText(text);
 }
 

@@ -1,9 +1,17 @@
 #include "data/ConfigFile.h"
 
+#include "engine/core/Log.h"
 #include "engine/storage/FileUtils.h"
 
 std::string ConfigFile::read(const std::string& path) {
   return engine::FileUtils::getInstance()->getStringFromFile(path);
+}
+
+bool ConfigFile::read(const std::string& path, const char* missingLine, std::string& text) {
+  text = read(path);
+  if (!text.empty()) return true;
+  engine::log("%s", missingLine);
+  return false;
 }
 
 std::string ConfigFile::baseName(const std::string& path) {

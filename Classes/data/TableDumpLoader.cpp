@@ -21,11 +21,8 @@ void logFieldWithoutName(const std::string& fileName, int rowIndex) {
 
 bool TableDumpLoader::loadWithTinyXml(const std::string& path, LogStyle style,
                                       const RecordSink& sink) {
-  std::string text = ConfigFile::read(path);
-  if (text.empty()) {
-    engine::log("%s", kEmptyText);
-    return false;
-  }
+  std::string text;
+  if (!ConfigFile::read(path, kEmptyText, text)) return false;
   return parseWithTinyXml(text.data(), text.size(), ConfigFile::baseName(path), style, sink);
 }
 
@@ -86,11 +83,8 @@ bool TableDumpLoader::parseWithTinyXml(const char* text, size_t length, const st
 
 bool TableDumpLoader::loadWithRapidXml(const std::string& path, const RecordSink& sink,
                                        const std::string& emptyText) {
-  std::string text = ConfigFile::read(path);
-  if (text.empty()) {
-    engine::log("%s", emptyText.c_str());
-    return false;
-  }
+  std::string text;
+  if (!ConfigFile::read(path, emptyText.c_str(), text)) return false;
   return parseWithRapidXml(text, ConfigFile::baseName(path), sink);
 }
 
