@@ -1,5 +1,6 @@
 #include "base/CBaseLayer.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -7,17 +8,31 @@
 #include "battlesim/CUnitMgr.h"
 #include "data/CLoginConfig.h"
 #include "data/IPublicData.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/events/EventCustom.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerCustom.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/UserDefault.h"
 #include "messages/MsgBody.h"
 #include "messages/msg.pb.h"
+#include "progression/CDailyLotteryLayer.h"
 #include "session/AttackLayer.h"
+#include "session/CCommonHandleMsg.h"
 #include "session/CLoadingLayer.h"
+#include "session/CLoginNoticesLayer.h"
 #include "session/CTransitionLayer.h"
 #include "session/ComService.h"
 #include "session/PlatformBridge.h"
+#include "session/UserNameSetLayer.h"
+#include "widgets/CPromptMsg.h"
+#include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
+#include "widgets/LevelUpLayer.h"
 #include "widgets/ShareFunction.h"
 
 bool CBaseLayer::m_bIsNewPlayerIsOver = false;
@@ -67,9 +82,20 @@ CBaseLayer* CBaseLayer::create() {
   return layer;
 }
 
+CBaseLayer::~CBaseLayer() {
+  if (m_pLevelUpListener != nullptr)
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(m_pLevelUpListener);
+}
+
 bool CBaseLayer::init() {
   if (!engine::Layer::init()) return false;
   setTag(kTag);
+  m_pLevelUpListener =
+      engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+          "levelUp", [this](engine::EventCustom* event) {
+            onLevelUp(static_cast<int>(reinterpret_cast<intptr_t>(event->getUserData())));
+          });
+  setKeyboardEnabled(true);
   return true;
 }
 
@@ -112,8 +138,23 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 13:
       onUserInfoReply(data, len);
       break;
+    case 14:
+      onBaseInfoReply(data, len);
+      break;
+    case 15:
+      onNicknameReply(data, len);
+      break;
     case 17:
       onTroopInfoReply(data, len);
+      break;
+    case 62:
+      onTaskRewardReply(data, len);
+      break;
+    case 66:
+      onAchievementRewardReply(data, len);
+      break;
+    case 263:
+      onActivityNoticeReply(data, len);
       break;
     default:
       break;
@@ -140,6 +181,7 @@ void CBaseLayer::onLoginReply(const void* data, int len) {
   IPublicData::setSessionIdentity(reply.uid(), reply.session());
   IPublicData::m_sNickName = reply.nickname();
   IPublicData::m_nHead = reply.head();
+  if (reply.has_daily_draw()) m_bDailyDraw = reply.daily_draw() != 0;
   m_bRoleReported = false;
   ComService::ShareComService()->StartHB();
   Send(13, WithIdentity<msg::user_info_send>());
@@ -169,6 +211,10 @@ void CBaseLayer::onUserInfoReply(const void* data, int len) {
   if (reply.has_vip_level()) IPublicData::m_nVipLv = reply.vip_level();
   if (reply.has_vip_exp()) IPublicData::m_nVipExp = reply.vip_exp();
   if (reply.has_map_index()) IPublicData::m_nMapIndex = reply.map_index();
+  CCommonHandleMsg* common = CCommonHandleMsg::getInstance();
+  common->sendGetTaskInfo(0);
+  common->sendGetAchievementInfo();
+  common->getActivityInfos();
   if (!m_bRoleReported) {
     m_bRoleReported = true;
     CLoginConfig* config = CLoginConfig::getLoginConfig();
@@ -199,6 +245,129 @@ void CBaseLayer::onTroopInfoReply(const void* data, int len) {
   reportProgress(2);
 }
 
+void CBaseLayer::onBaseInfoReply(const void* data, int len) {
+  msg::base_info_reply reply;
+  if (!reply.ParseFromArray(data, len)) {
+    engine::log("parseError");
+    return;
+  }
+  if (reply.reply().err_no() != 0) {
+    engine::log("base_info_reply reply.err_no() != 0");
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    return;
+  }
+  CCommonHandleMsg::getInstance()->sendGetSkillInfo();
+  CCommonHandleMsg::getInstance()->sendGetSkillProduceInfo();
+}
+
+void CBaseLayer::onNicknameReply(const void* data, int len) {
+  msg::change_nickname_reply reply;
+  if (!reply.ParseFromArray(data, len)) {
+    engine::log("parseError");
+    return;
+  }
+  const int err = reply.reply().err_no();
+  if (err != 0) {
+    if (err == 1011) {
+      if (CTipsLayer* tips = CTipsLayer::create()) tips->setDesc(reply.reply().err_msg());
+    } else if (err == 1008) {
+      CPromptMsg::createMsg(179);
+    }
+    return;
+  }
+  if (reply.type() == 1) {
+    if (UserNameSetLayer* dialog = UserNameSetLayer::getUserNameSetLayer())
+      dialog->refershUI(reply.nickname());
+    return;
+  }
+  if (reply.type() != 0) return;
+  // The platform still holding its own id as the name means this is the
+  // player's first real name.
+  if (IPublicData::m_sNickName == IPublicData::m_sPUid)
+    PlatformBridge::getInstance()->doSdkCreateRole(reply.nickname());
+  else
+    PlatformBridge::getInstance()->doSdkUserNameChange(reply.nickname());
+  IPublicData::m_sNickName = reply.nickname();
+  initUserInfo();
+  if (UserNameSetLayer* dialog = UserNameSetLayer::getUserNameSetLayer())
+    dialog->runAction(engine::RemoveSelf::create());
+  Send(13, WithIdentity<msg::user_info_send>());
+}
+
+void CBaseLayer::onTaskRewardReply(const void* data, int len) {
+  msg::get_task_reward_reply reply;
+  if (!reply.ParseFromArray(data, len)) {
+    engine::log("parseError");
+    return;
+  }
+  if (reply.reply().err_no() != 0) {
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    return;
+  }
+  if (reply.has_resource()) IPublicData::setResource(reply.resource(), false);
+  initUserInfo();
+  if (reply.id() > 1) CCommonHandleMsg::getInstance()->sendGetTaskInfo(reply.type());
+}
+
+void CBaseLayer::onAchievementRewardReply(const void* data, int len) {
+  msg::get_achievement_reward_reply reply;
+  if (!reply.ParseFromArray(data, len)) {
+    engine::log("parseError");
+    return;
+  }
+  if (reply.reply().err_no() != 0) {
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    return;
+  }
+  CCommonHandleMsg::getInstance()->sendGetAchievementInfo();
+}
+
+void CBaseLayer::onActivityNoticeReply(const void* data, int len) {
+  msg::get_activity_notice_reply reply;
+  if (!reply.ParseFromArray(data, len)) {
+    engine::log("parseError");
+    return;
+  }
+  if (reply.reply().err_no() != 0) return;
+  if (reply.notice_list_size() == 0) {
+    showLoginThreeLayerLater();
+    return;
+  }
+  CLoginNoticesLayer* notices = CLoginNoticesLayer::create();
+  if (notices == nullptr) {
+    // The notices cannot be shown: the pop-ups after them still come.
+    showLoginThreeLayerLater();
+    return;
+  }
+  notices->showNotices(reply);
+}
+
+void CBaseLayer::showLoginThreeLayerLater() {
+  // The daily draw may be built from here; it must not be built during the
+  // dispatch pass that delivered the notices.
+  runAction(engine::Sequence::create(engine::DelayTime::create(0.1f),
+                                     engine::CallFunc::create([this] { showLoginThreeLayer(2); })));
+}
+
 void CBaseLayer::showLoginThreeLayer(int kind) {
+  if (kind == 2 && m_bDailyDraw) {
+    CDailyLotteryLayer::create();
+    return;
+  }
   if ((kind == 2 || kind == 3) && IPublicData::b_BeAttacked) AttackLayer::create();
+}
+
+void CBaseLayer::onLevelUp(int oldLevel) {
+  LevelUpLayer::createLevelUpLayer(oldLevel, IPublicData::m_nLv, 0);
+  initUserInfo();
+  PlatformBridge::getInstance()->doSdkUpgrade(IPublicData::m_nLv);
+}
+
+void CBaseLayer::onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event*) {
+  if (code != engine::EventKeyboard::KeyCode::KEY_BACK) return;
+  // While the loading screen is up its own back-key rule holds.
+  if (CLoadingLayer::getLoadingLayer() != nullptr) return;
+  engine::UserDefault::getInstance()->setIntegerForKey(
+      "offline_time", static_cast<int>(engine::Clock::wallSeconds()));
+  PlatformBridge::getInstance()->doSdkQuit(true);
 }

@@ -32,6 +32,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
 #include "session/CArmorRealmScene.h"
+#include "session/CCommonHandleMsg.h"
 #include "session/CFileDownload.h"
 #include "session/ComService.h"
 #include "session/MD5.h"
@@ -612,6 +613,8 @@ void CLoadingLayer::updateProgress(float) {
     unschedule("CLoadingLayer::updateProgress");
     m_bRemoving = true;
     runAction(engine::RemoveSelf::create());
+    // The home base answers with the login notices, the first login pop-up.
+    CCommonHandleMsg::getInstance()->getActivityNotice();
   }
 }
 

@@ -20,7 +20,8 @@
 //           home base at once);
 //   60..100 the home base's reports (setProgress, setBaseBuilds,
 //           addBaseProgress);
-//   end     at 99.5 or more the timer stops, the screen removes itself.
+//   end     at 99.5 or more the timer stops, the screen removes itself and
+//           asks for the activity notices (the first login pop-up).
 //
 // The data-file check fetches "index.txt" next to the login configuration's
 // update address and compares the MD5 of every listed file under "config/".

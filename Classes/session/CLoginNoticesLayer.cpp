@@ -73,9 +73,10 @@ bool CLoginNoticesLayer::init() {
   }
   auto* closeBtn = engine::ui::Button::create("tyan_gb_btn.png", "tyan_gb_btn.png",
                                               "tyan_gb_btn.png", Widget::TextureResType::PLIST);
-  if (closeBtn == nullptr) {
-    // Without its close button the pop-up could only be left by a tap
-    // outside; it is not shown and the login pop-ups go on without it.
+  if (closeBtn == nullptr || !closeBtn->isNormalTextureLoaded()) {
+    // A button without its picture has no size and cannot be pressed. Without
+    // its close button the pop-up could only be left by a tap outside; it is
+    // not shown and the login pop-ups go on without it.
     engine::log("CLoginNoticesLayer::init no close button");
     return false;
   }

@@ -10,9 +10,15 @@
 
 #include "StartupFixture.h"
 #include "base/CBaseLayer.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/ListView.h"
+#include "session/AttackLayer.h"
 #include "session/CGameApp.h"
+#include "session/CLoginNoticesLayer.h"
 #include "session/PlatformCallsIn.h"
 #include "support/DevServerProcess.h"
 
@@ -71,6 +77,60 @@ TEST_F(EndToEndTest, LogsInAndReceivesThePlayerInformation) {
   EXPECT_LT(login, info);
   // The packaged files differ from the test's own login configuration.
   EXPECT_NE(out.find("check: 0"), std::string::npos) << out;
+}
+
+TEST_F(EndToEndTest, AfterLoadingTheLoginNoticesAndTheListsKeptWhileAwayArrive) {
+  ASSERT_TRUE(server.running()) << server.output();
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.httpPort());
+  writeLoginConfig(base + "/serverlist", base + "/update/");
+  engine::UserDefault::getInstance()->setBoolForKey("showPermission", true);
+
+  CGameApp app;
+  ASSERT_TRUE(app.launch());
+  frames.step();
+  nativeInitOK(0);
+  frames.advance(0.1);
+  nativeLoginOK("e2e-notices");
+  frames.advance(0.1);
+  CLoadingLayer* loading = CLoadingLayer::getLoadingLayer();
+  ASSERT_NE(loading, nullptr);
+  touch.tapNode(loading->getChildByName("ok_btn"));
+
+  auto scene = [] { return engine::Director::getInstance()->getRunningScene(); };
+  ASSERT_TRUE(pumpUntil([&] { return scene()->getChildByName(CLoginNoticesLayer::kName); }))
+      << server.output();
+  EXPECT_EQ(CLoadingLayer::getLoadingLayer(), nullptr);
+  auto* notices =
+      dynamic_cast<CLoginNoticesLayer*>(scene()->getChildByName(CLoginNoticesLayer::kName));
+  ASSERT_NE(notices, nullptr);
+  ASSERT_NE(notices->getListView(), nullptr);
+  EXPECT_EQ(notices->getListView()->getItems().size(), 3u);
+
+  // The lists kept while away: chat (a public line, a system notice and a
+  // live public line), battle
+  // reports (a defence newer than any offline time), arena reports, mail.
+  EXPECT_EQ(IPublicData::m_world_msg_common_list.size(), 2u);
+  EXPECT_EQ(IPublicData::m_world_msg_notice_list.size(), 1u);
+  EXPECT_EQ(IPublicData::m_defend_report_list.size(), 1u);
+  EXPECT_EQ(IPublicData::m_attacek_report_list.size(), 1u);
+  EXPECT_TRUE(IPublicData::b_BeAttacked);
+  EXPECT_EQ(IPublicData::m_arena_report_list.size(), 1u);
+  EXPECT_EQ(IPublicData::m_mail_list.size(), 2u);  // a mail and a legion notice
+  EXPECT_EQ(IPublicData::m_task_info_main.task_list_size(), 1);
+  EXPECT_EQ(IPublicData::m_task_info_everyday.task_list_size(), 1);
+  EXPECT_EQ(IPublicData::m_task_achievement.achievement_list_size(), 1);
+
+  // The notices are asked for once, when the loading has ended.
+  const std::string out = server.output();
+  const size_t first = out.find("<- 263 ");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find("<- 263 ", first + 1), std::string::npos) << out;
+
+  // Closing the notices leads to the attack notice.
+  touch.tapNode(engine::ui::Helper::seekWidgetByName(notices->getPanel(), "clost_btn"));
+  frames.step();
+  EXPECT_EQ(scene()->getChildByName(CLoginNoticesLayer::kName), nullptr);
+  EXPECT_NE(scene()->getChildByName(AttackLayer::kName), nullptr);
 }
 
 }  // namespace
