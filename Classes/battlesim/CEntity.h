@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "battlesim/IntEncrpt.h"
+#include "battlesim/ReplaySteps.h"
 #include "engine/base/Size.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vec2.h"
@@ -237,9 +238,10 @@ class CEntity : public engine::Node {
   // The outline corners in map points (buildings); false and nothing added
   // for entities without one.
   virtual bool getVecPoints(std::vector<engine::Vec2>& /*out*/) { return false; }
-  // Replaces the recorded replay steps with a copy.
+  // Replaces the recorded replay steps with a copy of the usable ones
+  // (ReplaySteps::copyChecked).
   virtual void setActionList(const google::protobuf::RepeatedPtrField<msg::entity_action>& list) {
-    m_actionList = list;
+    ReplaySteps::copyChecked(list, m_actionList, getEntityID());
   }
   const google::protobuf::RepeatedPtrField<msg::entity_action>& getActionList() const {
     return m_actionList;
