@@ -1,5 +1,8 @@
 #include "battlesim/CBuildingUnit.h"
 
+#include "battlesim/EntityAction.h"
+#include "battlesim/ReplaySteps.h"
+
 using engine::Vec2;
 
 CBuildingUnit* CBuildingUnit::create(int camp, int nameId, int lv, const Vec2& point, int entityId,
@@ -33,6 +36,24 @@ void CBuildingUnit::refreshTarget(CEntity* gone) {
   }
 }
 
-void CBuildingUnit::doActionList(float /*time*/, float /*dt*/) {}
+void CBuildingUnit::doActionList(float time, float /*dt*/) {
+  if (m_actionList.empty() || isDead()) return;
+  const msg::entity_action& step = m_actionList.Get(0);
+  switch (step.type()) {
+    case ACTION_NONE:
+    case ACTION_MOVE:
+      ReplaySteps::dropHead(m_actionList);
+      break;
+    case ACTION_DEAD:
+      if (ReplaySteps::isDue(step, time)) {
+        ReplaySteps::dropHead(m_actionList);
+        setDead();
+      }
+      break;
+    default:
+      ReplaySteps::giveWay(m_actionList, time, getEntityID());
+      break;
+  }
+}
 
 bool CBuildingUnit::deadEnd(int /*kind*/, std::string /*name*/) { return true; }

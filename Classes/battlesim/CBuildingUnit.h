@@ -24,6 +24,7 @@ class CBuildingUnit : public CEntity {
   bool IsCurrentGoalFulfilled() override;
   // Unless dead: an attack or heal goal aimed at `gone` gives way to idle.
   void refreshTarget(CEntity* gone) override;
+  // Replay: placements and moves are dropped, a due death kills.
   void doActionList(float time, float dt) override;
   bool deadEnd(int kind, std::string name) override;
   // Shows or hides the information label over the building.
