@@ -12,8 +12,11 @@
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/CUnitPart.h"
 #include "battlesim/CWeapon.h"
+#include "battlesim/EntityAction.h"
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "battlesim/ReplaySteps.h"
+#include "data/CBossData.h"
 #include "data/CCorpsData.h"
 #include "data/CUnitConfig.h"
 #include "data/Resolution.h"
@@ -163,6 +166,17 @@ void CCombatUnit::GuardTarget(CEntity* guarded) {
   goal->guarded = guarded;
   goal->extent = extent;
   ChangeGoal(goal);
+}
+
+void CCombatUnit::setDef(bool fromTable) {
+  if (!fromTable) {
+    m_fDefRange = wholeMap();
+    return;
+  }
+  CBossData* boss = CBossData::getBossData();
+  m_fDefRange = boss != nullptr
+                    ? static_cast<float>(boss->getDefRange(getNameID(), getLv())) * unitScale()
+                    : 0.0f;
 }
 
 void CCombatUnit::setSkillWeapon(float multiply, float chance, TARGET_RANGE range, float radius) {
@@ -586,6 +600,85 @@ void CCombatUnit::refreshTarget(const Vec2& tile) {
   }
 }
 
-void CCombatUnit::doActionList(float /*time*/, float /*dt*/) {}
+void CCombatUnit::setActionList(const google::protobuf::RepeatedPtrField<msg::entity_action>& list) {
+  CEntity::setActionList(list);
+  m_path.clear();
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return;
+  for (const msg::entity_action& step : m_actionList) {
+    m_path.push_back(map->convertTileToMapCoord(Vec2(step.posx(), step.posy())));
+  }
+}
+
+void CCombatUnit::doActionList(float time, float dt) {
+  if (m_actionList.empty() || isDead() || isFire()) return;
+  CTileMap* map = CTileMap::getTileMap();
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (map == nullptr || mgr == nullptr) return;
+  const msg::entity_action& step = m_actionList.Get(0);
+  const bool due = ReplaySteps::isDue(step, time);
+  const Vec2 tile = tileOf(getPosition());
+  const Vec2 stepTile(step.posx(), step.posy());
+  switch (step.type()) {
+    case ACTION_NONE:
+      ReplaySteps::dropHead(m_actionList);
+      break;
+    case ACTION_MOVE:
+      if (due) {
+        ReplaySteps::dropHead(m_actionList);
+      } else if (tile != stepTile) {
+        MoveUnit(dt);
+      }
+      break;
+    case ACTION_FIRE: {
+      if (!due) {
+        if (tile != stepTile) MoveUnit(dt);
+        break;
+      }
+      CEntity* target = mgr->getEntityByTile(Vec2(step.target_posx(), step.target_posy()));
+      if (target == nullptr) {
+        ReplaySteps::dropHead(m_actionList);
+        break;
+      }
+      if (tile != stepTile) {
+        const Vec2 left = getPosition();
+        setPosition(map->convertTileToMapCoord(stepTile), false);
+        // The tiles it was standing on are given back, as a step of a walk does.
+        if (getType() != UNIT_AIR) freeChassis(left);
+        m_path.clear();
+        for (int i = 1; i < m_actionList.size(); ++i) {
+          const msg::entity_action& later = m_actionList.Get(i);
+          m_path.push_back(map->convertTileToMapCoord(Vec2(later.posx(), later.posy())));
+        }
+      }
+      if (tryFire(target)) {
+        firing(target);
+        ReplaySteps::dropHead(m_actionList);
+      }
+      break;
+    }
+    case ACTION_DEAD:
+      if (due) {
+        ReplaySteps::dropHead(m_actionList);
+        setDead();
+      }
+      break;
+    case ACTION_ATTACK: {
+      if (!due) break;
+      CEntity* target = mgr->getEntityByID(step.target_id());
+      if (target == nullptr) {
+        ReplaySteps::giveWay(m_actionList, time, getEntityID());
+        break;
+      }
+      m_path.clear();
+      InsertGoal(newGoal(GOAL_CHASE, target, tileOf(target->getPosition()), 0, 0));
+      ReplaySteps::dropHead(m_actionList);
+      break;
+    }
+    default:
+      ReplaySteps::giveWay(m_actionList, time, getEntityID());
+      break;
+  }
+}
 
 bool CCombatUnit::deadEnd(int /*kind*/, std::string /*name*/) { return true; }

@@ -83,11 +83,21 @@ class CCombatUnit : public CEntity, public WeaponOwner {
   // A wall fell at `tile` (zero: anywhere): within 10 tiles, a unit not on a
   // go-to goal re-plans from idle.
   virtual void refreshTarget(const engine::Vec2& tile);
+  // Replay: keeps the steps and walks the map points of their tiles in order.
+  void setActionList(const google::protobuf::RepeatedPtrField<msg::entity_action>& list) override;
+  // One replay step on the head of the record (clock: battle seconds left):
+  // moves walk toward their tile until due, a due shot snaps the unit onto
+  // its recorded tile and fires at what stands on the target tile, a due
+  // attack chases the entity of that id, a due death kills. Nothing while
+  // the record is empty, the unit is dead or firing.
   void doActionList(float time, float dt) override;
   bool deadEnd(int kind, std::string name) override;
 
   const std::deque<engine::Vec2>& getPath() const { return m_path; }
   bool isDirectPath() const { return m_bDirectPath; }
+  // Defend range from the boss table (fromTable, as stored, also below 1)
+  // or the whole map's area.
+  void setDef(bool fromTable);
   float getDefRange() const { return m_fDefRange; }
   void setDefRange(float range) { m_fDefRange = range; }
   CWeapon* getWeapon() const { return m_pWeapon; }

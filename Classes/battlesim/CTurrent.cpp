@@ -9,8 +9,11 @@
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/CUnitPart.h"
 #include "battlesim/CWeapon.h"
+#include "battlesim/EntityAction.h"
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "battlesim/ReplaySteps.h"
+#include "battlesim/CTileMap.h"
 #include "data/CBuildingData.h"
 #include "data/CUnitConfig.h"
 #include "data/Resolution.h"
@@ -264,5 +267,56 @@ bool CTurrent::IsCurrentGoalFulfilled() {
       return goal->timer > 0;
     default:
       return CBuildingUnit::IsCurrentGoalFulfilled();
+  }
+}
+
+void CTurrent::doActionList(float time, float /*dt*/) {
+  if (m_actionList.empty() || isDead() || isFire()) return;
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (mgr == nullptr) return;
+  const msg::entity_action& step = m_actionList.Get(0);
+  const bool due = ReplaySteps::isDue(step, time);
+  switch (step.type()) {
+    case ACTION_NONE:
+    case ACTION_MOVE:
+      ReplaySteps::dropHead(m_actionList);
+      break;
+    case ACTION_FIRE: {
+      if (!due) break;
+      CEntity* target = mgr->getEntityByTile(Vec2(step.target_posx(), step.target_posy()));
+      if (target == nullptr) {
+        ReplaySteps::dropHead(m_actionList);
+      } else if (tryFire(target)) {
+        firing(target);
+        ReplaySteps::dropHead(m_actionList);
+      }
+      break;
+    }
+    case ACTION_DEAD:
+      if (due) {
+        ReplaySteps::dropHead(m_actionList);
+        setDead();
+      }
+      break;
+    case ACTION_ATTACK: {
+      if (!due) break;
+      CEntity* target = mgr->getEntityByID(step.target_id());
+      if (target == nullptr) {
+        ReplaySteps::giveWay(m_actionList, time, getEntityID());
+        break;
+      }
+      auto* chase = new GOAL();
+      chase->type = GOAL_CHASE;
+      chase->target = target;
+      if (CTileMap* map = CTileMap::getTileMap()) {
+        chase->point = map->convertMapToTileCoord(target->getPosition());
+      }
+      InsertGoal(chase);
+      ReplaySteps::dropHead(m_actionList);
+      break;
+    }
+    default:
+      ReplaySteps::giveWay(m_actionList, time, getEntityID());
+      break;
   }
 }

@@ -40,6 +40,12 @@ class CTurrent : public CBuildingUnit, public WeaponOwner {
 
   bool Think(float dt) override;
   bool IsCurrentGoalFulfilled() override;
+  // One replay step on the head of the record (clock: battle seconds left):
+  // a due shot fires at what stands on the target tile once the weapon faces
+  // it, a due attack chases the entity of that id, a due death kills; moves
+  // and placements are dropped. Nothing while the record is empty or the
+  // turret is dead or firing.
+  void doActionList(float time, float dt) override;
   virtual bool updateTarget(bool unused);
   virtual bool tryFire(CEntity* target);
   virtual void firing(CEntity* target);
