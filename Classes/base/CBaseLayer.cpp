@@ -1,11 +1,15 @@
 #include "base/CBaseLayer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <new>
 #include <string>
 
+#include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CUnitMgr.h"
+#include "data/CBuildingData.h"
 #include "data/CLoginConfig.h"
 #include "data/IPublicData.h"
 #include "engine/actions/ActionInstant.h"
@@ -109,6 +113,66 @@ int CBaseLayer::getCastleLv() {
   for (CEntity* entity : units->getEntityByNameID(10000))
     if (!entity->isDead()) return entity->getLv();
   return 0;
+}
+
+void CBaseLayer::alterRescuoreStore(int type, int level, bool upgrade) {
+  CBuildingData* table = CBuildingData::getBuildingData();
+  const MapRow* row = table != nullptr ? table->findInfo(type, level) : nullptr;
+  if (row == nullptr || row->empty()) return;
+  // A producer keeps what it makes in its own store.
+  if (static_cast<int>(CBuildingData::getProduceSpeed(*row)) != 0) return;
+  msg::resource_info storage;
+  CBuildingData::getStorage(*row, storage);
+  long long gold = storage.gold();
+  long long steel = storage.steel();
+  long long oil = storage.oil();
+  if (level >= 2 && upgrade) {
+    if (const MapRow* below = table->findInfo(type, level - 1)) {
+      msg::resource_info previous;
+      CBuildingData::getStorage(*below, previous);
+      gold -= previous.gold();
+      steel -= previous.steel();
+      oil -= previous.oil();
+    }
+  }
+  auto add = [](int& store, long long amount) {
+    store = static_cast<int>(std::clamp<long long>(store + amount, INT_MIN, INT_MAX));
+  };
+  add(IPublicData::m_nGoldStore, gold);
+  add(IPublicData::m_nSteelStore, steel);
+  add(IPublicData::m_nAtomicStore, oil);
+  initUserInfo();
+}
+
+void CBaseLayer::getShopCanBuildNum() {
+  const int castleLv = getCastleLv();
+  CBuildingData* table = CBuildingData::getBuildingData();
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (castleLv == 0 || table == nullptr || units == nullptr) {
+    m_nShopCanBuildNum = 0;
+    return;
+  }
+  long long count = 0;
+  for (int type = 1; type <= 3; ++type) {
+    for (const MapRow& row : table->getArrayByType(type)) {
+      int built = 0;
+      for (CEntity* e : units->getEntityByNameID(CBuildingData::getID(row)))
+        if (e->getCamp() == IPublicData::m_nUID && !e->isDead()) ++built;
+      count += CBuildingData::getMaxCount(row, castleLv) - built;
+      if (type == 3) count += CBuildingData::getVipMaxCount(row, IPublicData::m_nVipLv);
+    }
+  }
+  m_nShopCanBuildNum = static_cast<int>(std::clamp<long long>(count, INT_MIN, INT_MAX));
+}
+
+void CBaseLayer::touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+  if (type != engine::ui::Widget::TouchEventType::ENDED) return;
+  auto* node = dynamic_cast<engine::Node*>(sender);
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (node == nullptr || units == nullptr) return;
+  const int id = static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
+  if (auto* building = dynamic_cast<CBuildingUnit*>(units->getEntityByID(id)))
+    building->collectResource(false);
 }
 
 void CBaseLayer::reportProgress(float amount) {

@@ -39,6 +39,7 @@
 
 #include "engine/events/EventKeyboard.h"
 #include "engine/scene/Layer.h"
+#include "engine/ui/Widget.h"
 #include "session/IMsgProcess.h"
 
 namespace engine {
@@ -82,6 +83,25 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // manager; 0 when there is none.
   int getCastleLv();
 
+  // Buildings' calls into the home base.
+  // Adds a storage building's capacity to the player's store capacities; an
+  // upgrade (`upgrade`, level 2 or more) adds only the difference to the
+  // level below. Producers and kinds without a row add nothing.
+  void alterRescuoreStore(int type, int level, bool upgrade);
+  // Recounts the buildings the shop may still build (0 without a
+  // headquarters). There is no shop badge to refresh yet.
+  void getShopCanBuildNum();
+  int getShopCanBuildCount() const { return m_nShopCanBuildNum; }
+  // The troop kinds a production building unlocks: no unlock list is kept
+  // yet, so there is nothing to refresh.
+  void alterTroopsUnlocked(int /*entityId*/, int /*lv*/) {}
+  // Touch handler of a building's collect tip: an ended touch collects the
+  // building named by the sender's user data (an entity id).
+  void touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  // Press callback of the build buttons of a planned building; the building
+  // selection that confirms or cancels is not built yet.
+  void selectItemEvent(engine::Ref* /*sender*/) {}
+
   void msgRecvCallbacks(int cmd, void* data, int len) override;
   void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
 
@@ -110,4 +130,5 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   bool m_bPlaced = false;        // the base stands
   bool m_bDailyDraw = false;     // the login reply offered the daily draw
   engine::EventListenerCustom* m_pLevelUpListener = nullptr;
+  int m_nShopCanBuildNum = 0;
 };
