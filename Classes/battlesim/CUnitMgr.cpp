@@ -368,7 +368,7 @@ CEntity* CUnitMgr::createBuildingUnit(int camp, int nameId, int lv, const Vec2& 
       e = CMindTurrent::createBuildingUnit(camp, nameId, lv, point, entityId, flag);
       break;
     default:
-      e = CBuildingUnit::create(camp, nameId, lv, point, entityId, flag);
+      e = CBuildingUnit::createBuildingUnit(camp, nameId, lv, point, entityId, flag);
       break;
   }
   if (e == nullptr) return nullptr;
