@@ -118,6 +118,17 @@ int main(int argc, char** argv) {
       IPublicData::m_nUID, IPublicData::m_sNickName.c_str(), IPublicData::m_nLv,
       IPublicData::m_nExp, IPublicData::m_nGold, IPublicData::m_nAtomic, IPublicData::m_nSteel,
       IPublicData::m_nDiamond, IPublicData::m_nStamina);
+  std::printf(
+      "---- kept: chat %zu public, %zu bugle, %zu notice, %zu legion; mail %zu; battle reports "
+      "%zu defence, %zu attack%s; arena reports %zu; tasks %d main, %d daily; achievements %d\n",
+      IPublicData::m_world_msg_common_list.size(), IPublicData::m_world_msg_bugle_list.size(),
+      IPublicData::m_world_msg_notice_list.size(), IPublicData::m_legion_msg_list.size(),
+      IPublicData::m_mail_list.size(), IPublicData::m_defend_report_list.size(),
+      IPublicData::m_attacek_report_list.size(),
+      IPublicData::b_BeAttacked ? " (attacked while away)" : "",
+      IPublicData::m_arena_report_list.size(), IPublicData::m_task_info_main.task_list_size(),
+      IPublicData::m_task_info_everyday.task_list_size(),
+      IPublicData::m_task_achievement.achievement_list_size());
   ComService::StopComm();
   PlatformBridge::setInstance(nullptr);
   return 0;
