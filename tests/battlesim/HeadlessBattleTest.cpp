@@ -1,9 +1,14 @@
 // A whole battle stepped headless: same seed and deployments, same outcome;
-// one scenario's outcome pinned in one line.
+// one scenario's outcome pinned in one line; the battle's action record played
+// back through the entities' replay steps shows every recorded death by its
+// time and ends with the recorded destruction.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BattleKit.h"
+#include "battlesim/EntityAction.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "support/EngineEnvironment.h"
@@ -79,6 +84,83 @@ TEST_F(HeadlessBattleTest, GoldenOutcome) {
   // Any change to the simulation shows here.
   EXPECT_EQ(battle.run(scenario(5)).summary(),
             "destruction 100% buildings_left 0 attackers_left 5 shots 89 time 24.80");
+}
+
+}  // namespace
+
+namespace {
+
+// How late a recorded death may show in the replay. A due step is looked at
+// once per frame, and only the head step of an entity each frame, so a death
+// waits one frame for each due step ahead of it; a shot step waits while the
+// weapon turns; and nothing of an entity's record moves while it is in its
+// firing status, which lasts one fire-rate period. So a death shows at the
+// latest one fire-rate period (the longest of the battle) and a handful of
+// frames after its recorded time.
+float lateness(const HeadlessBattle::Scenario& s) {
+  float period = 0;
+  for (const auto* group : {&s.buildings, &s.turrets, &s.wave}) {
+    for (const HeadlessBattle::Unit& u : *group) period = std::max(period, u.fireRate);
+  }
+  return period + 10 * s.frameTime;
+}
+
+TEST_F(HeadlessBattleTest, TheRecordPlayedBackShowsEveryDeathByItsTimeAndTheRecordedDestruction) {
+  struct Case {
+    const char* what;
+    HeadlessBattle::Scenario scenario;
+  };
+  HeadlessBattle::Scenario shortOne = scenario(5);
+  shortOne.timeLimit = 12;  // the wave is still at the wall when the time is up
+  HeadlessBattle::Scenario fewTanks = scenario(11);
+  fewTanks.wave.resize(2);
+  HeadlessBattle::Scenario fromTheNorth = scenario(8);
+  for (size_t i = 0; i < fromTheNorth.wave.size(); ++i) {
+    fromTheNorth.wave[i].tile = Vec2(static_cast<float>(20 + 2 * i), 6);
+  }
+  const Case cases[] = {
+      {"the pinned battle", scenario(5)},
+      {"a wave from the north, around the wall", fromTheNorth},
+      {"a battle cut short", shortOne},
+      {"two tanks only", fewTanks},
+  };
+  HeadlessBattle battle(scene, frames);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessBattle::Record record;
+    const HeadlessBattle::Outcome fought = battle.run(c.scenario, &record);
+    EXPECT_EQ(fought.summary(), battle.run(c.scenario).summary()) << "recording changes nothing";
+    ASSERT_FALSE(record.deaths.empty());
+    int placements = 0;
+    int moves = 0;
+    int shots = 0;
+    int attacks = 0;
+    for (const auto& [id, steps] : record.steps) {
+      for (const msg::entity_action& a : steps) {
+        placements += a.type() == ACTION_NONE;
+        moves += a.type() == ACTION_MOVE;
+        shots += a.type() == ACTION_FIRE;
+        attacks += a.type() == ACTION_ATTACK;
+      }
+    }
+    EXPECT_EQ(placements, static_cast<int>(c.scenario.wave.size()));
+    EXPECT_GT(moves, 0);
+    EXPECT_EQ(shots, fought.shotsFired);
+    EXPECT_GT(attacks, 0);
+
+    const float late = lateness(c.scenario);
+    const HeadlessBattle::ReplayOutcome replayed = battle.replay(record, late);
+    EXPECT_EQ(replayed.idMismatches, 0) << "the troops are recreated under their recorded ids";
+    for (const auto& [id, clock] : record.deaths) {
+      SCOPED_TRACE("entity " + std::to_string(id));
+      auto it = replayed.deaths.find(id);
+      ASSERT_NE(it, replayed.deaths.end()) << "recorded dead at clock " << clock;
+      // The clock counts down: by its time means at a clock not below it, less the lateness.
+      EXPECT_GE(it->second, clock - late);
+    }
+    EXPECT_EQ(replayed.outcome.destruction, fought.destruction);
+    EXPECT_EQ(replayed.outcome.buildingsLeft, fought.buildingsLeft);
+  }
 }
 
 }  // namespace

@@ -12,12 +12,57 @@
 // The outcome is the destruction (dead defending buildings and turrets over
 // all of them, wall pieces not counted) with the survivors of both sides;
 // there are no stars until the battle screens rate them.
+//
+// Where the outcome depends on the frame time (a fixed frame time keeps all
+// of them fixed):
+// - The entity tick is a 0.05 s interval timer that runs at most once per
+//   frame with the time since its last call: frames longer than 0.05 s give
+//   one tick per frame with the whole frame time, shorter ones a tick every
+//   few frames. Everything below that runs per tick follows.
+// - A walking step is speed x speed-up x tick / 0.02 points, clamped to the
+//   next waypoint per axis, so the positions where units meet their targets,
+//   enter a fire radius or reach a blocked tile depend on the tick length;
+//   an air unit's drift while firing likewise.
+// - Bullets fly per frame (speed x frame time, clamped per axis) and test
+//   their hit per frame (within 1 point, the rectangles, the outline within
+//   half the bullet's width), so the frame of impact, and the targets an area
+//   hit collects at that moment, depend on the frame time; a sweeping bullet
+//   turns 50 degrees a second in steps of the frame time.
+// - A shot ends with an action one fire-rate period later (divided by the
+//   speed-up), stepped per frame; the next shot comes at the first tick
+//   after that, so the real period is rounded up to the tick.
+// - Goal timers count ticks: the 3 s re-plan of a breakthrough attack, the
+//   10 s and 5-10 s random turns of idle turrets, waits and pauses.
+// - Freezes, mind control, burning (a 1 s timer), speed-ups, invincibility
+//   and the blood bar's hide delay end at frame granularity.
+// - Replays: the clock counts down by the frame time; due steps are looked
+//   at once per frame, only the head step of each entity per frame, and the
+//   replay's walking steps use the frame time, not the tick.
+// Where the outcome depends on the order of random draws (the battle's one
+// generator, CBattleRandom):
+// - every combat unit and turret draws its initial facing when it is made,
+//   so the order of creation matters;
+// - every shot of a combat unit draws its skill-weapon roll, also with a
+//   chance of 0; an air unit's first aim draws its hover point (two draws);
+// - an idle turret draws its random facing and its next wait (two draws);
+//   a mind-control turret draws one roll per target per volley;
+// - an impact of a plain turret's bullet draws the splash roll of general
+//   skill 8 when the side has it; skills that fire by chance draw too;
+// - a guard's patrol point draws up to four numbers per try;
+// - a delayed death draws its delay.
+// The ticks run in the order the entities entered the scene, the bullets and
+// actions in the order they were made, and the replay step walks the
+// entities by ascending id: reordering creation changes every later draw.
+// (The masks of the masked counters use the C library's generator and do not
+// change any outcome.)
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/base/Vec2.h"
+#include "messages/msg.pb.h"
 
 namespace engine {
 class Scene;
@@ -66,10 +111,51 @@ class HeadlessBattle {
     bool operator==(const Outcome& o) const { return summary() == o.summary(); }
   };
 
+  // The action record of a battle, written as the battle screen writes it
+  // through its EntityPropCallback (the recorder is installed in
+  // CEntity::m_pCallBack while the battle runs): a placement step for every
+  // deployed troop, a move step whenever a unit reaches the next point of its
+  // path, an attack step whenever a unit or turret takes a target, a shot
+  // step for every shot fired (seen by the fire counters after each frame)
+  // and a death step. Each step carries the battle clock (seconds left, the
+  // time limit counted down by the frame time before each frame) and the
+  // entity's tile.
+  struct Record {
+    Scenario scenario;
+    // Entity id -> its steps, in the order they were written.
+    std::map<int, google::protobuf::RepeatedPtrField<msg::entity_action>> steps;
+    // Entity id -> the clock at its death.
+    std::map<int, float> deaths;
+    // The entity id of each troop of the wave, in deployment order.
+    std::vector<int> waveIds;
+    Outcome outcome;
+    int stepCount() const;
+  };
+  struct ReplayOutcome {
+    Outcome outcome;
+    // Entity id -> the replay clock at its death.
+    std::map<int, float> deaths;
+    // Recreated entities whose id differed from the recorded one.
+    int idMismatches = 0;
+  };
+
   HeadlessBattle(engine::Scene* scene, FrameStepper& frames);
-  Outcome run(const Scenario& scenario);
+  // Fights the scenario; with `record`, writes the battle's action record.
+  Outcome run(const Scenario& scenario, Record* record = nullptr);
+  // Plays a record back as a replay screen does: the defenders laid out as
+  // in the battle, each troop created when its first step is due, every
+  // entity handed its steps (setActionList), and each frame the clock
+  // counted down by the frame time before CUnitMgr::doActionList(clock, dt)
+  // and the frame itself. Runs until the recorded battle's time plus
+  // `extraSeconds` (at most until the time limit) or until one side is gone.
+  ReplayOutcome replay(const Record& record, float extraSeconds);
 
  private:
+  class Recorder;
+  struct Battle;
+  void setUp(const Scenario& scenario, Battle& battle);
+  void tearDown(Battle& battle, float step);
+
   engine::Scene* scene_;
   FrameStepper& frames_;
 };
