@@ -27,7 +27,8 @@ namespace buildingkit {
 
 using engine::Vec2;
 
-// 10001 gold mine (2x2, footprint 100 x 60), 10002 steel yard, 10008 troop
+// 10001 gold mine (2x2, footprint 100 x 60), 10002 steel yard, 10003 gold
+// store (a building table row only), 10008 troop
 // capacity, 10009 production (doors and floors), 30000 wall piece with its
 // four joints, 1002 air unit.
 inline const char* kEntities =
@@ -80,63 +81,30 @@ class BuildingTest : public battlekit::BattleTest {
     if (CUnitConfig* shared = CUnitConfig::getUnitConfig()) shared->removeFromParent();
     env.writable().write("config/entity.xml", kEntities);
     if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
-    writeDump("t_dict_buildings.xml",
-              {
-                  {{"Fid", "10001"},
-                   {"Ftype", "2"},
-                   {"Flevel", "1"},
-                   {"Fname", "Mine"},
-                   {"Fblood", "100"},
-                   {"Fdefense", "3"},
-                   {"Fconsume_time", "30"},
-                   {"Fbring_type", "1"},
-                   {"Fbring_resource", "3600"},
-                   {"Fgold_max", "95"}},
-                  {{"Fid", "10001"},
-                   {"Ftype", "2"},
-                   {"Flevel", "2"},
-                   {"Fname", "Mine"},
-                   {"Fblood", "200"},
-                   {"Fconsume_time", "60"},
-                   {"Fbring_type", "1"},
-                   {"Fbring_resource", "7200"},
-                   {"Fgold_max", "190"},
-                   {"Fconsume_gold", "500"}},
-                  {{"Fid", "10002"},
-                   {"Ftype", "2"},
-                   {"Flevel", "1"},
-                   {"Fname", "Yard"},
-                   {"Fblood", "100"},
-                   {"Fbring_type", "2"},
-                   {"Fbring_resource", "3600"},
-                   {"Fsteel_max", "50"}},
-                  {{"Fid", "10008"},
-                   {"Ftype", "1"},
-                   {"Flevel", "1"},
-                   {"Fblood", "80"},
-                   {"Fsoldier_max", "20"}},
-                  {{"Fid", "10008"},
-                   {"Ftype", "1"},
-                   {"Flevel", "2"},
-                   {"Fblood", "90"},
-                   {"Fsoldier_max", "35"}},
-                  {{"Fid", "10009"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fblood", "100"}},
-                  {{"Fid", "30000"},
-                   {"Ftype", "3"},
-                   {"Flevel", "1"},
-                   {"Fblood", "50"},
-                   {"Fconsume_time", "5"}},
-                  {{"Fid", "30000"},
-                   {"Ftype", "3"},
-                   {"Flevel", "2"},
-                   {"Fblood", "60"},
-                   {"Fconsume_time", "5"}},
-                  {{"Fid", "30000"},
-                   {"Ftype", "3"},
-                   {"Flevel", "3"},
-                   {"Fblood", "70"},
-                   {"Fconsume_time", "5"}},
-              });
+    // clang-format off
+    writeDump("t_dict_buildings.xml", {
+        {{"Fid", "10001"}, {"Ftype", "2"}, {"Flevel", "1"}, {"Fname", "Mine"}, {"Fblood", "100"},
+         {"Fdefense", "3"}, {"Fconsume_time", "30"}, {"Fbring_type", "1"},
+         {"Fbring_resource", "3600"}, {"Fgold_max", "95"}},
+        {{"Fid", "10001"}, {"Ftype", "2"}, {"Flevel", "2"}, {"Fname", "Mine"}, {"Fblood", "200"},
+         {"Fconsume_time", "60"}, {"Fbring_type", "1"}, {"Fbring_resource", "7200"},
+         {"Fgold_max", "190"}, {"Fconsume_gold", "500"}},
+        {{"Fid", "10002"}, {"Ftype", "2"}, {"Flevel", "1"}, {"Fname", "Yard"}, {"Fblood", "100"},
+         {"Fbring_type", "2"}, {"Fbring_resource", "3600"}, {"Fsteel_max", "50"}},
+        {{"Fid", "10003"}, {"Ftype", "2"}, {"Flevel", "1"}, {"Fblood", "100"},
+         {"Fgold_max", "1000"}},
+        {{"Fid", "10003"}, {"Ftype", "2"}, {"Flevel", "2"}, {"Fblood", "100"},
+         {"Fgold_max", "1500"}},
+        {{"Fid", "10008"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fblood", "80"},
+         {"Fsoldier_max", "20"}},
+        {{"Fid", "10008"}, {"Ftype", "1"}, {"Flevel", "2"}, {"Fblood", "90"},
+         {"Fsoldier_max", "35"}},
+        {{"Fid", "10009"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fblood", "100"}},
+        {{"Fid", "30000"}, {"Ftype", "3"}, {"Flevel", "1"}, {"Fblood", "50"}, {"Fconsume_time", "5"}},
+        {{"Fid", "30000"}, {"Ftype", "3"}, {"Flevel", "2"}, {"Fblood", "60"}, {"Fconsume_time", "5"}},
+        {{"Fid", "30000"}, {"Ftype", "3"}, {"Flevel", "3"}, {"Fblood", "70"}, {"Fconsume_time", "5"}},
+    });
+    // clang-format on
     if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
     map = makeMap();
     mgr = makeMgr();

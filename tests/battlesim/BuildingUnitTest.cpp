@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "BuildingUnitKit.h"
+#include "base/CBaseLayer.h"
 #include "battlesim/CUnitPart.h"
 #include "battlesim/EntityAction.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "engine/tilemap/TMXTiledMap.h"
 #include "support/LogCapture.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/ShareFunction.h"
@@ -172,6 +174,67 @@ TEST_F(BuildingUnitTest, TroopCapacityUpgradesMoveTheTroopRoom) {
   EXPECT_EQ(IPublicData::m_nMaxTroops, 120);
   fresh->upgradeData();  // 1 -> 2: only the difference
   EXPECT_EQ(IPublicData::m_nMaxTroops, 135);
+
+  // The troop icon shows the player's troops over an own, built, placed one.
+  IPublicData::m_nCurTroops = 12;
+  CBuildingUnit* planned = building(kPlayer, 10008, 1, Vec2(24, 20));
+  planned->setPlanBuild(true);
+  CBuildingUnit* foreign = building(kOther, 10008, 1, Vec2(28, 20));
+  run(0.1);
+  ASSERT_NE(fresh->getTroopIcon(), nullptr);
+  EXPECT_TRUE(fresh->getTroopIcon()->isVisible());
+  auto* label = dynamic_cast<engine::Label*>(fresh->getTroopIcon()->getChildByName("army_lab"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getString(), "(12/135)");
+  EXPECT_FALSE(planned->getTroopIcon()->isVisible());
+  EXPECT_FALSE(foreign->getTroopIcon()->isVisible());
+  IPublicData::m_nCurTroops = 0;
+}
+
+TEST_F(BuildingUnitTest, WithTheHomeBaseTipsAreButtonsAndUpgradesRaiseTheStores) {
+  CBaseLayer* base = CBaseLayer::create();
+  ASSERT_NE(base, nullptr);
+  IPublicData::m_nGoldStore = 100;
+  IPublicData::m_nGold = 0;
+
+  ASSERT_EQ(CBaseLayer::getBaseLayer(), base);
+  CBuildingUnit* store = building(kPlayer, 10003, 1, Vec2(30, 20));
+  store->upgradeData();
+  EXPECT_EQ(store->getLv(), 2);
+  EXPECT_EQ(IPublicData::m_nGoldStore, 600) << "only the difference to level 1";
+
+  CBuildingUnit* mine = building(kPlayer, 10001, 1, Vec2(20, 20));
+  mine->setStoreResource(msg::resource_info());
+  run(10.5);
+  ASSERT_TRUE(mine->hasCollectTips());
+  engine::Node* tip = mine->getCollectTip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->getParent(), static_cast<engine::Node*>(map->getMapNode()))
+      << "on the map's UI layer";
+  EXPECT_EQ(tip->getPosition(), mine->getPosition() + Vec2(0, 50));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(tip->getUserData()), mine->getEntityID());
+
+  base->touchCollectButton(tip, engine::ui::Widget::TouchEventType::BEGAN);
+  EXPECT_GE(mine->getProduceResource(), 9) << "only an ended touch collects";
+  base->touchCollectButton(tip, engine::ui::Widget::TouchEventType::ENDED);
+  EXPECT_EQ(mine->getProduceResource(), 0);
+  EXPECT_EQ(mine->getCollectTip(), nullptr);
+  EXPECT_FALSE(mine->hasCollectTips());
+  EXPECT_EQ(sent(20).size(), 1u);
+}
+
+TEST_F(BuildingUnitTest, TheInformationLabelHidesTwoSecondsAfterTheLastDragUnlessSelected) {
+  CBuildingUnit* plain = building(kPlayer, 10001, 1, Vec2(20, 20));
+  CBuildingUnit* selected = building(kPlayer, 10001, 1, Vec2(30, 20));
+  selected->setSelect(true, true);
+  for (CBuildingUnit* b : {plain, selected}) b->delayHideBaseInfo();
+  run(1.5);
+  plain->delayHideBaseInfo();  // dragged again: the hide waits anew
+  run(1.5);
+  EXPECT_TRUE(plain->isBaseInfoVisible());
+  run(0.6);
+  EXPECT_FALSE(plain->isBaseInfoVisible());
+  EXPECT_TRUE(selected->isBaseInfoVisible());
 }
 
 // Production into the store, capped by the capacity, and the collect tip at a
