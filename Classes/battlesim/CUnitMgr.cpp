@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "battlesim/CAirUnit.h"
+#include "battlesim/CBlastUnit.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CCombatUnit.h"
 #include "battlesim/CEntity.h"
@@ -339,9 +341,19 @@ constexpr int kWallNameId = 30000;
 }  // namespace
 
 CEntity* CUnitMgr::createCombatUnit(int camp, int nameId, int lv, const Vec2& point, int entityId) {
-  // Air, blast and boss units are made as ground combat units until their
-  // own classes exist.
-  CEntity* e = CCombatUnit::create(camp, nameId, lv, point, entityId);
+  CEntity* e = nullptr;
+  CUnitConfig* config = CUnitConfig::getUnitConfig();
+  switch (config != nullptr ? config->GetUnitType(nameId) : UNIT_TANK) {
+    case UNIT_AIR:
+      e = CAirUnit::createCombatUnit(camp, nameId, lv, point, entityId);
+      break;
+    case UNIT_BLAST:
+      e = CBlastUnit::createCombatUnit(camp, nameId, lv, point, entityId);
+      break;
+    default:  // boss units are made as ground combat units until their classes exist
+      e = CCombatUnit::createCombatUnit(camp, nameId, lv, point, entityId);
+      break;
+  }
   if (e == nullptr) return nullptr;
   if (!registerEntity(e)) {
     e->freeChassis(e->getPosition());  // the map keeps no refused entity
