@@ -19,12 +19,14 @@
 #include "data/CBossData.h"
 #include "data/CCorpsData.h"
 #include "data/CUnitConfig.h"
+#include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/String.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Sprite.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "widgets/LuaFunc.h"
 #include "widgets/ShareFunction.h"
@@ -84,6 +86,7 @@ bool CCombatUnit::initCombatUnit(int camp, int nameId, int lv, const Vec2& point
   engine::log("before CCombatUnit::initCombatUnit %d", nameId);
   if (!CEntity::init(camp, nameId, entityId, lv)) return false;
   m_fDefRange = wholeMap();
+  bool troop = false;
   if (CCorpsData* corps = CCorpsData::getCorpsData()) {
     const MapRow* row = corps->findInfo(nameId, lv);
     if (row != nullptr && !row->empty()) {
@@ -100,11 +103,11 @@ bool CCombatUnit::initCombatUnit(int camp, int nameId, int lv, const Vec2& point
                            : RANGE_SINGLE;
       m_fDamageRange = CCorpsData::getProp(*row, "Fdamage_range") * unitScale();
       m_fAttackMultiply = CCorpsData::getAttackMultiply(*row);
-      std::vector<std::string> favours;
-      ShareFunction::splitString(CCorpsData::getAttackFavour(*row).c_str(), ",", favours);
-      for (const std::string& f : favours) m_setFavour.insert(std::atoi(f.c_str()));
+      addFavours(CCorpsData::getAttackFavour(*row));
+      troop = true;
     }
   }
+  if (!troop) initFromBossTable(nameId, lv);
   m_nShootType = 0;
   if (CUnitConfig* config = CUnitConfig::getUnitConfig()) {
     engine::Dictionary* info = config->getUnitInfo(nameId);
@@ -118,6 +121,52 @@ bool CCombatUnit::initCombatUnit(int camp, int nameId, int lv, const Vec2& point
   setDirection(CBattleRandom::rand() % 16);
   engine::log("after CCombatUnit::initCombatUnit %d", nameId);
   return true;
+}
+
+void CCombatUnit::addFavours(const std::string& list) {
+  std::vector<std::string> favours;
+  ShareFunction::splitString(list.c_str(), ",", favours);
+  for (const std::string& f : favours) m_setFavour.insert(std::atoi(f.c_str()));
+}
+
+void CCombatUnit::initFromBossTable(int nameId, int lv) {
+  CBossData* boss = CBossData::getBossData();
+  // A kind in neither table keeps the values of the entity's own initialisation.
+  if (boss == nullptr || boss->getDic(nameId, lv) == nullptr) return;
+  setPropValue(PROP_TOTAL_HP, Value(boss->getHp(nameId, lv)));
+  setPropValue(PROP_GROUND_ATK, Value(boss->getGroundDamage(nameId, lv)));
+  setPropValue(PROP_AIR_ATK, Value(boss->getAirDamage(nameId, lv)));
+  setPropValue(PROP_DEFENSE, Value(0));
+  setPropValue(PROP_FIRE_RADIUS, Value(static_cast<float>(boss->getRangeOfFire(nameId, lv))));
+  setPropValue(PROP_FIRE_RATE, Value(boss->getFireRate(nameId, lv)));
+  setPropValue(PROP_MOVE_SPEED, Value(boss->getMoveSpeed(nameId, lv)));
+  m_eTargetRange = boss->getDamageType(nameId, lv) == RANGE_AREA ? RANGE_AREA : RANGE_SINGLE;
+  m_fAttackMultiply = boss->getAttackMultiply(nameId, lv);
+  m_fDamageRange = static_cast<float>(boss->getDamageRange(nameId, lv)) * unitScale();
+  m_fDefRange = static_cast<float>(boss->getDefRange(nameId, lv)) * unitScale();
+  if (m_fDefRange < 1) m_fDefRange = wholeMap();
+  addFavours(boss->getAttackFavour(nameId, lv));
+  if (m_pBloodBar == nullptr) return;
+  engine::Sprite* sign = engine::Sprite::createWithSpriteFrameName("smjdt_boss.png");
+  if (sign == nullptr) return;
+  const engine::Rect box = m_pBloodBar->getBoundingBox();
+  sign->setAnchorPoint(Vec2(1, 0.5f));
+  sign->setPosition(Vec2(box.getMinX() - 10, box.getMidY()));
+  sign->setVisible(false);
+  addChild(sign, 1000);
+  m_pBossSign = sign;
+}
+
+void CCombatUnit::updateBloodBar() {
+  if (m_pBossSign != nullptr && CUnitMgr::IsEnemy(getCamp(), IPublicData::m_nUID)) {
+    m_pBossSign->setVisible(true);
+  }
+  CEntity::updateBloodBar();
+}
+
+void CCombatUnit::delayBloodBarHide(float dt) {
+  if (m_pBossSign != nullptr) m_pBossSign->setVisible(false);
+  CEntity::delayBloodBarHide(dt);
 }
 
 Vec2 CCombatUnit::tileOf(const Vec2& point) const {
@@ -681,4 +730,7 @@ void CCombatUnit::doActionList(float time, float dt) {
   }
 }
 
-bool CCombatUnit::deadEnd(int /*kind*/, std::string /*name*/) { return true; }
+bool CCombatUnit::deadEnd(int /*kind*/, std::string /*name*/) {
+  if (m_pBossSign != nullptr) m_pBossSign->setVisible(false);
+  return true;
+}

@@ -11,7 +11,8 @@
 // weapons from the unit configuration ("weapon", "air_weapon",
 // "skill_weapon", "noswitch"). A shot puts the unit in STATUS_FIRE (or
 // STATUS_SKILL_FIRE) until fireEnd, one fire-rate period (divided by the
-// speed-up) later.
+// speed-up) later. A kind without a troop row takes its values from the boss
+// table and shows a boss sign beside its blood bar.
 //
 // Main thread only.
 
@@ -91,7 +92,13 @@ class CCombatUnit : public CEntity, public WeaponOwner {
   // attack chases the entity of that id, a due death kills. Nothing while
   // the record is empty, the unit is dead or firing.
   void doActionList(float time, float dt) override;
+  // Shows the boss sign of a boss hostile to the player, then the bar.
+  void updateBloodBar() override;
+  // Hides the boss sign with the bar.
+  void delayBloodBarHide(float dt) override;
+  // The end of the death effect: the boss sign hidden, the effect goes.
   bool deadEnd(int kind, std::string name) override;
+  engine::Node* getBossSign() const { return m_pBossSign; }
 
   const std::deque<engine::Vec2>& getPath() const { return m_path; }
   bool isDirectPath() const { return m_bDirectPath; }
@@ -116,6 +123,9 @@ class CCombatUnit : public CEntity, public WeaponOwner {
   // point follows and the path is dropped.
   void followTarget(CEntity* target);
   CWeapon* makeWeapon(int weaponId);
+  void addFavours(const std::string& list);
+  // The values of a kind without a troop row (a boss), and its boss sign.
+  void initFromBossTable(int nameId, int lv);
 
   int m_nShootType = 0;
   TARGET_RANGE m_eTargetRange = RANGE_SINGLE;
@@ -130,6 +140,7 @@ class CCombatUnit : public CEntity, public WeaponOwner {
   engine::Vec2 m_hoverPoint;
   float m_fDamageRange = 0;
   bool m_bTargetShown = false;
+  engine::Node* m_pBossSign = nullptr;  // child beside the blood bar, or null
   float m_fSkillChance = 0;
   float m_fSkillMultiply = 0;
   TARGET_RANGE m_eSkillRange = RANGE_SINGLE;

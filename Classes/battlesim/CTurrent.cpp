@@ -14,6 +14,7 @@
 #include "battlesim/GeneralSkillImpl.h"
 #include "battlesim/ReplaySteps.h"
 #include "battlesim/CTileMap.h"
+#include "data/CBossData.h"
 #include "data/CBuildingData.h"
 #include "data/CUnitConfig.h"
 #include "data/Resolution.h"
@@ -61,6 +62,7 @@ CWeapon* CTurrent::makeWeapon(int weaponId) {
 bool CTurrent::initBuildindUnit(int camp, int nameId, int lv, const Vec2& pos, int entityId,
                                 bool occupy) {
   if (!CBuildingUnit::initBuildindUnit(camp, nameId, lv, pos, entityId, occupy)) return false;
+  bool fromTable = false;
   if (CBuildingData* table = CBuildingData::getBuildingData()) {
     const MapRow* row = table->findInfo(nameId, lv);
     if (row != nullptr && !row->empty()) {
@@ -76,11 +78,11 @@ bool CTurrent::initBuildindUnit(int camp, int nameId, int lv, const Vec2& pos, i
       m_fDamageRange = CBuildingData::getProp(*row, "Fdamage_range") * unitScale();
       m_fAttackMultiply = CBuildingData::getAttackMultiply(*row);
       m_fAttackCD = CBuildingData::getProp(*row, "Fattack_cd");
-      std::vector<std::string> favours;
-      ShareFunction::splitString(CBuildingData::getAttackFavour(*row).c_str(), ",", favours);
-      for (const std::string& f : favours) m_setFavour.insert(std::atoi(f.c_str()));
+      addFavours(CBuildingData::getAttackFavour(*row));
+      fromTable = true;
     }
   }
+  if (!fromTable && lv > 0) initFromBossTable(nameId, lv);
   m_nShootType = 0;
   if (CUnitConfig* config = CUnitConfig::getUnitConfig()) {
     engine::Dictionary* info = config->getUnitInfo(nameId);
@@ -88,7 +90,85 @@ bool CTurrent::initBuildindUnit(int camp, int nameId, int lv, const Vec2& pos, i
     m_pAirWeapon = makeWeapon(configInt(info, "air_weapon"));
   }
   setDirection(CBattleRandom::rand() % 16);
+  addRangeCircle(kFireCircleTag, "range_fire.png");
+  if (nameId == kRingKind) addRangeCircle(kSilentCircleTag, "range_silent.png");
   return true;
+}
+
+void CTurrent::addFavours(const std::string& list) {
+  std::vector<std::string> favours;
+  ShareFunction::splitString(list.c_str(), ",", favours);
+  for (const std::string& f : favours) m_setFavour.insert(std::atoi(f.c_str()));
+}
+
+void CTurrent::initFromBossTable(int nameId, int lv) {
+  CBossData* boss = CBossData::getBossData();
+  // A kind in neither table keeps the values of the entity's own initialisation.
+  if (boss == nullptr || boss->getDic(nameId, lv) == nullptr) return;
+  setPropValue(PROP_TOTAL_HP, Value(boss->getHp(nameId, lv)));
+  setPropValue(PROP_GROUND_ATK, Value(boss->getGroundDamage(nameId, lv)));
+  setPropValue(PROP_AIR_ATK, Value(boss->getAirDamage(nameId, lv)));
+  setPropValue(PROP_DEFENSE, Value(0));
+  setPropValue(PROP_FIRE_RADIUS, Value(static_cast<float>(boss->getRangeOfFire(nameId, lv))));
+  setPropValue(PROP_FIRE_RATE, Value(boss->getFireRate(nameId, lv)));
+  setPropValue(PROP_MOVE_SPEED, Value(boss->getMoveSpeed(nameId, lv)));
+  m_eTargetRange = boss->getDamageType(nameId, lv) == RANGE_AREA ? RANGE_AREA : RANGE_SINGLE;
+  m_fAttackMultiply = boss->getAttackMultiply(nameId, lv);
+  m_fDamageRange = static_cast<float>(boss->getDamageRange(nameId, lv)) * unitScale();
+  m_fAttackCD = 0;
+  addFavours(boss->getAttackFavour(nameId, lv));
+}
+
+void CTurrent::addRangeCircle(int tag, const std::string& picture) {
+  engine::Node* circle = ShareFunction::getFullRange(picture);
+  if (circle == nullptr) return;
+  circle->setAnchorPoint(Vec2(0, 0));
+  circle->setVisible(false);
+  addChild(circle, -1, tag);
+}
+
+void CTurrent::upgradeData() {
+  CBuildingUnit::upgradeData();
+  CBuildingData* table = CBuildingData::getBuildingData();
+  const MapRow* row = table != nullptr ? table->findInfo(getNameID(), getLv()) : nullptr;
+  if (row == nullptr || row->empty()) return;
+  setPropValue(PROP_GROUND_ATK,
+               Value(static_cast<int>(CBuildingData::getProp(*row, "Fground_attack"))));
+  setPropValue(PROP_AIR_ATK, Value(static_cast<int>(CBuildingData::getProp(*row, "Fair_attack"))));
+  setPropValue(PROP_FIRE_RADIUS, Value(CBuildingData::getProp(*row, "Frange_of_fire")));
+  setPropValue(PROP_FIRE_RATE, Value(CBuildingData::getProp(*row, "Fspeed_of_fire")));
+  m_eTargetRange = static_cast<int>(CBuildingData::getProp(*row, "Fdamage_type")) == RANGE_AREA
+                       ? RANGE_AREA
+                       : RANGE_SINGLE;
+  m_fDamageRange = CBuildingData::getProp(*row, "Fdamage_range") * unitScale();
+  m_fAttackMultiply = CBuildingData::getAttackMultiply(*row);
+  addFavours(CBuildingData::getAttackFavour(*row));  // earlier favours stay
+}
+
+void CTurrent::setSelect(bool selected, bool hideArrows) {
+  CBuildingUnit::setSelect(selected, hideArrows);
+  float r = getFireRadius();
+  if (getLv() == 0) {
+    // A turret still being built shows the reach it will have.
+    CBuildingData* table = CBuildingData::getBuildingData();
+    const MapRow* first = table != nullptr ? table->findInfo(getNameID(), 1) : nullptr;
+    if (first != nullptr && !first->empty()) {
+      r = CBuildingData::getProp(*first, "Frange_of_fire") * unitScale();
+    }
+  }
+  CTileMap* map = CTileMap::getTileMap();
+  const float u = map != nullptr ? static_cast<float>(static_cast<int>(map->getTileSize().width) * 3)
+                                 : 0.0f;
+  engine::Node* fire = getChildByTag(kFireCircleTag);
+  engine::Node* silent = getChildByTag(kSilentCircleTag);
+  if (fire != nullptr) {
+    if (u > 0) fire->setScale(r / u);
+    fire->setVisible(selected);
+  }
+  if (silent != nullptr) {
+    if (u > 0) silent->setScale(r / 2 / u);
+    silent->setVisible(selected);
+  }
 }
 
 float CTurrent::getFireRadius() {

@@ -5,8 +5,10 @@
 // once per fire-rate period. Without a target it turns to a random one of 16
 // directions 10 s after going idle and then every 5 to 10 s.
 //
-// Values come from the building table by kind and level, weapons from the
-// unit configuration ("weapon", "air_weapon"). Main thread only.
+// Values come from the building table by kind and level (a kind without a
+// row there, from the boss table), weapons from the unit configuration
+// ("weapon", "air_weapon"). Two range circles (tags 10 and 11) show the reach
+// while the turret is selected. Main thread only.
 
 #include <set>
 #include <string>
@@ -52,12 +54,28 @@ class CTurrent : public CBuildingUnit, public WeaponOwner {
   virtual void fireEnd(engine::Node* node);
   virtual bool tryTurn(engine::Vec2& point);
 
+  // The building's upgrade, then the new level's firepower; favours of
+  // earlier levels stay, the attack cool-down keeps its first value.
+  void upgradeData() override;
+  // The building's selection, then the range circles shown or hidden, scaled
+  // to the fire radius (a turret of level 0: that of its level-1 row).
+  void setSelect(bool selected, bool hideArrows) override;
+  using CBuildingUnit::setSelect;
+  // Tags of the range circles: the fire radius, and the inner ring of 30003.
+  static constexpr int kFireCircleTag = 10;
+  static constexpr int kSilentCircleTag = 11;
+
   CWeapon* getWeapon() const { return m_pWeapon; }
   CWeapon* getAirWeapon() const { return m_pAirWeapon; }
 
  protected:
   CTurrent() = default;
   CWeapon* makeWeapon(int weaponId);
+  void addFavours(const std::string& list);
+  // The values of a kind without a building row (a boss turret, level above 0).
+  void initFromBossTable(int nameId, int lv);
+  // A hidden circle child (z -1) made by ShareFunction::getFullRange.
+  void addRangeCircle(int tag, const std::string& picture);
   // Turns every part to the heading; true when all face it (stops at the
   // first still turning).
   bool turnAll(float heading);

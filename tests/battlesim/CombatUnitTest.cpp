@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "BattleKit.h"
@@ -10,6 +11,9 @@
 #include "battlesim/CCombatUnit.h"
 #include "battlesim/CWeapon.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "data/CBossData.h"
+#include "engine/tilemap/TMXTiledMap.h"
+#include "data/CUnitConfig.h"
 #include "data/CWeaponConfig.h"
 
 namespace {
@@ -186,6 +190,107 @@ TEST_F(CombatUnitTest, AWalkToAPointAttacksOnTheWayAndResumes) {
   EXPECT_TRUE(onTheWay->isDead());
   EXPECT_EQ(unit->getCurrentGoal()->type, CEntity::GOAL_GOTO) << "the walk resumes";
   EXPECT_FALSE(unit->getPath().empty()) << "with a new path: the attack cleared it";
+}
+
+}  // namespace
+
+namespace {
+
+// A kind in no troop table, with a blood bar; the boss table gives it values.
+const char* kBossKinds =
+    "<EntityConfig path=\"5.0\">"
+    "<Entity id=\"1001\" type=\"100\"/>"
+    "<Entity id=\"2001\" type=\"100\" bloodbar=\"4,30\"/>"
+    "<Entity id=\"2002\" type=\"100\"/>"
+    "</EntityConfig>";
+
+class BossUnitTest : public battlekit::BattleTest {
+ protected:
+  BossUnitTest() {
+    scene->removeChildByTag(0);
+    env.writable().write("config/entity.xml", kBossKinds);
+    CUnitConfig* kinds = CUnitConfig::create();
+    EXPECT_NE(kinds, nullptr);
+    if (kinds != nullptr) scene->addChild(kinds);
+    writeDump("t_dict_hero_new.xml",
+              {{{"Fid", "2001"},
+                {"Fblood", "800"},
+                {"Fattack_range", "90"},
+                {"Fattack_time", "2"},
+                {"Fspeed", "3"},
+                {"Fdamage_range", "25"},
+                {"Fdef_range", "300"},
+                {"Fattack_favour", "1001,1003"}},
+               {{"Fid", "2002"}, {"Fblood", "500"}, {"Fdef_range", "0"}}});
+    CBossData* bosses = CBossData::create();
+    EXPECT_NE(bosses, nullptr);
+    if (bosses != nullptr) scene->addChild(bosses);
+    map = makeMap();
+    mgr = makeMgr();
+  }
+  CCombatUnit* make(int camp, int nameId) {
+    return dynamic_cast<CCombatUnit*>(
+        mgr->createCombatUnit(camp, nameId, 1, map->convertTileToMapCoord(Vec2(10, 10)), 0));
+  }
+
+  CTileMap* map = nullptr;
+  CUnitMgr* mgr = nullptr;
+};
+
+TEST_F(BossUnitTest, AKindWithoutATroopRowTakesTheBossTable) {
+  const float wholeMap = map->getMapNode()->getContentSize().width *
+                         map->getMapNode()->getContentSize().height;
+  struct Case {
+    int nameId;
+    int hp;
+    float defRange;   // after initialisation
+    float fromTable;  // after setDef(true)
+    size_t favours;
+  };
+  const Case cases[] = {
+      {2001, 800, 300, 300, 2},
+      {2002, 500, wholeMap, 0, 0},  // below 1: the whole map, but setDef stores it as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nameId);
+    CCombatUnit* boss = make(kOther, c.nameId);
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->getHp(), c.hp);
+    EXPECT_EQ(boss->getDefense(), 0);
+    EXPECT_EQ(boss->getDefRange(), c.defRange);
+    EXPECT_EQ(boss->getFavour().size(), c.favours);
+    boss->setDef(true);
+    EXPECT_EQ(boss->getDefRange(), c.fromTable);
+    boss->setDef(false);
+    EXPECT_EQ(boss->getDefRange(), wholeMap);
+  }
+  CCombatUnit* first = make(kOther, 2001);
+  EXPECT_EQ(first->getFireRadius(), 90.0f);
+  EXPECT_EQ(first->getFireRate(), 2.0f);
+  EXPECT_EQ(first->getFavour(), (std::set<int>{1001, 1003}));
+  CCombatUnit* plain = make(kOther, 1001);
+  EXPECT_EQ(plain->getBossSign(), nullptr) << "a kind in neither table is no boss";
+}
+
+TEST_F(BossUnitTest, TheBossSignShowsWithTheBarOfAHostileBoss) {
+  CCombatUnit* hostile = make(kOther, 2001);
+  CCombatUnit* own = make(kPlayer, 2001);
+  ASSERT_NE(hostile->getBossSign(), nullptr);
+  ASSERT_NE(own->getBossSign(), nullptr);
+  EXPECT_FALSE(hostile->getBossSign()->isVisible());
+  EXPECT_EQ(hostile->getBossSign()->getAnchorPoint(), Vec2(1, 0.5f));
+  const engine::Rect bar = hostile->getBloodBar()->getBoundingBox();
+  EXPECT_EQ(hostile->getBossSign()->getPosition(), Vec2(bar.getMinX() - 10, bar.getMidY()));
+  hostile->delHp(10, nullptr);
+  own->delHp(10, nullptr);
+  EXPECT_TRUE(hostile->getBossSign()->isVisible());
+  EXPECT_FALSE(own->getBossSign()->isVisible()) << "the player's own boss shows no sign";
+  run(5.0);
+  EXPECT_FALSE(hostile->getBossSign()->isVisible()) << "hidden with the bar";
+  hostile->delHp(10, nullptr);
+  EXPECT_TRUE(hostile->getBossSign()->isVisible());
+  EXPECT_TRUE(hostile->deadEnd(0, ""));
+  EXPECT_FALSE(hostile->getBossSign()->isVisible());
 }
 
 }  // namespace

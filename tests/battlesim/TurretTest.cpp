@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "BattleKit.h"
 #include "battlesim/CBullet.h"
 #include "battlesim/CFreezeTurrent.h"
 #include "battlesim/CMindTurrent.h"
 #include "battlesim/CTurrent.h"
+#include "data/CBossData.h"
+#include "data/CBuildingData.h"
 #include "data/CUnitConfig.h"
 #include "data/CWeaponConfig.h"
 
@@ -120,6 +124,121 @@ TEST_F(TurretTest, MindTurretWithoutAChanceNeverFires) {
   CEntity* tank = unit(Vec2(100, 0));
   run(1.0);
   EXPECT_EQ(tank->getCamp(), kPlayer) << "a cool-down (chance) of 0 never shoots";
+}
+
+}  // namespace
+
+namespace {
+
+class TurretTableTest : public TurretTest {
+ protected:
+  TurretTableTest() {
+    writeDump("t_dict_buildings.xml",
+              {{{"Fid", "1007"},
+                {"Flevel", "1"},
+                {"Fblood", "600"},
+                {"Frange_of_fire", "200"},
+                {"Fspeed_of_fire", "1"},
+                {"Fground_attack", "20"},
+                {"Fattack_favour", "1001"},
+                {"Fattack_multiply", "2"},
+                {"Fattack_cd", "50"}},
+               {{"Fid", "1007"},
+                {"Flevel", "2"},
+                {"Fblood", "700"},
+                {"Frange_of_fire", "260"},
+                {"Fspeed_of_fire", "0.8"},
+                {"Fground_attack", "30"},
+                {"Fattack_favour", "1002"},
+                {"Fattack_multiply", "3"},
+                {"Fattack_cd", "80"}},
+               {{"Fid", "30003"},
+                {"Flevel", "1"},
+                {"Fblood", "600"},
+                {"Frange_of_fire", "240"}}});
+    CBuildingData* buildings = CBuildingData::create();
+    EXPECT_NE(buildings, nullptr);
+    if (buildings != nullptr) scene->addChild(buildings);
+    writeDump("t_dict_hero_new.xml", {{{"Fid", "30003"},
+                                       {"Fblood", "900"},
+                                       {"Fattack_range", "150"},
+                                       {"Fattack_time", "2"},
+                                       {"Fattack_favour", "1002"}}});
+    CBossData* bosses = CBossData::create();
+    EXPECT_NE(bosses, nullptr);
+    if (bosses != nullptr) scene->addChild(bosses);
+  }
+  CTurrent* make(int nameId, int lv) {
+    return dynamic_cast<CTurrent*>(mgr->createBuildingUnit(kOther, nameId, lv, origin, 0, true));
+  }
+};
+
+TEST_F(TurretTableTest, RangeCirclesFollowTheFireRadiusWhileSelected) {
+  const float u = static_cast<float>(static_cast<int>(map->getTileSize().width) * 3);
+  struct Case {
+    int nameId;
+    int lv;
+    float radius;  // what the circles show
+    bool inner;    // the ring's inner circle
+  };
+  const Case cases[] = {
+      {1007, 1, 200, false},
+      {1007, 0, 200, false},  // still being built: the level-1 reach
+      {30003, 1, 240, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nameId) + " level " + std::to_string(c.lv));
+    CTurrent* t = make(c.nameId, c.lv);
+    ASSERT_NE(t, nullptr);
+    engine::Node* fire = t->getChildByTag(CTurrent::kFireCircleTag);
+    engine::Node* silent = t->getChildByTag(CTurrent::kSilentCircleTag);
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(silent != nullptr, c.inner);
+    EXPECT_FALSE(fire->isVisible());
+    EXPECT_EQ(fire->getLocalZOrder(), -1);
+    t->setSelect(true, false);
+    EXPECT_TRUE(fire->isVisible());
+    EXPECT_FLOAT_EQ(fire->getScale(), c.radius / u);
+    if (silent != nullptr) {
+      EXPECT_TRUE(silent->isVisible());
+      EXPECT_FLOAT_EQ(silent->getScale(), c.radius / 2 / u);
+    }
+    t->setSelect(false, false);
+    EXPECT_FALSE(fire->isVisible());
+    if (silent != nullptr) EXPECT_FALSE(silent->isVisible());
+    t->setDead();
+  }
+}
+
+TEST_F(TurretTableTest, AnUpgradeReadsTheNewLevelKeepingEarlierFavoursAndTheCoolDown) {
+  CTurrent* t = make(1007, 1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getFireRadius(), 200.0f);
+  EXPECT_EQ(t->getAttackCD(), 50.0f);
+  t->upgradeData();
+  EXPECT_EQ(t->getLv(), 2);
+  EXPECT_EQ(t->getFireRadius(), 260.0f);
+  EXPECT_FLOAT_EQ(t->getFireRate(), 0.8f);
+  EXPECT_EQ(t->getATK(nullptr), 30);
+  EXPECT_EQ(t->getAttackCD(), 50.0f) << "the cool-down keeps its first value";
+  // Both favoured kinds take the new multiplier: a shot at 1001 carries 30 x 3.
+  CEntity* tank = unit(Vec2(100, 0));
+  run(0.5);
+  EXPECT_EQ(tank->getCurrentHp(), 1000 - 90);
+  t->upgradeData();
+  EXPECT_EQ(t->getLv(), 3) << "no row: only the level rises";
+  EXPECT_EQ(t->getFireRadius(), 260.0f);
+}
+
+TEST_F(TurretTableTest, AKindWithoutABuildingRowTakesTheBossTable) {
+  CTurrent* boss = make(30003, 4);  // no building row at level 4
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->getHp(), 900);
+  EXPECT_EQ(boss->getFireRadius(), 150.0f);
+  EXPECT_EQ(boss->getFireRate(), 2.0f);
+  EXPECT_EQ(boss->getAttackCD(), 0.0f);
+  CTurrent* unbuilt = make(1007, 0);
+  EXPECT_EQ(unbuilt->getAttackCD(), 0.0f) << "level 0 reads no boss row either";
 }
 
 }  // namespace
