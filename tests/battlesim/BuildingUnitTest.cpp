@@ -11,10 +11,13 @@
 #include "base/CBaseLayer.h"
 #include "battlesim/CUnitPart.h"
 #include "battlesim/EntityAction.h"
+#include "data/CAnimationConfig.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "engine/storage/FileUtils.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "support/LogCapture.h"
+#include "widgets/CAnimation.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/ShareFunction.h"
 
@@ -324,6 +327,64 @@ TEST_F(BuildingUnitTest, CollectingTakesTheFreeRoomEmptiesTheBuildingAndWaitsTen
     sentIds.push_back(request.id());
   }
   EXPECT_EQ(sentIds, ids);
+}
+
+// The collect animation stands on the map over the building, shows the amount
+// after 0.6 s, fades once its movement ends and removes itself, even when the
+// building has gone meanwhile.
+TEST_F(BuildingUnitTest, CollectAnimationShowsTheAmountAndOutlivesTheBuilding) {
+  // A one-second movement, so that the amount shows before the fade.
+  env.writable().write("effect/collect.ExportJson",
+                       "{\"armatures\": [{\"name\": \"collect\", \"width\": 40, "
+                       "\"height\": 40, \"frameRate\": 60, \"movements\": [{\"name\": "
+                       "\"play\", \"frames\": 60, \"loop\": false}]}]}");
+  env.writable().write("config/animation.xml",
+                       "<AnimationConfig>"
+                       "<Animation id=\"43\" name=\"collect\" path=\"effect/collect\"/>"
+                       "</AnimationConfig>");
+  CAnimationConfig* animations = CAnimationConfig::create();
+  ASSERT_NE(animations, nullptr);
+  scene->addChild(animations);
+  IPublicData::m_nGoldStore = 1000;
+
+  struct Case {
+    const char* name;
+    bool removeBuilding;
+  };
+  const Case cases[] = {{"building stays", false}, {"building removed at once", true}};
+  float x = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBuildingUnit* b = building(kPlayer, 10001, 1, Vec2(x, 10));
+    x += 3;
+    msg::resource_info stored;
+    stored.set_gold(50);
+    b->setStoreResource(stored);
+    ASSERT_TRUE(b->collectResource(true));
+    auto* ani = dynamic_cast<CAnimation*>(b->getCollectAni());
+    ASSERT_NE(ani, nullptr);
+    ani->retain();
+    EXPECT_EQ(ani->getAnimationId(), 43);
+    EXPECT_EQ(ani->getParent(), b->getParent());
+    EXPECT_EQ(ani->getLocalZOrder(), 2000);
+    EXPECT_EQ(ani->getPosition(), b->getPosition());
+    engine::Label* amount = nullptr;
+    for (engine::Node* child : ani->getChildrenView())
+      if (auto* label = dynamic_cast<engine::Label*>(child)) amount = label;
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->getString(), "50");
+    EXPECT_FALSE(amount->isVisible());
+    if (c.removeBuilding) {
+      mgr->removeUnit(b);
+      run(0.1);
+    }
+    run(0.65);
+    EXPECT_TRUE(amount->isVisible());
+    EXPECT_NE(ani->getParent(), nullptr);
+    run(3);
+    EXPECT_EQ(ani->getParent(), nullptr) << "faded and removed itself";
+    ani->release();
+  }
 }
 
 // Each hit robs in proportion to its share of the HP, at least 1 and never
