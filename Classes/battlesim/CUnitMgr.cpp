@@ -269,6 +269,7 @@ void CUnitMgr::removeUnit(CEntity* e) {
     if (pos != kind->second.end()) kind->second.erase(pos);
   }
   // Its tiles too: the map must not keep an occupier that has left.
+  if (auto* building = dynamic_cast<CBuildingUnit*>(registered)) building->setBaseInfoVisible(false);
   registered->freeChassis(registered->getPosition());
   ++m_nSidesVersion;
   m_enemySide.erase(id);
