@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "battlesim/CAstar.h"
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CUnitMgr.h"
 #include "data/CLoginConfig.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
@@ -392,6 +394,13 @@ void CTileMap::touchesMoved(Vec2& a, Vec2& b) {
   Vec2 pan = middle - m_touchCentre;
   updatePosition(pan);
   m_touchCentre = middle;
+  // The buildings' names show while the map is pinched.
+  if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) {
+    std::vector<CBuildingUnit*> buildings;
+    mgr->getAllBuilding(buildings);
+    for (CBuildingUnit* b : buildings)
+      if (b->getType() != UNIT_WALL) b->delayHideBaseInfo();
+  }
 }
 
 void CTileMap::touchesEnded() { m_fTouchDistance = -1; }
