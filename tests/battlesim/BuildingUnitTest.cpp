@@ -238,6 +238,18 @@ TEST_F(BuildingUnitTest, TheInformationLabelHidesTwoSecondsAfterTheLastDragUnles
   run(0.6);
   EXPECT_FALSE(plain->isBaseInfoVisible());
   EXPECT_TRUE(selected->isBaseInfoVisible());
+
+  // A pinch of the map shows the names of the buildings, not of wall pieces.
+  CBuildingUnit* wall = building(kPlayer, 30000, 1, Vec2(40, 20));
+  Vec2 a(100, 100), b(200, 100), wider(220, 100);
+  map->touchesBegan(a, b);
+  map->touchesMoved(a, wider);
+  map->touchesEnded();
+  EXPECT_TRUE(plain->isBaseInfoVisible());
+  EXPECT_FALSE(wall->isBaseInfoVisible());
+  // A building that leaves the unit manager takes its name along.
+  mgr->removeUnit(selected);
+  EXPECT_FALSE(selected->isBaseInfoVisible());
 }
 
 // Production into the store, capped by the capacity, and the collect tip at a
