@@ -25,6 +25,7 @@
 #include "messages/MsgBody.h"
 #include "messages/msg.pb.h"
 #include "progression/CDailyLotteryLayer.h"
+#include "progression/TaskRewardLayer.h"
 #include "session/AttackLayer.h"
 #include "session/CCommonHandleMsg.h"
 #include "session/CLoadingLayer.h"
@@ -246,6 +247,7 @@ void CBaseLayer::onLoginReply(const void* data, int len) {
   IPublicData::m_sNickName = reply.nickname();
   IPublicData::m_nHead = reply.head();
   if (reply.has_daily_draw()) m_bDailyDraw = reply.daily_draw() != 0;
+  m_nRegTime = reply.regtime();
   m_bRoleReported = false;
   ComService::ShareComService()->StartHB();
   Send(13, WithIdentity<msg::user_info_send>());
@@ -285,7 +287,8 @@ void CBaseLayer::onUserInfoReply(const void* data, int len) {
     PlatformBridge::getInstance()->doSdkLoginRole(
         config ? config->getServerName() : std::string(), IPublicData::m_nSid, IPublicData::m_nUID,
         IPublicData::m_sNickName, IPublicData::m_nLv,
-        reply.has_legion() ? reply.legion().name() : std::string(), IPublicData::m_nVipLv, 0);
+        reply.has_legion() ? reply.legion().name() : std::string(), IPublicData::m_nVipLv,
+        m_nRegTime);
   }
   reportProgress(2);
   Send(17, WithIdentity<msg::army_produce_info_send>());
@@ -368,8 +371,15 @@ void CBaseLayer::onTaskRewardReply(const void* data, int len) {
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     return;
   }
+  const int preLv = IPublicData::m_nLv;
   if (reply.has_resource()) IPublicData::setResource(reply.resource(), false);
   initUserInfo();
+  // Claims made on the player's behalf are not awaited and show nothing; the
+  // pop-up announces a level gained when it closes.
+  if (CCommonHandleMsg::getInstance()->getWaitTaskRewardID() == reply.id()) {
+    if (TaskRewardLayer* popup = TaskRewardLayer::create())
+      popup->setReward(81, reply.reward(), preLv);
+  }
   if (reply.id() > 1) CCommonHandleMsg::getInstance()->sendGetTaskInfo(reply.type());
 }
 

@@ -8,7 +8,8 @@
 // starts the login: with no uid yet it sends the login request (10, with the
 // data-file check's result in `check`), otherwise the player information
 // request (13). Its replies:
-//   10  success: uid and session stored (with the daily-draw offer),
+//   10  success: uid, session and registration time stored (with the
+//       daily-draw offer),
 //       heartbeat started, player information (13) and the offline lists
 //       (50 chat, 55 battle reports, 85 arena reports, 53 mail) asked for;
 //       failure while the loading screen is up: the error shows above the
@@ -27,8 +28,9 @@
 //       other errors nothing; a suggestion (type 1) goes into the open
 //       nickname dialog; an accepted name (type 0) is told to the platform,
 //       stored, the dialog closed and the player information asked again;
-//   62  task reward: resources applied; the task list of the reply's type
-//       asked again when its id is above 1;
+//   62  task reward: resources applied; the reward pop-up when the reply's
+//       id is the awaited one; the task list of the reply's type asked again
+//       when its id is above 1;
 //   66  achievement reward: the achievements asked again;
 //   263 activity notices: the login notices pop-up, or, without notices
 //       (or when the pop-up cannot be built), the next login pop-up 0.1 s
@@ -129,6 +131,7 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   bool m_bRoleReported = false;  // doSdkLoginRole ran for this login
   bool m_bPlaced = false;        // the base stands
   bool m_bDailyDraw = false;     // the login reply offered the daily draw
+  int m_nRegTime = 0;            // registration time from the login reply
   engine::EventListenerCustom* m_pLevelUpListener = nullptr;
   int m_nShopCanBuildNum = 0;
 };

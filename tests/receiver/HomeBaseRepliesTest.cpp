@@ -15,12 +15,15 @@
 #include "base/CBaseLayer.h"
 #include "engine/core/Clock.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "progression/CDailyLotteryLayer.h"
+#include "progression/TaskRewardLayer.h"
 #include "session/AttackLayer.h"
 #include "session/CCommonHandleMsg.h"
 #include "session/CLoginNoticesLayer.h"
@@ -61,6 +64,10 @@ class RecordingHost : public PlatformBridge {
   void doSdkCreateRole(const std::string& name) override { calls.push_back("create " + name); }
   void doSdkUserNameChange(const std::string& name) override { calls.push_back("rename " + name); }
   void doSdkUpgrade(int level) override { calls.push_back("upgrade " + std::to_string(level)); }
+  void doSdkLoginRole(const std::string&, int, int uid, const std::string&, int, const std::string&,
+                      int, int registered) override {
+    calls.push_back("role " + std::to_string(uid) + " " + std::to_string(registered));
+  }
   void doSdkQuit(bool confirm) override { calls.push_back(confirm ? "quit 1" : "quit 0"); }
   std::vector<std::string> calls;
 };
@@ -342,6 +349,86 @@ TEST_F(HomeBase, DailyDrawComesBeforeTheAttackNoticeAndClosesIntoIt) {
   EXPECT_NE(named(AttackLayer::kName), nullptr);
 }
 
+TEST_F(HomeBase, AwaitedTaskRewardShowsThePopupWhoseClosingAnnouncesTheLevel) {
+  IPublicData::m_nLv = 3;
+  msg::get_task_reward_reply r;
+  *r.mutable_reply() = Result(0);
+  r.set_id(1);  // no new task list for the first task
+  r.set_type(1);
+  r.mutable_resource()->set_lv(4);
+  r.mutable_resource()->set_exp(10);
+  r.mutable_reward()->set_gold(300);
+  r.mutable_reward()->set_exp(50);
+  // A claim made on the player's behalf is not awaited: no pop-up, and the
+  // level rises without its notice.
+  deliver(62, r);
+  EXPECT_EQ(named(TaskRewardLayer::kName), nullptr);
+  EXPECT_EQ(IPublicData::m_nLv, 4);
+  EXPECT_TRUE(host.calls.empty());
+
+  IPublicData::m_nLv = 3;
+  r.set_id(1001);
+  CCommonHandleMsg::getInstance()->sendGetTaskReward(1, 1001, true);
+  deliver(62, r);
+  auto* popup = dynamic_cast<TaskRewardLayer*>(named(TaskRewardLayer::kName));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->getLocalZOrder(), TaskRewardLayer::kZOrder);
+  EXPECT_EQ(popup->getLines().size(), 1u);  // gold; experience is not listed
+  EXPECT_EQ(childOf<LevelUpLayer>(scene), nullptr);
+  // The task list asked for again arrives (lifting its wait), then a tap.
+  ComService::ShareComService()->AddMsg(60, std::calloc(1, 1), 0);
+  frames.step();
+  touch.tap(engine::Vec2(640, 360));
+  frames.step();
+  EXPECT_EQ(named(TaskRewardLayer::kName), nullptr);
+  EXPECT_NE(childOf<LevelUpLayer>(scene), nullptr);
+  EXPECT_EQ(host.calls, std::vector<std::string>{"upgrade 4"});
+}
+
+TEST_F(HomeBase, RewardLinesInTheirOrderAndNoLevelNoticeWithoutALevelGiven) {
+  struct Case {
+    const char* name;
+    std::function<void(msg::resource_info&)> fill;
+    std::vector<std::string> lines;  // the amounts, top to bottom
+  };
+  const std::vector<Case> cases = {
+      {"experience alone lists nothing", [](msg::resource_info& r) { r.set_exp(90); }, {}},
+      {"diamonds, gold and a card",
+       [](msg::resource_info& r) {
+         auto* card = r.add_cards();
+         card->set_type(5);
+         card->set_num(2);
+         r.set_gold(300);
+         r.set_oil(40);
+         r.set_diamond(7);
+       },
+       {"X 7", "X 300", "X 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPublicData::m_nLv = 9;
+    msg::resource_info reward;
+    c.fill(reward);
+    TaskRewardLayer* popup = TaskRewardLayer::create();
+    ASSERT_NE(popup, nullptr);
+    popup->setReward(79, reward, 0);
+    std::vector<std::string> amounts;
+    float lastY = 1e9f;
+    for (engine::Sprite* line : popup->getLines()) {
+      EXPECT_LT(line->getPositionY(), lastY);
+      lastY = line->getPositionY();
+      for (engine::Node* child : line->getChildren())
+        if (auto* label = dynamic_cast<engine::Label*>(child))
+          amounts.push_back(label->getString());
+    }
+    EXPECT_EQ(amounts, c.lines);
+    popup->endShow();
+    frames.step();
+    EXPECT_EQ(named(TaskRewardLayer::kName), nullptr);
+    EXPECT_EQ(childOf<LevelUpLayer>(scene), nullptr);  // level 0 given: never a notice
+  }
+}
+
 TEST_F(HomeBase, LoginReplyKeepsTheDailyDrawOfferWhenPresent) {
   struct Step {
     bool present;
@@ -358,6 +445,17 @@ TEST_F(HomeBase, LoginReplyKeepsTheDailyDrawOfferWhenPresent) {
     deliver(10, r);
     EXPECT_EQ(base->getDailyDraw(), s.offered) << s.present << " " << s.value;
   }
+  // The registration time of the login goes with the role report.
+  msg::login_reply r;
+  *r.mutable_reply() = Result(0);
+  r.set_uid(kUid);
+  r.set_session(kSession);
+  r.set_regtime(1234567);
+  deliver(10, r);
+  msg::user_info_reply info;
+  *info.mutable_reply() = Result(0);
+  deliver(13, info);
+  EXPECT_EQ(host.calls, std::vector<std::string>{"role 77 1234567"});
 }
 
 TEST_F(HomeBase, LevelUpShowsThePopupAndTellsThePlatform) {
