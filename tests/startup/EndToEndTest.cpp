@@ -120,6 +120,9 @@ TEST_F(EndToEndTest, AfterLoadingTheLoginNoticesAndTheListsKeptWhileAwayArrive) 
   EXPECT_EQ(IPublicData::m_task_info_everyday.task_list_size(), 1);
   EXPECT_EQ(IPublicData::m_task_achievement.achievement_list_size(), 1);
 
+  // Every answer of the scenario parses, the heartbeat's bare result included.
+  EXPECT_EQ(log.count("parseError"), 0u);
+
   // The notices are asked for once, when the loading has ended.
   const std::string out = server.output();
   const size_t first = out.find("<- 263 ");
