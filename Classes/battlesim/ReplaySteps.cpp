@@ -18,6 +18,11 @@ bool usable(const msg::entity_action& step, const CTileMap* map) {
 }  // namespace
 
 void ReplaySteps::copyChecked(const List& in, List& out, int entityId) {
+  if (&in == &out) {
+    const List copy = in;  // an entity handed its own steps again
+    copyChecked(copy, out, entityId);
+    return;
+  }
   out.Clear();
   const CTileMap* map = CTileMap::getTileMap();
   int bad = 0;

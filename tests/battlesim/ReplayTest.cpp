@@ -293,4 +293,29 @@ TEST_F(ReplayTest, UnusableStepsAreLeftOutAndLongRecordsCut) {
   EXPECT_EQ(log.count("0 unusable, 5 beyond 10000 left out"), 1u);
 }
 
+TEST_F(ReplayTest, AnEntityThatLeftIsForgottenAndItsIdIgnored) {
+  CCombatUnit* u = unit(Vec2(10, 10));
+  CEntity* target = building(1003, Vec2(10, 16));
+  const int gone = target->getEntityID();
+  frames.step(kTick);
+  u->setActionList(makeList({{ACTION_ATTACK, 9.95f, Vec2(10, 10), {}, gone},
+                             {ACTION_ATTACK, 9.5f, Vec2(10, 10), {}, gone},
+                             {ACTION_FIRE, 9.0f, Vec2(10, 10), Vec2(10, 16)},
+                             {ACTION_DEAD, 8.5f, Vec2(10, 10), {}}}));
+  u->setActionList(u->getActionList());  // handed its own steps again
+  ASSERT_EQ(u->getActionList().size(), 4);
+  replay(1);
+  ASSERT_EQ(u->getCurrentGoal()->type, CEntity::GOAL_CHASE);
+  mgr->removeUnit(target);
+  replay(2);  // the node goes on the next action step and is freed
+  EXPECT_NE(u->getCurrentGoal()->type, CEntity::GOAL_CHASE) << "the chase ended with its target";
+  replay(8);  // clock 9.45: the second attack names an id no longer registered
+  EXPECT_EQ(u->getActionList().size(), 3);
+  replay(10);  // clock 8.95: the shot is due, so the attack gives way; nothing on the tile
+  EXPECT_EQ(u->getActionList().size(), 1);
+  EXPECT_EQ(u->getFireTimes(), 0);
+  replay(10);
+  EXPECT_TRUE(u->isDead()) << "the death still shows";
+}
+
 }  // namespace

@@ -32,6 +32,9 @@ const char* kKinds =
     "<Entity id=\"1007\" type=\"102\" weapon=\"1\"><Tile value=\"0,0\"/></Entity>"
     "<Entity id=\"1106\" type=\"106\" air_weapon=\"1\"><Tile value=\"0,0\"/></Entity>"
     "<Entity id=\"1107\" type=\"107\" air_weapon=\"1\"><Tile value=\"0,0\"/></Entity>"
+    "<Entity id=\"1008\" type=\"102\"><Tile value=\"0,0\"/></Entity>"
+    "<Entity id=\"1116\" type=\"106\"><Tile value=\"0,0\"/></Entity>"
+    "<Entity id=\"1117\" type=\"107\"><Tile value=\"0,0\"/></Entity>"
     "</EntityConfig>";
 
 class TurretTest : public battlekit::BattleTest {
@@ -99,6 +102,34 @@ TEST_F(TurretTest, FiresOncePerPeriodAndARateOfZeroDoesNotStickInFire) {
   run(0.5);
   EXPECT_GE(quick->getFireTimes() - before, 3) << "each shot ends at the next step";
   EXPECT_LT(target->getCurrentHp(), 1000);
+}
+
+TEST_F(TurretTest, NoWeaponOrNoFireRateNeverKeepsATurretFiring) {
+  struct Case {
+    const char* what;
+    int nameId;
+    float rate;
+  };
+  const Case cases[] = {
+      {"a turret without a weapon", 1008, 0.5f},
+      {"a freeze turret without a weapon", 1116, 0.5f},
+      {"a mind-control turret without a weapon", 1117, 0.5f},
+      {"a freeze turret with a rate of 0", 1106, 0.0f},
+      {"a mind-control turret with a rate of 0", 1107, 0.0f},
+  };
+  unit(Vec2(100, 0));
+  unit(Vec2(0, 100), 1002);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEntity* t = turret(c.nameId, 300, c.rate, 300);
+    int firing = 0;
+    for (int i = 0; i < 20; ++i) {
+      run(0.05);
+      firing += t->isFire();
+    }
+    EXPECT_LT(firing, 20) << "left the firing status";
+    t->setDead();
+  }
 }
 
 TEST_F(TurretTest, FreezeTurretTakesOnlyAirUnitsOutsideTheirWindow) {
