@@ -16,11 +16,17 @@
 #include "battlescreens/WinSettlementLayer.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/Text.h"
 #include "receiver/SessionSeam.h"
 #include "session/IMsgHandler.h"
 #include "social/CChatLayer.h"
 #include "support/LogCapture.h"
+#include "widgets/CTipsLayer.h"
+#include "widgets/LayerTag.h"
 
+using engine::ui::Helper;
 using receivertest::kSession;
 using receivertest::kUid;
 using receivertest::parsed;
@@ -401,6 +407,28 @@ TEST_F(MsgHandler, CommandsTable) {
          screen->removeFromParent();
          EXPECT_FALSE(WinSettlementLayer::hasPending());
        }},
+      {"149, 162, 174 and 283 hand the reward to the open screen, rank and level untouched",
+       [](MsgHandler& t) {
+         for (int cmd : {149, 162, 174, 283}) {
+           SCOPED_TRACE(cmd);
+           WinSettlementLayer* screen = WinSettlementLayer::create();
+           msg::rb_end_attack_enemy_reply r;
+           *r.mutable_reply() = Ok();
+           *r.mutable_reward() = RankAndLevel(6, 13);
+           t.deliver(cmd, r);
+           EXPECT_TRUE(screen->hasReward());
+           EXPECT_EQ(screen->getReward().res_plus(), 3);
+           EXPECT_EQ(screen->getPreRank(), 0);
+           EXPECT_EQ(screen->getPreLv(), 0);
+           EXPECT_EQ(IPublicData::m_nRank, 3);
+           EXPECT_EQ(IPublicData::m_nLv, 10);
+           screen->removeFromParent();
+           // A failure is not kept for a screen that opens later.
+           r.mutable_reply()->set_err_no(7);
+           t.deliver(cmd, r);
+           EXPECT_FALSE(WinSettlementLayer::hasPending());
+         }
+       }},
       {"293 score becomes rank points",
        [](MsgHandler& t) {
          WinSettlementLayer* screen = WinSettlementLayer::create();
@@ -451,6 +479,26 @@ TEST_F(MsgHandler, KickEndsTheApplicationFiveSecondsLater) {
   frames.advance(4.5);
   EXPECT_FALSE(engine::Director::getInstance()->hasEnded());
   frames.advance(1.0);
+  EXPECT_TRUE(engine::Director::getInstance()->hasEnded());
+}
+
+TEST_F(MsgHandler, KickWithATextEndsTheApplicationAtTheDialogsOk) {
+  engine::FileUtils::getInstance()->addSearchPath(GAME_RESOURCE_DIR);  // the dialog's layout
+  msg::logout_push_send kick;
+  kick.set_uid(kUid);
+  kick.set_type(1);
+  kick.set_desc("Signed in elsewhere");
+  deliver(12, kick);
+  auto* tips = dynamic_cast<CTipsLayer*>(
+      engine::Director::getInstance()->getRunningScene()->getChildByTag(LAYER_TAG_TIPS));
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(tips->getLocalZOrder(), LAYER_TAG_NET_LOADING_Z);
+  auto* desc = dynamic_cast<engine::ui::Text*>(Helper::seekWidgetByName(tips, "desc_lab"));
+  ASSERT_NE(desc, nullptr);
+  EXPECT_EQ(desc->getString(), "Signed in elsewhere");
+  EXPECT_FALSE(engine::Director::getInstance()->hasEnded());
+  touch.tapNode(Helper::seekWidgetByName(tips, "ok_btn"));
+  frames.step();
   EXPECT_TRUE(engine::Director::getInstance()->hasEnded());
 }
 
