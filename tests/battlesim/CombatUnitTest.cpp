@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <deque>
 #include <set>
 #include <vector>
 
@@ -291,6 +293,84 @@ TEST_F(BossUnitTest, TheBossSignShowsWithTheBarOfAHostileBoss) {
   EXPECT_TRUE(hostile->getBossSign()->isVisible());
   EXPECT_TRUE(hostile->deadEnd(0, ""));
   EXPECT_FALSE(hostile->getBossSign()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CombatUnitTest, TheWayRoundIsTakenUpToThePathFactorTimesTheDirectWay) {
+  // A wall of blocks with a far opening: the way round is much longer.
+  for (int y = 2; y <= 30; ++y) map->setBlock(Vec2(15, static_cast<float>(y)));
+  const Vec2 from = at(10, 20);
+  CEntity* target = enemy(at(20, 20));
+  std::deque<Vec2> around;
+  std::deque<Vec2> direct;
+  ASSERT_TRUE(map->FindConnectPath(from, target->getPosition(), around));
+  ASSERT_TRUE(map->FindDirectPath(from, target->getPosition(), direct));
+  const float ratio = static_cast<float>(around.size()) / static_cast<float>(direct.size());
+  ASSERT_GT(ratio, 1.0f);
+  const float saved = CUnitConfig::m_fPathFactor;
+  struct Case {
+    float factor;
+    bool directWay;
+  };
+  const Case cases[] = {{ratio, false}, {std::nextafter(ratio, 0.0f), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factor);
+    CUnitConfig::m_fPathFactor = c.factor;
+    Trooper* unit = trooper(from);
+    unit->updatePath(target);
+    EXPECT_EQ(unit->isDirectPath(), c.directWay);
+    EXPECT_EQ(unit->getPath().size(), c.directWay ? direct.size() : around.size());
+    unit->setDead();
+  }
+  CUnitConfig::m_fPathFactor = saved;
+}
+
+TEST_F(CombatUnitTest, ABreakthroughAttackIsReplannedAfterThreeSeconds) {
+  CEntity* target = enemy(at(30, 10));
+  Trooper* unit = trooper(at(10, 10));
+  unit->setPropValue(CEntity::PROP_MOVE_SPEED, Value(0.0f));  // it stays where it is
+  unit->AttackTarget(target);                                 // an order starts at 1.0 s
+  unit->setDirect(true);
+  run(1.9);
+  ASSERT_EQ(unit->getCurrentGoal()->type, CEntity::GOAL_ATTACK);
+  EXPECT_TRUE(unit->isDirectPath());
+  run(0.2);
+  EXPECT_FALSE(unit->isDirectPath()) << "re-planned while the target is alive";
+  ASSERT_NE(unit->getCurrentGoal(), nullptr);
+  EXPECT_LT(unit->getCurrentGoal()->timer, 1.0f) << "from idle, with a new goal";
+  EXPECT_FALSE(target->isDead());
+}
+
+TEST_F(CombatUnitTest, AFallenWallReplansTheGroundUnitsNearItUnlessTheyWalkToAPoint) {
+  struct Case {
+    const char* what;
+    float distance;  // tiles from the wall
+    bool walking;    // on a go-to goal
+    bool replanned;
+  };
+  const Case cases[] = {
+      {"10 tiles away", 10, false, true},
+      {"11 tiles away", 11, false, false},
+      {"near, walking to a point", 2, true, false},
+  };
+  CEntity* target = enemy(at(40, 40));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Trooper* unit = trooper(at(20 - c.distance, 20));
+    if (c.walking) {
+      unit->GotoTarget(at(5, 5));
+    } else {
+      unit->AttackTarget(target);
+      unit->setDirect(true);
+    }
+    unit->refreshTarget(Vec2(20, 20));  // the wall piece on (20, 20) fell
+    EXPECT_EQ(unit->getCurrentGoal()->type == CEntity::GOAL_IDLE, c.replanned);
+    EXPECT_EQ(unit->isDirectPath(), !c.replanned && !c.walking);
+    unit->setDead();
+  }
 }
 
 }  // namespace
