@@ -105,6 +105,8 @@ bool UserNameSetLayer::initWithCost(bool closable, int cost) {
     commit->setAnchorPoint(engine::Vec2(0, 0));
     commit->setPosition(at(313, 23));
     commit->setTitleText(CMsgTxt::getMsgTxt(150));
+    commit->setTitleFontName("Microsoft YaHei");
+    commit->setTitleFontSize(scaled(36));
     bind(commit);
     panel->addChild(commit);
   }

@@ -143,4 +143,23 @@ TEST_F(UserNameSet, PaidNameGoesThroughTheCostDialogAndIsCheckedAgain) {
   EXPECT_EQ(UserNameSetLayer::getUserNameSetLayer(), nullptr);
 }
 
+TEST_F(UserNameSet, EachDiceAsksAgainAndTheCurrentNameIsRefusedBeforeAnyCost) {
+  IPublicData::m_nDiamond = 500;
+  UserNameSetLayer* layer = UserNameSetLayer::create(true, 100);
+  ASSERT_NE(layer, nullptr);
+  press(layer, "dice_btn");
+  press(layer, "dice_btn");
+  // Unchanged: refused at once, no cost dialog.
+  layer->setInputText("Old");
+  press(layer, "commit_btn");
+  frames.step();
+  EXPECT_EQ(scene->getChildByTag(LAYER_TAG_TIPS), nullptr);
+  auto requests = sent(3);
+  ASSERT_EQ(requests.size(), 3u);  // the first suggestion and one per dice
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.type(), 1);
+    EXPECT_EQ(r.nickname(), "");
+  }
+}
+
 }  // namespace
