@@ -244,8 +244,8 @@ void CBaseLayer::onLoginReply(const void* data, int len) {
     return;
   }
   IPublicData::setSessionIdentity(reply.uid(), reply.session());
-  IPublicData::m_sNickName = reply.nickname();
-  IPublicData::m_nHead = reply.head();
+  if (reply.has_nickname()) IPublicData::m_sNickName = reply.nickname();
+  if (reply.has_head()) IPublicData::m_nHead = reply.head();
   if (reply.has_daily_draw()) m_bDailyDraw = reply.daily_draw() != 0;
   m_nRegTime = reply.regtime();
   m_bRoleReported = false;

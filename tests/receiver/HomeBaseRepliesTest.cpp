@@ -429,21 +429,31 @@ TEST_F(HomeBase, RewardLinesInTheirOrderAndNoLevelNoticeWithoutALevelGiven) {
   }
 }
 
-TEST_F(HomeBase, LoginReplyKeepsTheDailyDrawOfferWhenPresent) {
+TEST_F(HomeBase, LoginReplyKeepsNameHeadAndDailyDrawOfferWhenAbsent) {
   struct Step {
-    bool present;
+    bool present;  // nickname, head and daily draw in the reply
     int value;
     bool offered;
+    const char* name;
+    int head;
   };
-  const std::vector<Step> steps = {{true, 1, true}, {false, 0, true}, {true, 0, false}};
+  const std::vector<Step> steps = {
+      {true, 1, true, "Named", 3}, {false, 0, true, "Named", 3}, {true, 0, false, "Named", 0}};
   for (const auto& s : steps) {
     msg::login_reply r;
     *r.mutable_reply() = Result(0);
     r.set_uid(kUid);
     r.set_session(kSession);
-    if (s.present) r.set_daily_draw(s.value);
+    if (s.present) {
+      r.set_daily_draw(s.value);
+      r.set_nickname("Named");
+      r.set_head(s.head);
+    }
     deliver(10, r);
-    EXPECT_EQ(base->getDailyDraw(), s.offered) << s.present << " " << s.value;
+    SCOPED_TRACE(s.present);
+    EXPECT_EQ(base->getDailyDraw(), s.offered);
+    EXPECT_EQ(IPublicData::m_sNickName, s.name);
+    EXPECT_EQ(IPublicData::m_nHead, s.head);
   }
   // The registration time of the login goes with the role report.
   msg::login_reply r;
