@@ -14,6 +14,8 @@
 #include "data/CAnimationConfig.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "support/LogCapture.h"
@@ -122,7 +124,9 @@ TEST_F(BuildingUnitTest, CountdownsReportOnceOrFinishByThemselves) {
       EXPECT_TRUE(b->getBuildTimeLabel()->isVisible());
       EXPECT_EQ(b->getBuildTimeLabel()->getString(), ShareFunction::formatTime(0));
     }
-    if (c.camp == kOther) EXPECT_FALSE(b->getBuildTimeLabel()->isVisible()) << "never shown";
+    if (c.camp == kOther) {
+      EXPECT_FALSE(b->getBuildTimeLabel()->isVisible()) << "never shown";
+    }
     // 30 s more: every own countdown is due and has reported once.
     run(30);
     EXPECT_EQ(b->isFinishSent(), c.camp == kPlayer);
@@ -440,7 +444,9 @@ TEST_F(BuildingUnitTest, EachHitRobsItsShareOfTheStore) {
     EXPECT_EQ(b->getRobResource().steel(), steel);
     EXPECT_EQ(b->getStoreResource().gold(), c.gold - gold);
     EXPECT_EQ(b->isDead(), c.dead);
-    if (c.dead) EXPECT_FALSE(b->getBuildTimeLabel()->isVisible());
+    if (c.dead) {
+      EXPECT_FALSE(b->getBuildTimeLabel()->isVisible());
+    }
   }
   // A dead or invincible building loses nothing.
   CBuildingUnit* shielded = building(kOther, 10002, 1, Vec2(x, 10));
@@ -487,7 +493,20 @@ TEST_F(BuildingUnitTest, WallJointsShowOnTheHigherPieceOfEachSeam) {
 // Dragging a building: every footprint tile must be in the building area and
 // free of other entities for the whole overlay to show "enable.png".
 TEST_F(BuildingUnitTest, MovingChecksEveryFootprintTileAndBackPositionRestores) {
+  auto* frames = engine::SpriteFrameCache::getInstance();
+  engine::SpriteFrame* enable = engine::SpriteFrame::create("tiles.png", engine::Rect(0, 0, 8, 8));
+  engine::SpriteFrame* unable = engine::SpriteFrame::create("tiles.png", engine::Rect(8, 0, 8, 8));
+  frames->addSpriteFrame(enable, "enable.png");
+  frames->addSpriteFrame(unable, "unable.png");
   CBuildingUnit* mine = building(kPlayer, 10001, 1, Vec2(20, 20));
+  auto overlayShows = [mine](engine::SpriteFrame* frame) {
+    for (engine::Node* child : mine->getChassisNode()->getChildrenView()) {
+      auto* sprite = dynamic_cast<engine::Sprite*>(child);
+      if (sprite == nullptr || sprite->getSpriteFrame() != frame) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(overlayShows(enable));
   building(kPlayer, 10002, 1, Vec2(25, 20));
   const Vec2 origin = mine->getPosition();
   EXPECT_EQ(map->getOccupy(Vec2(21, 21)), mine);
@@ -516,6 +535,7 @@ TEST_F(BuildingUnitTest, MovingChecksEveryFootprintTileAndBackPositionRestores) 
     mine->moveBuilding(map->convertTileToMapCoord(c.tile), false);
     EXPECT_EQ(mine->canBerth(), c.berth);
     EXPECT_EQ(mine->isChassisEnabled(), c.berth);
+    EXPECT_TRUE(overlayShows(c.berth ? enable : unable)) << "the whole overlay";
     EXPECT_EQ(mine->getLocalZOrder(), map->getOrderByPoint(mine->getPosition()) + 1000);
   }
   mine->moveBuilding(map->convertTileToMapCoord(Vec2(24, 19)), false);
