@@ -574,6 +574,11 @@ void CBuildingUnit::setBuildingProp(const MapRow& row) {
 
 void CBuildingUnit::upgradeData() {
   const int nameId = getNameID();
+  // What an upgrade changes of the player (store capacities, troop room, the
+  // shop count, troop unlocks) follows the player's own buildings only: an
+  // attacked or visited base upgrading under the player's eyes is not theirs.
+  const bool own = isOwn();
+  CBaseLayer* base = own ? CBaseLayer::getBaseLayer() : nullptr;
   const MapRow* next = findRow(nameId, getLv() + 1);
   if (next == nullptr) {
     setPropValue(PROP_LV, Value(getLv() + 1));
@@ -582,9 +587,8 @@ void CBuildingUnit::upgradeData() {
     const int level = getLv();
     m_nUpgradeTime = CBuildingData::getTime(*next);
     setStoreResource(m_storeResource);
-    CBaseLayer* base = CBaseLayer::getBaseLayer();
     if (base != nullptr) base->alterRescuoreStore(nameId, level, true);
-    if (nameId == kTroopCapacityKind) {
+    if (own && nameId == kTroopCapacityKind) {
       const long long room = CBuildingData::getMaxTroops(*next);
       if (const MapRow* below = findRow(nameId, level - 1)) {
         IPublicData::m_nMaxTroops =
@@ -595,9 +599,8 @@ void CBuildingUnit::upgradeData() {
     }
     if (nameId == kHeadquartersKind && base != nullptr) base->getShopCanBuildNum();
   }
-  if (nameId == kProductionKind) {
-    if (CBaseLayer* base = CBaseLayer::getBaseLayer())
-      base->alterTroopsUnlocked(getEntityID(), getLv());
+  if (nameId == kProductionKind && base != nullptr) {
+    base->alterTroopsUnlocked(getEntityID(), getLv());
   }
 }
 

@@ -74,7 +74,8 @@ class CBuildingUnit : public CEntity {
   virtual bool initBuildindUnit(int camp, int nameId, int lv, const engine::Vec2& pos, int entityId,
                                 bool occupy);
   // The level's data after a finished upgrade; only PROP_LV + 1 without the
-  // next level's row.
+  // next level's row. An own building also updates the player: store
+  // capacities, troop room (10008), shop count (10000), troop unlocks (10009).
   virtual void upgradeData();
   virtual void setSelect(bool selected, bool hideArrows);
   using CEntity::setSelect;

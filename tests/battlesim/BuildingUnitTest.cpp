@@ -181,6 +181,11 @@ TEST_F(BuildingUnitTest, TroopCapacityUpgradesMoveTheTroopRoom) {
   EXPECT_EQ(IPublicData::m_nMaxTroops, 120);
   fresh->upgradeData();  // 1 -> 2: only the difference
   EXPECT_EQ(IPublicData::m_nMaxTroops, 135);
+  // Another player's troop building moves the player's room not at all.
+  CBuildingUnit* theirs = building(kOther, 10008, 1, Vec2(32, 20));
+  theirs->upgradeData();
+  EXPECT_EQ(theirs->getLv(), 2);
+  EXPECT_EQ(IPublicData::m_nMaxTroops, 135);
 
   // The troop icon shows the player's troops over an own, built, placed one.
   IPublicData::m_nCurTroops = 12;
@@ -209,6 +214,9 @@ TEST_F(BuildingUnitTest, WithTheHomeBaseTipsAreButtonsAndUpgradesRaiseTheStores)
   store->upgradeData();
   EXPECT_EQ(store->getLv(), 2);
   EXPECT_EQ(IPublicData::m_nGoldStore, 600) << "only the difference to level 1";
+  CBuildingUnit* visited = building(kOther, 10003, 1, Vec2(34, 20));
+  visited->upgradeData();
+  EXPECT_EQ(IPublicData::m_nGoldStore, 600) << "another player's store is not the player's";
 
   CBuildingUnit* mine = building(kPlayer, 10001, 1, Vec2(20, 20));
   mine->setStoreResource(msg::resource_info());
