@@ -649,7 +649,8 @@ void CCombatUnit::refreshTarget(const Vec2& tile) {
   }
 }
 
-void CCombatUnit::setActionList(const google::protobuf::RepeatedPtrField<msg::entity_action>& list) {
+void CCombatUnit::setActionList(
+    const google::protobuf::RepeatedPtrField<msg::entity_action>& list) {
   CEntity::setActionList(list);
   m_path.clear();
   CTileMap* map = CTileMap::getTileMap();

@@ -6,6 +6,7 @@
 
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CBullet.h"
+#include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/CUnitPart.h"
 #include "battlesim/CWeapon.h"
@@ -13,7 +14,6 @@
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/GeneralSkillImpl.h"
 #include "battlesim/ReplaySteps.h"
-#include "battlesim/CTileMap.h"
 #include "data/CBossData.h"
 #include "data/CBuildingData.h"
 #include "data/CUnitConfig.h"
@@ -157,8 +157,8 @@ void CTurrent::setSelect(bool selected, bool hideArrows) {
     }
   }
   CTileMap* map = CTileMap::getTileMap();
-  const float u = map != nullptr ? static_cast<float>(static_cast<int>(map->getTileSize().width) * 3)
-                                 : 0.0f;
+  const float u =
+      map != nullptr ? static_cast<float>(static_cast<int>(map->getTileSize().width) * 3) : 0.0f;
   engine::Node* fire = getChildByTag(kFireCircleTag);
   engine::Node* silent = getChildByTag(kSilentCircleTag);
   if (fire != nullptr) {

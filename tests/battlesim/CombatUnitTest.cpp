@@ -14,18 +14,20 @@
 #include "battlesim/CWeapon.h"
 #include "battlesim/GeneralSkillImpl.h"
 #include "data/CBossData.h"
-#include "engine/tilemap/TMXTiledMap.h"
 #include "data/CUnitConfig.h"
 #include "data/CWeaponConfig.h"
+#include "engine/tilemap/TMXTiledMap.h"
 
 namespace {
 
 using engine::Value;
 using engine::Vec2;
 
+// 2 has no bullets: a shot with it hurts nobody.
 const char* kWeapons = R"(<?xml version="1.0"?>
 <WeaponConfig>
   <Weapon id="1"><Bullet type="4" speed="2000"/></Weapon>
+  <Weapon id="2"/>
 </WeaponConfig>
 )";
 
@@ -48,6 +50,10 @@ class Trooper : public CCombatUnit {
     return t;
   }
   void setDirect(bool direct) { m_bDirectPath = direct; }
+  void arm(int ground, int air) {
+    m_pWeapon = makeWeapon(ground);
+    m_pAirWeapon = makeWeapon(air);
+  }
 };
 
 class CombatUnitTest : public battlekit::BattleTest {
@@ -204,6 +210,8 @@ const char* kBossKinds =
     "<Entity id=\"1001\" type=\"100\"/>"
     "<Entity id=\"2001\" type=\"100\" bloodbar=\"4,30\"/>"
     "<Entity id=\"2002\" type=\"100\"/>"
+    "<Entity id=\"2003\" type=\"109\"/>"
+    "<Entity id=\"1002\" type=\"103\"/>"
     "</EntityConfig>";
 
 class BossUnitTest : public battlekit::BattleTest {
@@ -214,21 +222,26 @@ class BossUnitTest : public battlekit::BattleTest {
     CUnitConfig* kinds = CUnitConfig::create();
     EXPECT_NE(kinds, nullptr);
     if (kinds != nullptr) scene->addChild(kinds);
-    writeDump("t_dict_hero_new.xml",
-              {{{"Fid", "2001"},
-                {"Fblood", "800"},
-                {"Fattack_range", "90"},
-                {"Fattack_time", "2"},
-                {"Fspeed", "3"},
-                {"Fdamage_range", "25"},
-                {"Fdef_range", "300"},
-                {"Fattack_favour", "1001,1003"}},
-               {{"Fid", "2002"}, {"Fblood", "500"}, {"Fdef_range", "0"}}});
+    writeDump("t_dict_hero_new.xml", {{{"Fid", "2001"},
+                                       {"Fblood", "800"},
+                                       {"Fattack_range", "90"},
+                                       {"Fattack_time", "2"},
+                                       {"Fspeed", "3"},
+                                       {"Fdamage_range", "25"},
+                                       {"Fdef_range", "300"},
+                                       {"Fattack_favour", "1001,1003"}},
+                                      {{"Fid", "2002"}, {"Fblood", "500"}, {"Fdef_range", "0"}},
+                                      {{"Fid", "2003"}, {"Fblood", "500"}}});
     CBossData* bosses = CBossData::create();
     EXPECT_NE(bosses, nullptr);
     if (bosses != nullptr) scene->addChild(bosses);
     map = makeMap();
     mgr = makeMgr();
+    auto* table = new CWeaponConfig();
+    EXPECT_TRUE(table->loadText(kWeapons, "weapon.xml"));
+    table->setTag(2);
+    scene->addChild(table);
+    table->release();
   }
   CCombatUnit* make(int camp, int nameId) {
     return dynamic_cast<CCombatUnit*>(
@@ -240,8 +253,8 @@ class BossUnitTest : public battlekit::BattleTest {
 };
 
 TEST_F(BossUnitTest, AKindWithoutATroopRowTakesTheBossTable) {
-  const float wholeMap = map->getMapNode()->getContentSize().width *
-                         map->getMapNode()->getContentSize().height;
+  const float wholeMap =
+      map->getMapNode()->getContentSize().width * map->getMapNode()->getContentSize().height;
   struct Case {
     int nameId;
     int hp;
@@ -272,6 +285,28 @@ TEST_F(BossUnitTest, AKindWithoutATroopRowTakesTheBossTable) {
   EXPECT_EQ(first->getFavour(), (std::set<int>{1001, 1003}));
   CCombatUnit* plain = make(kOther, 1001);
   EXPECT_EQ(plain->getBossSign(), nullptr) << "a kind in neither table is no boss";
+}
+
+TEST_F(BossUnitTest, OnlyPlainAirUnitsAreShotWithTheAirWeapon) {
+  struct Case {
+    int nameId;
+    bool hurt;  // the ground weapon hurts, the air weapon (no bullets) does not
+  };
+  const Case cases[] = {{1002, false}, {2003, true}, {1001, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nameId);
+    CCombatUnit* target = make(kOther, c.nameId);
+    target->setPropValue(CEntity::PROP_TOTAL_HP, Value(500));
+    Trooper* gunner = Trooper::make(kPlayer, map->convertTileToMapCoord(Vec2(12, 10)));
+    map->addUnit(gunner, 0);
+    gunner->arm(1, 2);
+    gunner->firing(target);
+    EXPECT_EQ(gunner->getFireTimes(), 1);
+    run(0.3);
+    EXPECT_EQ(target->getCurrentHp() < 500, c.hurt);
+    gunner->setDead();
+    target->setDead();
+  }
 }
 
 TEST_F(BossUnitTest, TheBossSignShowsWithTheBarOfAHostileBoss) {

@@ -182,8 +182,8 @@ TEST_F(ReplayTest, AnAttackChasesItsTargetAndAStepThatCannotBeDoneWaitsUntilTheN
     CCombatUnit* u = unit(Vec2(10, 10));
     CEntity* target = building(1003, Vec2(10, 16));
     const int id = c.targetExists ? target->getEntityID() : 9999;
-    u->setActionList(makeList({{c.type, 9.99f, Vec2(10, 10), {}, id},
-                               {ACTION_MOVE, c.nextTime, Vec2(10, 11), {}}}));
+    u->setActionList(makeList(
+        {{c.type, 9.99f, Vec2(10, 10), {}, id}, {ACTION_MOVE, c.nextTime, Vec2(10, 11), {}}}));
     replay(1);
     EXPECT_EQ(u->getActionList().size(), static_cast<int>(c.stepsLeftAfterOneFrame));
     ASSERT_NE(u->getCurrentGoal(), nullptr);
@@ -204,8 +204,8 @@ TEST_F(ReplayTest, ADeathWaitsWhileTheUnitFiresAndKillsWhenDue) {
   CCombatUnit* u = unit(Vec2(10, 10));
   building(1003, Vec2(11, 10));
   frames.step(kTick);  // the first tick makes the unit idle
-  u->setActionList(makeList({{ACTION_FIRE, 9.95f, Vec2(10, 10), Vec2(11, 10)},
-                             {ACTION_DEAD, 9.9f, Vec2(10, 10), {}}}));
+  u->setActionList(makeList(
+      {{ACTION_FIRE, 9.95f, Vec2(10, 10), Vec2(11, 10)}, {ACTION_DEAD, 9.9f, Vec2(10, 10), {}}}));
   replay(2);
   ASSERT_EQ(u->getFireTimes(), 1);
   EXPECT_EQ(u->getStatus(), STATUS_FIRE);

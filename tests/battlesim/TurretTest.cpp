@@ -183,10 +183,7 @@ class TurretTableTest : public TurretTest {
                 {"Fattack_favour", "1002"},
                 {"Fattack_multiply", "3"},
                 {"Fattack_cd", "80"}},
-               {{"Fid", "30003"},
-                {"Flevel", "1"},
-                {"Fblood", "600"},
-                {"Frange_of_fire", "240"}}});
+               {{"Fid", "30003"}, {"Flevel", "1"}, {"Fblood", "600"}, {"Frange_of_fire", "240"}}});
     CBuildingData* buildings = CBuildingData::create();
     EXPECT_NE(buildings, nullptr);
     if (buildings != nullptr) scene->addChild(buildings);

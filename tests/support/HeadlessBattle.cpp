@@ -253,7 +253,8 @@ HeadlessBattle::ReplayOutcome HeadlessBattle::replay(const Record& record, float
   auto firstStepDue = [&](size_t i) {
     if (i >= record.waveIds.size()) return false;
     auto it = record.steps.find(record.waveIds[i]);
-    return it == record.steps.end() || it->second.empty() || it->second.Get(0).time() >= screen.clock;
+    return it == record.steps.end() || it->second.empty() ||
+           it->second.Get(0).time() >= screen.clock;
   };
   // The replay clock stops at 0 as the battle's did.
   const float until = std::min(record.outcome.elapsed + extraSeconds, scenario.timeLimit);
