@@ -19,6 +19,10 @@ std::vector<Scheduler*>& liveSchedulers() {
 
 struct Scheduler::Timer {
   Ref* target = nullptr;
+  // The target's entry in targets_: it exists while the timer lives (a target
+  // loses its entry only with its last timer and update) and map nodes do not
+  // move, so the frame loop reads the pause flag without a lookup.
+  TargetEntry* entry = nullptr;
   SEL_SCHEDULE selector = nullptr;
   bool hasKey = false;
   std::string key;
@@ -53,6 +57,7 @@ struct Scheduler::Timer {
 
 struct Scheduler::Update {
   Ref* target = nullptr;
+  TargetEntry* entry = nullptr;  // as Timer::entry
   Callback callback;
   int priority = 0;
   long sequence = 0;
@@ -160,7 +165,9 @@ void Scheduler::addOrRenew(Ref* target, SEL_SCHEDULE selector, const std::string
   }
   timer->callback = std::move(callback);
   timer->restart(interval, repeat, delay);
-  entryFor(target, paused).timers.push_back(timer.get());
+  TargetEntry& entry = entryFor(target, paused);
+  entry.timers.push_back(timer.get());
+  timer->entry = &entry;
   (inPhase_ ? addedTimers_ : timers_).push_back(std::move(timer));
 }
 
@@ -238,6 +245,7 @@ void Scheduler::scheduleUpdate(const Callback& callback, Ref* target, int priori
   TargetEntry& e = entryFor(target, paused);
   auto update = std::make_unique<Update>();
   update->target = target;
+  update->entry = &e;
   update->callback = callback;
   update->priority = priority;
   update->sequence = updateSequence_++;
@@ -333,17 +341,13 @@ void Scheduler::update(float dt) {
   // pass: additions wait in addedUpdates_, removals only mark.
   for (size_t i = 0; i < updates_.size(); ++i) {
     Update* u = updates_[i].get();
-    if (u->dead) continue;
-    auto it = targets_.find(u->target);
-    if (it == targets_.end() || it->second.paused) continue;
+    if (u->dead || u->entry->paused) continue;
     invoke(u, dt);
   }
   // Then interval timers in the order first scheduled.
   for (size_t i = 0; i < timers_.size(); ++i) {
     Timer* t = timers_[i].get();
-    if (t->dead) continue;
-    auto it = targets_.find(t->target);
-    if (it == targets_.end() || it->second.paused) continue;
+    if (t->dead || t->entry->paused) continue;
     t->time += dt;
     t->sinceLast += dt;
     if (t->time < t->due - kDueTolerance) continue;
