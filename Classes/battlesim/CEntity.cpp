@@ -132,26 +132,43 @@ bool CEntity::init(int camp, int nameId, int entityId, int lv) {
   return engine::Node::init();
 }
 
-Value CEntity::getPropValue(int key) {
+const Value* CEntity::findProp(int key) const {
+  if (static_cast<unsigned>(key) < static_cast<unsigned>(kDirectKeys)) {
+    return (m_nDirectSet >> key) & 1u ? &m_direct[key] : nullptr;
+  }
   auto it = m_props.find(key);
-  if (it == m_props.end()) {
+  return it != m_props.end() ? &it->second : nullptr;
+}
+
+Value& CEntity::propSlot(int key) {
+  if (static_cast<unsigned>(key) < static_cast<unsigned>(kDirectKeys)) {
+    m_nDirectSet |= 1u << key;
+    return m_direct[key];
+  }
+  return m_props[key];
+}
+
+Value CEntity::getPropValue(int key) {
+  const Value* v = findProp(key);
+  if (v == nullptr) {
     if (key == PROP_GOAL_TYPE && m_pCurGoal != nullptr) return Value(m_pCurGoal->type);
     return Value();
   }
-  if (isMaskedKey(key)) return Value(m_encrypt.decrypt(it->second.asInt()));
-  return it->second;
+  if (isMaskedKey(key)) return Value(m_encrypt.decrypt(v->asInt()));
+  return *v;
 }
 
 void CEntity::setPropValue(int key, const Value& value) {
   if (!isMaskedKey(key)) {
-    m_props[key] = value;
+    propSlot(key) = value;
     if (key == PROP_CAMP) m_nCamp = value.asInt();
     if (key == PROP_UNIT_TYPE) m_nUnitType = value.asInt();
+    if (key == PROP_HIT) m_bHitOffsetKnown = false;
     return;
   }
   const int masked = m_encrypt.encryptValue(value.asInt());
-  m_props[key] = Value(masked);
-  if (key == PROP_TOTAL_HP) m_props[PROP_CUR_HP] = Value(masked);
+  propSlot(key) = Value(masked);
+  if (key == PROP_TOTAL_HP) propSlot(PROP_CUR_HP) = Value(masked);
   if (key == PROP_TOTAL_HP || key == PROP_CUR_HP) {
     m_nMaskedCurHp = masked;
     m_bHasCurHp = true;
@@ -169,11 +186,11 @@ int CEntity::getInt(int key) const {
     default:
       break;
   }
-  auto it = m_props.find(key);
-  if (it == m_props.end()) {
+  const Value* v = findProp(key);
+  if (v == nullptr) {
     return key == PROP_GOAL_TYPE && m_pCurGoal != nullptr ? m_pCurGoal->type : 0;
   }
-  const int stored = it->second.asInt();
+  const int stored = v->asInt();
   return isMaskedKey(key) ? m_encrypt.decrypt(stored) : stored;
 }
 
@@ -219,10 +236,14 @@ bool CEntity::isFire() {
   return status == STATUS_FIRE || status == STATUS_SKILL_FIRE;
 }
 
-float CEntity::getFireRate() { return getPropValue(PROP_FIRE_RATE).asFloat(); }
+float CEntity::getFireRate() {
+  const Value* v = findProp(PROP_FIRE_RATE);
+  return v != nullptr ? v->asFloat() : 0.0f;
+}
 
 float CEntity::getFireRadius() {
-  return getPropValue(PROP_FIRE_RADIUS).asFloat() * resolutionScale();
+  const Value* v = findProp(PROP_FIRE_RADIUS);
+  return (v != nullptr ? v->asFloat() : 0.0f) * resolutionScale();
 }
 
 void CEntity::addFireRadius(int percent) {
@@ -240,7 +261,8 @@ int CEntity::getType() { return getInt(PROP_UNIT_TYPE); }
 int CEntity::getDefense() { return getInt(PROP_DEFENSE); }
 
 float CEntity::getSpeed() {
-  return getPropValue(PROP_MOVE_SPEED).asFloat() * (1.0f + bonusShare(m_nExtSpd)) *
+  const Value* v = findProp(PROP_MOVE_SPEED);
+  return (v != nullptr ? v->asFloat() : 0.0f) * (1.0f + bonusShare(m_nExtSpd)) *
          resolutionScale();
 }
 
@@ -286,8 +308,13 @@ Size CEntity::getUnitSize() {
 }
 
 Vec2 CEntity::getHitPos() {
-  const std::string hit = getPropValue(PROP_HIT).asString();
-  return ShareFunction::strToPoint(hit.c_str()) * resolutionScale();
+  // Bullets, turns and effects ask on every shot: the text is parsed once.
+  if (!m_bHitOffsetKnown) {
+    const std::string hit = getPropValue(PROP_HIT).asString();
+    m_hitOffset = ShareFunction::strToPoint(hit.c_str());
+    m_bHitOffsetKnown = true;
+  }
+  return m_hitOffset * resolutionScale();
 }
 
 void CEntity::delHp(int damage, CEntity* attacker) {

@@ -359,11 +359,23 @@ class CEntity : public engine::Node {
   // An int property read in place (no copy of the value): target searches
   // read camps, types and hit points of every candidate on every tick.
   int getInt(int key) const;
+  // The stored value of a key, or null while it is absent.
+  const engine::Value* findProp(int key) const;
+  engine::Value& propSlot(int key);
 
   std::mutex m_goalLock;  // guards m_goals
   std::deque<GOAL*> m_goals;
   GOAL* m_pCurGoal = nullptr;
+  // The properties: the keys of PROP_TYPE (all below kDirectKeys) in place,
+  // since every tick reads several of them for every entity; any other key
+  // in the map.
+  static constexpr int kDirectKeys = 32;
+  engine::Value m_direct[kDirectKeys];
+  uint32_t m_nDirectSet = 0;  // bit k: key k is present
   engine::ValueMapIntKey m_props;
+  // PROP_HIT parsed (before the resolution scale), until PROP_HIT is written.
+  mutable engine::Vec2 m_hitOffset;
+  mutable bool m_bHitOffsetKnown = false;
   // Copies of the most read ints (current HP still masked), kept in step
   // with the map by setPropValue; 0 while the key is absent.
   int m_nMaskedCurHp = 0;
