@@ -465,8 +465,14 @@ void CEntity::delayBloodBarHide(float /*dt*/) {
   if (m_pBloodBar != nullptr) m_pBloodBar->setVisible(false);
 }
 
-void CEntity::setPosition(const Vec2& point, bool occupy) {
+void CEntity::setPosition(const Vec2& point) {
+  const bool moved = !(point == getPosition());
   engine::Node::setPosition(point);
+  if (moved && m_nMoveSide >= 0) CUnitMgr::noteMove(m_nMoveSide);
+}
+
+void CEntity::setPosition(const Vec2& point, bool occupy) {
+  CEntity::setPosition(point);
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
   const bool flying = getType() == UNIT_AIR;

@@ -151,6 +151,12 @@ class CEntity : public engine::Node {
   // The draw order follows the map (100 above it for air units).
   virtual void setPosition(const engine::Vec2& point, bool occupy);
   using engine::Node::setPosition;
+  // Every move of the node: a move of an entity on a side also tells the
+  // unit manager, whose nearest-unit index of that side is then stale.
+  void setPosition(const engine::Vec2& point) override;
+  // The unit manager's side of the entity (0: the enemy side, 1: the
+  // player's), -1 before it joins one.
+  void setMoveSide(int side) { m_nMoveSide = side; }
 
   // Damage after the shooter subtracted the defence: reduced by the extra
   // defence, at least 1; an attacker (not null) raises the hit count.
@@ -382,5 +388,6 @@ class CEntity : public engine::Node {
   bool m_bHasCurHp = false;
   int m_nCamp = 0;
   int m_nUnitType = 0;
+  int m_nMoveSide = -1;
   IntEncrpt m_encrypt;
 };

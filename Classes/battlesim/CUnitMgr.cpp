@@ -1,6 +1,7 @@
 #include "battlesim/CUnitMgr.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battlesim/CAirUnit.h"
 #include "battlesim/CBlastUnit.h"
@@ -22,6 +23,7 @@
 using engine::Vec2;
 
 CUnitMgr* CUnitMgr::m_pUnitMgr = nullptr;
+uint64_t CUnitMgr::s_sideMoves[2] = {0, 0};
 
 CUnitMgr* CUnitMgr::create() {
   auto* mgr = new CUnitMgr();
@@ -84,9 +86,11 @@ bool CUnitMgr::registerEntity(CEntity* e) {
   if (IsEnemy(e->getCamp(), IPublicData::m_nUID)) {
     ++m_nEnemyCount;
     m_enemySide[id] = e;
+    e->setMoveSide(0);
   } else {
     ++m_nPlayerCount;
     m_playerSide[id] = e;
+    e->setMoveSide(1);
   }
   return true;
 }
@@ -177,31 +181,136 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   // fights.
   const bool onEnemySide = IsEnemy(e->getCamp(), IPublicData::m_nUID);
   const std::map<int, CEntity*>& scan = onEnemySide == enemy ? m_playerSide : m_enemySide;
+  const int which = &scan == &m_enemySide ? 0 : 1;
+  const std::vector<CEntity*>& flat = flatSide(scan);
   const int camp = e->getCamp();
   const int targetType = e->getTargetType();
   const Vec2 from = e->getPosition();
   float best = maxDist;
   CEntity* result = nullptr;
-  for (CEntity* c : flatSide(scan)) {
-    if (c == e) continue;
+  uint32_t resultPlace = 0;
+  // The nearest wins, ties to the lowest id: the flat side is in ascending
+  // id, so a tie is decided by the place in it, whatever order the entities
+  // are met in.
+  auto consider = [&](uint32_t place) {
+    CEntity* c = flat[place];
+    if (c == e) return;
     // The distance first: it rules out most entities, and the tests below
     // only read, so the order of the tests does not change the result.
     const float d = from.distance(c->getPosition());
-    if (!(d < best && d > minDist)) continue;
-    if (c->isDead()) continue;
+    if (!(d > minDist)) return;
+    if (!(d < best || (d == best && result != nullptr && place < resultPlace))) return;
+    if (c->isDead()) return;
     const int type = c->getType();
-    if (type == UNIT_WALL || type == 101) continue;
+    if (type == UNIT_WALL || type == 101) return;
     const bool hostile = IsEnemy(camp, c->getCamp());
     if (enemy) {
-      if (!hostile || !MatchTargetType(type, targetType)) continue;
+      if (!hostile || !MatchTargetType(type, targetType)) return;
     } else if (hostile || (type != UNIT_TANK && type != UNIT_AIR && type != UNIT_BLAST)) {
-      continue;
+      return;
     }
-    if (hurtOnly && !c->isHurt()) continue;
+    if (hurtOnly && !c->isHurt()) return;
     result = c;
+    resultPlace = place;
     best = d;
+  };
+
+  const SideIndex* index = usableIndex(which);
+  const float fx = index != nullptr ? (from.x - index->x0) / index->cell : 0.0f;
+  const float fy = index != nullptr ? (from.y - index->y0) / index->cell : 0.0f;
+  if (index == nullptr || !std::isfinite(fx) || !std::isfinite(fy)) {
+    for (uint32_t place = 0; place < flat.size(); ++place) consider(place);
+    return result;
+  }
+  // Rings of buckets around the searcher's bucket (clamped into the grid).
+  // Every point of a bucket in ring r lies at least (r - 1) buckets away, so
+  // the rings stop once that is beyond the best distance, with a margin for
+  // the rounding of the distances and the bucket arithmetic.
+  const int cols = index->cols;
+  const int rows = index->rows;
+  const int cx = static_cast<int>(std::floor(std::min(std::max(fx, 0.0f), cols - 1.0f)));
+  const int cy = static_cast<int>(std::floor(std::min(std::max(fy, 0.0f), rows - 1.0f)));
+  auto bucket = [&](int x, int y) {
+    const size_t cellNo = static_cast<size_t>(y) * static_cast<size_t>(cols) + x;
+    for (uint32_t k = index->cellStart[cellNo]; k < index->cellStart[cellNo + 1]; ++k) {
+      consider(index->items[k]);
+    }
+  };
+  for (int r = 0;; ++r) {
+    if (r >= 2 && static_cast<float>(r - 1) * index->cell > best * 1.0001f + 0.01f) break;
+    const int xa = cx - r;
+    const int xb = cx + r;
+    const int ya = cy - r;
+    const int yb = cy + r;
+    for (int y = std::max(ya, 0); y <= std::min(yb, rows - 1); ++y) {
+      if (y == ya || y == yb) {
+        for (int x = std::max(xa, 0); x <= std::min(xb, cols - 1); ++x) bucket(x, y);
+      } else {
+        if (xa >= 0) bucket(xa, y);
+        if (xb < cols) bucket(xb, y);
+      }
+    }
+    if (xa <= 0 && ya <= 0 && xb >= cols - 1 && yb >= rows - 1) break;  // the whole grid
   }
   return result;
+}
+
+const CUnitMgr::SideIndex* CUnitMgr::usableIndex(int which) const {
+  SideIndex& index = m_sideIndex[which];
+  const uint64_t moves = s_sideMoves[which];
+  if (index.valid && index.sidesVersion == m_nSidesVersion && index.moves == moves) return &index;
+  const bool settled = index.lastMoves == moves && index.lastSidesVersion == m_nSidesVersion;
+  index.lastMoves = moves;
+  index.lastSidesVersion = m_nSidesVersion;
+  index.valid = false;
+  if (!settled) return nullptr;
+  buildIndex(index, flatSide(which == 0 ? m_enemySide : m_playerSide));
+  index.sidesVersion = m_nSidesVersion;
+  index.moves = moves;
+  return index.valid ? &index : nullptr;
+}
+
+void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
+  // Small sides are scanned in full: a grid would not pay for itself.
+  constexpr size_t kMinIndexed = 16;
+  constexpr float kBucket = 64.0f;  // map points, about a tile
+  constexpr int kMaxBuckets = 256;  // per axis
+  index.valid = false;
+  if (flat.size() < kMinIndexed) return;
+  float minX = flat[0]->getPosition().x;
+  float minY = flat[0]->getPosition().y;
+  float maxX = minX;
+  float maxY = minY;
+  for (CEntity* c : flat) {
+    const Vec2& p = c->getPosition();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    minX = std::min(minX, p.x);
+    minY = std::min(minY, p.y);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  }
+  const float extent = std::max(maxX - minX, maxY - minY);
+  if (!std::isfinite(extent)) return;
+  index.cell = std::max(kBucket, extent / static_cast<float>(kMaxBuckets - 1));
+  index.x0 = minX;
+  index.y0 = minY;
+  index.cols = std::min(kMaxBuckets, static_cast<int>((maxX - minX) / index.cell) + 1);
+  index.rows = std::min(kMaxBuckets, static_cast<int>((maxY - minY) / index.cell) + 1);
+  const size_t cells = static_cast<size_t>(index.cols) * static_cast<size_t>(index.rows);
+  std::vector<uint32_t> cellOf(flat.size());
+  index.cellStart.assign(cells + 1, 0);
+  for (size_t i = 0; i < flat.size(); ++i) {
+    const Vec2& p = flat[i]->getPosition();
+    const int x = std::min(index.cols - 1, static_cast<int>((p.x - minX) / index.cell));
+    const int y = std::min(index.rows - 1, static_cast<int>((p.y - minY) / index.cell));
+    cellOf[i] = static_cast<uint32_t>(y * index.cols + x);
+    ++index.cellStart[cellOf[i] + 1];
+  }
+  for (size_t k = 0; k < cells; ++k) index.cellStart[k + 1] += index.cellStart[k];
+  index.items.assign(flat.size(), 0);
+  std::vector<uint32_t> fill(index.cellStart.begin(), index.cellStart.end() - 1);
+  for (size_t i = 0; i < flat.size(); ++i) index.items[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
+  index.valid = true;
 }
 
 const std::vector<CEntity*>& CUnitMgr::flatSide(const std::map<int, CEntity*>& side) const {

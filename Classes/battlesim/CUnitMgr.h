@@ -109,6 +109,9 @@ class CUnitMgr : public engine::Node {
   // One replay step for every live entity, in ascending id.
   void doActionList(float time, float dt);
 
+  // Called by an entity of side `side` (0: enemy, 1: player) that moved.
+  static void noteMove(int side) { ++s_sideMoves[side & 1]; }
+
  protected:
   CUnitMgr() = default;
 
@@ -135,6 +138,34 @@ class CUnitMgr : public engine::Node {
   uint64_t m_nSidesVersion = 1;
   mutable std::vector<CEntity*> m_flatSides[2];  // enemy side, player side
   mutable uint64_t m_flatVersions[2] = {0, 0};
+
+  // A grid of buckets over one side's positions for the nearest-unit scan,
+  // valid while neither the side nor any position on it changed. Buildings
+  // stand still, so the units' searches for them look into a few buckets
+  // instead of the whole side; a side whose entities keep moving is scanned
+  // in full as before. Both ways take the same entity: the nearest, ties to
+  // the lowest id.
+  struct SideIndex {
+    bool valid = false;
+    uint64_t sidesVersion = 0;  // m_nSidesVersion it was built on
+    uint64_t moves = 0;         // s_sideMoves of the side it was built on
+    // The state at the previous scan: an index is built only once a side
+    // stood still between two scans.
+    uint64_t lastSidesVersion = 0;
+    uint64_t lastMoves = UINT64_MAX;
+    float x0 = 0;
+    float y0 = 0;
+    float cell = 0;  // bucket side (map points)
+    int cols = 0;
+    int rows = 0;
+    std::vector<uint32_t> cellStart;  // cols * rows + 1 offsets into items
+    std::vector<uint32_t> items;      // places in the flat side, by bucket, ascending
+  };
+  // The side's index when it can be used, else null.
+  const SideIndex* usableIndex(int which) const;
+  static void buildIndex(SideIndex& index, const std::vector<CEntity*>& flat);
+  mutable SideIndex m_sideIndex[2];
+  static uint64_t s_sideMoves[2];
   int m_nEnemyCount = 0;
   int m_nPlayerCount = 0;
 };
