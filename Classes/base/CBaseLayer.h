@@ -1,17 +1,18 @@
 #pragma once
 // The home base screen.
 //
-// So far: the login exchange that ends the first loading, the new-player
-// guide flag, the screen's lookup and its arena red dot.
+// So far: the login exchange that ends the first loading, the replies and
+// login pop-ups that follow it, the new-player guide flag, the screen's
+// lookup, its arena red dot and the building collection and capacities.
 //
 // Login: create() adds the screen to the running scene under tag 1000 and
 // starts the login: with no uid yet it sends the login request (10, with the
 // data-file check's result in `check`), otherwise the player information
 // request (13). Its replies:
-//   10  success: uid, session and registration time stored (with the
-//       daily-draw offer),
-//       heartbeat started, player information (13) and the offline lists
-//       (50 chat, 55 battle reports, 85 arena reports, 53 mail) asked for;
+//   10  success: uid, session and registration time stored, nickname,
+//       head and the daily-draw offer when present; heartbeat started,
+//       player information (13) and the offline lists (50 chat, 55 battle
+//       reports, 85 arena reports, 53 mail) asked for;
 //       failure while the loading screen is up: the error shows above the
 //       loading screen, which returns to the server choice;
 //   13  success: the player model filled, all tasks (type 0), the
