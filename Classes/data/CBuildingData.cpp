@@ -1,5 +1,7 @@
 #include "data/CBuildingData.h"
 
+#include <utility>
+
 #include "data/CMsgTxt.h"
 #include "data/CUnitConfig.h"
 #include "data/ConfigTable.h"
@@ -35,13 +37,13 @@ bool CBuildingData::init() {
 bool CBuildingData::initWithXml(const std::string& path) {
   return TableDumpLoader::loadWithTinyXml(
       path, TableDumpLoader::LogStyle::Plain,
-      [this](const DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(r)); });
+      [this](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(std::move(r))); });
 }
 
 bool CBuildingData::loadText(const std::string& text, const std::string& fileName) {
   return TableDumpLoader::parseWithTinyXml(
       text.data(), text.size(), fileName, TableDumpLoader::LogStyle::Plain,
-      [this](const DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(r)); });
+      [this](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(std::move(r))); });
 }
 
 CBuildingData* CBuildingData::getBuildingData() {

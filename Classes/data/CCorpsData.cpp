@@ -1,5 +1,7 @@
 #include "data/CCorpsData.h"
 
+#include <utility>
+
 #include "data/CMsgTxt.h"
 #include "data/ConfigTable.h"
 #include "data/TableDumpLoader.h"
@@ -23,13 +25,13 @@ bool CCorpsData::init() {
 bool CCorpsData::initWithXml(const std::string& path) {
   return TableDumpLoader::loadWithTinyXml(
       path, TableDumpLoader::LogStyle::Plain,
-      [this](const DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(r)); });
+      [this](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(std::move(r))); });
 }
 
 bool CCorpsData::loadText(const std::string& text, const std::string& fileName) {
   return TableDumpLoader::parseWithTinyXml(
       text.data(), text.size(), fileName, TableDumpLoader::LogStyle::Plain,
-      [this](const DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(r)); });
+      [this](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(std::move(r))); });
 }
 
 CCorpsData* CCorpsData::getCorpsData() {

@@ -1,5 +1,7 @@
 #include "data/CPveInfo.h"
 
+#include <utility>
+
 #include "data/ConfigTable.h"
 #include "data/TableDumpLoader.h"
 #include "engine/core/Log.h"
@@ -20,12 +22,12 @@ bool CPveInfo::init() {
 
 bool CPveInfo::initWithXml(const std::string& path) {
   return TableDumpLoader::loadWithRapidXml(
-      path, [this](const DumpRecord& r) { m_vRows.push_back(TableDumpLoader::toMapRow(r)); });
+      path, [this](DumpRecord& r) { m_vRows.push_back(TableDumpLoader::toMapRow(std::move(r))); });
 }
 
 bool CPveInfo::loadText(const std::string& text, const std::string& fileName) {
-  return TableDumpLoader::parseWithRapidXml(text, fileName, [this](const DumpRecord& r) {
-    m_vRows.push_back(TableDumpLoader::toMapRow(r));
+  return TableDumpLoader::parseWithRapidXml(text, fileName, [this](DumpRecord& r) {
+    m_vRows.push_back(TableDumpLoader::toMapRow(std::move(r)));
   });
 }
 

@@ -1,14 +1,17 @@
 #include "data/KindLevelIndex.h"
 
-void KindLevelIndex::add(const MapRow& row) {
+#include <utility>
+
+void KindLevelIndex::add(MapRow row) {
   ++m_nRows;
-  m_mapById[ConfigRow::intValue(row, "Fid", 0)].push_back(row);
-  RowList& ofType = m_mapByType[ConfigRow::intValue(row, "Ftype", 0)];
-  const std::string fid = ConfigRow::text(row, "Fid");
-  for (const MapRow& kept : ofType) {
-    if (ConfigRow::text(kept, "Fid") == fid) return;
+  const std::string* fid = ConfigRow::find(row, "Fid");
+  const int id = fid ? ConfigRow::toInt(fid->c_str()) : 0;
+  const int type = ConfigRow::intValue(row, "Ftype", 0);
+  // Kinds are told apart by their Fid text (a row without one counts as "").
+  if (m_mapTypeKinds[type].insert(fid ? *fid : std::string()).second) {
+    m_mapByType[type].push_back(row);
   }
-  ofType.push_back(row);
+  m_mapById[id].push_back(std::move(row));
 }
 
 const KindLevelIndex::RowList* KindLevelIndex::rows(int id) const {

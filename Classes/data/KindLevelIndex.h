@@ -7,6 +7,8 @@
 // Filled once while the table loads, never changed afterwards. Main thread.
 
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "data/ConfigRow.h"
@@ -15,7 +17,8 @@ class KindLevelIndex {
  public:
   using RowList = std::vector<MapRow>;
 
-  void add(const MapRow& row);
+  // Takes the row over (a moved-in row is stored without a copy).
+  void add(MapRow row);
 
   // The kind's rows, or null.
   const RowList* rows(int id) const;
@@ -31,5 +34,8 @@ class KindLevelIndex {
  private:
   std::map<int, RowList> m_mapById;
   std::map<int, RowList> m_mapByType;
+  // The Fid texts already listed under each type, so that a row is checked
+  // against its type's first rows without scanning them.
+  std::map<int, std::set<std::string>> m_mapTypeKinds;
   size_t m_nRows = 0;
 };

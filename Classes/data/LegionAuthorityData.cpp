@@ -1,5 +1,7 @@
 #include "data/LegionAuthorityData.h"
 
+#include <utility>
+
 #include "data/ConfigTable.h"
 #include "data/TableDumpLoader.h"
 #include "engine/core/Log.h"
@@ -23,12 +25,12 @@ bool LegionAuthorityData::init() {
 
 bool LegionAuthorityData::initWithXML(const std::string& path) {
   return TableDumpLoader::loadWithRapidXml(
-      path, [this](const DumpRecord& r) { m_vRows.push_back(TableDumpLoader::toMapRow(r)); });
+      path, [this](DumpRecord& r) { m_vRows.push_back(TableDumpLoader::toMapRow(std::move(r))); });
 }
 
 bool LegionAuthorityData::loadText(const std::string& text, const std::string& fileName) {
-  return TableDumpLoader::parseWithRapidXml(text, fileName, [this](const DumpRecord& r) {
-    m_vRows.push_back(TableDumpLoader::toMapRow(r));
+  return TableDumpLoader::parseWithRapidXml(text, fileName, [this](DumpRecord& r) {
+    m_vRows.push_back(TableDumpLoader::toMapRow(std::move(r)));
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include <tinyxml2.h>
 
+#include <utility>
+
 #include "data/ConfigFile.h"
 #include "data/RapidXmlDocument.h"
 #include "engine/base/String.h"
@@ -131,6 +133,14 @@ bool TableDumpLoader::parseWithRapidXml(const std::string& text, const std::stri
 MapRow TableDumpLoader::toMapRow(const DumpRecord& record) {
   MapRow row;
   for (const auto& field : record) row.emplace(field.first, field.second);  // keeps the first
+  return row;
+}
+
+MapRow TableDumpLoader::toMapRow(DumpRecord&& record) {
+  MapRow row;
+  for (auto& field : record) {
+    row.try_emplace(std::move(field.first), std::move(field.second));  // keeps the first
+  }
   return row;
 }
 

@@ -29,9 +29,10 @@
 #include "data/ConfigRow.h"
 #include "engine/base/Dictionary.h"
 
-// One record: (column name, text) in document order, repeats kept.
+// One record: (column name, text) in document order, repeats kept. The
+// loader reuses it for the next row, so a sink may move its texts out.
 using DumpRecord = std::vector<std::pair<std::string, std::string>>;
-using RecordSink = std::function<void(const DumpRecord& record)>;
+using RecordSink = std::function<void(DumpRecord& record)>;
 
 class TableDumpLoader {
  public:
@@ -65,6 +66,8 @@ class TableDumpLoader {
 
   // A record as a map row: a column that occurs twice keeps its first value.
   static MapRow toMapRow(const DumpRecord& record);
+  // The same, taking the texts over instead of copying them.
+  static MapRow toMapRow(DumpRecord&& record);
   // A record as a dictionary row: a new autoreleased engine dictionary from
   // column name to engine string; a column that occurs twice keeps its last
   // value. Main thread.
