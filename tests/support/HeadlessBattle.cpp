@@ -214,7 +214,7 @@ HeadlessBattle::Outcome HeadlessBattle::run(const Scenario& scenario, Record* re
     recorder.clock -= step;
     frames_.step(step);
     outcome.elapsed += step;
-    recorder.shots(shooters);
+    if (record != nullptr) recorder.shots(shooters);
   }
   outcome.buildingsLeft = alive(battle.defenders);
   outcome.attackersLeft = alive(battle.attackers);
