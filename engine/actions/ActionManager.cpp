@@ -140,10 +140,18 @@ void ActionManager::compact() {
   std::vector<Entry*> deadEntries;
   for (Entry* e : order_) {
     for (auto* list : {&e->actions, &e->added}) {
-      auto mid = std::stable_partition(list->begin(), list->end(),
-                                       [](const Action* a) { return !a->removed_; });
-      doomed.insert(doomed.end(), mid, list->end());
-      list->erase(mid, list->end());
+      // In place, keeping the order of both the kept and the removed: this
+      // runs after every frame with a removal, over every node with actions.
+      size_t kept = 0;
+      for (size_t i = 0; i < list->size(); ++i) {
+        Action* a = (*list)[i];
+        if (a->removed_) {
+          doomed.push_back(a);
+        } else {
+          (*list)[kept++] = a;
+        }
+      }
+      list->resize(kept);
     }
     if (!e->dead && e->actions.empty() && e->added.empty()) {
       e->dead = true;
