@@ -437,8 +437,12 @@ void CCombatUnit::updatePath(CEntity* target) {
   if (!m_path.empty() || getSpeed() <= 0 || target == nullptr) return;
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
-  std::deque<Vec2> around;
-  std::deque<Vec2> direct;
+  // Units re-plan on most ticks while others block their way: the two
+  // candidate paths are built in deques the unit keeps, not in new ones.
+  std::deque<Vec2>& around = m_scratchAround;
+  std::deque<Vec2>& direct = m_scratchDirect;
+  around.clear();
+  direct.clear();
   map->FindConnectPath(getPosition(), target->getPosition(), around);
   map->FindDirectPath(getPosition(), target->getPosition(), direct);
   // An empty direct path cannot be divided by: the way round is taken when
@@ -448,10 +452,10 @@ void CCombatUnit::updatePath(CEntity* target) {
       (direct.empty() || static_cast<float>(around.size()) / static_cast<float>(direct.size()) <=
                              CUnitConfig::m_fPathFactor);
   if (takeAround) {
-    m_path = std::move(around);
+    m_path.swap(around);
     m_bDirectPath = false;
   } else {
-    m_path = std::move(direct);
+    m_path.swap(direct);
     m_bDirectPath = true;
   }
 }
