@@ -11,6 +11,7 @@
 #include "data/Resolution.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "support/HeadlessBattle.h"
@@ -67,10 +68,14 @@ void BM_BattleMinute(benchmark::State& state) {
   HeadlessBattle battle(scene, frames);
   const HeadlessBattle::Scenario scenario = bigBattle();
   HeadlessBattle::Outcome outcome;
+  // The battle's log lines are still made but kept nowhere: the figure is the
+  // simulation's, not the terminal's.
+  const engine::LogSink previousSink = engine::setLogSink([](const std::string&) {});
   for (auto _ : state) {
     outcome = battle.run(scenario);
     benchmark::DoNotOptimize(outcome.shotsFired);
   }
+  engine::setLogSink(previousSink);
   state.counters["shots"] = outcome.shotsFired;
   state.counters["simulated_s"] = outcome.elapsed;
   // Wall time per simulated second (seconds; the table shows it scaled).
