@@ -6,6 +6,7 @@
 
 #include "data/ConfigFile.h"
 #include "data/RapidXmlDocument.h"
+#include "data/TableDumpScanner.h"
 #include "engine/base/String.h"
 #include "engine/core/Log.h"
 
@@ -17,6 +18,27 @@ void logNoTable(const std::string& fileName) {
 
 void logFieldWithoutName(const std::string& fileName, int rowIndex) {
   engine::log("table dump %s: field without name in row %d skipped", fileName.c_str(), rowIndex);
+}
+
+// The rows of a plain dump, handed over as the XML walks below hand them.
+void deliver(const TableDumpScanner::Rows& rows, const std::string& fileName,
+             const RecordSink& sink) {
+  DumpRecord record;
+  size_t next = 0;
+  int rowIndex = 0;
+  for (size_t end : rows.rowEnds) {
+    record.clear();
+    for (; next < end; ++next) {
+      const TableDumpScanner::Field& field = rows.fields[next];
+      if (!field.named) {
+        logFieldWithoutName(fileName, rowIndex);
+        continue;
+      }
+      record.emplace_back(field.name.str(), field.value.str());
+    }
+    sink(record);
+    ++rowIndex;
+  }
 }
 
 }  // namespace
@@ -36,6 +58,22 @@ bool TableDumpLoader::parseWithTinyXml(const char* text, size_t length, const st
     return false;
   }
   const bool plain = style == LogStyle::Plain;
+  // Text in the dump tools' own form is read straight from its bytes: the
+  // same rows and lines as the document walk below, without the document.
+  TableDumpScanner::Rows rows;
+  if (TableDumpScanner::scan(text, length, rows)) {
+    if (!rows.root.equals("mysqldump")) {
+      engine::log("%s",
+                  plain ? "read root node error name" : "read root node(mysqldump) error name");
+      return false;
+    }
+    if (!rows.hasTable) {
+      logNoTable(fileName);
+      return true;
+    }
+    deliver(rows, fileName, sink);
+    return true;
+  }
   XMLDocument doc(true, PRESERVE_WHITESPACE);
   XMLError err = doc.Parse(text, length);
   if (err != XML_SUCCESS) {
@@ -96,6 +134,20 @@ bool TableDumpLoader::parseWithRapidXml(const std::string& text, const std::stri
   if (text.empty()) {
     engine::log("%s", kEmptyText);
     return false;
+  }
+  TableDumpScanner::Rows rows;
+  if (TableDumpScanner::scan(text.data(), text.size(), rows)) {
+    // One root element: when it is not the dump's, the document has another.
+    if (!rows.root.equals("mysqldump")) {
+      engine::log("%s", "read root node(mysqldump) error name");
+      return false;
+    }
+    if (!rows.hasTable) {
+      logNoTable(fileName);
+      return true;
+    }
+    deliver(rows, fileName, sink);
+    return true;
   }
   RapidXmlDocument doc;
   if (!doc.parse(text, fileName)) return false;

@@ -12,6 +12,11 @@
 // table turns it into a map row (first of a repeated column wins, toMapRow)
 // or a dictionary row (last wins).
 //
+// Text in the dump tools' own form is read straight from its bytes
+// (TableDumpScanner) instead of through either library's document; the rows
+// and lines are the same either way, and any other text goes through the
+// library as the family says.
+//
 // Every failure logs one line and returns false; the text of that line
 // depends on the family and, for TinyXML-2, on the table (LogStyle). Damage
 // that the original layout leaves undefined is handled so: a missing
