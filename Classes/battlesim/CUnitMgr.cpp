@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battlesim/Boss.h"
+#include "battlesim/BossAir.h"
+#include "battlesim/BossTank.h"
+#include "battlesim/BossTurrent.h"
 #include "battlesim/CAirUnit.h"
 #include "battlesim/CBlastUnit.h"
 #include "battlesim/CBuildingUnit.h"
@@ -460,7 +464,13 @@ CEntity* CUnitMgr::createCombatUnit(int camp, int nameId, int lv, const Vec2& po
     case UNIT_BLAST:
       e = CBlastUnit::createCombatUnit(camp, nameId, lv, point, entityId);
       break;
-    default:  // boss units are made as ground combat units until their classes exist
+    case UNIT_BOSS_AIR:
+      e = BossAir::createCombatUnit(camp, nameId, lv, point, entityId);
+      break;
+    case UNIT_BOSS_TANK:
+      e = BossTank::createCombatUnit(camp, nameId, lv, point, entityId);
+      break;
+    default:
       e = CCombatUnit::createCombatUnit(camp, nameId, lv, point, entityId);
       break;
   }
@@ -480,8 +490,10 @@ CEntity* CUnitMgr::createBuildingUnit(int camp, int nameId, int lv, const Vec2& 
   CUnitConfig* config = CUnitConfig::getUnitConfig();
   switch (config != nullptr ? config->GetUnitType(nameId) : UNIT_BUILDING) {
     case UNIT_TURRET:
-    case UNIT_BOSS_TURRET:  // a plain turret until the boss turret has its class
       e = CTurrent::createBuildingUnit(camp, nameId, lv, point, entityId, flag);
+      break;
+    case UNIT_BOSS_TURRET:
+      e = BossTurrent::createBuildingUnit(camp, nameId, lv, point, entityId, flag);
       break;
     case UNIT_FREEZE_TURRET:
       e = CFreezeTurrent::createBuildingUnit(camp, nameId, lv, point, entityId, flag);
@@ -500,6 +512,17 @@ CEntity* CUnitMgr::createBuildingUnit(int camp, int nameId, int lv, const Vec2& 
   }
   if (CTileMap* map = CTileMap::getTileMap()) map->addUnit(e, 0);
   return e;
+}
+
+Boss* CUnitMgr::createBoss(int camp, int nameId, int lv, const Vec2& point,
+                           const google::protobuf::RepeatedPtrField<msg::bb_skill_info>& stages) {
+  CUnitConfig* config = CUnitConfig::getUnitConfig();
+  const bool turret = config != nullptr && config->GetUnitType(nameId) == UNIT_BOSS_TURRET;
+  CEntity* e = turret ? createBuildingUnit(camp, nameId, lv, point, 0, true)
+                      : createCombatUnit(camp, nameId, lv, point, 0);
+  auto* boss = dynamic_cast<Boss*>(e);
+  if (boss != nullptr) boss->setBossSkill(stages, e);
+  return boss;
 }
 
 void CUnitMgr::createRampart(int camp, int lv, const Vec2& from, const Vec2& to) {

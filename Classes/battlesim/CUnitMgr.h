@@ -19,7 +19,9 @@
 
 #include "engine/base/Vec2.h"
 #include "engine/scene/Node.h"
+#include "messages/msg.pb.h"
 
+class Boss;
 class CBuildingUnit;
 class CEntity;
 
@@ -46,6 +48,11 @@ class CUnitMgr : public engine::Node {
   // neither side.
   CEntity* createBuildingUnit(int camp, int nameId, int lv, const engine::Vec2& point, int entityId,
                               bool flag);
+  // A boss of the kind's unit type (a turret for UNIT_BOSS_TURRET, taking
+  // its tiles; a unit otherwise), entity id local, with its skill stages.
+  // Null when the kind's class is not a boss (the entity made stays).
+  Boss* createBoss(int camp, int nameId, int lv, const engine::Vec2& point,
+                   const google::protobuf::RepeatedPtrField<msg::bb_skill_info>& stages);
   // Wall pieces (kind 30000) on every tile of the row or column between the
   // tiles of two map points, both ends included, tiles off the map skipped;
   // one piece at `from` when `to` is the zero point; none on a diagonal.
