@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BattleKit.h"
+#include "battlesim/Boss.h"
 #include "battlesim/CBullet.h"
 #include "battlesim/CCombatUnit.h"
 #include "battlesim/CWeapon.h"
@@ -290,7 +291,7 @@ TEST_F(BossUnitTest, AKindWithoutATroopRowTakesTheBossTable) {
 TEST_F(BossUnitTest, OnlyPlainAirUnitsAreShotWithTheAirWeapon) {
   struct Case {
     int nameId;
-    bool hurt;  // the ground weapon hurts, the air weapon (no bullets) does not
+    bool hurt;  // the ground weapon hits, the air weapon (no bullets) does not
   };
   const Case cases[] = {{1002, false}, {2003, true}, {1001, true}};
   for (const Case& c : cases) {
@@ -303,7 +304,9 @@ TEST_F(BossUnitTest, OnlyPlainAirUnitsAreShotWithTheAirWeapon) {
     gunner->firing(target);
     EXPECT_EQ(gunner->getFireTimes(), 1);
     run(0.3);
-    EXPECT_EQ(target->getCurrentHp() < 500, c.hurt);
+    // A boss keeps its hit points and counts the hit in its damage total.
+    auto* boss = dynamic_cast<Boss*>(target);
+    EXPECT_EQ(boss != nullptr ? boss->getDamage() > 0 : target->getCurrentHp() < 500, c.hurt);
     gunner->setDead();
     target->setDead();
   }
