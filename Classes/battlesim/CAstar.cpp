@@ -116,10 +116,12 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
       (avoidBlocks ? 2u : 0u) | (weighWalls ? 1u : 0u);
   auto known = m_remembered.find(key);
   if (known != m_remembered.end() && known->second.version == m_nVersion) {
+    m_bLastRemembered = true;
     return Replay(known->second.path);
   }
 
   AstarNode* end = Search(startCol, startRow, goalCol, goalRow, avoidBlocks, weighWalls);
+  m_bLastRemembered = !m_bSawWall;
   if (m_bSawWall) return end;
   if (known == m_remembered.end()) {
     if (m_remembered.size() >= kMaxRemembered) m_remembered.clear();

@@ -82,6 +82,13 @@ class CAstar {
   AstarNode* FindPath(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
                       bool weighWalls);
 
+  // Moves on with every change of a block flag or an occupier.
+  uint64_t GetVersion() const { return m_nVersion; }
+  // The last FindPath that returned a node gave a result the store keeps
+  // (replayed from it, or searched and put in it): the same query gives the
+  // same path for as long as the version stays.
+  bool LastResultRemembered() const { return m_bLastRemembered; }
+
   // Node of a tile (on the grid only).
   const AstarNode& GetNode(int col, int row) const { return m_nodes[index(col, row)]; }
 
@@ -147,5 +154,6 @@ class CAstar {
   uint32_t m_nClosedMark = 0;
   uint64_t m_nVersion = 1;  // moves on with every change of a block flag or occupier
   mutable bool m_bSawWall = false;  // the running search met a wall piece (live or dead)
+  bool m_bLastRemembered = false;
   std::unordered_map<uint64_t, Remembered> m_remembered;  // by query
 };

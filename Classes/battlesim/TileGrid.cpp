@@ -273,23 +273,54 @@ Vec2 TileGrid::getPatrolPoint(const Vec2& centre, const Vec2& range, bool avoidB
 
 bool TileGrid::FindPathByMap(const Vec2& fromTile, const Vec2& toTile, std::deque<Vec2>& path,
                              bool avoidBlocks, bool weighWalls) {
-  AstarNode* end = m_pAstar->FindPath(tileInt(fromTile.x), tileInt(fromTile.y), tileInt(toTile.x),
-                                      tileInt(toTile.y), avoidBlocks, weighWalls);
+  const int fromCol = tileInt(fromTile.x);
+  const int fromRow = tileInt(fromTile.y);
+  const int toCol = tileInt(toTile.x);
+  const int toRow = tileInt(toTile.y);
+  // The acceptance below reads toTile itself, not only its tile: the key holds
+  // whole tiles, so only whole-tile goals are answered from memory.
+  const bool keyed = onMap(fromCol, fromRow) && onMap(toCol, toRow) &&
+                     toTile.x == static_cast<float>(toCol) &&
+                     toTile.y == static_cast<float>(toRow);
+  uint64_t key = 0;
+  if (keyed) {
+    key = ((((static_cast<uint64_t>(fromCol) * CAstar::MAX_SIDE + fromRow) * CAstar::MAX_SIDE +
+             toCol) *
+                CAstar::MAX_SIDE +
+            toRow)
+           << 2) |
+          (avoidBlocks ? 2u : 0u) | (weighWalls ? 1u : 0u);
+    auto known = m_answers.find(key);
+    if (known != m_answers.end() && known->second.version == m_pAstar->GetVersion()) {
+      path.assign(known->second.points.begin(), known->second.points.end());
+      return known->second.ok;
+    }
+  }
+  AstarNode* end = m_pAstar->FindPath(fromCol, fromRow, toCol, toRow, avoidBlocks, weighWalls);
   if (end == nullptr) return false;
   path.clear();
   for (const AstarNode* n = end; n->m_pParent != nullptr; n = n->m_pParent) {
     path.push_front(
         convertTileToMapCoord(Vec2(static_cast<float>(n->m_nCol), static_cast<float>(n->m_nRow))));
   }
-  if (path.empty()) return false;
-  // Accepted when it ends on the goal or on one of its four straight neighbours.
-  const double dx = static_cast<double>(end->m_nCol) - toTile.x;
-  const double dy = static_cast<double>(end->m_nRow) - toTile.y;
-  if (std::sqrt(dx * dx + dy * dy) > 1.0) {
-    path.clear();
-    return false;
+  bool ok = !path.empty();
+  if (ok) {
+    // Accepted when it ends on the goal or on one of its four straight neighbours.
+    const double dx = static_cast<double>(end->m_nCol) - toTile.x;
+    const double dy = static_cast<double>(end->m_nRow) - toTile.y;
+    if (std::sqrt(dx * dx + dy * dy) > 1.0) {
+      path.clear();
+      ok = false;
+    }
   }
-  return true;
+  if (keyed && m_pAstar->LastResultRemembered()) {
+    if (m_answers.size() >= kMaxAnswers) m_answers.clear();
+    Answer& answer = m_answers[key];
+    answer.version = m_pAstar->GetVersion();
+    answer.ok = ok;
+    answer.points.assign(path.begin(), path.end());
+  }
+  return ok;
 }
 
 bool TileGrid::FindConnectPath(const Vec2& from, const Vec2& to, std::deque<Vec2>& path) {

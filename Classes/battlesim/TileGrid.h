@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "battlesim/CAstar.h"
@@ -105,7 +106,10 @@ class TileGrid {
   // Path of tile-centre map points from the first step after `from` to the
   // end of the search. False (path untouched) when the search is rejected;
   // false with an empty path when the path is empty or ends farther than one
-  // tile from `to`.
+  // tile from `to`. A query asked again while the path finder would replay
+  // its stored answer (the grid unchanged) gets the points it got before
+  // without asking the path finder, whose nodes then keep the data of its
+  // last search.
   bool FindPathByMap(const engine::Vec2& fromTile, const engine::Vec2& toTile,
                      std::deque<engine::Vec2>& path, bool avoidBlocks, bool weighWalls);
   // Around blocked tiles, wall pieces weigh more.
@@ -138,6 +142,15 @@ class TileGrid {
   bool m_bBaseMode;
   std::vector<uint32_t> m_enabled;  // row-major; empty: every tile enabled
   std::unique_ptr<CAstar> m_pAstar;
+  // Answers of FindPathByMap the path finder keeps, by query, with the
+  // path finder's version they hold for; bounded, emptied when full.
+  struct Answer {
+    uint64_t version = 0;
+    bool ok = false;
+    std::vector<engine::Vec2> points;  // empty unless ok
+  };
+  static constexpr size_t kMaxAnswers = 8192;
+  std::unordered_map<uint64_t, Answer> m_answers;
   // Tiles already tested by the running getBirthPoint (stamped, never cleared).
   mutable std::vector<uint32_t> m_tested;
   mutable uint32_t m_nTestStamp = 0;
