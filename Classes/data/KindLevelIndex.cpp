@@ -11,6 +11,7 @@ void KindLevelIndex::add(MapRow row) {
   if (m_mapTypeKinds[type].insert(fid ? *fid : std::string()).second) {
     m_mapByType[type].push_back(row);
   }
+  m_mapLevels[id].push_back(ConfigRow::intValue(row, "Flevel", 0));
   m_mapById[id].push_back(std::move(row));
 }
 
@@ -25,10 +26,11 @@ const KindLevelIndex::RowList* KindLevelIndex::byType(int type) const {
 }
 
 const MapRow* KindLevelIndex::find(int id, int level) const {
-  const RowList* list = rows(id);
-  if (!list) return nullptr;
-  for (const MapRow& row : *list) {
-    if (ConfigRow::intValue(row, "Flevel", 0) == level) return &row;
+  auto kind = m_mapLevels.find(id);
+  if (kind == m_mapLevels.end()) return nullptr;
+  const std::vector<int>& levels = kind->second;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (levels[i] == level) return &m_mapById.at(id)[i];
   }
   return nullptr;
 }

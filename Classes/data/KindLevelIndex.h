@@ -33,6 +33,9 @@ class KindLevelIndex {
 
  private:
   std::map<int, RowList> m_mapById;
+  // Per kind, the integer Flevel of each of its rows in the same order, so
+  // that find() compares numbers instead of reading every row's column.
+  std::map<int, std::vector<int>> m_mapLevels;
   std::map<int, RowList> m_mapByType;
   // The Fid texts already listed under each type, so that a row is checked
   // against its type's first rows without scanning them.

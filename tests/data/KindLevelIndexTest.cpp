@@ -40,6 +40,12 @@ TEST(KindLevelIndexTest, TypeIndexKeepsFirstRowPerFidText) {
   ASSERT_NE(index.find(7, 2), nullptr);
   EXPECT_EQ(index.find(7, 2)->at("Fid"), "07");
   EXPECT_EQ(index.find(7, 9), nullptr);
+  // A level that is no number reads as 0; the first row of a level wins.
+  index.add(row("9", "1", "x"));
+  index.add(row("9", "1", "0"));
+  ASSERT_NE(index.find(9, 0), nullptr);
+  EXPECT_EQ(index.find(9, 0)->at("Flevel"), "x");
+  EXPECT_EQ(index.find(9, 0), &index.rows(9)->front());
   EXPECT_EQ(index.find(99, 1), nullptr);
 }
 
