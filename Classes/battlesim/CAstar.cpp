@@ -1,5 +1,6 @@
 #include "battlesim/CAstar.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 
@@ -51,6 +52,8 @@ CAstar::CAstar(int cols, int rows) : m_nCols(cols), m_nRows(rows), m_nStride(col
   }
   m_build.assign(m_hot.size(), nullptr);
   m_slot.assign(m_hot.size(), 0);
+  m_read.assign((m_hot.size() + 63) / 64, 0);
+  m_changeLog.assign(kChangeLog, 0);
   // Each tile enters the heap at most once per search (the start included).
   m_pHeap.resize(m_nodes.size() + 1);
 }
@@ -61,6 +64,8 @@ CAstar::~CAstar() {
   m_hot.clear();
   m_build.clear();
   m_slot.clear();
+  m_read.clear();
+  m_changeLog.clear();
   m_pHeap.clear();
   engine::log("~CAstar3");
 }
@@ -71,7 +76,7 @@ bool CAstar::IsPassable(int col, int row) const {
 
 bool CAstar::SetOccupy(int col, int row, bool occupy) {
   if (!IsInMap(col, row)) return false;
-  if (m_nodes[index(col, row)].m_bOccupy != occupy) ++m_nVersion;
+  if (m_nodes[index(col, row)].m_bOccupy != occupy) NoteChange(padded(col, row));
   m_nodes[index(col, row)].m_bOccupy = occupy;
   m_hot[padded(col, row)].blocked = occupy ? 1 : 0;
   return true;
@@ -79,7 +84,7 @@ bool CAstar::SetOccupy(int col, int row, bool occupy) {
 
 bool CAstar::SetBuild(int col, int row, CEntity* build) {
   if (!IsInMap(col, row)) return false;
-  if (m_nodes[index(col, row)].m_pBuild != build) ++m_nVersion;
+  if (m_nodes[index(col, row)].m_pBuild != build) NoteChange(padded(col, row));
   m_nodes[index(col, row)].m_pBuild = build;
   m_build[padded(col, row)] = build;
   m_hot[padded(col, row)].occupied = build != nullptr ? 1 : 0;
@@ -115,7 +120,9 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
        << 2) |
       (avoidBlocks ? 2u : 0u) | (weighWalls ? 1u : 0u);
   auto known = m_remembered.find(key);
-  if (known != m_remembered.end() && known->second.version == m_nVersion) {
+  if (known != m_remembered.end() &&
+      (known->second.version == m_nVersion || StillValid(known->second))) {
+    known->second.version = m_nVersion;  // good up to now: the next check is shorter
     m_bLastRemembered = true;
     return Replay(known->second.path);
   }
@@ -129,6 +136,7 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
   }
   Remembered& entry = known->second;
   entry.version = m_nVersion;
+  entry.read = m_read;
   entry.path.clear();
   for (int tile = m_nBest; tile >= 0; tile = m_hot[tile].parent) {
     entry.path.push_back(PathStep{tile, m_hot[tile].g, m_hot[tile].h});
@@ -136,9 +144,20 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
   return end;
 }
 
+bool CAstar::StillValid(const Remembered& entry) const {
+  if (m_nVersion - entry.version >= kChangeLog) return false;  // past the log
+  for (uint64_t v = entry.version + 1; v <= m_nVersion; ++v) {
+    const int tile = m_changeLog[v & (kChangeLog - 1)];
+    if ((entry.read[tile >> 6] >> (tile & 63)) & 1) return false;
+  }
+  return true;
+}
+
 AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
                           bool weighWalls) {
   m_bSawWall = false;
+  std::fill(m_read.begin(), m_read.end(), 0);
+  MarkRead(padded(goalCol, goalRow));  // its block flag is read below
   BeginSearch();
   m_nGoalCol = goalCol;
   m_nGoalRow = goalRow;
@@ -197,6 +216,7 @@ int CAstar::LeastReachableH(int startCol, int startRow, bool weighWalls) const {
         const int row = m_nGoalRow + sign * rest;
         if (rest == 0 && sign > 0) continue;  // the same tile twice
         if (!IsInMap(col, row) || (col == startCol && row == startRow)) continue;
+        MarkRead(padded(col, row));
         const Hot& hot = m_hot[padded(col, row)];
         if (hot.blocked) continue;
         CEntity* build = m_build[padded(col, row)];
@@ -235,6 +255,7 @@ void CAstar::ExpandWith(int tile) {
   const int parentG = m_hot[tile].g;
   for (const Step& step : kSteps) {
     const int m = tile + step.dr * m_nStride + step.dc;
+    MarkRead(m);
     Hot& hot = m_hot[m];
     // Closed in this search, or the border.
     if (hot.mark >= m_nClosedMark) continue;

@@ -23,13 +23,16 @@
 // no longer change instead of closing every reachable tile.
 // The nodes on the returned path get their search data written back.
 //
-// Units stuck behind others ask the same question tick after tick while the
-// grid stays as it is, so results are remembered: every change of a block flag
-// or an occupier moves the grid's version on, and a query asked again on the
-// same version replays the stored path (same end node, same search data
-// written back) instead of searching. A search that met a wall piece is not
-// remembered, since a wall can die without the grid changing. The store is
-// bounded and is emptied when full.
+// Units stuck behind others ask the same question tick after tick, so results
+// are remembered: every change of a block flag or an occupier moves the grid's
+// version on (the last changes are logged by version), and a query asked
+// again replays the stored path (same end node, same search data written back)
+// instead of searching, as long as none of the tiles that search read has
+// changed since: a search reads only the eight neighbours of the tiles it
+// closes, the goal, and for a blocked goal the rings it scans around it, so a
+// change anywhere else cannot alter its answer. A search that met a wall piece
+// is not remembered, since a wall can die without the grid changing. The store
+// is bounded and is emptied when full.
 //
 // Main thread only; searches on one grid never overlap.
 
@@ -110,9 +113,12 @@ class CAstar {
     int32_t h;
   };
   struct Remembered {
-    uint64_t version = 0;
+    uint64_t version = 0;  // the grid's version it is known good for
     std::vector<PathStep> path;
+    std::vector<uint64_t> read;  // bit per tile of the padded grid: read by the search
   };
+  // Changes logged (the tile of each version); older ones are not looked up.
+  static constexpr uint64_t kChangeLog = 2048;
   static constexpr size_t kMaxRemembered = 8192;
 
   struct HeapEntry {
@@ -135,6 +141,13 @@ class CAstar {
   void SiftUp(int slot, HeapEntry entry);
   AstarNode* WriteBack(int end);
   AstarNode* Replay(const std::vector<PathStep>& path);
+  // No tile the remembered search read has changed since its version.
+  bool StillValid(const Remembered& entry) const;
+  void MarkRead(int tile) const { m_read[tile >> 6] |= uint64_t{1} << (tile & 63); }
+  void NoteChange(int tile) {
+    ++m_nVersion;
+    m_changeLog[m_nVersion & (kChangeLog - 1)] = tile;
+  }
 
   std::vector<HeapEntry> m_pHeap;  // slots 1..m_nHeapCount; slot 0 unused
   int m_nHeapCount = 0;
@@ -142,6 +155,8 @@ class CAstar {
   std::vector<Hot> m_hot;          // padded grid, (cols + 2) x (rows + 2)
   std::vector<CEntity*> m_build;   // occupiers on the padded grid
   std::vector<int32_t> m_slot;     // heap slot of each open tile (padded grid)
+  mutable std::vector<uint64_t> m_read;  // tiles the running search read (bits)
+  std::vector<int32_t> m_changeLog;      // padded tile of version v at v % kChangeLog
   int m_nCols = 0;
   int m_nRows = 0;
   int m_nStride = 0;  // cols + 2
