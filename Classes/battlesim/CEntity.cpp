@@ -7,11 +7,13 @@
 #include <cstdlib>
 
 #include "battlesim/CBattleRandom.h"
+#include "battlesim/CSkill.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/CUnitPart.h"
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "battlescreens/SkillDispatchItem.h"
 #include "data/CUnitConfig.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
@@ -400,11 +402,20 @@ void CEntity::setDead() {
   freezeEnd(nullptr);
   mindControlRecover(nullptr);
   setStatus(STATUS_DEAD);
-  // The death skill (battle skills) is not tried yet: the entity dies.
-  if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->unitDead(this);
-  unscheduleUpdate();
-  if (m_pCallBack != nullptr) m_pCallBack->deadCallback(this);
-  freeChassis(getPosition());
+  // A death skill that fires keeps the entity registered and alive for the
+  // unit manager: the skill may bring it back.
+  const bool skillFired =
+      m_pDeathSkill != nullptr &&
+      CSkill::trySkill(this, m_pDeathSkill->id(), m_pDeathSkill->lv(), SKILL_RELIVE) != nullptr;
+  if (!skillFired) {
+    if (m_pDeathSkill != nullptr) {
+      SkillDispatchItem::disableItem(getEntityID(), m_pDeathSkill->id(), m_pDeathSkill->lv());
+    }
+    if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->unitDead(this);
+    unscheduleUpdate();
+    if (m_pCallBack != nullptr) m_pCallBack->deadCallback(this);
+    freeChassis(getPosition());
+  }
   playKindSound(STATUS_DEAD);
 }
 

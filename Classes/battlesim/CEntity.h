@@ -204,7 +204,10 @@ class CEntity : public engine::Node {
   virtual bool isFire();
   virtual int getHp();
   virtual int getSrcCamp() { return m_nSrcCamp; }
-  // Death: HP to 0, the bar hidden, STATUS_DEAD, the screen told, tiles freed.
+  // Death: HP to 0, the bar hidden, STATUS_DEAD; then the death skill is
+  // tried (CSkill::trySkill, type SKILL_RELIVE). When it fires the entity
+  // stays counted and registered; otherwise its skill button is disabled, the
+  // manager counts the death, the screen is told and the tiles are freed.
   virtual void setDead();
   virtual int getFireTimes() { return m_nFireTimes; }
   virtual int getHitTimes() { return m_nHitTimes; }
