@@ -4,6 +4,7 @@
 #include <new>
 
 #include "battlescreens/SkillDispatchItem.h"
+#include "battlesim/Boss.h"
 #include "battlesim/CCombatUnit.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
@@ -267,6 +268,12 @@ void CSkill::applyEffect(std::vector<CEntity*>& affected) {
             ConfigRow::floatValue(m_pConfig, "Fdamage_range"));
       }
       break;
+    case SKILL_ATK_PLUS:
+      if (auto* boss = dynamic_cast<Boss*>(caster)) {
+        boss->setAtkPlus(static_cast<int>(m_fEffect), m_fDuration);
+        SkillBuffItem::createItem(m_info.id, m_nType, m_fDuration);
+      }
+      break;
     case SKILL_INVINCIBLE:
       if (caster != nullptr) caster->setInvincible(true, m_fDuration);
       SkillBuffItem::createItem(m_info.id, m_nType, m_fDuration);
@@ -311,7 +318,7 @@ void CSkill::applyEffect(std::vector<CEntity*>& affected) {
       }
       break;
     default:
-      break;  // SKILL_ATK_PLUS is applied where bosses are known; others do nothing
+      break;  // other types apply nothing; their elements still play
   }
 }
 

@@ -10,6 +10,8 @@
 #include "BattleKit.h"
 #include "SkillKit.h"
 #include "battlescreens/SkillDispatchItem.h"
+#include "battlesim/Boss.h"
+#include "battlesim/BossTank.h"
 #include "battlesim/CCombatUnit.h"
 #include "battlesim/CSkill.h"
 #include "data/CAnimationConfig.h"
@@ -64,6 +66,7 @@ const char* kEffects = R"(<SkillConfig>
     <Element delay="0" animation="6" type="0" offset="10,5" end="1"/>
     <Element delay="1" type="0"/>
   </Skill>
+  <Skill id="13" name="Fury" hittime="0"/>
   <Skill id="12" name="Last" hittime="0">
     <Element delay="0" animation="6" type="0" end="1"/>
   </Skill>
@@ -98,6 +101,7 @@ const std::vector<Row> kBattleSkills = {
     // Type 1 with a revival's cool-downs: a death skill of the wrong type.
     {{"Fid", "11"}, {"Ftype", "1"}, {"Ffront_cd", "0"}, {"Fnormal_cd", "30"}},
     {{"Fid", "12"}, {"Ftype", "0"}},
+    {{"Fid", "13"}, {"Ftype", "5"}, {"Feffect", "50"}, {"Fduration_time", "2"}},
 };
 
 class SkillTest : public battlekit::BattleTest {
@@ -346,6 +350,32 @@ TEST_F(SkillTest, ACasterThatLeavesBeforeTheHitIsNotTouched) {
   run(0.2);
   mgr->removeUnit(caster);
   run(0.5);
+}
+
+TEST_F(SkillTest, TheAttackRaiseServesOnlyABossCasterForItsDuration) {
+  BossTank* boss = BossTank::createCombatUnit(kOther, 1001, 1, at(10, 10), 0);
+  ASSERT_NE(boss, nullptr);
+  boss->setPropValue(CEntity::PROP_TOTAL_HP, Value(1000));
+  map->addUnit(boss, 0);
+  Boss::Stages stages;
+  msg::bb_skill_info* stage = stages.Add();
+  stage->set_lv_start(1);
+  stage->set_lv_end(10);
+  stage->set_base_attack(100);
+  boss->setBossSkill(stages, boss);
+  CEntity* tank = unit(kOther, at(12, 12));
+  tank->setPropValue(CEntity::PROP_GROUND_ATK, Value(100));
+  struct Case {
+    CEntity* caster;
+    int raised;  // ground attack during the raise
+  };
+  for (const Case& c : {Case{boss, 150}, Case{tank, 100}}) {
+    ASSERT_NE(cast(13, c.caster->getPosition(), 1, c.caster, kOther), nullptr);
+    run(0.05);
+    EXPECT_EQ(c.caster->getPropValue(CEntity::PROP_GROUND_ATK).asInt(), c.raised);
+    run(2.1);
+    EXPECT_EQ(c.caster->getPropValue(CEntity::PROP_GROUND_ATK).asInt(), 100);
+  }
 }
 
 TEST_F(SkillTest, ARevivalSkillIsKeptByItsCasterForItsDeath) {
