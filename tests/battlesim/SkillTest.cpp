@@ -67,6 +67,7 @@ const char* kEffects = R"(<SkillConfig>
     <Element delay="1" type="0"/>
   </Skill>
   <Skill id="13" name="Fury" hittime="0"/>
+  <Skill id="14" name="Rush" hittime="0"/>
   <Skill id="12" name="Last" hittime="0">
     <Element delay="0" animation="6" type="0" end="1"/>
   </Skill>
@@ -102,6 +103,11 @@ const std::vector<Row> kBattleSkills = {
     {{"Fid", "11"}, {"Ftype", "1"}, {"Ffront_cd", "0"}, {"Fnormal_cd", "30"}},
     {{"Fid", "12"}, {"Ftype", "0"}},
     {{"Fid", "13"}, {"Ftype", "5"}, {"Feffect", "50"}, {"Fduration_time", "2"}},
+    {{"Fid", "14"},
+     {"Ftype", "2"},
+     {"Feffect", "1.5"},
+     {"Fduration_time", "2"},
+     {"Fattack_range", "100"}},
 };
 
 class SkillTest : public battlekit::BattleTest {
@@ -195,6 +201,39 @@ TEST_F(SkillTest, DamageIsStrengthLessDefenceAtLeastOneOnHostileUnitsInRange) {
     run(1);
     EXPECT_EQ(hostile->getCurrentHp(), 1000 - c.loss) << "applied once";
   }
+}
+
+TEST_F(SkillTest, AreaSkillsShowTheirRangeGrowingOnTheMap) {
+  const Vec2 p = at(10, 10);
+  ASSERT_NE(cast(1, p), nullptr);
+  engine::Node* range = nullptr;
+  for (engine::Node* child : map->getMapNode()->getChildrenView()) {
+    if (child->getPosition() == p && child->getLocalZOrder() == 2000) range = child;
+  }
+  ASSERT_NE(range, nullptr);
+  range->retain();
+  EXPECT_FLOAT_EQ(range->getScale(), 0.1f);
+  EXPECT_EQ(range->getAnchorPoint(), Vec2(0, 0));
+  run(0.25);
+  EXPECT_GT(range->getScale(), 0.1f);
+  run(0.35);
+  EXPECT_EQ(range->getParent(), nullptr) << "removed once grown";
+  EXPECT_FLOAT_EQ(range->getScale(), 100.0f / (static_cast<int>(map->getTileSize().width) * 3.0f));
+  range->release();
+}
+
+TEST_F(SkillTest, BurstQuickensOwnCombatUnitsInRange) {
+  const Vec2 p = at(10, 10);
+  CEntity* inside = unit(kPlayer, p);
+  CEntity* hostile = unit(kOther, p);
+  CEntity* outside = unit(kPlayer, at(30, 30));
+  ASSERT_NE(cast(14, near(p, 30)), nullptr);
+  run(0.05);
+  EXPECT_FLOAT_EQ(inside->getSpeedUp(), 1.5f);
+  EXPECT_FLOAT_EQ(hostile->getSpeedUp(), 1.0f);
+  EXPECT_FLOAT_EQ(outside->getSpeedUp(), 1.0f);
+  run(2.1);
+  EXPECT_FLOAT_EQ(inside->getSpeedUp(), 1.0f) << "for the skill's duration";
 }
 
 TEST_F(SkillTest, KillShareNeedsMoreThanThePercentOfOneKindAndKillsTheFirstOfTheList) {
