@@ -234,11 +234,18 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   const int rows = index->rows;
   const int cx = static_cast<int>(std::floor(std::min(std::max(fx, 0.0f), cols - 1.0f)));
   const int cy = static_cast<int>(std::floor(std::min(std::max(fy, 0.0f), rows - 1.0f)));
-  auto bucket = [&](int x, int y) {
-    const size_t cellNo = static_cast<size_t>(y) * static_cast<size_t>(cols) + x;
-    for (uint32_t k = index->cellStart[cellNo]; k < index->cellStart[cellNo + 1]; ++k) {
+  // Buckets x0..x1 of row y lie next to each other in items.
+  auto rowSpan = [&](int y, int x0, int x1) {
+    const size_t first = static_cast<size_t>(y) * static_cast<size_t>(cols);
+    for (uint32_t k = index->cellStart[first + x0]; k < index->cellStart[first + x1 + 1]; ++k) {
       consider(index->items[k]);
     }
+  };
+  // Buckets y0..y1 of column x, passed over when all are empty.
+  auto columnSpan = [&](int x, int y0, int y1) {
+    const size_t column = static_cast<size_t>(x) * static_cast<size_t>(rows);
+    if (index->colStart[column + y0] == index->colStart[column + y1 + 1]) return;
+    for (int y = y0; y <= y1; ++y) rowSpan(y, x, x);
   };
   for (int r = 0;; ++r) {
     if (r >= 2 && static_cast<float>(r - 1) * index->cell > best * 1.0001f + 0.01f) break;
@@ -246,13 +253,15 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
     const int xb = cx + r;
     const int ya = cy - r;
     const int yb = cy + r;
-    for (int y = std::max(ya, 0); y <= std::min(yb, rows - 1); ++y) {
-      if (y == ya || y == yb) {
-        for (int x = std::max(xa, 0); x <= std::min(xb, cols - 1); ++x) bucket(x, y);
-      } else {
-        if (xa >= 0) bucket(xa, y);
-        if (xb < cols) bucket(xb, y);
-      }
+    const int x0 = std::max(xa, 0);
+    const int x1 = std::min(xb, cols - 1);
+    if (ya >= 0) rowSpan(ya, x0, x1);
+    if (yb < rows && yb != ya) rowSpan(yb, x0, x1);
+    const int y0 = std::max(ya + 1, 0);
+    const int y1 = std::min(yb - 1, rows - 1);
+    if (y0 <= y1) {
+      if (xa >= 0) columnSpan(xa, y0, y1);
+      if (xb < cols && xb != xa) columnSpan(xb, y0, y1);
     }
     if (xa <= 0 && ya <= 0 && xb >= cols - 1 && yb >= rows - 1) break;  // the whole grid
   }
@@ -310,7 +319,16 @@ void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
     cellOf[i] = static_cast<uint32_t>(y * index.cols + x);
     ++index.cellStart[cellOf[i] + 1];
   }
-  for (size_t k = 0; k < cells; ++k) index.cellStart[k + 1] += index.cellStart[k];
+  index.colStart.assign(cells + 1, 0);
+  for (size_t k = 0; k < cells; ++k) {
+    const size_t x = k % static_cast<size_t>(index.cols);
+    const size_t y = k / static_cast<size_t>(index.cols);
+    index.colStart[x * static_cast<size_t>(index.rows) + y + 1] = index.cellStart[k + 1];
+  }
+  for (size_t k = 0; k < cells; ++k) {
+    index.cellStart[k + 1] += index.cellStart[k];
+    index.colStart[k + 1] += index.colStart[k];
+  }
   index.items.assign(flat.size(), 0);
   std::vector<uint32_t> fill(index.cellStart.begin(), index.cellStart.end() - 1);
   for (size_t i = 0; i < flat.size(); ++i) index.items[fill[cellOf[i]]++] = static_cast<uint32_t>(i);

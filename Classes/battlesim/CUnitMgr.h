@@ -166,6 +166,9 @@ class CUnitMgr : public engine::Node {
     int cols = 0;
     int rows = 0;
     std::vector<uint32_t> cellStart;  // cols * rows + 1 offsets into items
+    // Items before each bucket in column order (x * rows + y), so that an
+    // empty stretch of a column is passed over at once.
+    std::vector<uint32_t> colStart;
     std::vector<uint32_t> items;      // places in the flat side, by bucket, ascending
   };
   // The side's index when it can be used, else null.
