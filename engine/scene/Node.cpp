@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <typeinfo>
 
@@ -196,8 +197,17 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
     parent->removeChild(this, cleanup);
 }
 
+namespace {
+// A child is in a list at most once; the search runs from the back, where
+// the children added last (bullets and effects, which come and go most) are.
+std::vector<Node*>::iterator findChild(std::vector<Node*>& list, Node* child) {
+  auto it = std::find(list.rbegin(), list.rend(), child);
+  return it == list.rend() ? list.end() : std::prev(it.base());
+}
+}  // namespace
+
 void Node::detachChild(Node* child, std::vector<Node*>& list, bool cleanup) {
-  auto it = std::find(list.begin(), list.end(), child);
+  auto it = findChild(list, child);
   if (it == list.end()) return;
   // Keep the child alive through its exit hooks.
   child->retain();
@@ -206,7 +216,7 @@ void Node::detachChild(Node* child, std::vector<Node*>& list, bool cleanup) {
     child->onExit();
   }
   if (cleanup) child->cleanup();
-  it = std::find(list.begin(), list.end(), child);  // the hooks may change the list
+  it = findChild(list, child);  // the hooks may change the list
   if (it != list.end()) {
     list.erase(it);
     child->parent_ = nullptr;
