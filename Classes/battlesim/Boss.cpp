@@ -5,6 +5,8 @@
 
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CEntity.h"
+#include "battlesim/CSkill.h"
+#include "battlesim/CTileMap.h"
 #include "battlesim/GeneralSkillImpl.h"
 #include "data/IPublicData.h"
 #include "engine/actions/ActionInstant.h"
@@ -101,8 +103,10 @@ void Boss::dispatchSkill() {
   }
 }
 
-void Boss::castStageSkill(const msg::bb_skill_info::bb_skill& /*skill*/) {
-  // The battle skills are not built yet; the cast goes here once they are.
+void Boss::castStageSkill(const msg::bb_skill_info::bb_skill& skill) {
+  if (m_pEntity == nullptr) return;
+  CSkill::createSkill(m_pEntity, getUID(), skill.id(), skill.lv(), m_pEntity->getPosition(),
+                      CTileMap::getTileMap());
 }
 
 void Boss::upgradeData() {

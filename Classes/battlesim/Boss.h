@@ -69,8 +69,8 @@ class Boss {
 
  protected:
   Boss();
-  // Creates the battle skill `skill` for the boss's camp at its position.
-  // The one place a boss skill leaves this class.
+  // Creates the battle skill `skill` for the boss's camp at its position,
+  // with the tile map as parent. The one place a boss skill leaves this class.
   virtual void castStageSkill(const msg::bb_skill_info::bb_skill& skill);
 
  private:

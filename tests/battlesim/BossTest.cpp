@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BattleKit.h"
+#include "SkillKit.h"
 #include "battlesim/Boss.h"
 #include "battlesim/BossAir.h"
 #include "battlesim/BossTank.h"
@@ -19,6 +20,7 @@
 #include "battlesim/CAirUnit.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CBullet.h"
+#include "battlesim/CSkill.h"
 #include "battlesim/EntityPropCallback.h"
 #include "data/CUnitConfig.h"
 #include "data/CWeaponConfig.h"
@@ -323,6 +325,40 @@ TEST_F(BossTest, TheUnitManagerMakesBossesByUnitTypeWithTheirStages) {
   EXPECT_EQ(plain->getDamage(), 60 * 200);
   EXPECT_EQ(plain->getAngry(), 10) << "a full meter still empties";
   EXPECT_EQ(plain->getNameID(), 0);
+}
+
+TEST_F(BossTest, AFullMeterCastsTheStageSkillForTheBossOnTheTileMap) {
+  // Skill 13 raises its boss caster's attack by half for 2 s.
+  skillkit::addTables(
+      scene, env, R"(<SkillConfig><Skill id="13" name="Fury" hittime="0"/>
+</SkillConfig>)",
+      {{{"Fid", "13"}, {"Ftype", "5"}, {"Feffect", "50"}, {"Fduration_time", "2"}}});
+  Stages stages;
+  msg::bb_skill_info* stage = stages.Add();
+  stage->set_lv_start(1);
+  stage->set_lv_end(10);
+  stage->set_base_attack(100);
+  stage->set_plus_attack(50);
+  msg::bb_skill_info::bb_skill* skill = stage->add_skills();
+  skill->set_id(13);
+  skill->set_lv(1);
+  skill->set_percent(100);
+  Boss* boss = mgr->createBoss(0, kBossTank, 1, at(20, 20), stages);
+  ASSERT_NE(boss, nullptr);
+  CEntity* e = boss->getEntity();
+  e->setPropValue(CEntity::PROP_TOTAL_HP, Value(5000));
+  e->delHp(50 * 200, nullptr);
+  std::vector<CSkill*> casts;
+  for (engine::Node* child : map->getChildrenView()) {
+    if (auto* cast = dynamic_cast<CSkill*>(child)) casts.push_back(cast);
+  }
+  ASSERT_EQ(casts.size(), 1u);
+  EXPECT_EQ(e->getLv(), 2);
+  run(0.1);
+  EXPECT_EQ(boss->getAtkPlus(), 50);
+  EXPECT_EQ(e->getPropValue(CEntity::PROP_GROUND_ATK).asInt(), 300) << "(100 + 50 x 2) x 1.5";
+  run(2.0);
+  EXPECT_EQ(e->getPropValue(CEntity::PROP_GROUND_ATK).asInt(), 200);
 }
 
 TEST_F(BossTest, TheWorldBossAircraftIsNotTreatedAsAnAircraft) {
