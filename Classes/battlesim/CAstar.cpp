@@ -250,19 +250,31 @@ void CAstar::Expand(int tile, bool avoidBlocks, bool weighWalls) {
 
 template <bool kAvoidBlocks, bool kWeighWalls>
 void CAstar::ExpandWith(int tile) {
-  const int col = tile % m_nStride - 1;
-  const int row = tile / m_nStride - 1;
-  const int parentG = m_hot[tile].g;
+  // The members read for every neighbour, held in locals: the stores into the
+  // tiles' int fields below would otherwise make the compiler read them anew.
+  const int stride = m_nStride;
+  const uint32_t closedMark = m_nClosedMark;
+  const uint32_t openMark = m_nOpenMark;
+  Hot* const hots = m_hot.data();
+  const int col = tile % stride - 1;
+  const int row = tile / stride - 1;
+  const int toGoalCol = col - m_nGoalCol;
+  const int toGoalRow = row - m_nGoalRow;
+  const int parentG = hots[tile].g;
+  // The eight neighbours: the rows above and below as runs of three.
+  MarkRun3(tile - stride - 1);
+  MarkRead(tile - 1);
+  MarkRead(tile + 1);
+  MarkRun3(tile + stride - 1);
   for (const Step& step : kSteps) {
-    const int m = tile + step.dr * m_nStride + step.dc;
-    MarkRead(m);
-    Hot& hot = m_hot[m];
+    const int m = tile + step.dr * stride + step.dc;
+    Hot& hot = hots[m];
     // Closed in this search, or the border.
-    if (hot.mark >= m_nClosedMark) continue;
+    if (hot.mark >= closedMark) continue;
     if (kAvoidBlocks && hot.blocked) continue;
 
     int g = saturate(static_cast<int64_t>(parentG) + step.cost);
-    int h = 10 * (std::abs(col + step.dc - m_nGoalCol) + std::abs(row + step.dr - m_nGoalRow));
+    int h = 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr));
     // The whole accumulated G is multiplied, so the extra cost of a wall carries
     // on to every node reached through it.
     if (kWeighWalls && hot.occupied) {
@@ -275,8 +287,8 @@ void CAstar::ExpandWith(int tile) {
       }
     }
 
-    if (hot.mark != m_nOpenMark) {
-      hot.mark = m_nOpenMark;
+    if (hot.mark != openMark) {
+      hot.mark = openMark;
       hot.g = g;
       hot.h = h;
       hot.parent = tile;

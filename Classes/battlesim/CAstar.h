@@ -144,6 +144,12 @@ class CAstar {
   // No tile the remembered search read has changed since its version.
   bool StillValid(const Remembered& entry) const;
   void MarkRead(int tile) const { m_read[tile >> 6] |= uint64_t{1} << (tile & 63); }
+  // Tiles first, first + 1 and first + 2.
+  void MarkRun3(int first) const {
+    const int bit = first & 63;
+    m_read[first >> 6] |= uint64_t{7} << bit;
+    if (bit > 61) m_read[(first >> 6) + 1] |= uint64_t{7} >> (64 - bit);
+  }
   void NoteChange(int tile) {
     ++m_nVersion;
     m_changeLog[m_nVersion & (kChangeLog - 1)] = tile;
