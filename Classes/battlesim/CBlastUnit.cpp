@@ -7,6 +7,7 @@
 #include "battlesim/CUnitPart.h"
 #include "battlesim/EntityAction.h"
 #include "battlesim/EntityPropCallback.h"
+#include "battlesim/ReplaySteps.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 
@@ -180,7 +181,18 @@ void CBlastUnit::setActionList(const google::protobuf::RepeatedPtrField<msg::ent
 }
 
 void CBlastUnit::doActionList(float clock, float dt) {
-  if (m_actionList.empty() || isDead() || isFire()) return;
+  if (m_actionList.empty() || isDead()) return;
+  if (isFire()) {
+    // After its recorded shot a blast unit stays in its firing status until
+    // it dies; its recorded death must still come, or it would stand for the
+    // rest of the replay.
+    const msg::entity_action& head = m_actionList.Get(0);
+    if (head.type() == ACTION_DEAD && ReplaySteps::isDue(head, clock)) {
+      ReplaySteps::dropHead(m_actionList);
+      setDead();
+    }
+    return;
+  }
   const msg::entity_action& head = m_actionList.Get(0);
   const int left = m_actionList.size();
   if (head.type() == ACTION_FIRE && head.time() >= clock && m_nFireDealtAt != left) {

@@ -256,4 +256,33 @@ TEST_F(BlastAirTest, AReplayedBlastHurtsAroundTheRecordedTileOnceWithoutTheUnitD
   EXPECT_FALSE(bomber->isDead());
 }
 
+TEST_F(BlastAirTest, AReplayedBlastUnitStillFiringDiesAtItsRecordedDeath) {
+  CEntity* target = make(kOther, kTank, at(20, 20), 1000);
+  auto* bomber = dynamic_cast<CBlastUnit*>(make(kPlayer, kBlast, at(21, 20)));
+  ASSERT_NE(bomber, nullptr);
+  google::protobuf::RepeatedPtrField<msg::entity_action> actions;
+  msg::entity_action* fire = actions.Add();
+  fire->set_time(10.0f);
+  fire->set_type(ACTION_FIRE);
+  fire->set_posx(21);
+  fire->set_posy(20);
+  fire->set_target_posx(20);
+  fire->set_target_posy(20);
+  msg::entity_action* dead = actions.Add();
+  dead->set_time(9.0f);
+  dead->set_type(ACTION_DEAD);
+  dead->set_posx(21);
+  dead->set_posy(20);
+  bomber->setActionList(actions);
+  float clock = 10.0f;
+  for (int i = 0; i < 10 && !bomber->isFire(); ++i, clock -= 0.05f)
+    bomber->doActionList(clock, 0.05f);
+  ASSERT_TRUE(bomber->isFire()) << "the recorded shot puts it in its firing status";
+  bomber->doActionList(9.5f, 0.05f);
+  EXPECT_FALSE(bomber->isDead()) << "not due yet";
+  bomber->doActionList(9.0f, 0.05f);
+  EXPECT_TRUE(bomber->isDead()) << "its recorded death comes although it is still firing";
+  EXPECT_LT(target->getCurrentHp(), 1000);
+}
+
 }  // namespace
