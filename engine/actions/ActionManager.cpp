@@ -39,8 +39,9 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   action->startWithTarget(target);
 }
 
-void ActionManager::detach(Action* action) {
+void ActionManager::detach(Entry* entry, Action* action) {
   action->removed_ = true;
+  entry->garbage = true;
   action->stop();
   hasGarbage_ = true;
 }
@@ -54,7 +55,7 @@ void ActionManager::removeAction(Action* action) {
   bool mine = std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end() ||
               std::find(e->added.begin(), e->added.end(), action) != e->added.end();
   if (!mine) return;
-  detach(action);
+  detach(e, action);
   if (!inPhase_) compact();
 }
 
@@ -63,9 +64,9 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   if (it == byTarget_.end()) return;
   Entry* e = it->second;
   for (Action* a : e->actions)
-    if (!a->removed_) detach(a);
+    if (!a->removed_) detach(e, a);
   for (Action* a : e->added)
-    if (!a->removed_) detach(a);
+    if (!a->removed_) detach(e, a);
   e->dead = true;
   byTarget_.erase(it);
   hasGarbage_ = true;
@@ -78,7 +79,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
   Entry* e = it->second;
   for (auto* list : {&e->actions, &e->added})
     for (Action* a : *list)
-      if (!a->removed_ && a->getTag() == tag) detach(a);
+      if (!a->removed_ && a->getTag() == tag) detach(e, a);
   if (!inPhase_) compact();
 }
 
@@ -139,6 +140,9 @@ void ActionManager::compact() {
   std::vector<Action*> doomed;
   std::vector<Entry*> deadEntries;
   for (Entry* e : order_) {
+    // Only a node that lost an action can hold removed ones or be left empty.
+    if (!e->garbage && !e->dead) continue;
+    e->garbage = false;
     for (auto* list : {&e->actions, &e->added}) {
       // In place, keeping the order of both the kept and the removed: this
       // runs after every frame with a removal, over every node with actions.
@@ -182,7 +186,7 @@ void ActionManager::update(float dt) {
       float stepDt = (!a->stepped_ && a->startEpoch_ == epoch_) ? 0.0f : dt;
       a->stepped_ = true;
       a->step(stepDt);
-      if (!a->removed_ && a->isDone()) detach(a);
+      if (!a->removed_ && a->isDone()) detach(e, a);
     }
     target->release();
   }

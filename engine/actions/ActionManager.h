@@ -63,9 +63,10 @@ class ActionManager : public Ref {
     std::vector<Action*> added;    // retained, started during the phase
     bool paused = false;
     bool dead = false;
+    bool garbage = false;  // an action of it was removed since the last compact
   };
 
-  void detach(Action* action);
+  void detach(Entry* entry, Action* action);
   void compact();
 
   std::vector<Entry*> order_;
