@@ -48,6 +48,15 @@ int alive(const std::vector<CEntity*>& side) {
   return n;
 }
 
+// Whether any is alive; the frame loops ask on every frame, and the first
+// live one answers.
+bool anyAlive(const std::vector<CEntity*>& side) {
+  for (CEntity* e : side) {
+    if (!e->isDead()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // The battle screen's side of the callback, as far as the record goes.
@@ -210,8 +219,8 @@ HeadlessBattle::Outcome HeadlessBattle::run(const Scenario& scenario, Record* re
   std::vector<CEntity*> shooters = battle.attackers;
   shooters.insert(shooters.end(), battle.defenders.begin(), battle.defenders.end());
 
-  while (outcome.elapsed < scenario.timeLimit && alive(battle.defenders) > 0 &&
-         alive(battle.attackers) > 0) {
+  while (outcome.elapsed < scenario.timeLimit && anyAlive(battle.defenders) &&
+         anyAlive(battle.attackers)) {
     recorder.clock -= step;
     frames_.step(step);
     outcome.elapsed += step;
@@ -260,8 +269,8 @@ HeadlessBattle::ReplayOutcome HeadlessBattle::replay(const Record& record, float
   // The replay clock stops at 0 as the battle's did.
   const float until = std::min(record.outcome.elapsed + extraSeconds, scenario.timeLimit);
   auto going = [&] {
-    const bool troopsLeft = alive(battle.attackers) > 0 || next < scenario.wave.size();
-    return result.outcome.elapsed < until && alive(battle.defenders) > 0 && troopsLeft;
+    const bool troopsLeft = anyAlive(battle.attackers) || next < scenario.wave.size();
+    return result.outcome.elapsed < until && anyAlive(battle.defenders) && troopsLeft;
   };
   while (going()) {
     screen.clock -= step;
