@@ -86,7 +86,6 @@ class HeadlessBattle::Recorder : public EntityPropCallback {
   // A shot step for every shot fired since the last look, at the shooter's
   // target of the moment.
   void shots(const std::vector<CEntity*>& entities) {
-    if (record_ == nullptr) return;  // nothing to write: no walk over every shooter per frame
     for (CEntity* e : entities) {
       int& seen = fired_[e->getEntityID()];
       for (; seen < e->getFireTimes(); ++seen) {
