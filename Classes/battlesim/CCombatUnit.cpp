@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battlescreens/GeneralSkillShowImpl.h"
+#include "battlesim/BossTableValues.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CBullet.h"
@@ -103,7 +104,7 @@ bool CCombatUnit::initCombatUnit(int camp, int nameId, int lv, const Vec2& point
                            : RANGE_SINGLE;
       m_fDamageRange = CCorpsData::getProp(*row, "Fdamage_range") * unitScale();
       m_fAttackMultiply = CCorpsData::getAttackMultiply(*row);
-      addFavours(CCorpsData::getAttackFavour(*row));
+      addAttackFavours(CCorpsData::getAttackFavour(*row), m_setFavour);
       troop = true;
     }
   }
@@ -123,29 +124,16 @@ bool CCombatUnit::initCombatUnit(int camp, int nameId, int lv, const Vec2& point
   return true;
 }
 
-void CCombatUnit::addFavours(const std::string& list) {
-  std::vector<std::string> favours;
-  ShareFunction::splitString(list.c_str(), ",", favours);
-  for (const std::string& f : favours) m_setFavour.insert(std::atoi(f.c_str()));
-}
-
 void CCombatUnit::initFromBossTable(int nameId, int lv) {
-  CBossData* boss = CBossData::getBossData();
+  BossTableValues boss;
   // A kind in neither table keeps the values of the entity's own initialisation.
-  if (boss == nullptr || boss->getDic(nameId, lv) == nullptr) return;
-  setPropValue(PROP_TOTAL_HP, Value(boss->getHp(nameId, lv)));
-  setPropValue(PROP_GROUND_ATK, Value(boss->getGroundDamage(nameId, lv)));
-  setPropValue(PROP_AIR_ATK, Value(boss->getAirDamage(nameId, lv)));
-  setPropValue(PROP_DEFENSE, Value(0));
-  setPropValue(PROP_FIRE_RADIUS, Value(static_cast<float>(boss->getRangeOfFire(nameId, lv))));
-  setPropValue(PROP_FIRE_RATE, Value(boss->getFireRate(nameId, lv)));
-  setPropValue(PROP_MOVE_SPEED, Value(boss->getMoveSpeed(nameId, lv)));
-  m_eTargetRange = boss->getDamageType(nameId, lv) == RANGE_AREA ? RANGE_AREA : RANGE_SINGLE;
-  m_fAttackMultiply = boss->getAttackMultiply(nameId, lv);
-  m_fDamageRange = static_cast<float>(boss->getDamageRange(nameId, lv)) * unitScale();
-  m_fDefRange = static_cast<float>(boss->getDefRange(nameId, lv)) * unitScale();
+  if (!BossTableValues::apply(*this, nameId, lv, boss)) return;
+  m_eTargetRange = boss.targetRange;
+  m_fAttackMultiply = boss.attackMultiply;
+  m_fDamageRange = boss.damageRange;
+  m_fDefRange = boss.defRange;
   if (m_fDefRange < 1) m_fDefRange = wholeMap();
-  addFavours(boss->getAttackFavour(nameId, lv));
+  addAttackFavours(boss.favours, m_setFavour);
   if (m_pBloodBar == nullptr) return;
   engine::Sprite* sign = engine::Sprite::createWithSpriteFrameName("smjdt_boss.png");
   if (sign == nullptr) return;

@@ -123,7 +123,6 @@ class CCombatUnit : public CEntity, public WeaponOwner {
   // point follows and the path is dropped.
   void followTarget(CEntity* target);
   CWeapon* makeWeapon(int weaponId);
-  void addFavours(const std::string& list);
   // The values of a kind without a troop row (a boss), and its boss sign.
   void initFromBossTable(int nameId, int lv);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "battlesim/BossTableValues.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CBullet.h"
 #include "battlesim/CTileMap.h"
@@ -14,7 +15,6 @@
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/GeneralSkillImpl.h"
 #include "battlesim/ReplaySteps.h"
-#include "data/CBossData.h"
 #include "data/CBuildingData.h"
 #include "data/CUnitConfig.h"
 #include "data/Resolution.h"
@@ -78,7 +78,7 @@ bool CTurrent::initBuildindUnit(int camp, int nameId, int lv, const Vec2& pos, i
       m_fDamageRange = CBuildingData::getProp(*row, "Fdamage_range") * unitScale();
       m_fAttackMultiply = CBuildingData::getAttackMultiply(*row);
       m_fAttackCD = CBuildingData::getProp(*row, "Fattack_cd");
-      addFavours(CBuildingData::getAttackFavour(*row));
+      addAttackFavours(CBuildingData::getAttackFavour(*row), m_setFavour);
       fromTable = true;
     }
   }
@@ -95,28 +95,15 @@ bool CTurrent::initBuildindUnit(int camp, int nameId, int lv, const Vec2& pos, i
   return true;
 }
 
-void CTurrent::addFavours(const std::string& list) {
-  std::vector<std::string> favours;
-  ShareFunction::splitString(list.c_str(), ",", favours);
-  for (const std::string& f : favours) m_setFavour.insert(std::atoi(f.c_str()));
-}
-
 void CTurrent::initFromBossTable(int nameId, int lv) {
-  CBossData* boss = CBossData::getBossData();
+  BossTableValues boss;
   // A kind in neither table keeps the values of the entity's own initialisation.
-  if (boss == nullptr || boss->getDic(nameId, lv) == nullptr) return;
-  setPropValue(PROP_TOTAL_HP, Value(boss->getHp(nameId, lv)));
-  setPropValue(PROP_GROUND_ATK, Value(boss->getGroundDamage(nameId, lv)));
-  setPropValue(PROP_AIR_ATK, Value(boss->getAirDamage(nameId, lv)));
-  setPropValue(PROP_DEFENSE, Value(0));
-  setPropValue(PROP_FIRE_RADIUS, Value(static_cast<float>(boss->getRangeOfFire(nameId, lv))));
-  setPropValue(PROP_FIRE_RATE, Value(boss->getFireRate(nameId, lv)));
-  setPropValue(PROP_MOVE_SPEED, Value(boss->getMoveSpeed(nameId, lv)));
-  m_eTargetRange = boss->getDamageType(nameId, lv) == RANGE_AREA ? RANGE_AREA : RANGE_SINGLE;
-  m_fAttackMultiply = boss->getAttackMultiply(nameId, lv);
-  m_fDamageRange = static_cast<float>(boss->getDamageRange(nameId, lv)) * unitScale();
+  if (!BossTableValues::apply(*this, nameId, lv, boss)) return;
+  m_eTargetRange = boss.targetRange;
+  m_fAttackMultiply = boss.attackMultiply;
+  m_fDamageRange = boss.damageRange;
   m_fAttackCD = 0;
-  addFavours(boss->getAttackFavour(nameId, lv));
+  addAttackFavours(boss.favours, m_setFavour);
 }
 
 void CTurrent::addRangeCircle(int tag, const std::string& picture) {
@@ -142,7 +129,7 @@ void CTurrent::upgradeData() {
                        : RANGE_SINGLE;
   m_fDamageRange = CBuildingData::getProp(*row, "Fdamage_range") * unitScale();
   m_fAttackMultiply = CBuildingData::getAttackMultiply(*row);
-  addFavours(CBuildingData::getAttackFavour(*row));  // earlier favours stay
+  addAttackFavours(CBuildingData::getAttackFavour(*row), m_setFavour);  // earlier favours stay
 }
 
 void CTurrent::setSelect(bool selected, bool hideArrows) {

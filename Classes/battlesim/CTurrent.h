@@ -71,7 +71,6 @@ class CTurrent : public CBuildingUnit, public WeaponOwner {
  protected:
   CTurrent() = default;
   CWeapon* makeWeapon(int weaponId);
-  void addFavours(const std::string& list);
   // The values of a kind without a building row (a boss turret, level above 0).
   void initFromBossTable(int nameId, int lv);
   // A hidden circle child (z -1) made by ShareFunction::getFullRange.
