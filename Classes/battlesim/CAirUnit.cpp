@@ -6,20 +6,6 @@
 
 using engine::Vec2;
 
-namespace {
-
-CEntity::GOAL* goalAt(int type, CEntity* target, const Vec2& tile) {
-  auto* goal = new CEntity::GOAL();
-  goal->type = type;
-  goal->target = target;
-  goal->point = tile;
-  goal->flag = 0;
-  goal->timer = 1.0f;
-  return goal;
-}
-
-}  // namespace
-
 CAirUnit* CAirUnit::createCombatUnit(int camp, int nameId, int lv, const Vec2& point,
                                      int entityId) {
   auto* unit = new CAirUnit();
@@ -60,26 +46,18 @@ bool CAirUnit::updateTarget(bool /*useDefRange*/) {
     CEntity* candidate = mgr->getSelfUnitByPrefer(this, m_setFavour, radius, 0, true);
     if (candidate == nullptr) candidate = mgr->getUnitNearest(this, radius, false, 0, true);
     if (candidate == nullptr || candidate == current) return false;
-    m_path.clear();
-    InsertGoal(goalAt(GOAL_HEAL, candidate, tileOf(candidate->getPosition())));
-    if (m_pCallBack != nullptr) m_pCallBack->fireCallback(this, candidate);
+    insertTargetGoal(GOAL_HEAL, candidate, 1.0f);
     return true;
   }
-  CEntity* candidate = mgr->getEnemyUnitByPrefer(this, m_setFavour, radius, 0);
-  if (candidate == nullptr) candidate = mgr->getUnitNearest(this, radius, true, 0, false);
+  CEntity* candidate = pickEnemy(mgr, radius);
   if (candidate == nullptr) return false;
-  if (!m_bTargetShown) {
-    candidate->showTarget(75);
-    m_bTargetShown = true;
-  }
+  markFirstTarget(candidate);
   if (candidate == current) {
     followTarget(candidate);
     return false;
   }
   if (current != nullptr) return false;  // an aircraft never switches targets
-  m_path.clear();
-  InsertGoal(goalAt(GOAL_ATTACK, candidate, tileOf(candidate->getPosition())));
-  if (m_pCallBack != nullptr) m_pCallBack->fireCallback(this, candidate);
+  insertTargetGoal(GOAL_ATTACK, candidate, 1.0f);
   return true;
 }
 

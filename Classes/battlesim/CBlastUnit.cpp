@@ -13,20 +13,6 @@
 
 using engine::Vec2;
 
-namespace {
-
-CEntity::GOAL* attackGoal(CEntity* target, const Vec2& tile) {
-  auto* goal = new CEntity::GOAL();
-  goal->type = CEntity::GOAL_ATTACK;
-  goal->target = target;
-  goal->point = tile;
-  goal->flag = 0;
-  goal->timer = 1.0f;
-  return goal;
-}
-
-}  // namespace
-
 CBlastUnit* CBlastUnit::createCombatUnit(int camp, int nameId, int lv, const Vec2& point,
                                          int entityId) {
   auto* unit = new CBlastUnit();
@@ -100,21 +86,15 @@ bool CBlastUnit::updateTarget(bool /*useDefRange*/) {
   CUnitMgr* mgr = CUnitMgr::getUnitMgr();
   if (mgr == nullptr) return false;
   const float radius = m_fDefRange;
-  CEntity* candidate = mgr->getEnemyUnitByPrefer(this, m_setFavour, radius, 0);
-  if (candidate == nullptr) candidate = mgr->getUnitNearest(this, radius, true, 0, false);
+  CEntity* candidate = pickEnemy(mgr, radius);
   if (candidate == nullptr) return false;
-  if (!m_bTargetShown) {
-    candidate->showTarget(75);
-    m_bTargetShown = true;
-  }
+  markFirstTarget(candidate);
   GOAL* goal = getCurrentGoal();
   if (goal != nullptr && candidate == goal->target) {
     followTarget(candidate);
     return false;
   }
-  m_path.clear();
-  InsertGoal(attackGoal(candidate, tileOf(candidate->getPosition())));
-  if (m_pCallBack != nullptr) m_pCallBack->fireCallback(this, candidate);
+  insertTargetGoal(GOAL_ATTACK, candidate, 1.0f);
   return true;
 }
 

@@ -386,8 +386,7 @@ bool CCombatUnit::updateTarget(bool useDefRange) {
   CUnitMgr* mgr = CUnitMgr::getUnitMgr();
   if (mgr == nullptr) return false;
   const float radius = useDefRange ? m_fDefRange : getFireRadius();
-  CEntity* candidate = mgr->getEnemyUnitByPrefer(this, m_setFavour, radius, 0);
-  if (candidate == nullptr) candidate = mgr->getUnitNearest(this, radius, true, 0, false);
+  CEntity* candidate = pickEnemy(mgr, radius);
   GOAL* goal = getCurrentGoal();
   if (candidate == nullptr) {
     if (m_bDirectPath) {
@@ -404,21 +403,34 @@ bool CCombatUnit::updateTarget(bool useDefRange) {
     }
   }
   if (candidate == nullptr) return false;
-  if (!m_bTargetShown) {
-    candidate->showTarget(75);
-    m_bTargetShown = true;
-  }
+  markFirstTarget(candidate);
   if (goal != nullptr && candidate == goal->target) {
     followTarget(candidate);
     return false;
   }
   if (goal == nullptr || goal->target == nullptr || m_bDirectPath) {
-    m_path.clear();
-    InsertGoal(newGoal(GOAL_ATTACK, candidate, tileOf(candidate->getPosition()), 0, 0));
-    if (m_pCallBack != nullptr) m_pCallBack->fireCallback(this, candidate);
+    insertTargetGoal(GOAL_ATTACK, candidate, 0);
     return true;
   }
   return false;  // a ground unit on a normal path keeps the target it walks to
+}
+
+CEntity* CCombatUnit::pickEnemy(CUnitMgr* mgr, float radius) {
+  CEntity* candidate = mgr->getEnemyUnitByPrefer(this, m_setFavour, radius, 0);
+  if (candidate == nullptr) candidate = mgr->getUnitNearest(this, radius, true, 0, false);
+  return candidate;
+}
+
+void CCombatUnit::markFirstTarget(CEntity* target) {
+  if (m_bTargetShown) return;
+  target->showTarget(75);
+  m_bTargetShown = true;
+}
+
+void CCombatUnit::insertTargetGoal(int type, CEntity* target, float timer) {
+  m_path.clear();
+  InsertGoal(newGoal(type, target, tileOf(target->getPosition()), 0, timer));
+  if (m_pCallBack != nullptr) m_pCallBack->fireCallback(this, target);
 }
 
 void CCombatUnit::updatePath(CEntity* target) {

@@ -23,6 +23,7 @@
 #include "battlesim/CEntity.h"
 #include "battlesim/WeaponOwner.h"
 
+class CUnitMgr;
 class CWeapon;
 
 class CCombatUnit : public CEntity, public WeaponOwner {
@@ -123,6 +124,13 @@ class CCombatUnit : public CEntity, public WeaponOwner {
   // point follows and the path is dropped.
   void followTarget(CEntity* target);
   CWeapon* makeWeapon(int weaponId);
+  // The preferred enemy within `radius`, else the nearest one; null when none.
+  CEntity* pickEnemy(CUnitMgr* mgr, float radius);
+  // Shows the target marker on the first target the unit ever picks.
+  void markFirstTarget(CEntity* target);
+  // Drops the path, inserts a goal of `type` at the target's tile (flag 0) and
+  // tells the fire callback.
+  void insertTargetGoal(int type, CEntity* target, float timer);
   // The values of a kind without a troop row (a boss), and its boss sign.
   void initFromBossTable(int nameId, int lv);
 
