@@ -66,19 +66,8 @@ bool CTurrent::initBuildindUnit(int camp, int nameId, int lv, const Vec2& pos, i
   if (CBuildingData* table = CBuildingData::getBuildingData()) {
     const MapRow* row = table->findInfo(nameId, lv);
     if (row != nullptr && !row->empty()) {
-      setPropValue(PROP_GROUND_ATK,
-                   Value(static_cast<int>(CBuildingData::getProp(*row, "Fground_attack"))));
-      setPropValue(PROP_AIR_ATK,
-                   Value(static_cast<int>(CBuildingData::getProp(*row, "Fair_attack"))));
-      setPropValue(PROP_FIRE_RADIUS, Value(CBuildingData::getProp(*row, "Frange_of_fire")));
-      setPropValue(PROP_FIRE_RATE, Value(CBuildingData::getProp(*row, "Fspeed_of_fire")));
-      m_eTargetRange = static_cast<int>(CBuildingData::getProp(*row, "Fdamage_type")) == RANGE_AREA
-                           ? RANGE_AREA
-                           : RANGE_SINGLE;
-      m_fDamageRange = CBuildingData::getProp(*row, "Fdamage_range") * unitScale();
-      m_fAttackMultiply = CBuildingData::getAttackMultiply(*row);
+      applyBuildingRow(*row);
       m_fAttackCD = CBuildingData::getProp(*row, "Fattack_cd");
-      addAttackFavours(CBuildingData::getAttackFavour(*row), m_setFavour);
       fromTable = true;
     }
   }
@@ -119,17 +108,21 @@ void CTurrent::upgradeData() {
   CBuildingData* table = CBuildingData::getBuildingData();
   const MapRow* row = table != nullptr ? table->findInfo(getNameID(), getLv()) : nullptr;
   if (row == nullptr || row->empty()) return;
+  applyBuildingRow(*row);  // earlier favours stay
+}
+
+void CTurrent::applyBuildingRow(const MapRow& row) {
   setPropValue(PROP_GROUND_ATK,
-               Value(static_cast<int>(CBuildingData::getProp(*row, "Fground_attack"))));
-  setPropValue(PROP_AIR_ATK, Value(static_cast<int>(CBuildingData::getProp(*row, "Fair_attack"))));
-  setPropValue(PROP_FIRE_RADIUS, Value(CBuildingData::getProp(*row, "Frange_of_fire")));
-  setPropValue(PROP_FIRE_RATE, Value(CBuildingData::getProp(*row, "Fspeed_of_fire")));
-  m_eTargetRange = static_cast<int>(CBuildingData::getProp(*row, "Fdamage_type")) == RANGE_AREA
+               Value(static_cast<int>(CBuildingData::getProp(row, "Fground_attack"))));
+  setPropValue(PROP_AIR_ATK, Value(static_cast<int>(CBuildingData::getProp(row, "Fair_attack"))));
+  setPropValue(PROP_FIRE_RADIUS, Value(CBuildingData::getProp(row, "Frange_of_fire")));
+  setPropValue(PROP_FIRE_RATE, Value(CBuildingData::getProp(row, "Fspeed_of_fire")));
+  m_eTargetRange = static_cast<int>(CBuildingData::getProp(row, "Fdamage_type")) == RANGE_AREA
                        ? RANGE_AREA
                        : RANGE_SINGLE;
-  m_fDamageRange = CBuildingData::getProp(*row, "Fdamage_range") * unitScale();
-  m_fAttackMultiply = CBuildingData::getAttackMultiply(*row);
-  addAttackFavours(CBuildingData::getAttackFavour(*row), m_setFavour);  // earlier favours stay
+  m_fDamageRange = CBuildingData::getProp(row, "Fdamage_range") * unitScale();
+  m_fAttackMultiply = CBuildingData::getAttackMultiply(row);
+  addAttackFavours(CBuildingData::getAttackFavour(row), m_setFavour);
 }
 
 void CTurrent::setSelect(bool selected, bool hideArrows) {

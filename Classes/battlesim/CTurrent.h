@@ -15,6 +15,7 @@
 
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/WeaponOwner.h"
+#include "data/ConfigRow.h"
 
 class CWeapon;
 
@@ -73,6 +74,9 @@ class CTurrent : public CBuildingUnit, public WeaponOwner {
   CWeapon* makeWeapon(int weaponId);
   // The values of a kind without a building row (a boss turret, level above 0).
   void initFromBossTable(int nameId, int lv);
+  // Attacks, fire radius and rate, target range, damage range and multiply
+  // and the favours (added to the earlier ones) of a building-table row.
+  void applyBuildingRow(const MapRow& row);
   // A hidden circle child (z -1) made by ShareFunction::getFullRange.
   void addRangeCircle(int tag, const std::string& picture);
   // Turns every part to the heading; true when all face it (stops at the
