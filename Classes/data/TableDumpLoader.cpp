@@ -41,6 +41,23 @@ void deliver(const TableDumpScanner::Rows& rows, const std::string& fileName,
   }
 }
 
+// What a load answers for rows the scanner read: false, after `badRootLine`,
+// when the root is not the dump's; true otherwise, with the rows delivered or
+// the missing table logged.
+bool deliverScanned(const TableDumpScanner::Rows& rows, const char* badRootLine,
+                    const std::string& fileName, const RecordSink& sink) {
+  if (!rows.root.equals("mysqldump")) {
+    engine::log("%s", badRootLine);
+    return false;
+  }
+  if (!rows.hasTable) {
+    logNoTable(fileName);
+    return true;
+  }
+  deliver(rows, fileName, sink);
+  return true;
+}
+
 }  // namespace
 
 bool TableDumpLoader::loadWithTinyXml(const std::string& path, LogStyle style,
@@ -62,17 +79,9 @@ bool TableDumpLoader::parseWithTinyXml(const char* text, size_t length, const st
   // same rows and lines as the document walk below, without the document.
   TableDumpScanner::Rows rows;
   if (TableDumpScanner::scan(text, length, rows)) {
-    if (!rows.root.equals("mysqldump")) {
-      engine::log("%s",
-                  plain ? "read root node error name" : "read root node(mysqldump) error name");
-      return false;
-    }
-    if (!rows.hasTable) {
-      logNoTable(fileName);
-      return true;
-    }
-    deliver(rows, fileName, sink);
-    return true;
+    return deliverScanned(
+        rows, plain ? "read root node error name" : "read root node(mysqldump) error name",
+        fileName, sink);
   }
   XMLDocument doc(true, PRESERVE_WHITESPACE);
   XMLError err = doc.Parse(text, length);
@@ -138,16 +147,7 @@ bool TableDumpLoader::parseWithRapidXml(const std::string& text, const std::stri
   TableDumpScanner::Rows rows;
   if (TableDumpScanner::scan(text.data(), text.size(), rows)) {
     // One root element: when it is not the dump's, the document has another.
-    if (!rows.root.equals("mysqldump")) {
-      engine::log("%s", "read root node(mysqldump) error name");
-      return false;
-    }
-    if (!rows.hasTable) {
-      logNoTable(fileName);
-      return true;
-    }
-    deliver(rows, fileName, sink);
-    return true;
+    return deliverScanned(rows, "read root node(mysqldump) error name", fileName, sink);
   }
   RapidXmlDocument doc;
   if (!doc.parse(text, fileName)) return false;
