@@ -44,6 +44,13 @@ bool CBaseLayer::m_bIsNewPlayerIsOver = false;
 
 namespace {
 
+// A reply body that does not parse is dropped after one "parseError" line.
+bool parsed(google::protobuf::MessageLite& reply, const void* data, int len) {
+  if (reply.ParseFromArray(data, len)) return true;
+  engine::log("parseError");
+  return false;
+}
+
 template <class Message>
 void Send(int cmd, const Message& message) {
   std::string body;
@@ -228,10 +235,7 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
 
 void CBaseLayer::onLoginReply(const void* data, int len) {
   msg::login_reply reply;
-  if (!reply.ParseFromArray(data, len)) {
-    engine::log("parseError");
-    return;
-  }
+  if (!parsed(reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) {
       // Above the loading screen (z 1045) and its dialogs.
@@ -261,10 +265,7 @@ void CBaseLayer::onLoginReply(const void* data, int len) {
 
 void CBaseLayer::onUserInfoReply(const void* data, int len) {
   msg::user_info_reply reply;
-  if (!reply.ParseFromArray(data, len)) {
-    engine::log("parseError");
-    return;
-  }
+  if (!parsed(reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     return;
@@ -296,10 +297,7 @@ void CBaseLayer::onUserInfoReply(const void* data, int len) {
 
 void CBaseLayer::onTroopInfoReply(const void* data, int len) {
   msg::army_produce_info_reply reply;
-  if (!reply.ParseFromArray(data, len)) {
-    engine::log("parseError");
-    return;
-  }
+  if (!parsed(reply, data, len)) return;
   reportProgress(2);
   if (m_bPlaced) return;
   m_bPlaced = true;
@@ -314,10 +312,7 @@ void CBaseLayer::onTroopInfoReply(const void* data, int len) {
 
 void CBaseLayer::onBaseInfoReply(const void* data, int len) {
   msg::base_info_reply reply;
-  if (!reply.ParseFromArray(data, len)) {
-    engine::log("parseError");
-    return;
-  }
+  if (!parsed(reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     engine::log("base_info_reply reply.err_no() != 0");
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
@@ -329,10 +324,7 @@ void CBaseLayer::onBaseInfoReply(const void* data, int len) {
 
 void CBaseLayer::onNicknameReply(const void* data, int len) {
   msg::change_nickname_reply reply;
-  if (!reply.ParseFromArray(data, len)) {
-    engine::log("parseError");
-    return;
-  }
+  if (!parsed(reply, data, len)) return;
   const int err = reply.reply().err_no();
   if (err != 0) {
     if (err == 1011) {
@@ -363,10 +355,7 @@ void CBaseLayer::onNicknameReply(const void* data, int len) {
 
 void CBaseLayer::onTaskRewardReply(const void* data, int len) {
   msg::get_task_reward_reply reply;
-  if (!reply.ParseFromArray(data, len)) {
-    engine::log("parseError");
-    return;
-  }
+  if (!parsed(reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     return;
@@ -385,10 +374,7 @@ void CBaseLayer::onTaskRewardReply(const void* data, int len) {
 
 void CBaseLayer::onAchievementRewardReply(const void* data, int len) {
   msg::get_achievement_reward_reply reply;
-  if (!reply.ParseFromArray(data, len)) {
-    engine::log("parseError");
-    return;
-  }
+  if (!parsed(reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     return;
@@ -398,10 +384,7 @@ void CBaseLayer::onAchievementRewardReply(const void* data, int len) {
 
 void CBaseLayer::onActivityNoticeReply(const void* data, int len) {
   msg::get_activity_notice_reply reply;
-  if (!reply.ParseFromArray(data, len)) {
-    engine::log("parseError");
-    return;
-  }
+  if (!parsed(reply, data, len)) return;
   if (reply.reply().err_no() != 0) return;
   if (reply.notice_list_size() == 0) {
     showLoginThreeLayerLater();
