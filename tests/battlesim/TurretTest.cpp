@@ -233,7 +233,9 @@ TEST_F(TurretTableTest, RangeCirclesFollowTheFireRadiusWhileSelected) {
     }
     t->setSelect(false, false);
     EXPECT_FALSE(fire->isVisible());
-    if (silent != nullptr) EXPECT_FALSE(silent->isVisible());
+    if (silent != nullptr) {
+      EXPECT_FALSE(silent->isVisible());
+    }
     t->setDead();
   }
 }
