@@ -7,7 +7,6 @@
 #include "battlesim/CUnitPart.h"
 #include "battlesim/EntityAction.h"
 #include "battlesim/EntityPropCallback.h"
-#include "battlesim/ReplaySteps.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 
@@ -166,11 +165,7 @@ void CBlastUnit::doActionList(float clock, float dt) {
     // After its recorded shot a blast unit stays in its firing status until
     // it dies; its recorded death must still come, or it would stand for the
     // rest of the replay.
-    const msg::entity_action& head = m_actionList.Get(0);
-    if (head.type() == ACTION_DEAD && ReplaySteps::isDue(head, clock)) {
-      ReplaySteps::dropHead(m_actionList);
-      setDead();
-    }
+    takeRecordedDeath(clock);
     return;
   }
   const msg::entity_action& head = m_actionList.Get(0);

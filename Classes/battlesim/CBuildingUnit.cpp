@@ -951,10 +951,7 @@ void CBuildingUnit::doActionList(float clock, float /*dt*/) {
       ReplaySteps::dropHead(m_actionList);
       break;
     case ACTION_DEAD:
-      if (ReplaySteps::isDue(step, clock)) {
-        ReplaySteps::dropHead(m_actionList);
-        setDead();
-      }
+      takeRecordedDeath(clock);
       break;
     default:
       ReplaySteps::giveWay(m_actionList, clock, getEntityID());

@@ -712,10 +712,7 @@ void CCombatUnit::doActionList(float time, float dt) {
       break;
     }
     case ACTION_DEAD:
-      if (due) {
-        ReplaySteps::dropHead(m_actionList);
-        setDead();
-      }
+      takeRecordedDeath(time);
       break;
     case ACTION_ATTACK: {
       if (!due) break;

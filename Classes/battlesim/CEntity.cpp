@@ -6,14 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "battlescreens/SkillDispatchItem.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CSkill.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/CUnitPart.h"
+#include "battlesim/EntityAction.h"
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/GeneralSkillImpl.h"
-#include "battlescreens/SkillDispatchItem.h"
 #include "data/CUnitConfig.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
@@ -264,8 +265,7 @@ int CEntity::getDefense() { return getInt(PROP_DEFENSE); }
 
 float CEntity::getSpeed() {
   const Value* v = findProp(PROP_MOVE_SPEED);
-  return (v != nullptr ? v->asFloat() : 0.0f) * (1.0f + bonusShare(m_nExtSpd)) *
-         resolutionScale();
+  return (v != nullptr ? v->asFloat() : 0.0f) * (1.0f + bonusShare(m_nExtSpd)) * resolutionScale();
 }
 
 int CEntity::getATK(CEntity* target) {
@@ -827,4 +827,13 @@ void CEntity::delayDead() {
 void CEntity::showTarget(int animationId) {
   if (getChildByTag(TAG_TARGET_MARK) != nullptr) removeChildByTag(TAG_TARGET_MARK);
   addEffect(animationId, TAG_TARGET_MARK, 2100);
+}
+
+bool CEntity::takeRecordedDeath(float clock) {
+  if (m_actionList.empty()) return false;
+  const msg::entity_action& head = m_actionList.Get(0);
+  if (head.type() != ACTION_DEAD || !ReplaySteps::isDue(head, clock)) return false;
+  ReplaySteps::dropHead(m_actionList);
+  setDead();
+  return true;
 }

@@ -332,6 +332,10 @@ class CEntity : public engine::Node {
   const std::vector<engine::Vec2>& getChassisOffsets() const { return m_vecChassis; }
 
  protected:
+  // Replays: a recorded death at the head of the steps that is due (the
+  // replay clock has come down to its time) is dropped and the entity dies.
+  // Answers whether it did.
+  bool takeRecordedDeath(float clock);
   CEntity();
   // Counts a shot fired (the class Parts call it once per firing).
   void countFire() { ++m_nFireTimes; }

@@ -2,12 +2,7 @@
 
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CBullet.h"
-#include "battlesim/CUnitMgr.h"
-#include "battlesim/CUnitPart.h"
-#include "battlesim/CWeapon.h"
-#include "battlesim/EntityPropCallback.h"
 #include "engine/core/Log.h"
-#include "widgets/ShareFunction.h"
 
 using engine::Vec2;
 
@@ -32,50 +27,17 @@ bool CMindTurrent::initBuildindUnit(int camp, int nameId, int lv, const Vec2& po
 }
 
 bool CMindTurrent::updateTarget() {
-  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
-  if (mgr == nullptr) return false;
-  std::vector<CEntity*> list = mgr->getUnitsByArea(getPosition(), getFireRadius());
-  std::vector<CEntity*> kept;
-  for (CEntity* e : list) {
-    if (e->isDead() || !CUnitMgr::IsEnemy(e->getCamp(), getCamp())) continue;
-
-    kept.push_back(e);
-    if (m_pCallBack != nullptr) m_pCallBack->fireCallback(this, e);
-  }
+  std::vector<CEntity*> kept = volleyTargets([](CEntity*) { return true; });
   if (kept.empty()) return false;
   firing(kept);
   return true;
 }
 
 void CMindTurrent::firing(std::vector<CEntity*>& targets) {
-  if (getStatus() == STATUS_FIRE) return;
-  // Without a weapon nothing fires, and the turret does not enter a firing
-  // status it could never leave.
-  if (m_pAirWeapon == nullptr) return;
-  setStatus(STATUS_FIRE);
-  CUnitPart* part = getPart("weapon");
-  const int dir = part != nullptr ? part->GetRealDir() : 0;
-  for (CEntity* target : targets) {
-    float atk = static_cast<float>(getATK(target));
-    if (m_setFavour.count(target->getNameID()) != 0) atk *= m_fAttackMultiply;
-    if (!(CBattleRandom::rand() % 100 < m_fAttackCD)) continue;
-    m_pAirWeapon->firing(EFFECT_MIND_CONTROL, this, dir, target, getTargetRange(), atk,
-                         m_fDamageRange);
-  }
-  scheduleFireEnd();
-  ShareFunction::SoundPlay(m_pAirWeapon->getSoundByStatus(3), false);
+  fireVolley(targets, EFFECT_MIND_CONTROL,
+             [this] { return CBattleRandom::rand() % 100 < m_fAttackCD; });
 }
 
 bool CMindTurrent::Think(float dt) {
-  if (!CEntity::Think(dt)) return false;
-  for (CUnitPart* part : getParts()) part->update(dt);
-  if (isFire()) return true;
-  GOAL* goal = getCurrentGoal();
-  if (goal == nullptr) return true;
-  if (goal->type == GOAL_BUILD) {
-    setStatus(STATUS_STAND);
-  } else if (goal->type == GOAL_IDLE) {
-    if (!updateTarget()) idleTurn();
-  }
-  return true;
+  return thinkVolley(dt, [this] { return updateTarget(); });
 }

@@ -353,10 +353,7 @@ void CTurrent::doActionList(float time, float /*dt*/) {
       break;
     }
     case ACTION_DEAD:
-      if (due) {
-        ReplaySteps::dropHead(m_actionList);
-        setDead();
-      }
+      takeRecordedDeath(time);
       break;
     case ACTION_ATTACK: {
       if (!due) break;
@@ -379,4 +376,47 @@ void CTurrent::doActionList(float time, float /*dt*/) {
       ReplaySteps::giveWay(m_actionList, time, getEntityID());
       break;
   }
+}
+
+std::vector<CEntity*> CTurrent::volleyTargets(const std::function<bool(CEntity*)>& accept) {
+  std::vector<CEntity*> kept;
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (mgr == nullptr) return kept;
+  for (CEntity* e : mgr->getUnitsByArea(getPosition(), getFireRadius())) {
+    if (e->isDead() || !CUnitMgr::IsEnemy(e->getCamp(), getCamp()) || !accept(e)) continue;
+    kept.push_back(e);
+    if (m_pCallBack != nullptr) m_pCallBack->fireCallback(this, e);
+  }
+  return kept;
+}
+
+void CTurrent::fireVolley(const std::vector<CEntity*>& targets, int effect,
+                          const std::function<bool()>& hit) {
+  if (getStatus() == STATUS_FIRE) return;
+  if (m_pAirWeapon == nullptr) return;
+  setStatus(STATUS_FIRE);
+  CUnitPart* part = getPart("weapon");
+  const int dir = part != nullptr ? part->GetRealDir() : 0;
+  for (CEntity* target : targets) {
+    float atk = static_cast<float>(getATK(target));
+    if (m_setFavour.count(target->getNameID()) != 0) atk *= m_fAttackMultiply;
+    if (!hit()) continue;
+    m_pAirWeapon->firing(effect, this, dir, target, getTargetRange(), atk, m_fDamageRange);
+  }
+  scheduleFireEnd();
+  ShareFunction::SoundPlay(m_pAirWeapon->getSoundByStatus(3), false);
+}
+
+bool CTurrent::thinkVolley(float dt, const std::function<bool()>& search) {
+  if (!CEntity::Think(dt)) return false;
+  for (CUnitPart* part : getParts()) part->update(dt);
+  if (isFire()) return true;
+  GOAL* goal = getCurrentGoal();
+  if (goal == nullptr) return true;
+  if (goal->type == GOAL_BUILD) {
+    setStatus(STATUS_STAND);
+  } else if (goal->type == GOAL_IDLE) {
+    if (!search()) idleTurn();
+  }
+  return true;
 }

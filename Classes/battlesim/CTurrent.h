@@ -10,8 +10,10 @@
 // ("weapon", "air_weapon"). Two range circles (tags 10 and 11) show the reach
 // while the turret is selected. Main thread only.
 
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/WeaponOwner.h"
@@ -87,6 +89,19 @@ class CTurrent : public CBuildingUnit, public WeaponOwner {
   // The wait of one fire-rate period, then fireEnd. A rate of 0 or less ends
   // the shot at the next action step instead of never.
   void scheduleFireEnd();
+
+  // What the volley turrets (freeze and mind control) share. The live enemies
+  // within the fire radius that `accept` takes, in the manager's area order,
+  // each reported to the battle screen as a target.
+  std::vector<CEntity*> volleyTargets(const std::function<bool(CEntity*)>& accept);
+  // One volley of the air weapon with `effect` (a BULLET_EFFECT): one shot at
+  // each target for which `hit` answers true, asked in list order. Nothing
+  // when already firing or without an air weapon (never stuck firing).
+  void fireVolley(const std::vector<CEntity*>& targets, int effect,
+                  const std::function<bool()>& hit);
+  // A volley turret's tick: parts turned, no search while firing, standing
+  // while built, and while idle `search` or else a random turn.
+  bool thinkVolley(float dt, const std::function<bool()>& search);
 
   int m_nShootType = 0;
   TARGET_RANGE m_eTargetRange = RANGE_SINGLE;
