@@ -10,10 +10,16 @@ FUZZ_SECONDS ?= 20
 DEVSERVER_PORT ?= 18600
 DEVSERVER_HTTP_PORT ?= 18601
 
+# The ThreadSanitizer build covers the threaded tests only (ctest label
+# "threads": the session, receiver and start-up tests).
 ifeq ($(SANITIZE),thread)
 TEST_DIR := build/debug-tsan
+TEST_BUILD_TARGET := --target tests_threads
+TEST_SELECT := -L threads
 else
 TEST_DIR := build/debug-asan
+TEST_BUILD_TARGET :=
+TEST_SELECT :=
 endif
 
 .PHONY: all run test bench fuzz clean bootstrap
@@ -25,9 +31,9 @@ bootstrap:
 
 test: bootstrap
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=$(SANITIZE) -DGAME_BUILD_TESTS=ON
-	cmake --build $(TEST_DIR) -j $(JOBS)
+	cmake --build $(TEST_DIR) -j $(JOBS) $(TEST_BUILD_TARGET)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+	  TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) $(TEST_SELECT) $(CTEST_ARGS)
 
 run: bootstrap
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF

@@ -1,5 +1,6 @@
 #include "data/CLoginConfig.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "data/ConfigFile.h"
@@ -92,11 +93,17 @@ void CLoginConfig::readServers(const tinyxml2::XMLElement* server) {
   fallback.name = attr(server, "name");
   m_nLastSid = engine::UserDefault::getInstance()->getIntegerForKey("lastsid", -1);
 
-  std::string url = attr(server, "url");
-  std::string content;
+  // The main thread waits for this fetch before the login screen can show: a
+  // list host that accepts and stays silent may hold it only for the list's
+  // own short limit, never for the general transfer limit.
+  GET_PARAM fetch;
+  fetch.url = attr(server, "url");
+  fetch.connectTimeoutMs = std::min(fetch.connectTimeoutMs, kServerListTimeoutMs);
+  fetch.transferTimeoutMs = kServerListTimeoutMs;
+  const std::string& url = fetch.url;
   std::vector<SERVER_STRUCT> fetched;
-  bool ok = !url.empty() && CFileDownload::GetUrlContent(url.c_str(), content) &&
-            ServerList::parse(content, fetched);
+  bool ok = !url.empty() && CFileDownload::GetContent(&fetch) &&
+            ServerList::parse(fetch.body, fetched);
   if (ok) {
     for (const SERVER_STRUCT& s : fetched) {
       if (s.sid == m_nLastSid) m_sLastServerName = s.name;

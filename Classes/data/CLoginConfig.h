@@ -9,9 +9,10 @@
 //   </LoginConfig>
 //
 // Loading fetches the server list (a JSON document at the Server's url) on
-// the calling (main) thread, chooses the resolution class (RESOLUTION,
-// DEFAULT_RESOLUTION), fills the platform ids of IPublicData and restores the
-// stored "puid", "offline_time" and "arena_reporttime". A node of the main
+// the calling (main) thread, for at most kServerListTimeoutMs; chooses the
+// resolution class (RESOLUTION, DEFAULT_RESOLUTION), fills the platform ids
+// of IPublicData and restores the stored "puid", "offline_time" and
+// "arena_reporttime". A node of the main
 // scene without a tag, reached through the global pointer m_pConfig. Main
 // thread only.
 //
@@ -37,6 +38,9 @@ class CLoginConfig : public engine::Node {
   // The memory figure from which a device prefers resolution class 2.
   static constexpr long long kLargeMemory = 1500000;
   static constexpr int kLargeMemoryClass = 2;
+  // The whole server-list fetch, connection included, ends after this long
+  // (it blocks the main thread at start-up); a failure offers the fallback.
+  static constexpr long kServerListTimeoutMs = 5 * 1000;
 
   CLoginConfig();
   ~CLoginConfig() override;

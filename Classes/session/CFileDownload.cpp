@@ -62,6 +62,9 @@ bool CFileDownload::GetContent(GET_PARAM* param) {
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(handle);
 
+  if (param->aborted) {
+    engine::log("GetUrlContent: transfer of %s cancelled", param->url.c_str());
+  }
   if (param->bodyTooLarge) {
     engine::log("GetUrlContent: body of %s over %zu bytes, transfer stopped", param->url.c_str(),
                 param->maxBodyBytes);
@@ -84,8 +87,13 @@ size_t CFileDownload::WriteCallback2(void* data, size_t size, size_t count, void
   return bytes;
 }
 
-int CFileDownload::ProgressCallback(void* /*param*/, double /*totalDownload*/,
+int CFileDownload::ProgressCallback(void* param, double /*totalDownload*/,
                                     double /*downloaded*/, double /*totalUpload*/,
                                     double /*uploaded*/) {
+  GET_PARAM* p = static_cast<GET_PARAM*>(param);
+  if (p && p->abort && p->abort->load(std::memory_order_relaxed)) {
+    p->aborted = true;
+    return 1;  // the library ends the transfer with CURLE_ABORTED_BY_CALLBACK
+  }
   return 0;
 }

@@ -12,6 +12,7 @@
 // from a file or a misbehaving server cannot make the client read local files,
 // wander elsewhere or grow without bound.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -26,6 +27,11 @@ struct GET_PARAM {
   long transferTimeoutMs = 600 * 1000;  // the whole transfer
   size_t maxBodyBytes = 1 << 20;        // larger bodies fail the transfer
   bool bodyTooLarge = false;            // set when the cap stopped the transfer
+  // When set (by the caller, from any thread) the transfer ends as a failure
+  // at the library's next progress report, within a second even while the
+  // server sends nothing. Null: the transfer runs to its end or its limit.
+  const std::atomic<bool>* abort = nullptr;
+  bool aborted = false;  // set when the flag stopped the transfer
 };
 
 class CFileDownload {
@@ -53,7 +59,8 @@ class CFileDownload {
   // pass the cap.
   static size_t WriteCallback2(void* data, size_t size, size_t count, void* param);
 
-  // Progress report; always 0 (go on).
+  // Progress report: 0 (go on), or 1 (end the transfer) once the fetch's
+  // abort flag is set.
   static int ProgressCallback(void* param, double totalDownload, double downloaded,
                               double totalUpload, double uploaded);
 };

@@ -67,6 +67,20 @@ bool GetPlacement(const std::string& item, engine::Vec2& anchor, engine::Vec2& o
   return ui && ui->getUIInfo("loading", RESOLUTION, item, anchor, offset);
 }
 
+// Places `node` by the "loading" placement table's `item`: its anchor
+// (`anchor` when the table has none) and its offset moved by `shift`, such as
+// half the visible width for an offset counted from the centre. Returns the
+// position.
+engine::Vec2 Place(engine::Node* node, const std::string& item, engine::Vec2 anchor,
+                   engine::Vec2 shift) {
+  engine::Vec2 offset;
+  GetPlacement(item, anchor, offset);
+  node->setAnchorPoint(anchor);
+  const engine::Vec2 at(offset.x + shift.x, offset.y + shift.y);
+  node->setPosition(at);
+  return at;
+}
+
 // The right, top and vertical middle of a node's box in its parent's space.
 float RightOf(const engine::Node* n) { return n->getBoundingBox().getMaxX(); }
 float TopOf(const engine::Node* n) { return n->getBoundingBox().getMaxY(); }
@@ -78,7 +92,10 @@ CLoadingLayer::CLoadingLayer() { m_bSdkLogin = false; }
 
 CLoadingLayer::~CLoadingLayer() {
   if (m_pLoading == this) m_pLoading = nullptr;
-  // Never detached: the worker touches this object until it returns.
+  // Never detached: the worker touches this object until it returns. A quit
+  // during a slow list fetch cancels the transfer first, so that the join
+  // ends within the transfer's next progress report instead of its limit.
+  m_bCancelCheck.store(true);
   joinWorker();
 }
 
@@ -107,20 +124,56 @@ std::string CLoadingLayer::resolutionName(const char* pattern) const {
 bool CLoadingLayer::init() {
   engine::log("before CLoadingLayer::init");
   if (!engine::Layer::init()) return false;
-  engine::Director* director = engine::Director::getInstance();
-  engine::Scene* scene = director->getRunningScene();
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (!scene) return false;
 
+  addSheets();
+  addBackground();
+  engine::Node* frame = addBarFrame();
+  addBar(frame);
+  addTipLines(frame);
+  addLoginButton(frame);
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+  if (engine::Sprite* badge = engine::Sprite::create("limit.png")) {
+    badge->setPosition(engine::Vec2(visible.width - 100, visible.height - 128));
+    addChild(badge, 0);
+  }
+
+  m_nLoginType = 1;
+
+  setTag(LAYER_TAG_LOADING);
+  setTouchEnabled(true);
+  setSwallowsTouches(true);
+  setKeyboardEnabled(true);
+  scene->addChild(this, LAYER_TAG_PROMPT_Z, LAYER_TAG_LOADING);
+  m_pLoading = this;
+
+  if (!engine::UserDefault::getInstance()->getBoolForKey("showPermission", false)) {
+    openPermissionPrompt();
+  }
+  engine::log("after CLoadingLayer::init");
+  return true;
+}
+
+void CLoadingLayer::openPermissionPrompt() {
+  if (PermissionLayer* prompt = PermissionLayer::create()) {
+    prompt->setLocalZOrder(LAYER_TAG_NET_LOADING_Z);
+    prompt->setCallFunc([this] { sdkGetPermission(); });
+  }
+}
+
+void CLoadingLayer::addSheets() {
   engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
   frames->addSpriteFramesWithFile(resolutionName("ui/ty_button@%d.plist"));
   if (UIConfig* ui = UIConfig::getUIConfig()) {
     const std::string plist = ui->getPlist("SetLayer", RESOLUTION);
     if (!plist.empty()) frames->addSpriteFramesWithFile(plist);
   }
+}
 
-  const engine::Size visible = director->getVisibleSize();
+void CLoadingLayer::addBackground() {
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   const engine::Vec2 centre(visible.width / 2, visible.height / 2);
-
   m_pBg = engine::Sprite::create(resolutionName("ui/dl_bg@%d.png"));
   if (m_pBg) {
     const engine::Size bg = m_pBg->getContentSize();
@@ -142,30 +195,29 @@ bool CLoadingLayer::init() {
     logo->setPosition(centre);
     addChild(logo, 0);
   }
+}
 
-  engine::Vec2 anchor(0.5f, 0.5f), offset;
+engine::Node* CLoadingLayer::addBarFrame() {
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   engine::Scale9Sprite* frame = engine::Scale9Sprite::create(engine::Rect(S(42), S(42), 1, 1),
                                                              resolutionName("ui/dl_jdt_bg@%d.png"));
   frame->setContentSize(engine::Size(S(1772), S(44)));
-  GetPlacement("dl_jdt_bg", anchor, offset);
-  frame->setAnchorPoint(anchor);
-  frame->setPosition(engine::Vec2(offset.x + visible.width / 2, offset.y));
+  Place(frame, "dl_jdt_bg", engine::Vec2(0.5f, 0.5f), engine::Vec2(visible.width / 2, 0));
   frame->setName("dl_jdt_bg");
   addChild(frame, 0);
-  const engine::Size frameSize = frame->getContentSize();
+  return frame;
+}
 
+void CLoadingLayer::addBar(engine::Node* frame) {
+  const engine::Size frameSize = frame->getContentSize();
   m_pLoadingBar = engine::ui::LoadingBar::create(resolutionName("ui/dl_jdt@%d.png"));
   m_pLoadingBar->setScale9Enabled(true);
   m_pLoadingBar->setCapInsets(engine::Rect(S(6), S(6), 1, 1));
   m_pLoadingBar->setContentSize(engine::Size(S(1698), S(44)));
   m_pLoadingBar->setDirection(engine::ui::LoadingBar::Direction::LEFT);
   m_pLoadingBar->setPercent(0);
-  anchor = engine::Vec2(0, 0.5f);
-  offset = engine::Vec2();
-  GetPlacement("dl_jdt", anchor, offset);
-  m_pLoadingBar->setAnchorPoint(anchor);
-  m_pLoadingBar->setPosition(
-      engine::Vec2(offset.x + frameSize.width / 2, offset.y + frameSize.height / 2));
+  Place(m_pLoadingBar, "dl_jdt", engine::Vec2(0, 0.5f),
+        engine::Vec2(frameSize.width / 2, frameSize.height / 2));
   m_pLoadingBar->setName("dl_jdt");
   frame->addChild(m_pLoadingBar, 5);
 
@@ -173,19 +225,21 @@ bool CLoadingLayer::init() {
   m_pPercentLabel->setPosition(engine::Vec2(frameSize.width / 2, frameSize.height / 2));
   m_pPercentLabel->setName("percent");
   frame->addChild(m_pPercentLabel, 10);
+}
 
-  anchor = engine::Vec2(0.5f, 0.5f);
-  offset = engine::Vec2();
-  GetPlacement("tipText", anchor, offset);
-  float y = offset.y;
+void CLoadingLayer::addTipLines(engine::Node* frame) {
+  const float centreX = frame->getContentSize().width / 2;
+  // Each line directly below the one before.
+  float drop = 0;
   for (int id : {180, 1610, 1611, 1612, 1613}) {
     engine::Label* tip = engine::Label::createWithSystemFont(CMsgTxt::getMsgTxt(id), kFont, S(30));
-    tip->setAnchorPoint(anchor);
-    tip->setPosition(engine::Vec2(offset.x + frameSize.width / 2, y));
+    Place(tip, "tipText", engine::Vec2(0.5f, 0.5f), engine::Vec2(centreX, -drop));
     frame->addChild(tip, 10);
-    y -= tip->getContentSize().height;
+    drop += tip->getContentSize().height;
   }
+}
 
+void CLoadingLayer::addLoginButton(engine::Node* frame) {
   m_pLoginBtn =
       engine::ui::Button::create("tyan_ls_hb_btn.png", "tyan_ls_hb_btn.png", "tyan_ls_hb_btn.png",
                                  engine::ui::Widget::TextureResType::PLIST);
@@ -193,39 +247,13 @@ bool CLoadingLayer::init() {
   m_pLoginBtn->setTitleText(CMsgTxt::getMsgTxt(217));
   m_pLoginBtn->setTitleFontName(kFont);
   m_pLoginBtn->setTitleFontSize(S(36));
-  anchor = engine::Vec2(0.5f, 0.5f);
-  offset = engine::Vec2();
-  GetPlacement("btn_login", anchor, offset);
-  m_pLoginBtn->setAnchorPoint(anchor);
-  m_pLoginBtn->setPosition(engine::Vec2(offset.x + frameSize.width / 2, offset.y));
+  Place(m_pLoginBtn, "btn_login", engine::Vec2(0.5f, 0.5f),
+        engine::Vec2(frame->getContentSize().width / 2, 0));
   m_pLoginBtn->addTouchEventListener(
       [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         selectEvent(sender, type);
       });
   frame->addChild(m_pLoginBtn, 10);
-
-  if (engine::Sprite* badge = engine::Sprite::create("limit.png")) {
-    badge->setPosition(engine::Vec2(visible.width - 100, visible.height - 128));
-    addChild(badge, 0);
-  }
-
-  m_nLoginType = 1;
-
-  setTag(LAYER_TAG_LOADING);
-  setTouchEnabled(true);
-  setSwallowsTouches(true);
-  setKeyboardEnabled(true);
-  scene->addChild(this, LAYER_TAG_PROMPT_Z, LAYER_TAG_LOADING);
-  m_pLoading = this;
-
-  if (!engine::UserDefault::getInstance()->getBoolForKey("showPermission", false)) {
-    if (PermissionLayer* prompt = PermissionLayer::create()) {
-      prompt->setLocalZOrder(LAYER_TAG_NET_LOADING_Z);
-      prompt->setCallFunc([this] { sdkGetPermission(); });
-    }
-  }
-  engine::log("after CLoadingLayer::init");
-  return true;
 }
 
 // ---- server choice -------------------------------------------------------------
@@ -238,104 +266,103 @@ void CLoadingLayer::loadServerList() {
   if (m_pLoginBtn) m_pLoginBtn->setVisible(false);
   m_bNeedAgree = IPublicData::m_sPUid.find("-oppo") != std::string::npos;
 
-  if (!m_vec_serverWidgets.empty()) {
+  if (m_vec_serverWidgets.empty()) {
+    buildServerPanel();
+  } else {
     // A second platform login report: the panel stands; refresh its list and
     // its agreement widgets.
     reloadServerList();
-  } else {
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    engine::Vec2 anchor(0.5f, 0.5f), offset;
-    GetPlacement("btn_server", anchor, offset);
-    offset.x += visible.width / 2;
-    auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-      selectEvent(sender, type);
-    };
-
-    auto* nameField =
-        engine::ui::ImageView::create("sz_dtcj_bgk.png", engine::ui::Widget::TextureResType::PLIST);
-    nameField->setName("map_name_bg");
-    nameField->setAnchorPoint(anchor);
-    nameField->setPosition(offset);
-    auto* nameLabel = engine::ui::Text::create("", kFont, S(36));
-    nameLabel->setName("map_name");
-    nameLabel->setPosition(engine::Vec2(nameField->getContentSize().width / 2,
-                                        nameField->getContentSize().height / 2));
-    nameField->addChild(nameLabel);
-    addChild(nameField, 10);
-    m_vec_serverWidgets.push_back(nameField);
-
-    auto* list = engine::ui::ListView::create();
-    list->setName("server_bg");
-    list->setContentSize(engine::Size(S(362), S(712)));
-    list->setBackGroundImage("sz_dtcj_bg.png", engine::ui::Widget::TextureResType::PLIST);
-    list->setItemsMargin(0);
-    list->setGravity(engine::ui::ListView::Gravity::CENTER_HORIZONTAL);
-    list->setBounceEnabled(false);
-    list->setTouchEnabled(true);
-    list->setAnchorPoint(anchor);
-    list->setPosition(engine::Vec2(offset.x, TopOf(nameField)));
-    addChild(list, 5);
-    m_vec_serverWidgets.push_back(list);
-
-    auto* arrow = engine::ui::Button::create("sz_dtcj_down_btn.png", "sz_dtcj_down_btn.png",
-                                             "sz_dtcj_down_btn.png",
-                                             engine::ui::Widget::TextureResType::PLIST);
-    arrow->setName("server_btn");
-    arrow->setPressedActionEnabled(false);
-    arrow->setUserData(AsUserData(1));
-    arrow->setAnchorPoint(engine::Vec2(0, 1));
-    arrow->setPosition(engine::Vec2(RightOf(nameField), TopOf(nameField)));
-    arrow->addTouchEventListener(handler);
-    addChild(arrow, 0);
-    m_vec_serverWidgets.push_back(arrow);
-
-    const float middle = MiddleOf(nameField);
-    auto* confirm = engine::ui::Button::create("ui/btn_server_ok.png");
-    confirm->setName("ok_btn");
-    confirm->setPressedActionEnabled(true);
-    confirm->setTitleText(CMsgTxt::getMsgTxt(150));
-    confirm->setTitleFontSize(S(36));
-    confirm->setAnchorPoint(engine::Vec2(0, 0.5f));
-    confirm->setPosition(engine::Vec2(RightOf(arrow) + 50, middle));
-    confirm->addTouchEventListener(handler);
-    addChild(confirm, 0);
-    m_vec_serverWidgets.push_back(confirm);
-
-    auto* link = engine::ui::Button::create("ui/tuming.png");
-    link->setName("scretLabel");
-    link->setPressedActionEnabled(true);
-    link->setTitleText(CMsgTxt::getMsgTxt(1052));
-    link->setTitleFontName(kFont);
-    link->setTitleFontSize(S(40));
-    link->setPosition(engine::Vec2(RightOf(arrow) + 350, middle - 155));
-    link->addTouchEventListener(handler);
-    addChild(link, 0);
-    m_vec_serverWidgets.push_back(link);
-
-    auto* box = engine::ui::Button::create("ui/selectBg.png");
-    box->setName("selectBg");
-    box->setPressedActionEnabled(true);
-    box->setPosition(engine::Vec2(RightOf(arrow) + 80, middle - 155));
-    box->addTouchEventListener(handler);
-    addChild(box, 0);
-    m_vec_serverWidgets.push_back(box);
-
-    m_pTick = engine::ui::Button::create("ui/selectIcon.png");
-    m_pTick->setName("selectIcon");
-    m_pTick->setPressedActionEnabled(true);
-    m_pTick->setPosition(box->getPosition());
-    m_pTick->addTouchEventListener(handler);
-    addChild(m_pTick, 0);
-    m_vec_serverWidgets.push_back(m_pTick);
-
-    reloadServerList();
-    list->setScaleY(0);
   }
 
   const bool secret = engine::UserDefault::getInstance()->getBoolForKey("selectSecret", false);
   if (engine::Node* link = findPanelWidget("scretLabel")) link->setVisible(m_bNeedAgree);
   if (engine::Node* box = findPanelWidget("selectBg")) box->setVisible(m_bNeedAgree);
   if (m_pTick) m_pTick->setVisible(m_bNeedAgree && secret);
+}
+
+void CLoadingLayer::addPanelWidget(engine::ui::Widget* widget, int z, bool button) {
+  if (button) {
+    widget->addTouchEventListener(
+        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+          selectEvent(sender, type);
+        });
+  }
+  addChild(widget, z);
+  m_vec_serverWidgets.push_back(widget);
+}
+
+void CLoadingLayer::buildServerPanel() {
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+  auto* nameField =
+      engine::ui::ImageView::create("sz_dtcj_bgk.png", engine::ui::Widget::TextureResType::PLIST);
+  nameField->setName("map_name_bg");
+  const engine::Vec2 at =
+      Place(nameField, "btn_server", engine::Vec2(0.5f, 0.5f), engine::Vec2(visible.width / 2, 0));
+  auto* nameLabel = engine::ui::Text::create("", kFont, S(36));
+  nameLabel->setName("map_name");
+  nameLabel->setPosition(engine::Vec2(nameField->getContentSize().width / 2,
+                                      nameField->getContentSize().height / 2));
+  nameField->addChild(nameLabel);
+  addPanelWidget(nameField, 10, false);
+
+  auto* list = engine::ui::ListView::create();
+  list->setName("server_bg");
+  list->setContentSize(engine::Size(S(362), S(712)));
+  list->setBackGroundImage("sz_dtcj_bg.png", engine::ui::Widget::TextureResType::PLIST);
+  list->setItemsMargin(0);
+  list->setGravity(engine::ui::ListView::Gravity::CENTER_HORIZONTAL);
+  list->setBounceEnabled(false);
+  list->setTouchEnabled(true);
+  list->setAnchorPoint(nameField->getAnchorPoint());
+  list->setPosition(engine::Vec2(at.x, TopOf(nameField)));
+  addPanelWidget(list, 5, false);
+
+  auto* arrow = engine::ui::Button::create("sz_dtcj_down_btn.png", "sz_dtcj_down_btn.png",
+                                           "sz_dtcj_down_btn.png",
+                                           engine::ui::Widget::TextureResType::PLIST);
+  arrow->setName("server_btn");
+  arrow->setPressedActionEnabled(false);
+  arrow->setUserData(AsUserData(1));
+  arrow->setAnchorPoint(engine::Vec2(0, 1));
+  arrow->setPosition(engine::Vec2(RightOf(nameField), TopOf(nameField)));
+  addPanelWidget(arrow, 0, true);
+
+  addConfirmAndAgreement(RightOf(arrow), MiddleOf(nameField));
+
+  reloadServerList();
+  list->setScaleY(0);
+}
+
+void CLoadingLayer::addConfirmAndAgreement(float arrowRight, float middle) {
+  auto* confirm = engine::ui::Button::create("ui/btn_server_ok.png");
+  confirm->setName("ok_btn");
+  confirm->setPressedActionEnabled(true);
+  confirm->setTitleText(CMsgTxt::getMsgTxt(150));
+  confirm->setTitleFontSize(S(36));
+  confirm->setAnchorPoint(engine::Vec2(0, 0.5f));
+  confirm->setPosition(engine::Vec2(arrowRight + 50, middle));
+  addPanelWidget(confirm, 0, true);
+
+  auto* link = engine::ui::Button::create("ui/tuming.png");
+  link->setName("scretLabel");
+  link->setPressedActionEnabled(true);
+  link->setTitleText(CMsgTxt::getMsgTxt(1052));
+  link->setTitleFontName(kFont);
+  link->setTitleFontSize(S(40));
+  link->setPosition(engine::Vec2(arrowRight + 350, middle - 155));
+  addPanelWidget(link, 0, true);
+
+  auto* box = engine::ui::Button::create("ui/selectBg.png");
+  box->setName("selectBg");
+  box->setPressedActionEnabled(true);
+  box->setPosition(engine::Vec2(arrowRight + 80, middle - 155));
+  addPanelWidget(box, 0, true);
+
+  m_pTick = engine::ui::Button::create("ui/selectIcon.png");
+  m_pTick->setName("selectIcon");
+  m_pTick->setPressedActionEnabled(true);
+  m_pTick->setPosition(box->getPosition());
+  addPanelWidget(m_pTick, 0, true);
 }
 
 void CLoadingLayer::chooseServer(size_t index) {
@@ -433,9 +460,8 @@ void CLoadingLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEv
     if (type != Type::BEGAN) return;
     if (engine::UserDefault::getInstance()->getBoolForKey("showPermission", false)) {
       sdkLogin();
-    } else if (PermissionLayer* prompt = PermissionLayer::create()) {
-      prompt->setLocalZOrder(LAYER_TAG_NET_LOADING_Z);
-      prompt->setCallFunc([this] { sdkGetPermission(); });
+    } else {
+      openPermissionPrompt();
     }
     return;
   }
@@ -528,8 +554,10 @@ void CLoadingLayer::checkUpdate() {
   const std::string url = indexUrlFor(m_sWorkerUrl);
   FileCheck result = FileCheck::UNKNOWN;
   if (!url.empty()) {
-    std::string body;
-    if (CFileDownload::GetUrlContent(url.c_str(), body)) result = checkFileList(body);
+    GET_PARAM fetch;
+    fetch.url = url;
+    fetch.abort = &m_bCancelCheck;
+    if (CFileDownload::GetContent(&fetch)) result = checkFileList(fetch.body);
   }
   m_eWorkerResult = result;
   m_bCheckDone.store(true, std::memory_order_release);
@@ -637,6 +665,8 @@ void CLoadingLayer::startLoading() {
   }
   m_fStep = 20.0f / static_cast<float>(m_vec_images.size());
   engine::TextureCache* cache = engine::TextureCache::getInstance();
+  retain();
+  const std::shared_ptr<CLoadingLayer> self(this, [](CLoadingLayer* layer) { layer->release(); });
   for (const std::string& name : m_vec_images) {
     char file[128];
     if (name.find('@') == std::string::npos) {
@@ -644,11 +674,11 @@ void CLoadingLayer::startLoading() {
     } else {
       std::snprintf(file, sizeof(file), "%s%d.png", name.c_str(), RESOLUTION);
     }
-    // Each pending load keeps the screen alive until its callback.
-    retain();
-    cache->addImageAsync(file, [this](engine::Texture2D* texture) {
+    // The pending loads keep the screen alive: the last one to end, by its
+    // callback or by being dropped unanswered (the cache destroys a dropped
+    // request's callback without calling it), gives the reference back.
+    cache->addImageAsync(file, [this, self](engine::Texture2D* texture) {
       if (!m_bRemoving) imageLoaded(texture);
-      release();
     });
   }
 }

@@ -37,7 +37,8 @@
 // the search paths (data version 0 or less) and the progress of 39. The
 // worker reads files only through the engine's thread-safe file access. The
 // worker is joined, never detached: the screen cannot go before it ends (its
-// progress passes 39 only after the worker), and the destructor joins it.
+// progress passes 39 only after the worker), and the destructor cancels the
+// worker's transfer and joins it, which takes at most about a second.
 // Everything else is main-thread only.
 //
 // Tag 1029, z-order 1045; swallows every touch while it exists.
@@ -137,6 +138,19 @@ class CLoadingLayer : public engine::Layer {
 
  private:
   std::string resolutionName(const char* pattern) const;
+  // Parts of init, in the order the elements are built.
+  void addSheets();
+  void addBackground();
+  engine::Node* addBarFrame();
+  void addBar(engine::Node* frame);
+  void addTipLines(engine::Node* frame);
+  void addLoginButton(engine::Node* frame);
+  void openPermissionPrompt();
+  // Parts of loadServerList: the seven panel widgets, in order.
+  void buildServerPanel();
+  void addConfirmAndAgreement(float arrowRight, float middle);
+  // Adds one widget of the server panel (a button gets selectEvent).
+  void addPanelWidget(engine::ui::Widget* widget, int z, bool button);
   engine::Node* findPanelWidget(const std::string& name) const;
   void chooseServer(size_t index);
   void setConfirmEnabled(bool enabled);
@@ -169,6 +183,8 @@ class CLoadingLayer : public engine::Layer {
   int m_nWorkerVer = 0;
   std::string m_sWorkerUrl;  // the update address, copied for the worker
   std::atomic<bool> m_bCheckDone{false};
+  // Set by the destructor: the worker's list fetch ends at once.
+  std::atomic<bool> m_bCancelCheck{false};
   bool m_bHandedOver = false;
 
   static CLoadingLayer* m_pLoading;

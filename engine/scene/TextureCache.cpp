@@ -83,7 +83,7 @@ TextureCache::TextureCache() : alive_(std::make_shared<int>(0)) {}
 TextureCache::~TextureCache() {
   stopWorker();
   alive_.reset();
-  requests_.clear();
+  unbindAllImageAsync();
   removeAllTextures();
 }
 
@@ -227,8 +227,12 @@ void TextureCache::deliverReady() {
 
 void TextureCache::unbindImageAsync(const std::string& path) {
   const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  // The dropped callbacks are destroyed after the queue is consistent again
+  // (see unbindAllImageAsync).
+  std::vector<Request> dropped;
   for (auto it = requests_.begin(); it != requests_.end();) {
     if (it->path == path || (!full.empty() && it->fullPath == full)) {
+      dropped.push_back(std::move(*it));
       it = requests_.erase(it);
     } else {
       ++it;
@@ -245,7 +249,12 @@ void TextureCache::deliverReadyLater() {
   });
 }
 
-void TextureCache::unbindAllImageAsync() { requests_.clear(); }
+void TextureCache::unbindAllImageAsync() {
+  // Moved out first: destroying a callback may release the last reference
+  // to its owner, whose destructor may come back here.
+  std::deque<Request> dropped;
+  dropped.swap(requests_);
+}
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
   auto it = textures_.find(key);

@@ -9,7 +9,9 @@
 //   - a failure calls back with null (and logs one line);
 //   - a texture already cached is still called back at the next frame, never
 //     inside the call;
-//   - unbindImageAsync / unbindAllImageAsync cancel pending callbacks.
+//   - unbindImageAsync / unbindAllImageAsync (and the cache's destruction)
+//     drop pending requests: a dropped callback is never called, it is
+//     destroyed, so whatever it holds (a retained owner) is released then.
 // In deterministic mode (tests) there is no worker: the picture is measured
 // at the call and completes at the next frame, by the same rules.
 //

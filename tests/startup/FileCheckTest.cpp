@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <atomic>
 #include <thread>
 
 #include "StartupFixture.h"
 #include "base/CBaseLayer.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Button.h"
 #include "messages/MsgBody.h"
@@ -53,6 +55,11 @@ class FileCheckTest : public StartupTest {
   // Serves `index` (with `status`) as the data-file list, launches the
   // application and confirms the top server.
   void confirmWithList(const std::string& index, int status = 200) {
+    confirmWithListAt(index, "/update/version.txt", status);
+  }
+  // The same with the update address at `updatePath` of the test server.
+  void confirmWithListAt(const std::string& index, const std::string& updatePath,
+                         int status = 200) {
     http.server().Get("/serverlist", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"serverlist":[{"name":"A","ip":"127.0.0.1","sid":1,"port":1}]})",
                       "application/json");
@@ -63,7 +70,7 @@ class FileCheckTest : public StartupTest {
                         res.set_content(index, "text/plain");
                       });
     http.start();
-    writeLoginConfig(http.url("/serverlist"), http.url("/update/version.txt"));
+    writeLoginConfig(http.url("/serverlist"), http.url(updatePath));
     app = std::make_unique<CGameApp>();
     ASSERT_TRUE(app->launch());
     frames.step();
@@ -267,6 +274,74 @@ TEST_F(FileCheckTest, AnEmptyResourceListCreatesTheHomeBaseAtOnce) {
   for (int i = 0; i < 3 && !CBaseLayer::getBaseLayer(); ++i) frames.step();
   EXPECT_NE(CBaseLayer::getBaseLayer(), nullptr);
   EXPECT_FLOAT_EQ(loading->getProgress(), 60);
+}
+
+}  // namespace
+}  // namespace startuptest
+
+namespace startuptest {
+namespace {
+
+TEST_F(FileCheckTest, PendingImageLoadsDroppedUnansweredReleaseTheScreen) {
+  confirmWithList("");
+  untilHandOver();
+  engine::TextureCache* cache = engine::TextureCache::getInstance();
+  // The tick that starts the loading asks for the images; they are answered
+  // in a later frame.
+  for (int i = 0; i < 20 && cache->getPendingAsyncCount() == 0; ++i) frames.step();
+  ASSERT_GT(cache->getPendingAsyncCount(), 0u);
+  ASSERT_EQ(CLoadingLayer::getLoadingLayer(), loading);
+
+  // The scene lets the screen go while its loads are pending; the cache then
+  // drops them without an answer (as on an engine reset). The screen goes.
+  loading->removeFromParent();
+  EXPECT_EQ(CLoadingLayer::getLoadingLayer(), loading);
+  cache->unbindAllImageAsync();
+  EXPECT_EQ(CLoadingLayer::getLoadingLayer(), nullptr);
+  loading = nullptr;
+}
+
+TEST_F(FileCheckTest, AQuitDuringAStalledListFetchEndsTheWorkerWithinASecond) {
+  // The list's server sends one byte of a chunked body and then stalls (for
+  // ten seconds at most, so that a join that waits for it shows as slow
+  // rather than hanging the run).
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto asked = std::make_shared<std::atomic<bool>>(false);
+  struct StopAtEnd {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~StopAtEnd() { flag->store(true); }
+  } stopAtEnd{stop};
+  http.server().Get("/slow/index.txt", [stop, asked](const httplib::Request&,
+                                                     httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [stop, asked](size_t offset,
+                                                                 httplib::DataSink& sink) {
+      if (offset == 0) {
+        asked->store(true);
+        return sink.write("c", 1);
+      }
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!stop->load() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      return false;
+    });
+  });
+  // The update address lies in the stalling folder.
+  confirmWithListAt("", "/slow/version.txt");
+  for (int i = 0; i < 5000 && !asked->load(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(asked->load());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_LT(loading->getProgress(), 39);
+
+  const auto before = std::chrono::steady_clock::now();
+  loading->removeFromParent();  // the scene held the last reference
+  const auto took = std::chrono::steady_clock::now() - before;
+  loading = nullptr;
+  EXPECT_EQ(CLoadingLayer::getLoadingLayer(), nullptr);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);
+  EXPECT_EQ(log.count("transfer of " + http.url("/slow/index.txt") + " cancelled"), 1u);
 }
 
 }  // namespace
