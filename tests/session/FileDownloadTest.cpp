@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +129,39 @@ TEST_F(FileDownloadTest, ServerThatNeverAnswersEndsByTheTransferLimit) {
   EXPECT_FALSE(p.bodyTooLarge);
 }
 
+TEST_F(FileDownloadTest, AnAbortFlagEndsASilentTransferWithinASecond) {
+  testsupport::SilentTcpListener silent;
+  testsupport::LogCapture log;
+  std::atomic<bool> abort{false};
+  GET_PARAM p;
+  p.url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/index.txt";
+  p.abort = &abort;
+  std::thread quit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    abort.store(true);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(CFileDownload::GetContent(&p));
+  const auto took = std::chrono::steady_clock::now() - start;
+  quit.join();
+  EXPECT_TRUE(p.aborted);
+  // Set after 200 ms; the library reports progress at least once a second.
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1500);
+  EXPECT_EQ(log.count("GetUrlContent: transfer of " + p.url + " cancelled"), 1u);
+
+  // A flag already set ends the transfer before it gets anywhere; without a
+  // flag nothing is cancelled.
+  GET_PARAM early;
+  early.url = http_.url("/zero");
+  early.abort = &abort;
+  EXPECT_FALSE(CFileDownload::GetContent(&early));
+  EXPECT_TRUE(early.aborted);
+  GET_PARAM plain;
+  plain.url = http_.url("/zero");
+  EXPECT_TRUE(CFileDownload::GetContent(&plain));
+  EXPECT_FALSE(plain.aborted);
+}
+
 TEST_F(FileDownloadTest, TransportFailuresAndForeignSchemes) {
   const std::vector<std::string> urls = {
       "http://127.0.0.1:" + std::to_string(testsupport::closedLoopbackPort()) + "/x",  // refused
@@ -173,6 +207,10 @@ TEST(FileDownloadCallbacks, WriteAppendsWithLengthAndProgressGoesOn) {
   EXPECT_TRUE(p.bodyTooLarge);
   EXPECT_EQ(p.body.size(), 6u);
   EXPECT_EQ(CFileDownload::ProgressCallback(&p, 10, 5, 0, 0), 0);
+  std::atomic<bool> abort{true};
+  p.abort = &abort;
+  EXPECT_NE(CFileDownload::ProgressCallback(&p, 10, 5, 0, 0), 0);
+  EXPECT_TRUE(p.aborted);
 }
 
 }  // namespace

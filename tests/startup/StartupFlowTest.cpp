@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "StartupFixture.h"
 #include "base/CBaseLayer.h"
@@ -123,6 +126,56 @@ TEST_F(StartupFlowTest, WithoutARememberedServerTheTopRowIsChosen) {
   toServerPanel();
   EXPECT_EQ(IPublicData::m_nSid, 3);
   EXPECT_TRUE(CLoadingLayer::getLoadingLayer()->hasChosenServer());
+}
+
+// A list host that stalls holds the start only for the list's short limit;
+// the login screen then offers the configuration's own server.
+class StalledServerListTest : public StartupFlowTest {
+ protected:
+  ~StalledServerListTest() override { stop->store(true); }
+
+  void expectTheStartEndsAtTheLimit(const std::string& url) {
+    writeLoginConfig(url, "http://127.0.0.1:1/update/");
+    app = std::make_unique<CGameApp>();
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(app->launch());
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - before);
+    EXPECT_LT(took.count(), CLoginConfig::kServerListTimeoutMs + 2000);
+    EXPECT_TRUE(log.contains("server list from " + url + " not available, offering Local"));
+    frames.step();
+    toServerPanel();
+    ASSERT_NE(CLoadingLayer::getLoadingLayer(), nullptr);
+    auto* name = dynamic_cast<engine::ui::Text*>(panel("map_name_bg")->getChildByName("map_name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getString(), "Local");
+    EXPECT_TRUE(CLoadingLayer::getLoadingLayer()->hasChosenServer());
+    EXPECT_EQ(IPublicData::m_sDomain, "127.0.0.1");
+    EXPECT_EQ(IPublicData::m_nPort, 1);
+  }
+
+  std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+};
+
+TEST_F(StalledServerListTest, AHostThatAcceptsAndNeverAnswers) {
+  testsupport::SilentTcpListener silent;
+  expectTheStartEndsAtTheLimit("http://127.0.0.1:" + std::to_string(silent.port()) +
+                               "/serverlist");
+}
+
+TEST_F(StalledServerListTest, AHostThatTricklesForLongerThanTheLimit) {
+  // The headers, then a byte every half second for as long as the test runs.
+  std::shared_ptr<std::atomic<bool>> halt = stop;
+  http.server().Get("/trickle", [halt](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/json", [halt](size_t, httplib::DataSink& sink) {
+      for (int i = 0; i < 50 && !halt->load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return !halt->load() && sink.write(" ", 1);
+    });
+  });
+  http.start();
+  expectTheStartEndsAtTheLimit(http.url("/trickle"));
 }
 
 TEST_F(StartupFlowTest, AnEmptyServerListChoosesNothingAndDisablesConfirm) {
