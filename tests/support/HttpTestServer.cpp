@@ -32,6 +32,15 @@ int bindLoopback(int* port) {
 
 }  // namespace
 
+HttpTestServer::HttpTestServer() {
+  // The HTTP library is a shared object built without ThreadSanitizer: the
+  // function-local statics it sets up while serving its first request are
+  // published in a way the sanitizer cannot see, so two workers serving
+  // their first requests at once were reported as a race. One worker makes
+  // every access of the server side sequential.
+  server_.new_task_queue = [] { return new httplib::ThreadPool(1); };
+}
+
 HttpTestServer::~HttpTestServer() {
   if (thread_.joinable()) {
     server_.stop();

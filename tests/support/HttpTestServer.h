@@ -2,7 +2,8 @@
 // A real HTTP server on 127.0.0.1, on a port the system picks, for tests of
 // the HTTP transfers (server list, data-file list). Register handlers on
 // server() before start(); the server runs on its own thread until the object
-// goes.
+// goes. Requests are answered one at a time, by one worker thread: clients
+// may still call at the same time (their requests wait in turn).
 
 #include <httplib.h>
 
@@ -13,7 +14,7 @@ namespace testsupport {
 
 class HttpTestServer {
  public:
-  HttpTestServer() = default;
+  HttpTestServer();
   ~HttpTestServer();
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
