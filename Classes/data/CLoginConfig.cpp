@@ -102,8 +102,8 @@ void CLoginConfig::readServers(const tinyxml2::XMLElement* server) {
   fetch.transferTimeoutMs = kServerListTimeoutMs;
   const std::string& url = fetch.url;
   std::vector<SERVER_STRUCT> fetched;
-  bool ok = !url.empty() && CFileDownload::GetContent(&fetch) &&
-            ServerList::parse(fetch.body, fetched);
+  bool ok =
+      !url.empty() && CFileDownload::GetContent(&fetch) && ServerList::parse(fetch.body, fetched);
   if (ok) {
     for (const SERVER_STRUCT& s : fetched) {
       if (s.sid == m_nLastSid) m_sLastServerName = s.name;

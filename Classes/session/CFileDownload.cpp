@@ -87,9 +87,8 @@ size_t CFileDownload::WriteCallback2(void* data, size_t size, size_t count, void
   return bytes;
 }
 
-int CFileDownload::ProgressCallback(void* param, double /*totalDownload*/,
-                                    double /*downloaded*/, double /*totalUpload*/,
-                                    double /*uploaded*/) {
+int CFileDownload::ProgressCallback(void* param, double /*totalDownload*/, double /*downloaded*/,
+                                    double /*totalUpload*/, double /*uploaded*/) {
   GET_PARAM* p = static_cast<GET_PARAM*>(param);
   if (p && p->abort && p->abort->load(std::memory_order_relaxed)) {
     p->aborted = true;

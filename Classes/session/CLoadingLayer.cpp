@@ -300,8 +300,8 @@ void CLoadingLayer::buildServerPanel() {
       Place(nameField, "btn_server", engine::Vec2(0.5f, 0.5f), engine::Vec2(visible.width / 2, 0));
   auto* nameLabel = engine::ui::Text::create("", kFont, S(36));
   nameLabel->setName("map_name");
-  nameLabel->setPosition(engine::Vec2(nameField->getContentSize().width / 2,
-                                      nameField->getContentSize().height / 2));
+  nameLabel->setPosition(
+      engine::Vec2(nameField->getContentSize().width / 2, nameField->getContentSize().height / 2));
   nameField->addChild(nameLabel);
   addPanelWidget(nameField, 10, false);
 
@@ -317,9 +317,9 @@ void CLoadingLayer::buildServerPanel() {
   list->setPosition(engine::Vec2(at.x, TopOf(nameField)));
   addPanelWidget(list, 5, false);
 
-  auto* arrow = engine::ui::Button::create("sz_dtcj_down_btn.png", "sz_dtcj_down_btn.png",
-                                           "sz_dtcj_down_btn.png",
-                                           engine::ui::Widget::TextureResType::PLIST);
+  auto* arrow =
+      engine::ui::Button::create("sz_dtcj_down_btn.png", "sz_dtcj_down_btn.png",
+                                 "sz_dtcj_down_btn.png", engine::ui::Widget::TextureResType::PLIST);
   arrow->setName("server_btn");
   arrow->setPressedActionEnabled(false);
   arrow->setUserData(AsUserData(1));

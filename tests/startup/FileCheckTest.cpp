@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <atomic>
 #include <thread>
 
 #include "StartupFixture.h"
@@ -311,21 +311,21 @@ TEST_F(FileCheckTest, AQuitDuringAStalledListFetchEndsTheWorkerWithinASecond) {
     std::shared_ptr<std::atomic<bool>> flag;
     ~StopAtEnd() { flag->store(true); }
   } stopAtEnd{stop};
-  http.server().Get("/slow/index.txt", [stop, asked](const httplib::Request&,
-                                                     httplib::Response& res) {
-    res.set_chunked_content_provider("text/plain", [stop, asked](size_t offset,
-                                                                 httplib::DataSink& sink) {
-      if (offset == 0) {
-        asked->store(true);
-        return sink.write("c", 1);
-      }
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (!stop->load() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      return false;
-    });
-  });
+  http.server().Get(
+      "/slow/index.txt", [stop, asked](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider(
+            "text/plain", [stop, asked](size_t offset, httplib::DataSink& sink) {
+              if (offset == 0) {
+                asked->store(true);
+                return sink.write("c", 1);
+              }
+              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+              while (!stop->load() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+              return false;
+            });
+      });
   // The update address lies in the stalling folder.
   confirmWithListAt("", "/slow/version.txt");
   for (int i = 0; i < 5000 && !asked->load(); ++i) {

@@ -159,8 +159,7 @@ class StalledServerListTest : public StartupFlowTest {
 
 TEST_F(StalledServerListTest, AHostThatAcceptsAndNeverAnswers) {
   testsupport::SilentTcpListener silent;
-  expectTheStartEndsAtTheLimit("http://127.0.0.1:" + std::to_string(silent.port()) +
-                               "/serverlist");
+  expectTheStartEndsAtTheLimit("http://127.0.0.1:" + std::to_string(silent.port()) + "/serverlist");
 }
 
 TEST_F(StalledServerListTest, AHostThatTricklesForLongerThanTheLimit) {
