@@ -323,7 +323,6 @@ void CSkill::applyEffect(std::vector<CEntity*>& affected) {
 }
 
 engine::Node* CSkill::makeAnimation(const element_info& element) {
-  if (element.animation < 1) return CAnimation::createAnimate(element.animate, engine::Vec2::ZERO);
   CAnimation::EndCallback onEnd;
   if (element.end) {
     std::weak_ptr<CSkill*> self = m_self;
@@ -332,6 +331,7 @@ engine::Node* CSkill::makeAnimation(const element_info& element) {
       return skill ? (*skill)->callbackAniEnd(id, movement) : true;
     };
   }
+  if (element.animation < 1) return CAnimation::createAnimate(element.animate, {}, onEnd);
   return CAnimation::createAnimation(element.animation, engine::Vec2::ZERO, onEnd);
 }
 

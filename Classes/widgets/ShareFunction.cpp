@@ -23,6 +23,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -333,7 +334,10 @@ void ShareFunction::setSpriteFrameByName(engine::Sprite*& sprite, const std::str
     sprite = engine::Sprite::createWithSpriteFrameName(name);
     if (!sprite) engine::log("SpriteHelper::spriteWithFormatName create frame = %s", name.c_str());
   }
-  // Aliased filtering is a texture setting the headless engine does not draw.
+  // Frames shown this way are pixel pictures: nearest filtering keeps their
+  // edges sharp when scaled. A frame whose sheet picture is not loaded has no
+  // texture to set.
+  if (sprite && sprite->getTexture()) sprite->getTexture()->setAliasTexParameters();
 }
 
 engine::Rect ShareFunction::getSprite9Rect(const std::string& name) {

@@ -10,6 +10,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/script/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
@@ -191,6 +192,32 @@ TEST_F(PromptTest, RateLimitOnTheMonotonicClock) {
   env.clock().setWallSeconds(1000);
   env.clock().advanceMonotonic(1.5);
   EXPECT_NE(CPromptMsg::createMsg(10), nullptr);
+}
+
+TEST_F(PromptTest, APromptThatDoesNotShowStartsNoWindow) {
+  engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+  struct Permissive {
+    engine::SpriteFrameCache* cache;
+    ~Permissive() { cache->setPermissive(true); }
+  } restore{cache};
+  cache->setPermissive(false);
+  cache->addSpriteFrame(engine::SpriteFrame::create("pzts.png", engine::Rect(0, 0, 8, 8)),
+                        "pzts_8.png");
+  testsupport::LogCapture log;
+  EXPECT_EQ(CPromptMsg::createMsg(3), nullptr);  // no picture 3
+  EXPECT_EQ(log.count("CPromptMsg: no picture pzts_3.png"), 1u);
+  CPromptMsg* shown = CPromptMsg::createMsg(8);  // at once: the missing one silenced nothing
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->getParent(), scene);
+  // Once one has shown, a missing picture inside or after the window moves
+  // nothing: 1,500 ms after the shown one the next shows.
+  env.clock().advanceMs(1000);
+  EXPECT_EQ(CPromptMsg::createMsg(3), nullptr);
+  env.clock().advanceMs(499);
+  EXPECT_EQ(CPromptMsg::createMsg(8), nullptr);
+  env.clock().advanceMs(1);
+  EXPECT_NE(CPromptMsg::createMsg(8), nullptr);
+  cache->removeSpriteFrameByName("pzts_8.png");
 }
 
 TEST_F(PromptTest, RisesFadesAndRemovesItself) {
