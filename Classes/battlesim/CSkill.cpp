@@ -32,8 +32,6 @@ constexpr int kRangeSound = 33;
 constexpr float kRangeGrowTime = 0.5f;
 constexpr float kRangeStartScale = 0.1f;
 
-float unitScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
-
 }  // namespace
 
 CSkill::CSkill() : m_self(std::make_shared<CSkill*>(this)) {}

@@ -41,7 +41,7 @@ CPromptMsg* CPromptMsg::createMsg(int n) {
 
 CPromptMsg* CPromptMsg::createMsg(const std::string& text) {
   if (!engine::Director::getInstance()->getRunningScene() || !windowOpen()) return nullptr;
-  float size = RESOLUTION >= 2 ? 45 * FSCALE : 45;
+  float size = 45 * uiScale();
   engine::Label* label = engine::Label::createWithSystemFont(text, "", size);
   label->setColor(engine::Color3B::RED);
   return show(label);

@@ -442,7 +442,7 @@ engine::Node* ShareFunction::formatDigit(int n, const std::string& format) {
 engine::LabelAtlas* ShareFunction::getPicNum(const std::string& text, bool /*flag*/) {
   engine::LabelAtlas* label = engine::LabelAtlas::create(text, "sz_l.png", 34, 44, '0');
   if (!label) return nullptr;
-  label->setScale(RESOLUTION >= 2 ? FSCALE : 1.0f);
+  label->setScale(uiScale());
   label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   return label;
 }
@@ -601,7 +601,7 @@ engine::Color3B ShareFunction::getGeneralColor(int quality) {
 
 void ShareFunction::scaleUIEditWordsSizeByResolution(engine::Node* node, int resolution) {
   if (!node) return;
-  float factor = RESOLUTION >= 2 ? FSCALE : 1.0f;
+  float factor = uiScale();
   for (engine::Node* child : node->getChildren()) {
     scaleUIEditWordsSizeByResolution(child, resolution);
     if (auto* text = dynamic_cast<engine::ui::Text*>(child)) {

@@ -15,7 +15,9 @@
 #include "engine/script/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 #include "engine/ui/Button.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Helper.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "progression/VIPLayer.h"
 #include "support/LogCapture.h"
@@ -140,6 +142,56 @@ TEST_F(TipsDialogTest, DisabledButtonsAndCaptions) {
   EXPECT_FALSE(tips->getChildByName("bgLayer")->isVisible());
 }
 
+TEST_F(TipsDialogTest, TwoButtonModeAndSizesFollowTheResolutionClass) {
+  // Class 0 as the fixtures stand, then the sample configuration's class 2
+  // (scale 1.5, design 1280 x 720).
+  struct Row {
+    bool sampleClass;
+    engine::Size layout;
+    engine::Rect bgInsets;
+    engine::Vec2 okAt;  // the class's "commite_btn" offset
+  };
+  const Row rows[] = {
+      {false, engine::Size(640, 400), engine::Rect(40, 40, 40, 40), engine::Vec2(480, 70)},
+      {true, engine::Size(960, 600), engine::Rect(60, 60, 60, 60), engine::Vec2(720, 105)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.sampleClass ? "class 2" : "class 0");
+    if (r.sampleClass) useSampleClass();
+    CTipsLayer* tips = CTipsLayer::create();
+    ASSERT_NE(tips, nullptr);
+    auto* root = dynamic_cast<engine::ui::Widget*>(widget(tips, "TipLayer"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getContentSize(), r.layout);
+    auto* bg = dynamic_cast<engine::ui::ImageView*>(widget(tips, "bg"));
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->getCapInsets(), r.bgInsets);
+    if (r.sampleClass) EXPECT_FLOAT_EQ(root->getScale(), 1.0f);  // 720 visible / 720 design
+
+    // setTwoBtnType alone: the cancel button shows, OK moves to the class's
+    // place and takes the two-button picture; no action is needed for it.
+    auto* ok = dynamic_cast<engine::ui::Button*>(widget(tips, "ok_btn"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FALSE(widget(tips, "go_on_battle")->isVisible());
+    tips->setTwoBtnType();
+    EXPECT_TRUE(widget(tips, "go_on_battle")->isVisible());
+    EXPECT_EQ(ok->getPosition(), r.okAt);
+    EXPECT_EQ(ok->getNormalTextureName(), "tyan_hs_hb_btn.png");
+    EXPECT_TRUE(ok->isPressedTextureLoaded());
+    EXPECT_TRUE(ok->isDisabledTextureLoaded());
+    // Both buttons answer at their places: cancel runs nothing but closes.
+    touch.tapNode(widget(tips, "go_on_battle"));
+    frames.step();
+    EXPECT_EQ(scene->getChildByTag(LAYER_TAG_TIPS), nullptr);
+  }
+  // A class without a "commite_btn" row puts OK at (0, 0).
+  RESOLUTION = 1;
+  CTipsLayer* tips = CTipsLayer::create();
+  ASSERT_NE(tips, nullptr);
+  tips->setTwoBtnType();
+  EXPECT_EQ(widget(tips, "ok_btn")->getPosition(), engine::Vec2(0, 0));
+}
+
 TEST_F(TipsDialogTest, TouchesNeverReachTheScreensBelow) {
   auto* below = engine::Layer::create();
   scene->addChild(below, 10);
@@ -218,6 +270,22 @@ TEST_F(PromptTest, APromptThatDoesNotShowStartsNoWindow) {
   env.clock().advanceMs(1);
   EXPECT_NE(CPromptMsg::createMsg(8), nullptr);
   cache->removeSpriteFrameByName("pzts_8.png");
+}
+
+TEST_F(PromptTest, TextSizeAndPictureScaleFollowTheResolutionClass) {
+  CPromptMsg* low = CPromptMsg::createMsg("low");
+  ASSERT_NE(low, nullptr);
+  EXPECT_FLOAT_EQ(dynamic_cast<engine::Label*>(low->getChildren().at(0))->getSystemFontSize(), 45);
+  useSampleClass();
+  env.clock().advanceMs(1500);
+  CPromptMsg* high = CPromptMsg::createMsg("high");
+  ASSERT_NE(high, nullptr);
+  EXPECT_FLOAT_EQ(dynamic_cast<engine::Label*>(high->getChildren().at(0))->getSystemFontSize(),
+                  45 * 1.5f);
+  env.clock().advanceMs(1500);
+  CPromptMsg* picture = CPromptMsg::createMsg(10);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FLOAT_EQ(picture->getChildren().at(0)->getScale(), 1.0f);  // 720 visible / 720 design
 }
 
 TEST_F(PromptTest, RisesFadesAndRemovesItself) {

@@ -296,6 +296,24 @@ TEST_F(ShareFunctionTest, AFrameSetByNameGetsAliasedFiltering) {
   cache->removeSpriteFrameByName("sharp_2.png");
 }
 
+TEST_F(ShareFunctionTest, ClassScalesApplyFromClassTwo) {
+  struct Row {
+    int resolution;
+    float ui, unit;
+  };
+  FSCALE = 1.5f;
+  FSCALE_UNIT = 1.25f;
+  for (const Row& r : {Row{0, 1, 1}, Row{1, 1, 1}, Row{2, 1.5f, 1.25f}, Row{3, 1.5f, 1.25f}}) {
+    RESOLUTION = r.resolution;
+    EXPECT_FLOAT_EQ(uiScale(), r.ui) << r.resolution;
+    EXPECT_FLOAT_EQ(unitScale(), r.unit) << r.resolution;
+  }
+  // The sample configuration's class 2.
+  useSampleClass();
+  EXPECT_FLOAT_EQ(uiScale(), 1.5f);
+  EXPECT_FLOAT_EQ(unitScale(), 1.0f);
+}
+
 TEST_F(ShareFunctionTest, FontsScaleByTheResolutionClass) {
   auto* root = engine::ui::Text::create("a", "", 20);
   auto* inner = engine::ui::Text::create("b", "", 30);
