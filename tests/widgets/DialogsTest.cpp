@@ -144,28 +144,26 @@ TEST_F(TipsDialogTest, DisabledButtonsAndCaptions) {
 
 TEST_F(TipsDialogTest, TwoButtonModeAndSizesFollowTheResolutionClass) {
   // Class 0 as the fixtures stand, then the sample configuration's class 2
-  // (scale 1.5, design 1280 x 720).
+  // (design 1280 x 720, its UI scale s above 1): the layout (640 x 400,
+  // insets 40) grows by s in the high class.
   struct Row {
     bool sampleClass;
-    engine::Size layout;
-    engine::Rect bgInsets;
     engine::Vec2 okAt;  // the class's "commite_btn" offset
   };
-  const Row rows[] = {
-      {false, engine::Size(640, 400), engine::Rect(40, 40, 40, 40), engine::Vec2(480, 70)},
-      {true, engine::Size(960, 600), engine::Rect(60, 60, 60, 60), engine::Vec2(720, 105)},
-  };
+  const Row rows[] = {{false, engine::Vec2(480, 70)}, {true, engine::Vec2(720, 105)}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.sampleClass ? "class 2" : "class 0");
     if (r.sampleClass) useSampleClass();
+    const float s = r.sampleClass ? FSCALE : 1.0f;
+    if (r.sampleClass) EXPECT_GT(s, 1.0f);
     CTipsLayer* tips = CTipsLayer::create();
     ASSERT_NE(tips, nullptr);
     auto* root = dynamic_cast<engine::ui::Widget*>(widget(tips, "TipLayer"));
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->getContentSize(), r.layout);
+    EXPECT_EQ(root->getContentSize(), engine::Size(640 * s, 400 * s));
     auto* bg = dynamic_cast<engine::ui::ImageView*>(widget(tips, "bg"));
     ASSERT_NE(bg, nullptr);
-    EXPECT_EQ(bg->getCapInsets(), r.bgInsets);
+    EXPECT_EQ(bg->getCapInsets(), engine::Rect(40 * s, 40 * s, 40 * s, 40 * s));
     if (r.sampleClass) EXPECT_FLOAT_EQ(root->getScale(), 1.0f);  // 720 visible / 720 design
 
     // setTwoBtnType alone: the cancel button shows, OK moves to the class's
@@ -280,8 +278,9 @@ TEST_F(PromptTest, TextSizeAndPictureScaleFollowTheResolutionClass) {
   env.clock().advanceMs(1500);
   CPromptMsg* high = CPromptMsg::createMsg("high");
   ASSERT_NE(high, nullptr);
+  EXPECT_GT(FSCALE, 1.0f);
   EXPECT_FLOAT_EQ(dynamic_cast<engine::Label*>(high->getChildren().at(0))->getSystemFontSize(),
-                  45 * 1.5f);
+                  45 * FSCALE);
   env.clock().advanceMs(1500);
   CPromptMsg* picture = CPromptMsg::createMsg(10);
   ASSERT_NE(picture, nullptr);

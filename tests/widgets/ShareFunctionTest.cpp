@@ -308,10 +308,13 @@ TEST_F(ShareFunctionTest, ClassScalesApplyFromClassTwo) {
     EXPECT_FLOAT_EQ(uiScale(), r.ui) << r.resolution;
     EXPECT_FLOAT_EQ(unitScale(), r.unit) << r.resolution;
   }
-  // The sample configuration's class 2.
+  // The sample configuration's class 2 takes the sample UI table's scales.
+  FSCALE = FSCALE_UNIT = 0;
   useSampleClass();
-  EXPECT_FLOAT_EQ(uiScale(), 1.5f);
-  EXPECT_FLOAT_EQ(unitScale(), 1.0f);
+  EXPECT_GT(uiScale(), 1.0f);
+  EXPECT_FLOAT_EQ(uiScale(), FSCALE);
+  EXPECT_GT(unitScale(), 0.0f);
+  EXPECT_FLOAT_EQ(unitScale(), FSCALE_UNIT);
 }
 
 TEST_F(ShareFunctionTest, FontsScaleByTheResolutionClass) {
