@@ -8,12 +8,6 @@
 #include "engine/base/Value.h"
 #include "widgets/ShareFunction.h"
 
-namespace {
-
-float unitScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
-
-}  // namespace
-
 bool BossTableValues::apply(CEntity& unit, int nameId, int lv, BossTableValues& out) {
   CBossData* boss = CBossData::getBossData();
   if (boss == nullptr || boss->getDic(nameId, lv) == nullptr) return false;

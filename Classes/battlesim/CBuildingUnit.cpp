@@ -75,8 +75,7 @@ struct Seam {
 };
 constexpr Seam kSeams[4] = {{-1, 0, 3}, {0, -1, 2}, {0, 1, 1}, {1, 0, 0}};
 
-float fontScale() { return RESOLUTION >= 2 ? FSCALE : 1.0f; }
-float unitScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
+float fontScale() { return uiScale(); }
 
 void* asUserData(int value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
 

@@ -35,8 +35,6 @@ constexpr float kRadToRotation = -57.29578f;
 constexpr float kRotationToRad = -0.017453292f;
 constexpr float kSweepRadius = 50.0f;
 
-float unitScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
-
 engine::String* textOf(engine::Dictionary* record, const char* key) {
   return record != nullptr ? record->valueForKey(key) : nullptr;
 }

@@ -40,8 +40,6 @@ constexpr float kReplanTiles = 10.0f;
 constexpr float kDirectReplanSeconds = 3.0f;
 constexpr float kPi = 3.14159265358979f;
 
-float unitScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
-
 int configInt(engine::Dictionary* info, const char* key) {
   engine::String* s = info != nullptr ? info->valueForKey(key) : nullptr;
   return s != nullptr ? s->intValue() : 0;

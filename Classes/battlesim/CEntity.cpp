@@ -71,8 +71,6 @@ int truncToInt(double value) {
   return static_cast<int>(value);
 }
 
-float resolutionScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
-
 }  // namespace
 
 void CEntity::clearEntityID() { g_nEntityID = 0; }
@@ -246,7 +244,7 @@ float CEntity::getFireRate() {
 
 float CEntity::getFireRadius() {
   const Value* v = findProp(PROP_FIRE_RADIUS);
-  return (v != nullptr ? v->asFloat() : 0.0f) * resolutionScale();
+  return (v != nullptr ? v->asFloat() : 0.0f) * unitScale();
 }
 
 void CEntity::addFireRadius(int percent) {
@@ -265,7 +263,7 @@ int CEntity::getDefense() { return getInt(PROP_DEFENSE); }
 
 float CEntity::getSpeed() {
   const Value* v = findProp(PROP_MOVE_SPEED);
-  return (v != nullptr ? v->asFloat() : 0.0f) * (1.0f + bonusShare(m_nExtSpd)) * resolutionScale();
+  return (v != nullptr ? v->asFloat() : 0.0f) * (1.0f + bonusShare(m_nExtSpd)) * unitScale();
 }
 
 int CEntity::getATK(CEntity* target) {
@@ -316,7 +314,7 @@ Vec2 CEntity::getHitPos() {
     m_hitOffset = ShareFunction::strToPoint(hit.c_str());
     m_bHitOffsetKnown = true;
   }
-  return m_hitOffset * resolutionScale();
+  return m_hitOffset * unitScale();
 }
 
 void CEntity::delHp(int damage, CEntity* attacker) {
@@ -436,7 +434,7 @@ void CEntity::initBloodBar() {
     engine::log("CEntity::initBloodBar bad bloodbar \"%s\" for %d", barText.c_str(), getNameID());
     return;
   }
-  const float barHeight = static_cast<float>(height) * resolutionScale();
+  const float barHeight = static_cast<float>(height) * unitScale();
   engine::SpriteFrame* cell =
       engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("smjdt_bg.png");
   const Size cellSize = cell != nullptr ? cell->getOriginalSize() : Size(0, 0);

@@ -32,8 +32,6 @@ constexpr int kRangeSound = 33;
 constexpr float kRangeGrowTime = 0.5f;
 constexpr float kRangeStartScale = 0.1f;
 
-float unitScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
-
 }  // namespace
 
 CSkill::CSkill() : m_self(std::make_shared<CSkill*>(this)) {}
@@ -323,7 +321,6 @@ void CSkill::applyEffect(std::vector<CEntity*>& affected) {
 }
 
 engine::Node* CSkill::makeAnimation(const element_info& element) {
-  if (element.animation < 1) return CAnimation::createAnimate(element.animate, engine::Vec2::ZERO);
   CAnimation::EndCallback onEnd;
   if (element.end) {
     std::weak_ptr<CSkill*> self = m_self;
@@ -332,6 +329,7 @@ engine::Node* CSkill::makeAnimation(const element_info& element) {
       return skill ? (*skill)->callbackAniEnd(id, movement) : true;
     };
   }
+  if (element.animation < 1) return CAnimation::createAnimate(element.animate, {}, onEnd);
   return CAnimation::createAnimation(element.animation, engine::Vec2::ZERO, onEnd);
 }
 

@@ -32,7 +32,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kRingKind = 30003;
 
-float unitScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
 int configInt(engine::Dictionary* info, const char* key) {
   engine::String* s = info != nullptr ? info->valueForKey(key) : nullptr;
   return s != nullptr ? s->intValue() : 0;

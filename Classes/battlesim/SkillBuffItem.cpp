@@ -112,7 +112,7 @@ bool SkillBuffItem::initItem(int skillId, int skillType, float duration) {
   const engine::Vec2 target(box.getMinX() + static_cast<float>(m_nPos + 1) * step.x,
                             box.getMidY() + step.y);
 
-  const float fontSize = 40.0f * (RESOLUTION >= 2 ? FSCALE : 1.0f);
+  const float fontSize = 40.0f * uiScale();
   m_pLabel = engine::ui::Text::create(secondsText(duration), "Microsoft YaHei", fontSize);
   m_pLabel->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
   m_pLabel->setPosition(engine::Vec2(m_pSprite->getContentSize().width / 2, 0));

@@ -108,7 +108,8 @@ void CAnimationConfig::aniEnd(engine::Node* node) {
   if (node) node->removeFromParent();
 }
 
-engine::Sprite* CAnimationConfig::createAnimate(int id) const {
+engine::Sprite* CAnimationConfig::createAnimate(int id,
+                                                const std::function<bool()>& removeAtEnd) const {
   engine::Dictionary* record = getAnimationInfo(id);
   if (!record) return nullptr;
   engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
@@ -143,7 +144,9 @@ engine::Sprite* CAnimationConfig::createAnimate(int id) const {
     sprite->runAction(engine::RepeatForever::create(animate));
   } else {
     sprite->runAction(engine::Sequence::create(
-        animate, engine::CallFuncN::create([](engine::Node* node) { aniEnd(node); })));
+        animate, engine::CallFuncN::create([removeAtEnd](engine::Node* node) {
+          if (!removeAtEnd || removeAtEnd()) aniEnd(node);
+        })));
   }
   place(sprite, record);
   return sprite;

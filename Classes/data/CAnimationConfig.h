@@ -17,6 +17,7 @@
 //
 // A child of the main scene under tag 1. Main thread only.
 
+#include <functional>
 #include <string>
 
 #include "engine/base/Dictionary.h"
@@ -51,7 +52,9 @@ class CAnimationConfig : public engine::Node {
   // shown at once. Null for an unknown id, and (with one log line) when the
   // range is empty ("end" below "start") or its first picture is missing, so
   // no caller ever runs an animation without frames or shows a null frame.
-  engine::Sprite* createAnimate(int id) const;
+  // At the end of an animation that does not repeat the sprite removes
+  // itself, or, with `removeAtEnd`, when that says so.
+  engine::Sprite* createAnimate(int id, const std::function<bool()>& removeAtEnd = nullptr) const;
   // A new autoreleased armature playing its first movement, or null for an
   // unknown id or an armature the data file does not hold.
   engine::Armature* createArmature(int id) const;

@@ -14,3 +14,13 @@ extern engine::Size DEFAULT_RESOLUTION;  // the design size, 0 by 0 until then
 extern float FSCALE;                     // the "Resolution" layer's plist of the class
 extern float FSCALEFULL;                 // the "ResolutionFull" layer's
 extern float FSCALE_UNIT;                // the "ResolutionUnit" layer's
+
+// The one rule of the class-dependent scales; every caller goes through
+// these rather than testing RESOLUTION itself.
+// Map lengths (entity geometry and blood bars, footprints, ranges and radii,
+// bullet speed and size, skill ranges and offsets): FSCALE_UNIT in the high
+// classes (2 and more), 1 below.
+float unitScale();
+// Interface sizes (fonts, layouts, pictures, insets): FSCALE in the high
+// classes, 1 below.
+float uiScale();

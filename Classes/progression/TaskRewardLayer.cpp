@@ -106,7 +106,7 @@ engine::Sprite* TaskRewardLayer::createRes(int type, int count) {
   }
   auto* amount =
       engine::Label::createWithSystemFont(ShareFunction::formatInt("X %d", count),
-                                          "Microsoft YaHei", RESOLUTION < 2 ? 30 : 30 * FSCALE);
+                                          "Microsoft YaHei", 30 * uiScale());
   amount->setColor(engine::Color3B(255, 201, 14));
   amount->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
   amount->setPosition(engine::Vec2(size.width / 2 - 10, size.height / 2));

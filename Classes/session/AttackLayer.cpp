@@ -14,7 +14,7 @@
 #include "widgets/ShareFunction.h"
 
 namespace {
-float scaled(float v) { return RESOLUTION >= 2 ? v * FSCALE : v; }
+float scaled(float v) { return v * uiScale(); }
 }  // namespace
 
 AttackLayer* AttackLayer::create() {

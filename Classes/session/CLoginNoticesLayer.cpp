@@ -19,7 +19,7 @@
 #include "widgets/LayerTag.h"
 
 namespace {
-float scaled(float v) { return RESOLUTION >= 2 ? v * FSCALE : v; }
+float scaled(float v) { return v * uiScale(); }
 }  // namespace
 
 using engine::ui::Widget;

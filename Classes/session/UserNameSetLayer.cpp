@@ -27,7 +27,7 @@
 using engine::ui::Widget;
 
 namespace {
-float scaled(float v) { return RESOLUTION >= 2 ? v * FSCALE : v; }
+float scaled(float v) { return v * uiScale(); }
 engine::Vec2 at(float x, float y) { return engine::Vec2(scaled(x), scaled(y)); }
 }  // namespace
 

@@ -19,10 +19,14 @@ CAnimation* CAnimation::createAnimation(int id, const engine::Vec2& offset,
   return animation;
 }
 
-engine::Sprite* CAnimation::createAnimate(int id, const engine::Vec2& offset, const EndCallback&) {
+engine::Sprite* CAnimation::createAnimate(int id, const engine::Vec2& offset,
+                                          const EndCallback& callback) {
   CAnimationConfig* table = CAnimationConfig::getAnimationConfig();
   if (!table) return nullptr;
-  engine::Sprite* sprite = table->createAnimate(id);
+  // A frame animation has no movement: its end is reported with an empty name.
+  std::function<bool()> removeAtEnd;
+  if (callback) removeAtEnd = [callback, id] { return callback(id, std::string()); };
+  engine::Sprite* sprite = table->createAnimate(id, removeAtEnd);
   if (!sprite) return nullptr;
   sprite->setPosition(sprite->getPosition() + offset);
   return sprite;

@@ -31,7 +31,11 @@ class CAnimation : public engine::Node {
   static CAnimation* createAnimation(int id, const engine::Vec2& offset,
                                      const EndCallback& endCallback = nullptr);
   // The table's frame animation sprite, moved by `offset`; no CAnimation.
-  // Null when the table or the id is missing. The callback is not used.
+  // Null when the table or the id is missing. A repeating one never ends; a
+  // one-shot one ends after its last frame: with a callback, that is called
+  // with (id, "") and decides alone whether the sprite goes, as for an
+  // armature (so a skill's "end" element can end its skill); without one
+  // the sprite removes itself.
   static engine::Sprite* createAnimate(int id, const engine::Vec2& offset,
                                        const EndCallback& callback = nullptr);
 

@@ -17,15 +17,12 @@
 
 int64_t CPromptMsg::m_lLastTime = 0;
 
-bool CPromptMsg::passRateLimit() {
-  int64_t now = engine::Clock::monotonicMs();
-  if (m_lLastTime != 0 && now - m_lLastTime <= 1499) return false;
-  m_lLastTime = now;
-  return true;
+bool CPromptMsg::windowOpen() {
+  return m_lLastTime == 0 || engine::Clock::monotonicMs() - m_lLastTime > 1499;
 }
 
 CPromptMsg* CPromptMsg::createMsg(int n) {
-  if (!engine::Director::getInstance()->getRunningScene() || !passRateLimit()) return nullptr;
+  if (!engine::Director::getInstance()->getRunningScene() || !windowOpen()) return nullptr;
   // The prompt pictures' sheet, loaded once by the first prompt.
   engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
   std::string sheet = ShareFunction::formatInt("ui/pzts@%d.plist", RESOLUTION);
@@ -43,8 +40,8 @@ CPromptMsg* CPromptMsg::createMsg(int n) {
 }
 
 CPromptMsg* CPromptMsg::createMsg(const std::string& text) {
-  if (!engine::Director::getInstance()->getRunningScene() || !passRateLimit()) return nullptr;
-  float size = RESOLUTION >= 2 ? 45 * FSCALE : 45;
+  if (!engine::Director::getInstance()->getRunningScene() || !windowOpen()) return nullptr;
+  float size = 45 * uiScale();
   engine::Label* label = engine::Label::createWithSystemFont(text, "", size);
   label->setColor(engine::Color3B::RED);
   return show(label);
@@ -57,6 +54,9 @@ CPromptMsg* CPromptMsg::show(engine::Node* content) {
     return nullptr;
   }
   prompt->autorelease();
+  // The window starts only with a prompt that shows: one whose picture is
+  // missing must not silence the prompts after it.
+  m_lLastTime = engine::Clock::monotonicMs();
   engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   content->setPosition(visible.width / 2, visible.height / 2);
   // The content outlives nothing but its prompt, so the raw pointer is safe

@@ -6,7 +6,8 @@
 // the running scene at z-order 1045 without a tag.
 //
 // Rate limit for the whole program: a prompt asked for within 1,499 ms of
-// the last one shown is dropped (null). The window is measured on the
+// the last one shown is dropped (null); a prompt that does not show (no
+// running scene, no picture) leaves the window as it was. The window is measured on the
 // monotonic clock, so a wall clock set back cannot silence prompts.
 // Main thread only.
 
@@ -30,6 +31,7 @@ class CPromptMsg : public engine::Node {
   CPromptMsg() = default;
 
  private:
-  static bool passRateLimit();
+  // Whether 1,500 ms have passed since the last prompt shown (or none was).
+  static bool windowOpen();
   static CPromptMsg* show(engine::Node* content);
 };

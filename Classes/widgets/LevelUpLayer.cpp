@@ -136,7 +136,7 @@ engine::Sprite* LevelUpLayer::createLabel(const std::string& picture, const std:
   banner->setAnchorPoint(anchor);
   banner->setPosition(position);
   banner->setScale(m_fScale);
-  float size = RESOLUTION >= 2 ? fontSize * FSCALE : fontSize;
+  float size = fontSize * uiScale();
   engine::Label* label = engine::Label::createWithSystemFont(text, kFont, size);
   label->setColor(colour);
   label->setPosition(banner->getContentSize().width / 2, banner->getContentSize().height / 2);

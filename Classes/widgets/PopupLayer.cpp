@@ -30,8 +30,7 @@ bool PopupLayer::initWithBtn(engine::Node* node) {
   engine::Director* director = engine::Director::getInstance();
   engine::Scene* scene = director->getRunningScene();
   if (!scene || !node) return false;
-  const bool high = RESOLUTION >= 2;
-  const float f = high ? FSCALE : 1.0f;
+  const float f = uiScale();
 
   m_pFrame = engine::Sprite::createWithSpriteFrameName("tymb_dwxq_bgk.png");
   if (!m_pFrame) return false;

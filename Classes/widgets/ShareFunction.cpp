@@ -23,6 +23,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -333,7 +334,10 @@ void ShareFunction::setSpriteFrameByName(engine::Sprite*& sprite, const std::str
     sprite = engine::Sprite::createWithSpriteFrameName(name);
     if (!sprite) engine::log("SpriteHelper::spriteWithFormatName create frame = %s", name.c_str());
   }
-  // Aliased filtering is a texture setting the headless engine does not draw.
+  // Frames shown this way are pixel pictures: nearest filtering keeps their
+  // edges sharp when scaled. A frame whose sheet picture is not loaded has no
+  // texture to set.
+  if (sprite && sprite->getTexture()) sprite->getTexture()->setAliasTexParameters();
 }
 
 engine::Rect ShareFunction::getSprite9Rect(const std::string& name) {
@@ -438,7 +442,7 @@ engine::Node* ShareFunction::formatDigit(int n, const std::string& format) {
 engine::LabelAtlas* ShareFunction::getPicNum(const std::string& text, bool /*flag*/) {
   engine::LabelAtlas* label = engine::LabelAtlas::create(text, "sz_l.png", 34, 44, '0');
   if (!label) return nullptr;
-  label->setScale(RESOLUTION >= 2 ? FSCALE : 1.0f);
+  label->setScale(uiScale());
   label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   return label;
 }
@@ -597,7 +601,7 @@ engine::Color3B ShareFunction::getGeneralColor(int quality) {
 
 void ShareFunction::scaleUIEditWordsSizeByResolution(engine::Node* node, int resolution) {
   if (!node) return;
-  float factor = RESOLUTION >= 2 ? FSCALE : 1.0f;
+  float factor = uiScale();
   for (engine::Node* child : node->getChildren()) {
     scaleUIEditWordsSizeByResolution(child, resolution);
     if (auto* text = dynamic_cast<engine::ui::Text*>(child)) {

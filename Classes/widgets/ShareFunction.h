@@ -120,6 +120,8 @@ class ShareFunction {
   // stops its actions and takes the frame (kept when the frame is missing);
   // otherwise a new sprite is stored in `sprite`, or the reference stays null
   // and "SpriteHelper::spriteWithFormatName create frame = %s" is logged.
+  // The sprite's texture, when its picture is loaded, is switched to aliased
+  // (nearest) filtering.
   static void setSpriteFrameByName(engine::Sprite*& sprite, const std::string& format, int n);
   // The insets of item `name` in layer "Sprite9" of the UI table for the
   // current resolution; the zero rectangle and one log line when missing.

@@ -19,7 +19,7 @@ namespace {
 
 const char* const kFont = "Microsoft YaHei";
 
-float fontSize() { return RESOLUTION >= 2 ? 36 * FSCALE : 36; }
+float fontSize() { return 36 * uiScale(); }
 
 // A button whose only look is the picture with a centred caption.
 CNodeButton* makeButton(const char* picture, int textId, const char* name) {

@@ -48,9 +48,14 @@ struct TMXTilesetInfo {
 };
 
 struct TMXLayerInfo {
-  std::string name;
+  std::string name;  // as written, also inside a group
+  // The enclosing <group> elements' names from the outermost, joined by '/'
+  // ("buildings/walls"); "" for a layer directly under the map.
+  std::string group;
   int width = 0;   // tiles
   int height = 0;  // tiles
+  // Combined with the enclosing groups': hidden when any of them is, and
+  // their opacities multiplied in.
   bool visible = true;
   float opacity = 1.0f;
   TMXPropertyList properties;
@@ -73,6 +78,7 @@ struct TMXObjectInfo {
 
 struct TMXObjectGroupInfo {
   std::string name;
+  std::string group;  // the enclosing groups, as for a layer
   TMXPropertyList properties;
   std::vector<TMXObjectInfo> objects;
 };
@@ -86,8 +92,10 @@ struct TMXMapInfo {
   float tileHeight = 0;  // points
   TMXPropertyList properties;
   std::vector<TMXTilesetInfo> tilesets;          // in file order
-  std::vector<TMXLayerInfo> layers;              // tile layers, in file order
-  std::vector<TMXObjectGroupInfo> objectGroups;  // in file order
+  // Tile layers and object groups in file order, those inside groups (at any
+  // depth) in their place among the others.
+  std::vector<TMXLayerInfo> layers;
+  std::vector<TMXObjectGroupInfo> objectGroups;
 };
 
 }  // namespace engine

@@ -230,6 +230,65 @@ bool readObjectGroup(const XMLElement* e, TMXObjectGroupInfo& group, Fault& faul
   return true;
 }
 
+// Where a layer or object group stands among the map's groups, and what the
+// enclosing groups do to it.
+struct GroupScope {
+  std::string path;  // names of the enclosing groups joined by '/', "" at the top
+  bool visible = true;
+  float opacity = 1.0f;
+  bool top = true;  // the map itself, whose tilesets readMap reads
+};
+
+// Reads the layers, object groups and groups among the children of `parent`
+// (the map or a group) in document order. `properties` (the owner's own)
+// and tilesets are read by the caller; every other element gets one line.
+bool readLayers(const XMLElement* parent, const std::string& mapFile, const GroupScope& scope,
+                TMXMapInfo& map, long& totalTiles, Fault& fault) {
+  for (const XMLElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    const char* name = e->Name();
+    if (std::strcmp(name, "layer") == 0) {
+      map.layers.emplace_back();
+      TMXLayerInfo& layer = map.layers.back();
+      if (!readLayer(e, map, layer, fault)) return false;
+      layer.group = scope.path;
+      layer.visible = layer.visible && scope.visible;
+      layer.opacity *= scope.opacity;
+      totalTiles += static_cast<long>(layer.gids.size());
+      if (totalTiles > TMXParser::kMaxMapTiles) return fault.set("too many tiles in all layers");
+    } else if (std::strcmp(name, "objectgroup") == 0) {
+      map.objectGroups.emplace_back();
+      if (!readObjectGroup(e, map.objectGroups.back(), fault)) return false;
+      map.objectGroups.back().group = scope.path;
+    } else if (std::strcmp(name, "group") == 0) {
+      GroupScope inner;
+      inner.top = false;
+      const std::string groupName = attr(e, "name");
+      inner.path = scope.path.empty() ? groupName : scope.path + "/" + groupName;
+      int visible = 1;
+      float opacity = 1.0f;
+      Fault bad;
+      if (!intAttr(e, "visible", visible, false, bad) ||
+          !floatAttr(e, "opacity", opacity, false, bad)) {
+        return fault.set("group '" + inner.path + "': " + bad.what);
+      }
+      inner.visible = scope.visible && visible != 0;
+      inner.opacity = scope.opacity * opacity;
+      if (e->FirstChildElement("properties")) {
+        log("TMX %s: properties of group '%s' not read", mapFile.c_str(), inner.path.c_str());
+      }
+      if (!readLayers(e, mapFile, inner, map, totalTiles, fault)) return false;
+    } else if (std::strcmp(name, "imagelayer") == 0) {
+      log("TMX %s: image layer '%s' not read", mapFile.c_str(), attr(e, "name"));
+    } else if (std::strcmp(name, "properties") == 0 ||
+               (scope.top && std::strcmp(name, "tileset") == 0)) {
+      // read by the caller
+    } else {
+      log("TMX %s: element <%s> not read", mapFile.c_str(), name);
+    }
+  }
+  return true;
+}
+
 bool readMap(const XMLElement* root, const std::string& mapFile,
              const TMXParser::FileReader& reader, TMXMapInfo& map, Fault& fault) {
   const std::string orientation = attr(root, "orientation");
@@ -252,23 +311,15 @@ bool readMap(const XMLElement* root, const std::string& mapFile,
     return fault.set("bad tile size");
   }
   readProperties(root, map.properties);
-  long totalTiles = 0;
-  for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    const char* name = e->Name();
-    if (std::strcmp(name, "tileset") == 0) {
-      map.tilesets.emplace_back();
-      if (!readTileset(e, mapFile, reader, map.tilesets.back(), fault)) return false;
-    } else if (std::strcmp(name, "layer") == 0) {
-      map.layers.emplace_back();
-      if (!readLayer(e, map, map.layers.back(), fault)) return false;
-      totalTiles += static_cast<long>(map.layers.back().gids.size());
-      if (totalTiles > TMXParser::kMaxMapTiles) return fault.set("too many tiles in all layers");
-    } else if (std::strcmp(name, "objectgroup") == 0) {
-      map.objectGroups.emplace_back();
-      if (!readObjectGroup(e, map.objectGroups.back(), fault)) return false;
-    }
+  // Tilesets first: Tiled writes them before any layer, and a layer's ids
+  // mean nothing without them.
+  for (const XMLElement* e = root->FirstChildElement("tileset"); e;
+       e = e->NextSiblingElement("tileset")) {
+    map.tilesets.emplace_back();
+    if (!readTileset(e, mapFile, reader, map.tilesets.back(), fault)) return false;
   }
-  return true;
+  long totalTiles = 0;
+  return readLayers(root, mapFile, GroupScope(), map, totalTiles, fault);
 }
 
 }  // namespace

@@ -4,6 +4,15 @@
 // fault (bad XML, an unknown orientation or encoding, a layer whose decoded
 // tile count is not its width x height, a missing or malformed tileset) makes
 // the whole parse fail with one log line that names the file and the fault.
+//
+// Layers and object groups inside <group> elements (nested at any depth) are
+// read in document order among the others, under their own names; the
+// groups they stand in are kept in their `group` field, and a hidden or
+// translucent group hides or dims them. What is not read is never dropped
+// silently: each image layer, each group's own properties and each other
+// unknown element of the map or of a group gives one log line
+// ("TMX <file>: image layer '<name>' not read", "... element <x> not read")
+// and the map still loads.
 // Main thread or any thread: the parser holds no state between calls.
 
 #include <functional>

@@ -2,7 +2,9 @@
 // A TMX tile map node (orthogonal or isometric), read through FileUtils.
 //
 // Each tile layer becomes a TMXLayer child named after it, at z = its index
-// among the file's tile layers. Game nodes added to the map are ordinary
+// among the file's tile layers; layers inside groups are children of the map
+// like the others, in document order, found by their own names (the groups
+// are not nodes). Game nodes added to the map are ordinary
 // children. The content size is (W tw, H th) for orthogonal maps and
 // ((W + H) tw/2, (W + H) th/2) for isometric ones; the anchor is (0, 0).
 // Tilesets (embedded or external .tsx, read relative to the map) are kept as

@@ -97,4 +97,47 @@ TEST_F(AnimationTest, LoopsNeverEndByThemselves) {
   EXPECT_EQ(loop->getParent(), scene);
 }
 
+TEST_F(AnimationTest, AFrameAnimationsCallbackDecidesAtItsLastFrame) {
+  // Animation 14: three frames of 0.05 s, played once.
+  struct Case {
+    bool callback, answer, removed;
+  };
+  const Case cases[] = {{false, false, true}, {true, true, true}, {true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.callback) + std::to_string(c.answer));
+    std::vector<std::string> ends;
+    CAnimation::EndCallback decide;
+    if (c.callback) {
+      decide = [&ends, answer = c.answer](int id, const std::string& movement) {
+        ends.push_back(std::to_string(id) + ":" + movement);
+        return answer;
+      };
+    }
+    engine::Sprite* sprite = CAnimation::createAnimate(14, engine::Vec2::ZERO, decide);
+    ASSERT_NE(sprite, nullptr);
+    sprite->retain();
+    scene->addChild(sprite);
+    frames.advance(0.1);
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(sprite->getParent(), scene);
+    frames.advance(0.2);
+    EXPECT_EQ(sprite->getParent(), c.removed ? nullptr : scene);
+    EXPECT_EQ(ends, c.callback ? std::vector<std::string>{"14:"} : std::vector<std::string>{});
+    sprite->removeFromParent();
+    sprite->release();
+  }
+  // A repeating one never ends.
+  int calls = 0;
+  auto count = [&](int, const std::string&) {
+    ++calls;
+    return true;
+  };
+  engine::Sprite* loop = CAnimation::createAnimate(13, engine::Vec2::ZERO, count);
+  ASSERT_NE(loop, nullptr);
+  scene->addChild(loop);
+  frames.advance(1.0);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(loop->getParent(), scene);
+}
+
 }  // namespace

@@ -10,11 +10,14 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/script/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
 #include "engine/ui/Button.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Helper.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "progression/VIPLayer.h"
 #include "support/LogCapture.h"
@@ -139,6 +142,54 @@ TEST_F(TipsDialogTest, DisabledButtonsAndCaptions) {
   EXPECT_FALSE(tips->getChildByName("bgLayer")->isVisible());
 }
 
+TEST_F(TipsDialogTest, TwoButtonModeAndSizesFollowTheResolutionClass) {
+  // Class 0 as the fixtures stand, then the sample configuration's class 2
+  // (design 1280 x 720, its UI scale s above 1): the layout (640 x 400,
+  // insets 40) grows by s in the high class.
+  struct Row {
+    bool sampleClass;
+    engine::Vec2 okAt;  // the class's "commite_btn" offset
+  };
+  const Row rows[] = {{false, engine::Vec2(480, 70)}, {true, engine::Vec2(720, 105)}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.sampleClass ? "class 2" : "class 0");
+    if (r.sampleClass) useSampleClass();
+    const float s = r.sampleClass ? FSCALE : 1.0f;
+    if (r.sampleClass) EXPECT_GT(s, 1.0f);
+    CTipsLayer* tips = CTipsLayer::create();
+    ASSERT_NE(tips, nullptr);
+    auto* root = dynamic_cast<engine::ui::Widget*>(widget(tips, "TipLayer"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getContentSize(), engine::Size(640 * s, 400 * s));
+    auto* bg = dynamic_cast<engine::ui::ImageView*>(widget(tips, "bg"));
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->getCapInsets(), engine::Rect(40 * s, 40 * s, 40 * s, 40 * s));
+    if (r.sampleClass) EXPECT_FLOAT_EQ(root->getScale(), 1.0f);  // 720 visible / 720 design
+
+    // setTwoBtnType alone: the cancel button shows, OK moves to the class's
+    // place and takes the two-button picture; no action is needed for it.
+    auto* ok = dynamic_cast<engine::ui::Button*>(widget(tips, "ok_btn"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FALSE(widget(tips, "go_on_battle")->isVisible());
+    tips->setTwoBtnType();
+    EXPECT_TRUE(widget(tips, "go_on_battle")->isVisible());
+    EXPECT_EQ(ok->getPosition(), r.okAt);
+    EXPECT_EQ(ok->getNormalTextureName(), "tyan_hs_hb_btn.png");
+    EXPECT_TRUE(ok->isPressedTextureLoaded());
+    EXPECT_TRUE(ok->isDisabledTextureLoaded());
+    // Both buttons answer at their places: cancel runs nothing but closes.
+    touch.tapNode(widget(tips, "go_on_battle"));
+    frames.step();
+    EXPECT_EQ(scene->getChildByTag(LAYER_TAG_TIPS), nullptr);
+  }
+  // A class without a "commite_btn" row puts OK at (0, 0).
+  RESOLUTION = 1;
+  CTipsLayer* tips = CTipsLayer::create();
+  ASSERT_NE(tips, nullptr);
+  tips->setTwoBtnType();
+  EXPECT_EQ(widget(tips, "ok_btn")->getPosition(), engine::Vec2(0, 0));
+}
+
 TEST_F(TipsDialogTest, TouchesNeverReachTheScreensBelow) {
   auto* below = engine::Layer::create();
   scene->addChild(below, 10);
@@ -191,6 +242,49 @@ TEST_F(PromptTest, RateLimitOnTheMonotonicClock) {
   env.clock().setWallSeconds(1000);
   env.clock().advanceMonotonic(1.5);
   EXPECT_NE(CPromptMsg::createMsg(10), nullptr);
+}
+
+TEST_F(PromptTest, APromptThatDoesNotShowStartsNoWindow) {
+  engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+  struct Permissive {
+    engine::SpriteFrameCache* cache;
+    ~Permissive() { cache->setPermissive(true); }
+  } restore{cache};
+  cache->setPermissive(false);
+  cache->addSpriteFrame(engine::SpriteFrame::create("pzts.png", engine::Rect(0, 0, 8, 8)),
+                        "pzts_8.png");
+  testsupport::LogCapture log;
+  EXPECT_EQ(CPromptMsg::createMsg(3), nullptr);  // no picture 3
+  EXPECT_EQ(log.count("CPromptMsg: no picture pzts_3.png"), 1u);
+  CPromptMsg* shown = CPromptMsg::createMsg(8);  // at once: the missing one silenced nothing
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->getParent(), scene);
+  // Once one has shown, a missing picture inside or after the window moves
+  // nothing: 1,500 ms after the shown one the next shows.
+  env.clock().advanceMs(1000);
+  EXPECT_EQ(CPromptMsg::createMsg(3), nullptr);
+  env.clock().advanceMs(499);
+  EXPECT_EQ(CPromptMsg::createMsg(8), nullptr);
+  env.clock().advanceMs(1);
+  EXPECT_NE(CPromptMsg::createMsg(8), nullptr);
+  cache->removeSpriteFrameByName("pzts_8.png");
+}
+
+TEST_F(PromptTest, TextSizeAndPictureScaleFollowTheResolutionClass) {
+  CPromptMsg* low = CPromptMsg::createMsg("low");
+  ASSERT_NE(low, nullptr);
+  EXPECT_FLOAT_EQ(dynamic_cast<engine::Label*>(low->getChildren().at(0))->getSystemFontSize(), 45);
+  useSampleClass();
+  env.clock().advanceMs(1500);
+  CPromptMsg* high = CPromptMsg::createMsg("high");
+  ASSERT_NE(high, nullptr);
+  EXPECT_GT(FSCALE, 1.0f);
+  EXPECT_FLOAT_EQ(dynamic_cast<engine::Label*>(high->getChildren().at(0))->getSystemFontSize(),
+                  45 * FSCALE);
+  env.clock().advanceMs(1500);
+  CPromptMsg* picture = CPromptMsg::createMsg(10);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FLOAT_EQ(picture->getChildren().at(0)->getScale(), 1.0f);  // 720 visible / 720 design
 }
 
 TEST_F(PromptTest, RisesFadesAndRemovesItself) {

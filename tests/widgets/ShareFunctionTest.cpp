@@ -14,7 +14,11 @@
 #include "engine/scene/LabelAtlas.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Texture2D.h"
+#include "engine/scene/TextureCache.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextField.h"
@@ -262,6 +266,55 @@ TEST_F(ShareFunctionTest, FrameAndDigitHelpers) {
   testsupport::LogCapture log;
   EXPECT_EQ(ShareFunction::getSprite9Rect("frame"), engine::Rect::ZERO);
   EXPECT_TRUE(log.contains("UIConfig::can not find Sprite9 frame"));
+}
+
+TEST_F(ShareFunctionTest, AFrameSetByNameGetsAliasedFiltering) {
+  engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage("limit.png");
+  ASSERT_NE(texture, nullptr);
+  ASSERT_TRUE(texture->isAntiAlias());
+  engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+  for (const char* name : {"sharp_1.png", "sharp_2.png"}) {
+    cache->addSpriteFrame(engine::SpriteFrame::create(texture->getPath(), engine::Rect(0, 0, 4, 4)),
+                          name);
+  }
+  // A new sprite made from the frame.
+  engine::Sprite* sprite = nullptr;
+  ShareFunction::setSpriteFrameByName(sprite, "sharp_%d.png", 1);
+  ASSERT_NE(sprite, nullptr);
+  ASSERT_EQ(sprite->getTexture(), texture);
+  EXPECT_FALSE(texture->isAntiAlias());
+  // An existing sprite: its actions stop and it takes the frame, aliased.
+  texture->setAntiAliasTexParameters();
+  sprite->runAction(engine::DelayTime::create(5));
+  engine::Sprite* same = sprite;
+  ShareFunction::setSpriteFrameByName(sprite, "sharp_%d.png", 2);
+  EXPECT_EQ(sprite, same);
+  EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(sprite->getSpriteFrame(), cache->getSpriteFrameByName("sharp_2.png"));
+  EXPECT_FALSE(texture->isAntiAlias());
+  cache->removeSpriteFrameByName("sharp_1.png");
+  cache->removeSpriteFrameByName("sharp_2.png");
+}
+
+TEST_F(ShareFunctionTest, ClassScalesApplyFromClassTwo) {
+  struct Row {
+    int resolution;
+    float ui, unit;
+  };
+  FSCALE = 1.5f;
+  FSCALE_UNIT = 1.25f;
+  for (const Row& r : {Row{0, 1, 1}, Row{1, 1, 1}, Row{2, 1.5f, 1.25f}, Row{3, 1.5f, 1.25f}}) {
+    RESOLUTION = r.resolution;
+    EXPECT_FLOAT_EQ(uiScale(), r.ui) << r.resolution;
+    EXPECT_FLOAT_EQ(unitScale(), r.unit) << r.resolution;
+  }
+  // The sample configuration's class 2 takes the sample UI table's scales.
+  FSCALE = FSCALE_UNIT = 0;
+  useSampleClass();
+  EXPECT_GT(uiScale(), 1.0f);
+  EXPECT_FLOAT_EQ(uiScale(), FSCALE);
+  EXPECT_GT(unitScale(), 0.0f);
+  EXPECT_FLOAT_EQ(unitScale(), FSCALE_UNIT);
 }
 
 TEST_F(ShareFunctionTest, FontsScaleByTheResolutionClass) {

@@ -18,6 +18,7 @@
 #include "engine/storage/FileUtils.h"
 #include "progression/SetLayer.h"
 #include "data/Resolution.h"
+#include "data/UIConfig.h"
 #include "session/CArmorRealmScene.h"
 #include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"
@@ -45,7 +46,10 @@ class WidgetsTest : public ::testing::Test {
     scene = CArmorRealmScene::create();
     // The main scene's own start-up chose a resolution class from the
     // packaged login configuration; these fixtures are written for the
-    // values before any configuration.
+    // values before any configuration, and useSampleClass() brings the
+    // chosen class back.
+    startupClass = RESOLUTION;
+    startupDesign = DEFAULT_RESOLUTION;
     RESOLUTION = 0;
     DEFAULT_RESOLUTION = engine::Size(0, 0);
     FSCALE = FSCALEFULL = FSCALE_UNIT = 0;
@@ -59,7 +63,22 @@ class WidgetsTest : public ::testing::Test {
     scene->addChild(sounds);
   }
 
+  // The class the sample login configuration picks for the test screen
+  // (1280 x 720: class 2), its design size, and the scales the sample UI
+  // table (Resources/config/ui.xml) gives that class; placements still come
+  // from this folder's UI table, read again for the class.
+  void useSampleClass() {
+    ASSERT_EQ(startupClass, 2) << "the sample configuration's class for a 1280 x 720 screen";
+    RESOLUTION = startupClass;
+    DEFAULT_RESOLUTION = startupDesign;
+    UIConfig sample;
+    ASSERT_TRUE(sample.initWithXml(GAME_RESOURCE_DIR "/config/ui.xml"));
+    placements = std::make_unique<UIConfig>();
+    ASSERT_TRUE(placements->init());
+  }
+
   void TearDown() override {
+    placements.reset();
     CPromptMsg::m_lLastTime = 0;
     ShareFunction::_lastUpdate = 0;
     SetLayer::m_gameSettings->m_bEffectSoundVolume = true;
@@ -79,6 +98,9 @@ class WidgetsTest : public ::testing::Test {
   CArmorRealmScene* scene = nullptr;
   CMsgTxt* texts = nullptr;
   CSoundConfig* sounds = nullptr;
+  int startupClass = 0;
+  engine::Size startupDesign;
+  std::unique_ptr<UIConfig> placements;
 };
 
 }  // namespace widgetstest

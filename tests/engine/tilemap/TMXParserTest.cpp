@@ -1,5 +1,6 @@
 // The TMX reader on the project's own fixtures, on hand-written faults, and
-// on maps written by the Tiled editor (read in place when present).
+// on maps written by the Tiled editor (read in place from the shared test
+// data; the tests fail when it is missing).
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -302,15 +303,87 @@ TEST(TMXParser, MalformedExternalTilesetFailsTheMap) {
   EXPECT_EQ(logs.lines()[1], "TMX maps/m.tmx: no <tileset> in maps/wrong.tsx");
 }
 
-// Maps written by the Tiled editor itself. They are read where they lie and
-// the test skips when the folder is absent.
+TEST(TMXParser, ReadsLayersInsideGroupsInDocumentOrderAndLogsWhatItSkips) {
+  const std::string file = kFixtures + "grouped.tmx";
+  testsupport::LogCapture logs;
+  auto map = parseFile(file);
+  ASSERT_TRUE(map);
+  EXPECT_EQ(logs.lines(), (std::vector<std::string>{
+                              "TMX " + file + ": element <editorsettings> not read",
+                              "TMX " + file + ": image layer 'sky' not read",
+                              "TMX " + file + ": properties of group 'base' not read",
+                          }));
+
+  ASSERT_EQ(map->layers.size(), 3u);
+  const TMXLayerInfo& ground = map->layers[0];
+  EXPECT_EQ(ground.name, "ground");
+  EXPECT_EQ(ground.group, "");
+  const TMXLayerInfo& occupy = map->layers[1];
+  EXPECT_EQ(occupy.name, "occupy");  // found by its own name, as the game asks for it
+  EXPECT_EQ(occupy.group, "base");
+  EXPECT_TRUE(occupy.visible);
+  EXPECT_FLOAT_EQ(occupy.opacity, 1.0f);
+  EXPECT_EQ(occupy.gids, (std::vector<uint32_t>{3, 0, 4, 0, 5, 0}));
+  EXPECT_EQ(occupy.flags[2], static_cast<uint32_t>(TMX_FLIPPED_HORIZONTALLY));
+  const TMXLayerInfo& enabled = map->layers[2];
+  EXPECT_EQ(enabled.name, "enabled");
+  EXPECT_EQ(enabled.group, "base/marks");
+  EXPECT_FALSE(enabled.visible);               // its group is hidden
+  EXPECT_FLOAT_EQ(enabled.opacity, 0.25f);     // 0.5 of a 0.5 group
+  EXPECT_EQ(enabled.gids, (std::vector<uint32_t>{0, 40000, 0, 30000, 0, 0}));
+
+  ASSERT_EQ(map->objectGroups.size(), 2u);
+  EXPECT_EQ(map->objectGroups[0].name, "spawn");
+  EXPECT_EQ(map->objectGroups[0].group, "base/marks");
+  ASSERT_EQ(map->objectGroups[0].objects.size(), 1u);
+  EXPECT_EQ(map->objectGroups[0].objects[0].name, "hq");
+  EXPECT_EQ(map->objectGroups[1].name, "top");
+  EXPECT_EQ(map->objectGroups[1].group, "");
+}
+
+TEST(TMXParser, FaultsInsideGroupsFailTheMapAndCountTowardsItsBound) {
+  testsupport::LogCapture logs;
+  EXPECT_EQ(TMXParser::parse(mapWith("", "<group name=\"g\"><group name=\"h\">" +
+                                             layer("<data encoding=\"csv\">1,2</data>") +
+                                             "</group></group>"),
+                             "bad.tmx", readDisk),
+            nullptr);
+  EXPECT_EQ(TMXParser::parse(mapWith("", "<group name=\"g\" opacity=\"x\"/>"), "bad.tmx",
+                             readDisk),
+            nullptr);
+  EXPECT_EQ(logs.lines(), (std::vector<std::string>{
+                              "TMX bad.tmx: layer 'L': tile count 2 is not width x height 4",
+                              "TMX bad.tmx: group 'g': bad attribute 'opacity'",
+                          }));
+
+  // Five million-tile layers, four of them nested in groups.
+  std::vector<uint32_t> zeros(1 << 20, 0);
+  const std::string big = "<layer name=\"L\" width=\"1024\" height=\"1024\"><data "
+                          "encoding=\"base64\" compression=\"zlib\">" +
+                          zlibBase64(zeros) + "</data></layer>";
+  std::string body = big;
+  for (int i = 0; i < 4; ++i) body += "<group name=\"g\">" + big + "</group>";
+  const std::string xml =
+      "<map orientation=\"orthogonal\" width=\"1024\" height=\"1024\" tilewidth=\"8\" "
+      "tileheight=\"8\">" +
+      body + "</map>";
+  testsupport::LogCapture bomb;
+  EXPECT_EQ(TMXParser::parse(xml, "bomb.tmx", readDisk), nullptr);
+  EXPECT_EQ(bomb.lines(), std::vector<std::string>{"TMX bomb.tmx: too many tiles in all layers"});
+}
+
+// Maps written by the Tiled editor itself, read where the build says the
+// shared test data lies (GAME_TESTDATA_DIR). Their absence is a failure: a
+// reader never checked against the editor's own files proves little.
 class TiledEditorMaps : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string probe;
-    if (!readDisk(dir_ + "desert.tmx", probe)) GTEST_SKIP() << "no " << dir_;
+    ASSERT_TRUE(readDisk(dir_ + "desert.tmx", probe))
+        << "the Tiled example maps are missing at " << dir_
+        << "; configure with -DGAME_TESTDATA_DIR=<folder holding tmx/>";
   }
-  const std::string dir_ = "/work/shared/testdata/tmx/";
+  const std::string dir_ = std::string(GAME_TESTDATA_DIR) + "/tmx/";
 };
 
 TEST_F(TiledEditorMaps, ReadsEveryMap) {
@@ -340,10 +413,58 @@ TEST_F(TiledEditorMaps, ReadsEveryMap) {
     EXPECT_EQ(map->layers.size(), e.layers) << e.file;
     EXPECT_EQ(map->objectGroups.size(), e.groups) << e.file;
     EXPECT_EQ(map->tilesets.size(), e.tilesets) << e.file;
-    for (auto& l : map->layers) {
-      EXPECT_EQ(l.gids.size(), static_cast<size_t>(l.width) * l.height) << e.file;
-      for (uint32_t g : l.gids) EXPECT_EQ(g & TMX_FLIPPED_ALL, 0u);
+  }
+}
+
+TEST_F(TiledEditorMaps, EveryLayerDecodesToTheTilesTheEditorWrote) {
+  // Figures of each layer's tiles as the editor stored them (worked out once
+  // with an independent decoder): tiles, non-empty tiles, sum of the ids,
+  // sum of index x id (which catches tiles in the wrong place), and how many
+  // carry each flip bit. CSV, zlib-compressed base64, embedded and external
+  // tilesets are all among them.
+  struct Expect {
+    const char* file;
+    const char* layer;
+    size_t tiles, nonEmpty;
+    uint64_t sum, weighted;
+    int h, v, d;
+  };
+  const Expect all[] = {
+      {"desert.tmx", "Ground", 1600, 1600, 47054, 38188572, 0, 0, 0},
+      {"forest.tmx", "platforms", 640, 22, 22, 9239, 0, 0, 0},
+      {"isometric_grass_and_water.tmx", "Tile Layer 1", 625, 625, 4390, 1277085, 0, 0, 0},
+      {"orthogonal-outside.tmx", "Ground", 1395, 1395, 222518, 155928667, 3, 0, 0},
+      {"orthogonal-outside.tmx", "Fringe", 1395, 190, 39757, 30927678, 48, 0, 0},
+      {"sewers.tmx", "Bottom", 2500, 2500, 68261, 87262668, 0, 0, 0},
+      {"sewers.tmx", "Top", 2500, 30, 916, 281967, 0, 0, 0},
+  };
+  for (const Expect& e : all) {
+    SCOPED_TRACE(std::string(e.file) + " " + e.layer);
+    auto map = parseFile(dir_ + e.file);
+    ASSERT_TRUE(map);
+    const TMXLayerInfo* l = layerNamed(*map, e.layer);
+    ASSERT_TRUE(l);
+    ASSERT_EQ(l->gids.size(), e.tiles);
+    ASSERT_EQ(l->flags.size(), e.tiles);
+    size_t nonEmpty = 0;
+    uint64_t sum = 0, weighted = 0;
+    int h = 0, v = 0, d = 0;
+    for (size_t i = 0; i < l->gids.size(); ++i) {
+      EXPECT_EQ(l->gids[i] & TMX_FLIPPED_ALL, 0u);
+      EXPECT_EQ(l->flags[i] & ~static_cast<uint32_t>(TMX_FLIPPED_ALL), 0u);
+      nonEmpty += l->gids[i] != 0;
+      sum += l->gids[i];
+      weighted += i * l->gids[i];
+      h += (l->flags[i] & TMX_FLIPPED_HORIZONTALLY) != 0;
+      v += (l->flags[i] & TMX_FLIPPED_VERTICALLY) != 0;
+      d += (l->flags[i] & TMX_FLIPPED_DIAGONALLY) != 0;
     }
+    EXPECT_EQ(nonEmpty, e.nonEmpty);
+    EXPECT_EQ(sum, e.sum);
+    EXPECT_EQ(weighted, e.weighted);
+    EXPECT_EQ(h, e.h);
+    EXPECT_EQ(v, e.v);
+    EXPECT_EQ(d, e.d);
   }
 }
 

@@ -174,11 +174,35 @@ TEST_F(TMXTiledMapTest, GameNodesAreOrdinaryChildren) {
   EXPECT_EQ(map->getLayer("enabled"), nullptr);
 }
 
+TEST_F(TMXTiledMapTest, LayersInsideGroupsAreLayersOfTheMap) {
+  testsupport::LogCapture logs;
+  TMXTiledMap* map = TMXTiledMap::create("maps/grouped.tmx");
+  ASSERT_TRUE(map);
+  EXPECT_EQ(logs.count("not read"), 3u);
+  ASSERT_EQ(map->getChildrenCount(), 3u);
+  TMXLayer* occupy = map->getLayer("occupy");
+  TMXLayer* enabled = map->getLayer("enabled");
+  ASSERT_TRUE(occupy);
+  ASSERT_TRUE(enabled);
+  EXPECT_EQ(map->getLayer("ground")->getLocalZOrder(), 0);
+  EXPECT_EQ(occupy->getLocalZOrder(), 1);
+  EXPECT_EQ(enabled->getLocalZOrder(), 2);
+  uint32_t flags = 0;
+  EXPECT_EQ(occupy->getTileGIDAt(Vec2(2, 0), &flags), 4u);
+  EXPECT_EQ(flags, static_cast<uint32_t>(TMX_FLIPPED_HORIZONTALLY));
+  EXPECT_EQ(enabled->getTileGIDAt(Vec2(1, 0)), 40000u);
+  EXPECT_EQ(enabled->getTileGIDAt(Vec2(0, 1)), 30000u);
+  ASSERT_TRUE(map->getObjectGroup("spawn"));
+  EXPECT_EQ(map->getObjectGroup("spawn")->getObject("hq").at("x").asFloat(), 64);
+  EXPECT_TRUE(map->getObjectGroup("top"));
+}
+
 // Maps written by the Tiled editor, read through FileUtils by absolute name,
-// external tilesets beside them.
+// external tilesets beside them; missing, they fail the test.
 TEST_F(TMXTiledMapTest, ReadsTiledEditorMapsInPlace) {
-  const std::string dir = "/work/shared/testdata/tmx/";
-  if (!FileUtils::getInstance()->isFileExist(dir + "desert.tmx")) GTEST_SKIP() << "no " << dir;
+  const std::string dir = std::string(GAME_TESTDATA_DIR) + "/tmx/";
+  ASSERT_TRUE(FileUtils::getInstance()->isFileExist(dir + "desert.tmx"))
+      << "the Tiled example maps are missing at " << dir;
   for (const char* name : {"desert.tmx", "forest.tmx", "isometric_grass_and_water.tmx",
                            "orthogonal-outside.tmx", "sewers.tmx"}) {
     testsupport::LogCapture logs;
@@ -188,11 +212,17 @@ TEST_F(TMXTiledMapTest, ReadsTiledEditorMapsInPlace) {
     EXPECT_EQ(map->getChildrenCount(), map->getMapInfo().layers.size()) << name;
   }
   TMXTiledMap* iso = TMXTiledMap::create(dir + "isometric_grass_and_water.tmx");
+  ASSERT_TRUE(iso);
   EXPECT_EQ(iso->getContentSize(), Size(50 * 32, 50 * 16));
   TMXLayer* ground = iso->getLayer("Tile Layer 1");
   ASSERT_TRUE(ground);
-  EXPECT_NE(ground->getTileGIDAt(Vec2(0, 0)), 0u);
+  // The layer's first and last tiles and one in the middle, as the editor
+  // stored them (x across, y down the rows).
+  EXPECT_EQ(ground->getTileGIDAt(Vec2(0, 0)), 24u);
+  EXPECT_EQ(ground->getTileGIDAt(Vec2(24, 24)), 1u);
+  EXPECT_EQ(ground->getTileGIDAt(Vec2(12, 12)), 23u);
   TMXTiledMap* outside = TMXTiledMap::create(dir + "orthogonal-outside.tmx");
+  ASSERT_TRUE(outside);
   EXPECT_EQ(outside->getProperty("enemyTint").asString(), "#ffa33636");
   ValueMap maggots = outside->getObjectGroup("Objects")->getObject("maggots");
   EXPECT_EQ(maggots.at("spawncount").asInt(), 5);
