@@ -27,6 +27,7 @@
 using engine::Vec2;
 
 CUnitMgr* CUnitMgr::m_pUnitMgr = nullptr;
+int CUnitMgr::s_nLiveManagers = 0;
 uint64_t CUnitMgr::s_sideMoves[2] = {0, 0};
 
 CUnitMgr* CUnitMgr::create() {
@@ -42,7 +43,9 @@ CUnitMgr* CUnitMgr::create() {
 CUnitMgr* CUnitMgr::getUnitMgr() { return m_pUnitMgr; }
 
 CUnitMgr::~CUnitMgr() {
-  CEntity::clearEntityID();
+  // Another manager may still hold units with local ids: restarting the ids
+  // under it would hand out ids it has registered, which it refuses.
+  if (--s_nLiveManagers == 0) CEntity::clearEntityID();
   engine::log("~CUnitMgr");
   if (m_pUnitMgr == this) m_pUnitMgr = nullptr;
 }

@@ -10,7 +10,8 @@
 // refused. Removing an entity makes every other entity forget it as a target
 // first, so no goal keeps a pointer to an entity that has left.
 //
-// Exactly one manager is current (getUnitMgr()). Main thread only.
+// Exactly one manager is current (getUnitMgr()). The local entity ids start
+// again at 1 once no manager is left. Main thread only.
 
 #include <cstdint>
 #include <map>
@@ -120,7 +121,7 @@ class CUnitMgr : public engine::Node {
   static void noteMove(int side) { ++s_sideMoves[side & 1]; }
 
  protected:
-  CUnitMgr() = default;
+  CUnitMgr() { ++s_nLiveManagers; }
 
  private:
   friend class CUnitMgrPeer;  // tests register entities of their own classes
@@ -131,6 +132,9 @@ class CUnitMgr : public engine::Node {
   bool registerEntity(CEntity* e);
 
   static CUnitMgr* m_pUnitMgr;
+  // Managers alive now: the local entity ids restart only when the last one
+  // goes, so a manager never meets a local id it registered already.
+  static int s_nLiveManagers;
 
   std::map<int, CEntity*> m_entities;
   std::map<int, std::vector<int>> m_kinds;

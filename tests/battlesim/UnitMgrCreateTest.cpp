@@ -79,6 +79,37 @@ TEST_F(UnitMgrCreateTest, DuplicateIdIsRefusedAndTheFirstEntityStays) {
   EXPECT_EQ(mgr->getEntityByID(40), first);
 }
 
+TEST_F(UnitMgrCreateTest, LocalIdsStayUniqueWhicheverManagerGoesFirst) {
+  // Two managers live side by side (a screen opened over another); one goes
+  // while the other keeps making units.
+  struct Case {
+    const char* what;
+    bool olderGoes;  // the manager made first is destroyed, else the newer one
+  };
+  for (const Case& c : {Case{"the older goes", true}, Case{"the newer goes", false}}) {
+    SCOPED_TRACE(c.what);
+    CUnitMgr* older = makeMgr();
+    CUnitMgr* newer = makeMgr();
+    std::set<int> ids;
+    auto make = [&](CUnitMgr* m) {
+      CEntity* e = m->createCombatUnit(kPlayer, 1001, 1, Vec2(0, 0), 0);
+      if (e == nullptr) return false;
+      scene->addChild(e);  // kept alive beyond the managers
+      ids.insert(e->getEntityID());
+      return true;
+    };
+    ASSERT_TRUE(make(older));
+    ASSERT_TRUE(make(newer));
+    ASSERT_TRUE(make(newer));
+    frames.step();  // the creation references are released
+    CUnitMgr* stays = c.olderGoes ? newer : older;
+    (c.olderGoes ? older : newer)->removeFromParent();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(make(stays)) << "unit " << i << " refused";
+    EXPECT_EQ(ids.size(), 6u) << "every local id is new";
+    stays->removeFromParent();
+  }
+}
+
 TEST_F(UnitMgrCreateTest, FriendSearchTakesOnlyHurtMobileUnitsOfTheRealClasses) {
   CEntity* me = unit(kPlayer, Vec2(0, 0));
   building(kPlayer, Vec2(5, 0));
