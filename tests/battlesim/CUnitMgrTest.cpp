@@ -211,7 +211,8 @@ TEST_F(CUnitMgrTest, RemovalClearsEveryTargetPointingAtTheEntity) {
   EXPECT_EQ(me->getCurrentGoal()->subGoal->guarded, nullptr);
   EXPECT_EQ(mgr->getEntityByID(2), nullptr);
   EXPECT_TRUE(mgr->getEntityByNameID(20).empty());
-  EXPECT_EQ(mgr->getEnemyCount(), 1) << "a living entity removed stays counted";
+  EXPECT_EQ(mgr->getEnemyCount(), 0) << "a living entity removed leaves its count";
+  EXPECT_EQ(mgr->getPlayerCount(), 1);
   EXPECT_FALSE(map->isBlock(Vec2(6, 6))) << "its tiles are freed";
   RESOLUTION = 0;
 }

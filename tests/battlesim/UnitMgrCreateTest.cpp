@@ -133,8 +133,35 @@ TEST_F(UnitMgrCreateTest, AnEntityDestroyedWithoutRemovalLeavesTheManager) {
   frames.step();             // the creation references are released
   prey->removeFromParent();  // its last reference: destroyed at once
   EXPECT_EQ(mgr->getEntityByID(id), nullptr);
+  EXPECT_EQ(mgr->getEnemyCount(), 0) << "it left its count";
+  EXPECT_EQ(mgr->getPlayerCount(), 1);
   EXPECT_EQ(hunter->getCurrentGoal()->target, nullptr);
   EXPECT_EQ(mgr->getUnitNearest(hunter, 1000, true, 0, false), nullptr);
+}
+
+TEST_F(UnitMgrCreateTest, ARemovedUnitLeavesTheCountsSoTheBattleCanEnd) {
+  struct Case {
+    const char* what;
+    bool dieFirst;  // the removed entity died before it was removed
+  };
+  for (const Case& c : {Case{"removed alive", false}, Case{"removed after its death", true}}) {
+    SCOPED_TRACE(c.what);
+    mgr->removeAllUnit();
+    CEntity* mine = unit(kPlayer, Vec2(0, 0));
+    CEntity* tank = unit(kOther, Vec2(10, 0));
+    CEntity* hq = building(kOther, Vec2(20, 0));
+    CEntity* wall = building(kOther, Vec2(30, 0), 30000);
+    ASSERT_EQ(mgr->getEnemyCount(), 2);
+    if (c.dieFirst) tank->setDead();
+    mgr->removeUnit(tank);  // as a script removes a unit
+    mgr->removeUnit(wall);
+    EXPECT_EQ(mgr->getEnemyCount(), 1) << "one count per entity, walls in none";
+    hq->setDead();
+    EXPECT_EQ(mgr->getEnemyCount(), 0) << "nothing left";
+    mgr->removeUnit(mine);
+    EXPECT_EQ(mgr->getPlayerCount(), 0);
+    frames.step();
+  }
 }
 
 TEST_F(UnitMgrCreateTest, AllBuildingsAreTheLiveBuildings) {
