@@ -330,8 +330,12 @@ bool CCombatUnit::Think(float dt) {
           m_path.clear();
         }
       } else if (!updateTarget(false)) {
-        if (m_path.empty()) updatePath(target);
-        MoveUnit(dt);
+        // A tick either plans the way or walks it.
+        if (m_path.empty()) {
+          updatePath(target);
+        } else {
+          MoveUnit(dt);
+        }
       }
       break;
     }

@@ -108,6 +108,19 @@ TEST_F(CombatUnitTest, AGroundUnitOnANormalPathKeepsItsTargetOnADirectPathItSwit
   EXPECT_EQ(targetOf(unit), far);
 }
 
+TEST_F(CombatUnitTest, AnAttackerOutOfRangePlansOnOneTickAndWalksFromTheNext) {
+  Trooper* unit = trooper(at(10, 10));
+  CEntity* target = enemy(at(30, 10));
+  unit->AttackTarget(target);
+  const Vec2 start = unit->getPosition();
+  run(0.05);
+  EXPECT_FALSE(unit->getPath().empty()) << "a path is planned";
+  EXPECT_EQ(unit->getPosition(), start) << "and not walked in the same tick";
+  run(0.05);
+  EXPECT_NE(unit->getPosition(), start);
+  EXPECT_EQ(unit->getStatus(), STATUS_MOVE);
+}
+
 TEST_F(CombatUnitTest, FiresOncePerFireRatePeriod) {
   Trooper* unit = trooper(at(10, 10));
   CEntity* target = enemy(at(11, 10));
