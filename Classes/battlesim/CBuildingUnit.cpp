@@ -493,10 +493,7 @@ void CBuildingUnit::setBuildTime(long elapsed) {
   if (const MapRow* row = findRow(getNameID(), getLv() + 1)) {
     m_nUpgradeTime = CBuildingData::getTime(*row);
   }
-  GOAL* build = new GOAL();
-  build->type = GOAL_BUILD;
-  build->timer = static_cast<float>(elapsed);
-  ChangeGoal(build);
+  ChangeGoal(newGoal(GOAL_BUILD, nullptr, Vec2::ZERO, 0, static_cast<float>(elapsed)));
   m_bFinishSent = false;
 }
 
@@ -605,9 +602,7 @@ void CBuildingUnit::upgradeData() {
 }
 
 void CBuildingUnit::waitUpgrade() {
-  GOAL* wait = new GOAL();
-  wait->type = GOAL_WAIT_UPGRADE;
-  ChangeGoal(wait);
+  ChangeGoal(newGoal(GOAL_WAIT_UPGRADE));
   setStatus(STATUS_UPGRADE);
 }
 
@@ -925,16 +920,7 @@ bool CBuildingUnit::deadEnd(int /*kind*/, std::string /*name*/) {
   return true;
 }
 
-void CBuildingUnit::refreshTarget(CEntity* gone) {
-  if (isDead()) return;
-  GOAL* goal = getCurrentGoal();
-  if (goal == nullptr) return;
-  if ((goal->type == GOAL_ATTACK || goal->type == GOAL_HEAL) && goal->target == gone) {
-    GOAL* idle = new GOAL();
-    idle->type = GOAL_IDLE;
-    ChangeGoal(idle);
-  }
-}
+void CBuildingUnit::refreshTarget(CEntity* gone) { dropGoalsAimedAt(gone); }
 
 bool CBuildingUnit::getVecPoints(std::vector<Vec2>& out) {
   if (m_vecFootprint.empty()) return false;

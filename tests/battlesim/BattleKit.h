@@ -86,14 +86,6 @@ class TestUnit : public CEntity {
   bool deadEnd(int, std::string) override { return false; }
 };
 
-inline CEntity::GOAL* makeGoal(int type, CEntity* target = nullptr, float timer = 0) {
-  auto* goal = new CEntity::GOAL();
-  goal->type = type;
-  goal->target = target;
-  goal->timer = timer;
-  return goal;
-}
-
 inline testsupport::EngineEnvironment::Options resources() {
   testsupport::EngineEnvironment::Options options;
   options.resourceRoot = GAME_RESOURCE_DIR;

@@ -188,10 +188,8 @@ TEST_F(CUnitMgrTest, RemovalClearsEveryTargetPointingAtTheEntity) {
   ASSERT_NE(map, nullptr);
   Unit* me = add(kMe, 10, UNIT_TANK, Vec2(0, 0));
   Unit* enemy = add(kThem, 20, UNIT_TANK, Vec2(40, 0));
-  auto* attack = new CEntity::GOAL();
-  attack->type = CEntity::GOAL_ATTACK;
-  attack->target = enemy;
-  attack->subGoal = new CEntity::GOAL();
+  CEntity::GOAL* attack = CEntity::newGoal(CEntity::GOAL_ATTACK, enemy);
+  attack->subGoal = CEntity::newGoal(0);
   attack->subGoal->guarded = enemy;
   me->ChangeGoal(attack);
   me->pauseAction(0);  // the attack waits in the queue

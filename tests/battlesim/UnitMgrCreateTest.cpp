@@ -15,7 +15,6 @@
 
 namespace {
 
-using battlekit::makeGoal;
 using battlekit::TestUnit;
 using engine::Value;
 using engine::Vec2;
@@ -129,7 +128,7 @@ TEST_F(UnitMgrCreateTest, AnEntityDestroyedWithoutRemovalLeavesTheManager) {
   scene->addChild(hunter);
   scene->addChild(prey);
   const int id = prey->getEntityID();
-  hunter->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, prey));
+  hunter->ChangeGoal(CEntity::newGoal(CEntity::GOAL_ATTACK, prey));
   frames.step();             // the creation references are released
   prey->removeFromParent();  // its last reference: destroyed at once
   EXPECT_EQ(mgr->getEntityByID(id), nullptr);
@@ -220,8 +219,8 @@ TEST_F(UnitMgrMapTest, TilesWallRunsAndTheWallDeathReplan) {
 
   CEntity* attacker = unit(kPlayer, at(10, 12));
   CEntity* farAway = unit(kPlayer, at(30, 30));
-  attacker->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, single));
-  farAway->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, single));
+  attacker->ChangeGoal(CEntity::newGoal(CEntity::GOAL_ATTACK, single));
+  farAway->ChangeGoal(CEntity::newGoal(CEntity::GOAL_ATTACK, single));
   pieces[3]->setDead();
   EXPECT_EQ(attacker->getCurrentGoal()->type, CEntity::GOAL_IDLE) << "near the opened tile";
   EXPECT_EQ(farAway->getCurrentGoal()->type, CEntity::GOAL_ATTACK);
@@ -254,7 +253,7 @@ TEST_F(UnitMgrCreateTest, AfterAMindControlEndsNobodyKeepsTheUnitAsTarget) {
   scene->addChild(hunter);
   tank->mindControlUnit(kPlayer, 500, 0);
   EXPECT_EQ(mgr->getEnemyCount(), 1) << "the side never changes";
-  hunter->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, tank));
+  hunter->ChangeGoal(CEntity::newGoal(CEntity::GOAL_ATTACK, tank));
   run(5.1);
   EXPECT_EQ(tank->getCamp(), kOther);
   EXPECT_EQ(hunter->getCurrentGoal()->type, CEntity::GOAL_IDLE);
