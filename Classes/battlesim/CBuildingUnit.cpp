@@ -175,17 +175,32 @@ bool CBuildingUnit::initBuildindUnit(int camp, int nameId, int lv, const Vec2& p
                                      bool occupy) {
   engine::log("before CBuildingUnit::initBuildindUnit");
   if (!CEntity::init(camp, nameId, entityId, lv)) return false;
+  // A building at level 0 (being built) reads the table rows of level 1.
   const int level = lv == 0 ? 1 : lv;
+  m_pMainPart = findMainPicture();
+  CEntity::setPosition(pos, occupy);
+  m_vOriginPos = pos;
+  createOverlayAndArrows();
+  readFootprintCorners(nameId);
+  for (const char* name :
+       {"airfloor", "tankfloor", "left_up", "right_up", "left_down", "right_down"}) {
+    if (CUnitPart* part = getPart(name)) part->setPartsVisible(false);
+  }
+  createLabels(pos);
+  readLevelRow(nameId, level, pos);
+  checkRampart(9);
+  return true;
+}
 
-  // The main picture: the chassis or body part, else the first part.
+engine::Sprite* CBuildingUnit::findMainPicture() const {
+  // The chassis or body part, else the first part.
   CUnitPart* main = getPart("chasis");
   if (main == nullptr) main = getPart("body");
   if (main == nullptr && !getParts().empty()) main = getParts().front();
-  m_pMainPart = main != nullptr ? main->getMainPart() : nullptr;
-  CEntity::setPosition(pos, occupy);
-  m_vOriginPos = pos;
+  return main != nullptr ? main->getMainPart() : nullptr;
+}
 
-  // Footprint overlay and move arrows.
+void CBuildingUnit::createOverlayAndArrows() {
   m_pChassisNode = engine::Node::create();
   if (m_pMainPart != nullptr) {
     const engine::Size size = m_pMainPart->getContentSize();
@@ -202,6 +217,7 @@ bool CBuildingUnit::initBuildindUnit(int camp, int nameId, int lv, const Vec2& p
   if (CTileMap* map = CTileMap::getTileMap()) {
     const Vec2 tile = map->convertMapToTileCoord(getPosition());
     const engine::Size tileSize = map->getTileSize();
+    // The extreme points of the footprint, for the arrows on its edges.
     Vec2 top, left, right, bottom;
     for (const Vec2& offset : getChassisOffsets()) {
       const Vec2 p = map->convertTileToMapCoord(tile + offset) - getPosition();
@@ -231,26 +247,19 @@ bool CBuildingUnit::initBuildindUnit(int camp, int nameId, int lv, const Vec2& p
   }
   m_pChassisNode->setVisible(false);
   m_pArrowNode->setVisible(false);
+}
 
-  // Footprint corners from the unit configuration's "vec".
-  if (CUnitConfig* config = CUnitConfig::getUnitConfig()) {
-    if (engine::Dictionary* info = config->getUnitInfo(nameId)) {
-      engine::String* vec = info->valueForKey("vec");
-      if (vec != nullptr) {
-        const Vec2 wh = ShareFunction::strToPoint(vec->getString().c_str()) * unitScale();
-        if (wh != Vec2::ZERO) {
-          m_vecFootprint = {Vec2(-wh.x / 2, 0), Vec2(0, wh.y / 2), Vec2(wh.x / 2, 0),
-                            Vec2(0, -wh.y / 2)};
-        }
-      }
-    }
-  }
+void CBuildingUnit::readFootprintCorners(int nameId) {
+  CUnitConfig* config = CUnitConfig::getUnitConfig();
+  engine::Dictionary* info = config != nullptr ? config->getUnitInfo(nameId) : nullptr;
+  engine::String* vec = info != nullptr ? info->valueForKey("vec") : nullptr;
+  if (vec == nullptr) return;
+  const Vec2 wh = ShareFunction::strToPoint(vec->getString().c_str()) * unitScale();
+  if (wh == Vec2::ZERO) return;
+  m_vecFootprint = {Vec2(-wh.x / 2, 0), Vec2(0, wh.y / 2), Vec2(wh.x / 2, 0), Vec2(0, -wh.y / 2)};
+}
 
-  for (const char* name :
-       {"airfloor", "tankfloor", "left_up", "right_up", "left_down", "right_down"}) {
-    if (CUnitPart* part = getPart(name)) part->setPartsVisible(false);
-  }
-
+void CBuildingUnit::createLabels(const Vec2& pos) {
   const float h = barHeight();
   const float font = kLabelFont * fontScale();
   m_pBuildTimeLabel = engine::Label::createWithSystemFont("", kFont, font);
@@ -274,23 +283,25 @@ bool CBuildingUnit::initBuildindUnit(int camp, int nameId, int lv, const Vec2& p
   icon->addChild(troopLabel);
   icon->setVisible(false);
   hold(m_pTroopIcon, icon);
-
-  CTileMap* map = CTileMap::getTileMap();
-  if (map != nullptr) map->addUI(m_pTroopIcon, pos + Vec2(0, h - 30 * fontScale()));
-
-  if (const MapRow* row = findRow(nameId, level)) {
-    setPropValue(PROP_TOTAL_HP, Value(CBuildingData::getHp(*row)));
-    setPropValue(PROP_DEFENSE, Value(static_cast<int>(CBuildingData::getProp(*row, "Fdefense"))));
-    char text[32];
-    std::snprintf(text, sizeof text, "Lv%d", level);
-    getBaseInfoLabel()->setString(CBuildingData::getName(*row) + text);
-    if (map != nullptr) map->addUI(m_pBaseInfoLabel, pos + Vec2(0, h + 20));
-    if (const MapRow* next = findRow(nameId, level + 1)) {
-      m_nUpgradeTime = CBuildingData::getTime(*next);
-    }
+  if (CTileMap* map = CTileMap::getTileMap()) {
+    map->addUI(m_pTroopIcon, pos + Vec2(0, h - 30 * fontScale()));
   }
-  checkRampart(9);
-  return true;
+}
+
+void CBuildingUnit::readLevelRow(int nameId, int level, const Vec2& pos) {
+  const MapRow* row = findRow(nameId, level);
+  if (row == nullptr) return;
+  setPropValue(PROP_TOTAL_HP, Value(CBuildingData::getHp(*row)));
+  setPropValue(PROP_DEFENSE, Value(static_cast<int>(CBuildingData::getProp(*row, "Fdefense"))));
+  char text[32];
+  std::snprintf(text, sizeof text, "Lv%d", level);
+  getBaseInfoLabel()->setString(CBuildingData::getName(*row) + text);
+  if (CTileMap* map = CTileMap::getTileMap()) {
+    map->addUI(m_pBaseInfoLabel, pos + Vec2(0, barHeight() + 20));
+  }
+  if (const MapRow* next = findRow(nameId, level + 1)) {
+    m_nUpgradeTime = CBuildingData::getTime(*next);
+  }
 }
 
 // ---- walls ------------------------------------------------------------------------------
@@ -492,10 +503,7 @@ void CBuildingUnit::setBuildTime(long elapsed) {
   if (const MapRow* row = findRow(getNameID(), getLv() + 1)) {
     m_nUpgradeTime = CBuildingData::getTime(*row);
   }
-  GOAL* build = new GOAL();
-  build->type = GOAL_BUILD;
-  build->timer = static_cast<float>(elapsed);
-  ChangeGoal(build);
+  ChangeGoal(newGoal(GOAL_BUILD, nullptr, Vec2::ZERO, 0, static_cast<float>(elapsed)));
   m_bFinishSent = false;
 }
 
@@ -604,9 +612,7 @@ void CBuildingUnit::upgradeData() {
 }
 
 void CBuildingUnit::waitUpgrade() {
-  GOAL* wait = new GOAL();
-  wait->type = GOAL_WAIT_UPGRADE;
-  ChangeGoal(wait);
+  ChangeGoal(newGoal(GOAL_WAIT_UPGRADE));
   setStatus(STATUS_UPGRADE);
 }
 
@@ -924,16 +930,7 @@ bool CBuildingUnit::deadEnd(int /*kind*/, std::string /*name*/) {
   return true;
 }
 
-void CBuildingUnit::refreshTarget(CEntity* gone) {
-  if (isDead()) return;
-  GOAL* goal = getCurrentGoal();
-  if (goal == nullptr) return;
-  if ((goal->type == GOAL_ATTACK || goal->type == GOAL_HEAL) && goal->target == gone) {
-    GOAL* idle = new GOAL();
-    idle->type = GOAL_IDLE;
-    ChangeGoal(idle);
-  }
-}
+void CBuildingUnit::refreshTarget(CEntity* gone) { dropGoalsAimedAt(gone); }
 
 bool CBuildingUnit::getVecPoints(std::vector<Vec2>& out) {
   if (m_vecFootprint.empty()) return false;

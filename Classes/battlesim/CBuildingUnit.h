@@ -192,6 +192,18 @@ class CBuildingUnit : public CEntity {
   float buttonOffset() const;
   // The widgets that follow the building over the map.
   void placeFloatingNodes(const engine::Vec2& pos);
+  // The pieces of initBuildindUnit, in its order.
+  engine::Sprite* findMainPicture() const;
+  // The hidden footprint overlay (one sprite per footprint tile) and the
+  // hidden move arrows at the midpoints of the footprint's edges.
+  void createOverlayAndArrows();
+  // The footprint corner points from the unit configuration's "vec".
+  void readFootprintCorners(int nameId);
+  // The hidden build-time label, information label and troop icon.
+  void createLabels(const engine::Vec2& pos);
+  // HP, defence, the information label's text and place and the next
+  // level's build time, from the table row of (nameId, level), when present.
+  void readLevelRow(int nameId, int level, const engine::Vec2& pos);
   void productionStep(float dt);
 
   engine::Node* m_pChassisNode = nullptr;  // child of the main part (or of the building)

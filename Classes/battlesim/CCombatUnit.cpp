@@ -52,16 +52,6 @@ float wholeMap() {
   const engine::Size size = map->getMapNode()->getContentSize();
   return size.width * size.height;
 }
-
-CEntity::GOAL* newGoal(int type, CEntity* target, const Vec2& point, int flag, float timer) {
-  auto* goal = new CEntity::GOAL();
-  goal->type = type;
-  goal->target = target;
-  goal->point = point;
-  goal->flag = flag;
-  goal->timer = timer;
-  return goal;
-}
 }  // namespace
 
 CCombatUnit* CCombatUnit::create(int camp, int nameId, int lv, const Vec2& point, int entityId) {
@@ -328,8 +318,12 @@ bool CCombatUnit::Think(float dt) {
           m_path.clear();
         }
       } else if (!updateTarget(false)) {
-        if (m_path.empty()) updatePath(target);
-        MoveUnit(dt);
+        // A tick either plans the way or walks it.
+        if (m_path.empty()) {
+          updatePath(target);
+        } else {
+          MoveUnit(dt);
+        }
       }
       break;
     }
@@ -627,18 +621,7 @@ bool CCombatUnit::IsCurrentGoalFulfilled() {
   }
 }
 
-void CCombatUnit::replaceGoalsByIdle() {
-  ChangeGoal(newGoal(GOAL_IDLE, nullptr, Vec2::ZERO, 0, 0));
-}
-
-void CCombatUnit::refreshTarget(CEntity* gone) {
-  if (isDead()) return;
-  GOAL* goal = getCurrentGoal();
-  if (goal == nullptr) return;
-  if ((goal->type == GOAL_ATTACK || goal->type == GOAL_HEAL) && goal->target == gone) {
-    replaceGoalsByIdle();
-  }
-}
+void CCombatUnit::refreshTarget(CEntity* gone) { dropGoalsAimedAt(gone); }
 
 void CCombatUnit::refreshTarget(const Vec2& tile) {
   GOAL* goal = getCurrentGoal();
@@ -647,7 +630,7 @@ void CCombatUnit::refreshTarget(const Vec2& tile) {
   if (!near) near = tileOf(getPosition()).distance(tile) <= kReplanTiles;
   if (near) {
     m_bDirectPath = false;
-    replaceGoalsByIdle();
+    ChangeGoal(newGoal(GOAL_IDLE));
   }
 }
 

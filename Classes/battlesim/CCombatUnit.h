@@ -114,8 +114,6 @@ class CCombatUnit : public CEntity, public WeaponOwner {
 
  protected:
   CCombatUnit() = default;
-  // Replaces every goal by a GOAL_IDLE with timer 0 (status unchanged).
-  void replaceGoalsByIdle();
   // Distance used for the fire radius: to the target's outline when it has
   // one, else between positions less the target's width.
   float distanceTo(CEntity* target);

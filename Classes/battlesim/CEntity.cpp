@@ -599,10 +599,28 @@ void CEntity::FreeGoal(GOAL** goal) {
   *goal = nullptr;
 }
 
+CEntity::GOAL* CEntity::newGoal(int type, CEntity* target, const Vec2& point, int flag,
+                                float timer) {
+  auto* goal = new GOAL();
+  goal->type = type;
+  goal->target = target;
+  goal->point = point;
+  goal->flag = flag;
+  goal->timer = timer;
+  return goal;
+}
+
+void CEntity::dropGoalsAimedAt(CEntity* gone) {
+  if (isDead()) return;
+  GOAL* goal = getCurrentGoal();
+  if (goal == nullptr) return;
+  if ((goal->type == GOAL_ATTACK || goal->type == GOAL_HEAL) && goal->target == gone) {
+    ChangeGoal(newGoal(GOAL_IDLE));
+  }
+}
+
 void CEntity::Idel() {
-  GOAL* idle = new GOAL();
-  idle->type = GOAL_IDLE;
-  ChangeGoal(idle);
+  ChangeGoal(newGoal(GOAL_IDLE));
   setStatus(STATUS_IDLE);
 }
 
@@ -618,10 +636,7 @@ void CEntity::pauseAction(float seconds) {
   } else {
     seconds = kOpenPause;
   }
-  GOAL* pause = new GOAL();
-  pause->type = GOAL_PAUSE;
-  pause->timer = -seconds;
-  InsertGoal(pause);
+  InsertGoal(newGoal(GOAL_PAUSE, nullptr, Vec2::ZERO, 0, -seconds));
 }
 
 void CEntity::pauseEnd(engine::Node* /*node*/) {
@@ -714,10 +729,7 @@ void CEntity::freezeUnit(float duration, float immunity) {
   engine::Node* effect = addEffect(TAG_FREEZE_EFFECT, TAG_FREEZE_EFFECT, 2000);
   effect->runAction(
       engine::Sequence::create(engine::DelayTime::create(d), engine::RemoveSelf::create()));
-  GOAL* pause = new GOAL();
-  pause->type = GOAL_PAUSE;
-  pause->timer = -d;
-  InsertGoal(pause);
+  InsertGoal(newGoal(GOAL_PAUSE, nullptr, Vec2::ZERO, 0, -d));
   engine::Action* wait = engine::Sequence::create(
       engine::DelayTime::create(d + i), engine::CallFunc::create([this] { freezeEnd(nullptr); }));
   wait->setTag(TAG_FREEZE_ACTION);

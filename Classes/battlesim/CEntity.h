@@ -311,6 +311,10 @@ class CEntity : public engine::Node {
   virtual void pauseAction(float seconds);
   virtual void pauseEnd(engine::Node* node);
 
+  // A new goal, for an entity to take (and own). Every goal is made here.
+  static GOAL* newGoal(int type, CEntity* target = nullptr,
+                       const engine::Vec2& point = engine::Vec2(), int flag = 0,
+                       float timer = 0);
   GOAL* getCurrentGoal() const { return m_pCurGoal; }
   // Clears every goal's pointer to `entity` (target or guarded), queued goals
   // and sub-goals included; the unit manager calls it before an entity leaves.
@@ -339,6 +343,10 @@ class CEntity : public engine::Node {
   CEntity();
   // Counts a shot fired (the class Parts call it once per firing).
   void countFire() { ++m_nFireTimes; }
+  // What units and buildings do when `gone` must be forgotten as a target:
+  // unless this entity is dead, an attack or heal goal aimed at it gives way
+  // to an idle goal that replaces every goal (the status stays).
+  void dropGoalsAimedAt(CEntity* gone);
 
   engine::Node* m_pBloodBar = nullptr;  // child, or null
   std::vector<engine::Vec2> m_vecChassis;

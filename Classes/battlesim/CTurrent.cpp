@@ -229,10 +229,7 @@ bool CTurrent::updateTarget(bool /*unused*/) {
   if (e == nullptr) e = mgr->getUnitNearest(this, r, true, minR, false);
   GOAL* goal = getCurrentGoal();
   if (e == nullptr || (goal != nullptr && goal->target == e)) return false;
-  auto* attack = new GOAL();
-  attack->type = GOAL_ATTACK;
-  attack->target = e;
-  ChangeGoal(attack);
+  ChangeGoal(newGoal(GOAL_ATTACK, e));
   if (m_pCallBack != nullptr) m_pCallBack->fireCallback(this, e);
   return true;
 }
@@ -361,13 +358,10 @@ void CTurrent::doActionList(float time, float /*dt*/) {
         ReplaySteps::giveWay(m_actionList, time, getEntityID());
         break;
       }
-      auto* chase = new GOAL();
-      chase->type = GOAL_CHASE;
-      chase->target = target;
-      if (CTileMap* map = CTileMap::getTileMap()) {
-        chase->point = map->convertMapToTileCoord(target->getPosition());
-      }
-      InsertGoal(chase);
+      CTileMap* map = CTileMap::getTileMap();
+      InsertGoal(newGoal(GOAL_CHASE, target,
+                         map != nullptr ? map->convertMapToTileCoord(target->getPosition())
+                                        : Vec2::ZERO));
       ReplaySteps::dropHead(m_actionList);
       break;
     }

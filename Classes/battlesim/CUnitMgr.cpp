@@ -27,6 +27,7 @@
 using engine::Vec2;
 
 CUnitMgr* CUnitMgr::m_pUnitMgr = nullptr;
+int CUnitMgr::s_nLiveManagers = 0;
 uint64_t CUnitMgr::s_sideMoves[2] = {0, 0};
 
 CUnitMgr* CUnitMgr::create() {
@@ -42,7 +43,9 @@ CUnitMgr* CUnitMgr::create() {
 CUnitMgr* CUnitMgr::getUnitMgr() { return m_pUnitMgr; }
 
 CUnitMgr::~CUnitMgr() {
-  CEntity::clearEntityID();
+  // Another manager may still hold units with local ids: restarting the ids
+  // under it would hand out ids it has registered, which it refuses.
+  if (--s_nLiveManagers == 0) CEntity::clearEntityID();
   engine::log("~CUnitMgr");
   if (m_pUnitMgr == this) m_pUnitMgr = nullptr;
 }
@@ -97,6 +100,14 @@ bool CUnitMgr::registerEntity(CEntity* e) {
     e->setMoveSide(1);
   }
   return true;
+}
+
+void CUnitMgr::leaveSide(int id) {
+  // An id is on at most one side and leaves it once, so a death followed by
+  // a removal lowers the count once.
+  ++m_nSidesVersion;
+  if (m_enemySide.erase(id) != 0) --m_nEnemyCount;
+  if (m_playerSide.erase(id) != 0) --m_nPlayerCount;
 }
 
 CEntity* CUnitMgr::getEntityByID(int id) const {
@@ -370,13 +381,7 @@ void CUnitMgr::unitDead(CEntity* e) {
       }
     }
   } else {
-    const int id = e->getEntityID();
-    ++m_nSidesVersion;
-    if (IsEnemy(e->getSrcCamp(), IPublicData::m_nUID)) {
-      if (m_enemySide.erase(id) != 0) --m_nEnemyCount;
-    } else if (m_playerSide.erase(id) != 0) {
-      --m_nPlayerCount;
-    }
+    leaveSide(e->getEntityID());
   }
   LuaFunc::callEntityDead(e->getEntityID());
   e->setLocalZOrder(0);  // the body is drawn under the living
@@ -402,9 +407,7 @@ void CUnitMgr::removeUnit(CEntity* e) {
   // Its tiles too: the map must not keep an occupier that has left.
   if (auto* building = dynamic_cast<CBuildingUnit*>(registered)) building->setBaseInfoVisible(false);
   registered->freeChassis(registered->getPosition());
-  ++m_nSidesVersion;
-  m_enemySide.erase(id);
-  m_playerSide.erase(id);
+  leaveSide(id);
   registered->runAction(engine::RemoveSelf::create());
   m_entities.erase(it);
 }
@@ -646,9 +649,7 @@ void CUnitMgr::entityGone(CEntity* e) {
       auto pos = std::find(kind->second.begin(), kind->second.end(), id);
       if (pos != kind->second.end()) kind->second.erase(pos);
     }
-    ++m_nSidesVersion;
-    m_enemySide.erase(id);
-    m_playerSide.erase(id);
+    leaveSide(id);
     m_entities.erase(it);
   }
   for (const auto& [otherId, other] : m_entities) other->forgetEntity(e);

@@ -10,7 +10,8 @@
 // refused. Removing an entity makes every other entity forget it as a target
 // first, so no goal keeps a pointer to an entity that has left.
 //
-// Exactly one manager is current (getUnitMgr()). Main thread only.
+// Exactly one manager is current (getUnitMgr()). The local entity ids start
+// again at 1 once no manager is left. Main thread only.
 
 #include <cstdint>
 #include <map>
@@ -72,8 +73,9 @@ class CUnitMgr : public engine::Node {
   // room for a barracks kind: the first with the largest room above 0; 0
   // when none has room or a table is missing.
   int getMaxUsableCapacityByName(int nameId) const;
-  // Called by an entity's destructor: the entity leaves the registry (when
-  // it is the one registered under its id) and every goal that names it.
+  // Called by an entity's destructor: the entity leaves the registry, its
+  // side and count (when it is the one registered under its id) and every
+  // goal that names it.
   void entityGone(CEntity* e);
 
   CEntity* getEntityByID(int id) const;
@@ -102,7 +104,7 @@ class CUnitMgr : public engine::Node {
   int getEnemyCount() const { return m_nEnemyCount; }
   int getPlayerCount() const { return m_nPlayerCount; }
   // Unregisters the entity and removes it from the map on the next action
-  // step; the counts do not change.
+  // step; a living entity leaves its side and count, as a death does.
   void removeUnit(CEntity* e);
   // Renames an entity id everywhere, the sides included.
   void alterEntityID(int oldId, int newId);
@@ -120,7 +122,7 @@ class CUnitMgr : public engine::Node {
   static void noteMove(int side) { ++s_sideMoves[side & 1]; }
 
  protected:
-  CUnitMgr() = default;
+  CUnitMgr() { ++s_nLiveManagers; }
 
  private:
   friend class CUnitMgrPeer;  // tests register entities of their own classes
@@ -129,8 +131,13 @@ class CUnitMgr : public engine::Node {
   // false (nothing registered, one log line) for a null entity or an id that
   // is registered already. Wall pieces are on neither side.
   bool registerEntity(CEntity* e);
+  // The id leaves the side it is on, and that side's live count drops.
+  void leaveSide(int id);
 
   static CUnitMgr* m_pUnitMgr;
+  // Managers alive now: the local entity ids restart only when the last one
+  // goes, so a manager never meets a local id it registered already.
+  static int s_nLiveManagers;
 
   std::map<int, CEntity*> m_entities;
   std::map<int, std::vector<int>> m_kinds;

@@ -26,7 +26,8 @@
 namespace battlekit {
 
 // Kinds of the unit configuration: 1001 tank, 1002 air unit, 1003 building,
-// 30000 wall piece, 1005 unit type 101, 1006 blast unit, 1007 turret;
+// 30000 wall piece, 1005 unit type 101, 1006 blast unit, 1007 turret, 1010
+// tank with a turning weapon part, 1011 building with a 200 x 100 footprint;
 // buildings and walls cover their own tile.
 inline const char* kEntities =
     "<EntityConfig path=\"5.0\">"
@@ -46,6 +47,11 @@ inline const char* kEntities =
     "<Part name=\"gun_a\" num=\"1\"><Status type=\"1\" path=\"gun.png\"/>"
     "<Status type=\"6\" path=\"gun_dead.png\"/></Part>"
     "</Entity>"
+    "<Entity id=\"1010\" type=\"100\">"
+    "<Part name=\"body\" num=\"16\"><Status type=\"1\" path=\"tb_%d.png\"/></Part>"
+    "<Part name=\"weapon\" num=\"16\"><Status type=\"1\" path=\"tw_%d.png\"/></Part>"
+    "</Entity>"
+    "<Entity id=\"1011\" type=\"0\" vec=\"200,100\"><Tile value=\"0,0\"/></Entity>"
     "</EntityConfig>";
 
 // General skill rows: type, level, Fparam1, Fparam2.
@@ -85,14 +91,6 @@ class TestUnit : public CEntity {
   void doActionList(float, float) override {}
   bool deadEnd(int, std::string) override { return false; }
 };
-
-inline CEntity::GOAL* makeGoal(int type, CEntity* target = nullptr, float timer = 0) {
-  auto* goal = new CEntity::GOAL();
-  goal->type = type;
-  goal->target = target;
-  goal->timer = timer;
-  return goal;
-}
 
 inline testsupport::EngineEnvironment::Options resources() {
   testsupport::EngineEnvironment::Options options;

@@ -188,10 +188,8 @@ TEST_F(CUnitMgrTest, RemovalClearsEveryTargetPointingAtTheEntity) {
   ASSERT_NE(map, nullptr);
   Unit* me = add(kMe, 10, UNIT_TANK, Vec2(0, 0));
   Unit* enemy = add(kThem, 20, UNIT_TANK, Vec2(40, 0));
-  auto* attack = new CEntity::GOAL();
-  attack->type = CEntity::GOAL_ATTACK;
-  attack->target = enemy;
-  attack->subGoal = new CEntity::GOAL();
+  CEntity::GOAL* attack = CEntity::newGoal(CEntity::GOAL_ATTACK, enemy);
+  attack->subGoal = CEntity::newGoal(0);
   attack->subGoal->guarded = enemy;
   me->ChangeGoal(attack);
   me->pauseAction(0);  // the attack waits in the queue
@@ -211,7 +209,8 @@ TEST_F(CUnitMgrTest, RemovalClearsEveryTargetPointingAtTheEntity) {
   EXPECT_EQ(me->getCurrentGoal()->subGoal->guarded, nullptr);
   EXPECT_EQ(mgr->getEntityByID(2), nullptr);
   EXPECT_TRUE(mgr->getEntityByNameID(20).empty());
-  EXPECT_EQ(mgr->getEnemyCount(), 1) << "a living entity removed stays counted";
+  EXPECT_EQ(mgr->getEnemyCount(), 0) << "a living entity removed leaves its count";
+  EXPECT_EQ(mgr->getPlayerCount(), 1);
   EXPECT_FALSE(map->isBlock(Vec2(6, 6))) << "its tiles are freed";
   RESOLUTION = 0;
 }

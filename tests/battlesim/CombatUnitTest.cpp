@@ -1,17 +1,20 @@
 // Combat units: target choice and switching, firing cadence and the firing
-// status, walking to a target around blocked tiles.
+// status, walking to a target around blocked tiles, headings, the distance
+// to a target, guarding, and the goals that a forgotten target ends.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "BattleKit.h"
 #include "battlesim/Boss.h"
 #include "battlesim/CBullet.h"
 #include "battlesim/CCombatUnit.h"
+#include "battlesim/CUnitPart.h"
 #include "battlesim/CWeapon.h"
 #include "battlesim/GeneralSkillImpl.h"
 #include "data/CBossData.h"
@@ -35,9 +38,9 @@ const char* kWeapons = R"(<?xml version="1.0"?>
 // A ground unit whose weapon and path kind the test sets.
 class Trooper : public CCombatUnit {
  public:
-  static Trooper* make(int camp, const Vec2& point, bool armed = true) {
+  static Trooper* make(int camp, const Vec2& point, bool armed = true, int nameId = 1001) {
     auto* t = new Trooper();
-    if (!t->initCombatUnit(camp, 1001, 1, point, 0)) {
+    if (!t->initCombatUnit(camp, nameId, 1, point, 0)) {
       delete t;
       return nullptr;
     }
@@ -50,6 +53,7 @@ class Trooper : public CCombatUnit {
     t->autorelease();
     return t;
   }
+  using CCombatUnit::distanceTo;
   void setDirect(bool direct) { m_bDirectPath = direct; }
   void arm(int ground, int air) {
     m_pWeapon = makeWeapon(ground);
@@ -75,8 +79,8 @@ class CombatUnitTest : public battlekit::BattleTest {
     e->setPropValue(CEntity::PROP_TOTAL_HP, Value(hp));
     return e;
   }
-  Trooper* trooper(const Vec2& point, bool armed = true) {
-    Trooper* t = Trooper::make(kPlayer, point, armed);
+  Trooper* trooper(const Vec2& point, bool armed = true, int nameId = 1001) {
+    Trooper* t = Trooper::make(kPlayer, point, armed, nameId);
     map->addUnit(t, 0);
     return t;
   }
@@ -106,6 +110,19 @@ TEST_F(CombatUnitTest, AGroundUnitOnANormalPathKeepsItsTargetOnADirectPathItSwit
   near->setDead();
   run(0.1);
   EXPECT_EQ(targetOf(unit), far);
+}
+
+TEST_F(CombatUnitTest, AnAttackerOutOfRangePlansOnOneTickAndWalksFromTheNext) {
+  Trooper* unit = trooper(at(10, 10));
+  CEntity* target = enemy(at(30, 10));
+  unit->AttackTarget(target);
+  const Vec2 start = unit->getPosition();
+  run(0.05);
+  EXPECT_FALSE(unit->getPath().empty()) << "a path is planned";
+  EXPECT_EQ(unit->getPosition(), start) << "and not walked in the same tick";
+  run(0.05);
+  EXPECT_NE(unit->getPosition(), start);
+  EXPECT_EQ(unit->getStatus(), STATUS_MOVE);
 }
 
 TEST_F(CombatUnitTest, FiresOncePerFireRatePeriod) {
@@ -408,6 +425,189 @@ TEST_F(CombatUnitTest, AFallenWallReplansTheGroundUnitsNearItUnlessTheyWalkToAPo
     EXPECT_EQ(unit->getCurrentGoal()->type == CEntity::GOAL_IDLE, c.replanned);
     EXPECT_EQ(unit->isDirectPath(), !c.replanned && !c.walking);
     unit->setDead();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CombatUnitTest, HeadingsAreDegreesClockwiseFromUp) {
+  Trooper* unit = trooper(at(10, 10));
+  struct Case {
+    Vec2 toward;  // from the unit
+    float heading;
+  };
+  const Case cases[] = {{{0, 50}, 0},    {{50, 50}, 45},    {{50, 0}, 90},    {{50, -50}, 135},
+                        {{0, -50}, 180}, {{-50, -50}, 225}, {{-50, 0}, 270}, {{-50, 50}, 315}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.toward.x << "," << c.toward.y);
+    const Vec2 point = unit->getPosition() + c.toward;
+    EXPECT_NEAR(unit->getDirection(point), c.heading, 1e-3);
+    float heading = -1;
+    EXPECT_NEAR(unit->getDir(point, heading), c.heading, 1e-3);
+    EXPECT_NEAR(heading, c.heading, 1e-3);
+  }
+}
+
+TEST_F(CombatUnitTest, TheWeaponDirectionCountsCounterClockwiseFromTheRight) {
+  Trooper* plain = trooper(at(8, 8));
+  Trooper* turning = trooper(at(10, 10), true, 1010);
+  run(0.05);  // idle: the parts show their idle pictures
+  CUnitPart* weapon = turning->getPart("weapon");
+  ASSERT_NE(weapon, nullptr);
+  struct Case {
+    float heading;  // of the weapon part
+    float weaponDir;
+  };
+  const Case cases[] = {{0, 90},      {90, 0},       {180, -90},   {270, -180},
+                        {292.5f, 157.5f}, {337.5f, 112.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    weapon->setCurAngle(c.heading);
+    EXPECT_FLOAT_EQ(turning->getWeaponDir(), c.weaponDir);
+  }
+  plain->setDirection(4);
+  EXPECT_EQ(plain->getWeaponDir(), 0.0f) << "no weapon part";
+  bool mirrored = true;
+  EXPECT_EQ(plain->getWeaponDir(mirrored), 0);
+}
+
+TEST_F(CombatUnitTest, DistanceToATargetIsToItsOutlineOrItsEdge) {
+  // Building 1011: a diamond 200 wide and 100 high around its position.
+  CEntity* hall = mgr->createBuildingUnit(kOther, 1011, 1, at(20, 20), 0, true);
+  ASSERT_NE(hall, nullptr);
+  hall->setPropValue(CEntity::PROP_TOTAL_HP, Value(1000));
+  CEntity* tank = enemy(at(20, 34));  // no outline: its half tile width (32) is taken off
+  struct Case {
+    const char* what;
+    int nameId;
+    CEntity* target;
+    Vec2 offset;  // of the unit from the target
+    float distance;
+  };
+  const Case cases[] = {
+      {"beyond the right corner", 1001, hall, {150, 0}, 50},
+      {"above the top corner", 1001, hall, {0, 80}, 30},
+      {"square to the upper right edge", 1001, hall, {100, 50}, 100 / std::sqrt(5.0f)},
+      {"20010 measures from the centre", 20010, hall, {150, 0}, 150},
+      {"a unit has no outline", 1001, tank, {150, 0}, 118},
+      {"20010 against a unit", 20010, tank, {150, 0}, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Trooper* unit = trooper(c.target->getPosition() + c.offset, true, c.nameId);
+    EXPECT_NEAR(unit->distanceTo(c.target), c.distance, 1e-3);
+    // The fire radius is measured that way: within 60 it fires at once.
+    unit->setPropValue(CEntity::PROP_FIRE_RADIUS, Value(60.0f));
+    unit->AttackTarget(c.target);
+    run(0.05);
+    EXPECT_EQ(unit->getFireTimes(), c.distance <= 60 ? 1 : 0);
+    unit->setDead();
+  }
+}
+
+TEST_F(CombatUnitTest, OnAChaseKind20009FiresOnlyAtAHurtTarget) {
+  struct Case {
+    const char* what;
+    int nameId;
+    int goal;
+    bool hurt;
+    bool fires;
+  };
+  const Case cases[] = {
+      {"a unit chases and fires", 1001, CEntity::GOAL_CHASE, false, true},
+      {"20009 holds fire at a whole target", 20009, CEntity::GOAL_CHASE, false, false},
+      {"20009 fires at a hurt one", 20009, CEntity::GOAL_CHASE, true, true},
+      {"20009 attacking fires at a whole one", 20009, CEntity::GOAL_ATTACK, false, true},
+  };
+  float y = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEntity* target = enemy(at(11, y));
+    if (c.hurt) target->delHp(10, nullptr);
+    Trooper* unit = trooper(at(10, y), true, c.nameId);
+    y += 4;
+    unit->setDefRange(0);  // it searches nothing of its own
+    unit->ChangeGoal(CEntity::newGoal(c.goal, target, map->convertMapToTileCoord(target->getPosition())));
+    run(0.1);
+    EXPECT_EQ(unit->getFireTimes(), c.fires ? 1 : 0);
+    EXPECT_EQ(unit->getCurrentGoal()->type, c.goal);
+    unit->setDead();
+  }
+}
+
+TEST_F(CombatUnitTest, AGuardPatrolsAroundTheGuardedEntityAndFiresAtNothing) {
+  CEntity* depot = mgr->createBuildingUnit(kPlayer, 1003, 1, at(20, 20), 0, true);
+  ASSERT_NE(depot, nullptr);
+  depot->setPropValue(CEntity::PROP_TOTAL_HP, Value(500));
+  CEntity* intruder = enemy(at(22, 20));
+  Trooper* guard = trooper(at(16, 20));
+  guard->setDefRange(150);
+  guard->GuardTarget(depot);
+  CEntity::GOAL* goal = guard->getCurrentGoal();
+  ASSERT_NE(goal, nullptr);
+  EXPECT_EQ(goal->type, CEntity::GOAL_GUARD);
+  EXPECT_EQ(goal->flag, 1);
+  EXPECT_EQ(goal->guarded, depot);
+  EXPECT_EQ(goal->extent, Vec2(3, 5)) << "ceil(150 / 64), ceil(150 / 32) tiles";
+  EXPECT_FALSE(guard->getPath().empty()) << "on its way at once";
+  EXPECT_FALSE(guard->isDirectPath()) << "a ground unit walks round";
+  const Vec2 start = guard->getPosition();
+  std::set<std::pair<float, float>> patrolTiles;
+  for (int i = 0; i < 600; ++i) {
+    run(0.05);
+    goal = guard->getCurrentGoal();
+    ASSERT_NE(goal, nullptr);
+    ASSERT_EQ(goal->type, CEntity::GOAL_GUARD) << "tick " << i;
+    const Vec2 tile = map->convertMapToTileCoord(goal->point);
+    EXPECT_LT(std::fabs(tile.x - 20), 3) << tile.x << "," << tile.y;
+    EXPECT_LT(std::fabs(tile.y - 20), 5) << tile.x << "," << tile.y;
+    patrolTiles.insert({tile.x, tile.y});
+  }
+  EXPECT_GE(patrolTiles.size(), 2u) << "a new patrol point once one is reached";
+  EXPECT_NE(guard->getPosition(), start);
+  EXPECT_EQ(guard->getFireTimes(), 0) << "a guard never looks for targets";
+  EXPECT_FALSE(intruder->isHurt());
+}
+
+TEST_F(CombatUnitTest, AForgottenTargetEndsOnlyTheAttackOrHealAimedAtIt) {
+  CEntity* gone = enemy(at(30, 30));
+  CEntity* other = enemy(at(32, 30));
+  CEntity* turret = mgr->createBuildingUnit(kOther, 1007, 1, at(5, 5), 0, true);
+  ASSERT_NE(turret, nullptr);
+  turret->setPropValue(CEntity::PROP_TOTAL_HP, Value(100));
+  struct Case {
+    const char* what;
+    CEntity* holder;  // null: a new trooper
+    int goal;
+    CEntity* target;
+    bool dead;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"a unit's attack", nullptr, CEntity::GOAL_ATTACK, gone, false, true},
+      {"a unit's heal", nullptr, CEntity::GOAL_HEAL, gone, false, true},
+      {"a unit's chase", nullptr, CEntity::GOAL_CHASE, gone, false, false},
+      {"an attack on another", nullptr, CEntity::GOAL_ATTACK, other, false, false},
+      {"a dead unit's attack", nullptr, CEntity::GOAL_ATTACK, gone, true, false},
+      {"a turret's attack", turret, CEntity::GOAL_ATTACK, gone, false, true},
+  };
+  float x = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEntity* holder = c.holder;
+    if (holder == nullptr) {
+      holder = trooper(at(x, 10));
+      x += 2;
+    }
+    holder->ChangeGoal(CEntity::newGoal(c.goal, c.target));
+    holder->AppendGoal(CEntity::newGoal(CEntity::GOAL_GOTO));
+    if (c.dead) holder->setCurrentHp(0);
+    holder->refreshTarget(gone);
+    ASSERT_NE(holder->getCurrentGoal(), nullptr);
+    EXPECT_EQ(holder->getCurrentGoal()->type, c.dropped ? CEntity::GOAL_IDLE : c.goal);
+    EXPECT_EQ(holder->getQueuedGoalTypes().empty(), c.dropped) << "every goal is replaced";
   }
 }
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-using battlekit::makeGoal;
 using battlekit::TestUnit;
 using engine::Value;
 using engine::Vec2;

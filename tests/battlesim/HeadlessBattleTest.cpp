@@ -83,7 +83,7 @@ TEST_F(HeadlessBattleTest, GoldenOutcome) {
   HeadlessBattle battle(scene, frames);
   // Any change to the simulation shows here.
   EXPECT_EQ(battle.run(scenario(5)).summary(),
-            "destruction 100% buildings_left 0 attackers_left 5 shots 89 time 24.80");
+            "destruction 100% buildings_left 0 attackers_left 5 shots 89 time 25.05");
 }
 
 }  // namespace

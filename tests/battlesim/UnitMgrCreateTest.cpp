@@ -15,7 +15,6 @@
 
 namespace {
 
-using battlekit::makeGoal;
 using battlekit::TestUnit;
 using engine::Value;
 using engine::Vec2;
@@ -79,6 +78,37 @@ TEST_F(UnitMgrCreateTest, DuplicateIdIsRefusedAndTheFirstEntityStays) {
   EXPECT_EQ(mgr->getEntityByID(40), first);
 }
 
+TEST_F(UnitMgrCreateTest, LocalIdsStayUniqueWhicheverManagerGoesFirst) {
+  // Two managers live side by side (a screen opened over another); one goes
+  // while the other keeps making units.
+  struct Case {
+    const char* what;
+    bool olderGoes;  // the manager made first is destroyed, else the newer one
+  };
+  for (const Case& c : {Case{"the older goes", true}, Case{"the newer goes", false}}) {
+    SCOPED_TRACE(c.what);
+    CUnitMgr* older = makeMgr();
+    CUnitMgr* newer = makeMgr();
+    std::set<int> ids;
+    auto make = [&](CUnitMgr* m) {
+      CEntity* e = m->createCombatUnit(kPlayer, 1001, 1, Vec2(0, 0), 0);
+      if (e == nullptr) return false;
+      scene->addChild(e);  // kept alive beyond the managers
+      ids.insert(e->getEntityID());
+      return true;
+    };
+    ASSERT_TRUE(make(older));
+    ASSERT_TRUE(make(newer));
+    ASSERT_TRUE(make(newer));
+    frames.step();  // the creation references are released
+    CUnitMgr* stays = c.olderGoes ? newer : older;
+    (c.olderGoes ? older : newer)->removeFromParent();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(make(stays)) << "unit " << i << " refused";
+    EXPECT_EQ(ids.size(), 6u) << "every local id is new";
+    stays->removeFromParent();
+  }
+}
+
 TEST_F(UnitMgrCreateTest, FriendSearchTakesOnlyHurtMobileUnitsOfTheRealClasses) {
   CEntity* me = unit(kPlayer, Vec2(0, 0));
   building(kPlayer, Vec2(5, 0));
@@ -98,12 +128,39 @@ TEST_F(UnitMgrCreateTest, AnEntityDestroyedWithoutRemovalLeavesTheManager) {
   scene->addChild(hunter);
   scene->addChild(prey);
   const int id = prey->getEntityID();
-  hunter->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, prey));
+  hunter->ChangeGoal(CEntity::newGoal(CEntity::GOAL_ATTACK, prey));
   frames.step();             // the creation references are released
   prey->removeFromParent();  // its last reference: destroyed at once
   EXPECT_EQ(mgr->getEntityByID(id), nullptr);
+  EXPECT_EQ(mgr->getEnemyCount(), 0) << "it left its count";
+  EXPECT_EQ(mgr->getPlayerCount(), 1);
   EXPECT_EQ(hunter->getCurrentGoal()->target, nullptr);
   EXPECT_EQ(mgr->getUnitNearest(hunter, 1000, true, 0, false), nullptr);
+}
+
+TEST_F(UnitMgrCreateTest, ARemovedUnitLeavesTheCountsSoTheBattleCanEnd) {
+  struct Case {
+    const char* what;
+    bool dieFirst;  // the removed entity died before it was removed
+  };
+  for (const Case& c : {Case{"removed alive", false}, Case{"removed after its death", true}}) {
+    SCOPED_TRACE(c.what);
+    mgr->removeAllUnit();
+    CEntity* mine = unit(kPlayer, Vec2(0, 0));
+    CEntity* tank = unit(kOther, Vec2(10, 0));
+    CEntity* hq = building(kOther, Vec2(20, 0));
+    CEntity* wall = building(kOther, Vec2(30, 0), 30000);
+    ASSERT_EQ(mgr->getEnemyCount(), 2);
+    if (c.dieFirst) tank->setDead();
+    mgr->removeUnit(tank);  // as a script removes a unit
+    mgr->removeUnit(wall);
+    EXPECT_EQ(mgr->getEnemyCount(), 1) << "one count per entity, walls in none";
+    hq->setDead();
+    EXPECT_EQ(mgr->getEnemyCount(), 0) << "nothing left";
+    mgr->removeUnit(mine);
+    EXPECT_EQ(mgr->getPlayerCount(), 0);
+    frames.step();
+  }
 }
 
 TEST_F(UnitMgrCreateTest, AllBuildingsAreTheLiveBuildings) {
@@ -162,8 +219,8 @@ TEST_F(UnitMgrMapTest, TilesWallRunsAndTheWallDeathReplan) {
 
   CEntity* attacker = unit(kPlayer, at(10, 12));
   CEntity* farAway = unit(kPlayer, at(30, 30));
-  attacker->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, single));
-  farAway->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, single));
+  attacker->ChangeGoal(CEntity::newGoal(CEntity::GOAL_ATTACK, single));
+  farAway->ChangeGoal(CEntity::newGoal(CEntity::GOAL_ATTACK, single));
   pieces[3]->setDead();
   EXPECT_EQ(attacker->getCurrentGoal()->type, CEntity::GOAL_IDLE) << "near the opened tile";
   EXPECT_EQ(farAway->getCurrentGoal()->type, CEntity::GOAL_ATTACK);
@@ -196,7 +253,7 @@ TEST_F(UnitMgrCreateTest, AfterAMindControlEndsNobodyKeepsTheUnitAsTarget) {
   scene->addChild(hunter);
   tank->mindControlUnit(kPlayer, 500, 0);
   EXPECT_EQ(mgr->getEnemyCount(), 1) << "the side never changes";
-  hunter->ChangeGoal(makeGoal(CEntity::GOAL_ATTACK, tank));
+  hunter->ChangeGoal(CEntity::newGoal(CEntity::GOAL_ATTACK, tank));
   run(5.1);
   EXPECT_EQ(tank->getCamp(), kOther);
   EXPECT_EQ(hunter->getCurrentGoal()->type, CEntity::GOAL_IDLE);

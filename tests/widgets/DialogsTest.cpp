@@ -314,11 +314,54 @@ class ScriptEventsTest : public widgetstest::WidgetsTest {
   }
 };
 
-TEST_F(ScriptEventsTest, NoOpWithoutAScript) {
-  ASSERT_EQ(engine::ScriptEngineManager::getInstance()->getScriptEngine(), nullptr);
-  LuaFunc::callLayerOpen(1026);
+// All 21 events in their order; an event with an argument is given its
+// place in the list (1-based).
+void raiseEveryEvent() {
   LuaFunc::callLuaInitBattle();
-  SUCCEED();
+  LuaFunc::callLuaInitTask(2);
+  LuaFunc::callEntityDead(3);
+  LuaFunc::callEntityBuildStart(4);
+  LuaFunc::callEntityBuildOK(5);
+  LuaFunc::callEntityGotoOver(6);
+  LuaFunc::callTalkOver(7);
+  LuaFunc::callAniEnd(8);
+  LuaFunc::callGuideTouch(9);
+  LuaFunc::callEntityCreate(10);
+  LuaFunc::callLayerOpen(11);
+  LuaFunc::callLayerClose(12);
+  LuaFunc::callEntityBuildCancel(13);
+  LuaFunc::callBuildMenuOpen(14);
+  LuaFunc::callBuildMenuRemove();
+  LuaFunc::callTroopTrainningChange();
+  LuaFunc::callTroopTrainOver(17);
+  LuaFunc::callResTransOver();
+  LuaFunc::callSkillOK(19);
+  LuaFunc::callSkillOver(20);
+  LuaFunc::callCheckLv(26);
+}
+
+TEST_F(ScriptEventsTest, NoOpWithoutAScript) {
+  engine::ScriptEngineManager* scripts = engine::ScriptEngineManager::getInstance();
+  ASSERT_EQ(scripts->getScriptEngine(), nullptr);
+  testsupport::LogCapture log;
+  raiseEveryEvent();
+  EXPECT_EQ(scripts->getScriptEngine(), nullptr) << "no engine is made for an event";
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+  // Nothing was kept for a script loaded later.
+  engine::LuaEngine* lua = engine::LuaEngine::create();
+  scripts->setScriptEngine(lua);
+  ASSERT_EQ(lua->executeString("told = 0\n"
+                               "function callLuaInitBattle() told = told + 1 end\n"
+                               "function callLayerOpen() told = told + 1 end"),
+            0);
+  lua_State* L = lua->getLuaState();
+  lua_getglobal(L, "told");
+  EXPECT_EQ(lua_tointeger(L, -1), 0);
+  lua_settop(L, 0);
+  LuaFunc::callLayerOpen(1026);
+  lua_getglobal(L, "told");
+  EXPECT_EQ(lua_tointeger(L, -1), 1) << "the script hears the events raised from now on";
+  lua_settop(L, 0);
 }
 
 TEST_F(ScriptEventsTest, EveryEventReachesAScriptThatDefinesIt) {
@@ -351,27 +394,7 @@ TEST_F(ScriptEventsTest, EveryEventReachesAScriptThatDefinesIt) {
   ASSERT_EQ(lua->executeString(script), 0);
 
   lua_State* L = lua->getLuaState();
-  LuaFunc::callLuaInitBattle();
-  LuaFunc::callLuaInitTask(2);
-  LuaFunc::callEntityDead(3);
-  LuaFunc::callEntityBuildStart(4);
-  LuaFunc::callEntityBuildOK(5);
-  LuaFunc::callEntityGotoOver(6);
-  LuaFunc::callTalkOver(7);
-  LuaFunc::callAniEnd(8);
-  LuaFunc::callGuideTouch(9);
-  LuaFunc::callEntityCreate(10);
-  LuaFunc::callLayerOpen(11);
-  LuaFunc::callLayerClose(12);
-  LuaFunc::callEntityBuildCancel(13);
-  LuaFunc::callBuildMenuOpen(14);
-  LuaFunc::callBuildMenuRemove();
-  LuaFunc::callTroopTrainningChange();
-  LuaFunc::callTroopTrainOver(17);
-  LuaFunc::callResTransOver();
-  LuaFunc::callSkillOK(19);
-  LuaFunc::callSkillOver(20);
-  LuaFunc::callCheckLv(26);
+  raiseEveryEvent();
   EXPECT_EQ(lua_gettop(L), 0);
 
   ASSERT_EQ(lua->executeString("result = table.concat(seen, ',')"), 0);
