@@ -343,7 +343,9 @@ void CBullet::applyEffect(CEntity* entity, bool sweep) {
     if (skillParam(camp, 17, r1, r2, r3) && r2 != 0 && entity->getHitTimes() % r2 == 0) {
       showSkill(camp, 17, r3);
       // Only a shooter still on the map takes its reflection.
-      if (CEntity* shooter = liveShooter()) shooter->delHp(saturate::toInt(static_cast<long long>(d) * r1 / 100), nullptr);
+      if (CEntity* shooter = liveShooter()) {
+        shooter->delHp(saturate::toInt(static_cast<long long>(d) * r1 / 100), nullptr);
+      }
     }
   };
   auto burn = [&] {

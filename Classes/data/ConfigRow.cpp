@@ -47,9 +47,7 @@ long long ConfigRow::toLong(const char* text) {
   return std::strtoll(text, nullptr, 10);
 }
 
-int ConfigRow::toInt(const char* text) {
-  return saturate::toInt(toLong(text));
-}
+int ConfigRow::toInt(const char* text) { return saturate::toInt(toLong(text)); }
 
 float ConfigRow::toFloat(const char* text) {
   if (!text) return 0.0f;

@@ -230,9 +230,9 @@ TEST_F(EntityEffectsTest, ADeadEntityTakesNoStatusEffect) {
     EXPECT_FLOAT_EQ(unit->getSpeedUp(), 1.0f);
     EXPECT_FALSE(unit->isInvincible());
     EXPECT_EQ(unit->getCurrentGoal(), nullptr) << "no pause and no fresh idle goal";
-    for (int tag : {static_cast<int>(CEntity::TAG_FREEZE_EFFECT),
-                    static_cast<int>(CEntity::TAG_MIND_EFFECT),
-                    static_cast<int>(CEntity::TAG_BURST_EFFECT)}) {
+    for (int tag :
+         {static_cast<int>(CEntity::TAG_FREEZE_EFFECT), static_cast<int>(CEntity::TAG_MIND_EFFECT),
+          static_cast<int>(CEntity::TAG_BURST_EFFECT)}) {
       EXPECT_EQ(unit->getChildByTag(tag), nullptr) << tag;
     }
   }

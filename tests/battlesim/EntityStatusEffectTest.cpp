@@ -9,8 +9,8 @@
 
 #include "BattleKit.h"
 #include "data/CAnimationConfig.h"
-#include "engine/storage/FileUtils.h"
 #include "engine/scene/Sprite.h"
+#include "engine/storage/FileUtils.h"
 #include "widgets/CAnimation.h"
 
 namespace {
