@@ -38,6 +38,7 @@
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LevelUpLayer.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 
 bool CBaseLayer::m_bIsNewPlayerIsOver = false;
@@ -143,9 +144,7 @@ void CBaseLayer::alterRescuoreStore(int type, int level, bool upgrade) {
       oil -= previous.oil();
     }
   }
-  auto add = [](int& store, long long amount) {
-    store = static_cast<int>(std::clamp<long long>(store + amount, INT_MIN, INT_MAX));
-  };
+  auto add = [](int& store, long long amount) { store = saturate::add(store, amount); };
   add(IPublicData::m_nGoldStore, gold);
   add(IPublicData::m_nSteelStore, steel);
   add(IPublicData::m_nAtomicStore, oil);
@@ -170,7 +169,7 @@ void CBaseLayer::getShopCanBuildNum() {
       if (type == 3) count += CBuildingData::getVipMaxCount(row, IPublicData::m_nVipLv);
     }
   }
-  m_nShopCanBuildNum = static_cast<int>(std::clamp<long long>(count, INT_MIN, INT_MAX));
+  m_nShopCanBuildNum = saturate::toInt(count);
 }
 
 void CBaseLayer::touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {

@@ -9,6 +9,7 @@
 #include "battlesim/EntityPropCallback.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "widgets/Saturate.h"
 
 using engine::Vec2;
 
@@ -144,7 +145,7 @@ void CBlastUnit::blastAround(const Vec2& center) {
     if (e == nullptr || e->isDead()) continue;
     float dmg = static_cast<float>(getATK(e));
     if (m_setFavour.count(e->getNameID()) != 0) dmg *= m_fAttackMultiply;
-    e->delHp(static_cast<int>(dmg), this);
+    e->delHp(saturate::truncToInt(dmg), this);
   }
 }
 

@@ -35,6 +35,7 @@
 #include "widgets/CPromptMsg.h"
 #include "widgets/LuaFunc.h"
 #include "widgets/ResourceType.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 
 using engine::Value;
@@ -93,11 +94,6 @@ void sendRequest(int cmd, const Message& message) {
     return;
   }
   if (ComService* service = ComService::ShareComService()) service->SendCmd(cmd, std::move(body));
-}
-
-// Saturating add, so that a broken table cannot overflow a store.
-int addClamped(int a, long long b) {
-  return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX));
 }
 
 // Fades and lifts a collect animation, then lets it remove itself.
@@ -599,9 +595,9 @@ void CBuildingUnit::upgradeData() {
       const long long room = CBuildingData::getMaxTroops(*next);
       if (const MapRow* below = findRow(nameId, level - 1)) {
         IPublicData::m_nMaxTroops =
-            addClamped(IPublicData::m_nMaxTroops, room - CBuildingData::getMaxTroops(*below));
+            saturate::add(IPublicData::m_nMaxTroops, room - CBuildingData::getMaxTroops(*below));
       } else {
-        IPublicData::m_nMaxTroops = addClamped(IPublicData::m_nMaxTroops, room);
+        IPublicData::m_nMaxTroops = saturate::add(IPublicData::m_nMaxTroops, room);
       }
     }
     if (nameId == kHeadquartersKind && base != nullptr) base->getShopCanBuildNum();
@@ -698,13 +694,13 @@ void CBuildingUnit::setStoreResource(msg::resource_info stored) {
 void CBuildingUnit::addStoreResource(int type, int amount) {
   switch (type) {
     case RES_GOLD:
-      m_storeResource.set_gold(addClamped(m_storeResource.gold(), amount));
+      m_storeResource.set_gold(saturate::add(m_storeResource.gold(), amount));
       break;
     case RES_STEEL:
-      m_storeResource.set_steel(addClamped(m_storeResource.steel(), amount));
+      m_storeResource.set_steel(saturate::add(m_storeResource.steel(), amount));
       break;
     case RES_OIL:
-      m_storeResource.set_oil(addClamped(m_storeResource.oil(), amount));
+      m_storeResource.set_oil(saturate::add(m_storeResource.oil(), amount));
       break;
     default:
       break;
@@ -911,7 +907,7 @@ void CBuildingUnit::delHp(int damage, CEntity* attacker) {
     const int robbed = wanted >= stored ? stored : static_cast<int>(wanted);
     if (m_pCallBack != nullptr) m_pCallBack->hpDelCallback(this, loot.kind, robbed);
     (m_storeResource.*loot.set)(stored - robbed);
-    (m_robResource.*loot.set)(addClamped((m_robResource.*loot.get)(), robbed));
+    (m_robResource.*loot.set)(saturate::add((m_robResource.*loot.get)(), robbed));
   }
   CEntity::delHp(damage, attacker);
   if (isDead()) {

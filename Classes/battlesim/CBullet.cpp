@@ -22,6 +22,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "widgets/CAnimation.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 
 using engine::Size;
@@ -317,19 +318,19 @@ void CBullet::applyEffect(CEntity* entity, bool sweep) {
   int p1 = 0;
   int p2 = 0;
   int p3 = 0;
-  int d = std::max(1, m_info.damage - entity->getDefense());
+  int d = std::max(1, saturate::add(m_info.damage, -static_cast<long long>(entity->getDefense())));
   if (!sweep && src->getType() == UNIT_TANK && skillParam(srcCamp, 16, p1, p2, p3)) {
     const long long limit = static_cast<long long>(p1) * src->getHp() / 100;
     if (src->getCurrentHp() <= limit) {
       showSkill(srcCamp, 16, p3);
-      d *= 2;
+      d = saturate::mul(d, 2);
     }
   }
   const int countSkill = m_nType == BULLET_BEAM || m_nType == BULLET_SWEEP ? 5 : 4;
   if (skillParam(srcCamp, countSkill, p1, p2, p3) && p1 >= 1 && p2 >= 1 &&
       src->getFireTimes() % p2 == 0) {
     showSkill(srcCamp, countSkill, p3);
-    d += p1;
+    d = saturate::add(d, p1);
   }
   entity->delHp(d, src);
   auto reflect = [&] {
@@ -340,7 +341,9 @@ void CBullet::applyEffect(CEntity* entity, bool sweep) {
     if (skillParam(camp, 17, r1, r2, r3) && r2 != 0 && entity->getHitTimes() % r2 == 0) {
       showSkill(camp, 17, r3);
       // Only a shooter still on the map takes its reflection.
-      if (CEntity* shooter = liveShooter()) shooter->delHp(d * r1 / 100, nullptr);
+      if (CEntity* shooter = liveShooter()) {
+        shooter->delHp(saturate::toInt(static_cast<long long>(d) * r1 / 100), nullptr);
+      }
     }
   };
   auto burn = [&] {

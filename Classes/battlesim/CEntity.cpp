@@ -28,6 +28,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "widgets/CAnimation.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 
 using engine::Size;
@@ -54,22 +55,17 @@ constexpr int kPauseEffectTag = 548;
 constexpr float kOpenPause = 99999;
 
 // e / (e + 100) for a general's extra percentage e, in float as the tables'
-// arithmetic is. An extra of exactly -100 would divide by zero: no bonus.
+// arithmetic is. Below -100 the share would turn positive again (-150 gives
+// x4), so an extra stops at -100, where the division by zero means no bonus.
 float bonusShare(int extra) {
-  if (extra == -100) return 0.0f;
+  if (extra <= -100) return 0.0f;
   return static_cast<float>(extra) / (static_cast<float>(extra) + 100.0f);
 }
 
 // (p + 100) / 100 for a whole percentage p.
 float percentFactor(int percent) { return (static_cast<float>(percent) + 100.0f) / 100.0f; }
 
-// Truncates toward zero, saturating at the int range (not-a-number gives 0).
-int truncToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
+using saturate::truncToInt;
 
 }  // namespace
 
@@ -326,8 +322,7 @@ void CEntity::delHp(int damage, CEntity* attacker) {
 
 void CEntity::delRealHP(int amount) {
   if (isDead() || m_bInvincible) return;
-  const long long left = static_cast<long long>(getCurrentHp()) - amount;
-  const int hp = static_cast<int>(std::clamp<long long>(left, INT_MIN, INT_MAX));
+  const int hp = saturate::add(getCurrentHp(), -static_cast<long long>(amount));
   setCurrentHp(hp);
   if (hp > 0) {
     if (m_pBloodBar != nullptr) {
@@ -393,6 +388,8 @@ void CEntity::stopEffectByStatus(int status) {
 }
 
 void CEntity::setDead() {
+  if (m_bDied) return;
+  m_bDied = true;
   if (getCurrentHp() > 0) setCurrentHp(0);
   if (m_pBloodBar != nullptr) m_pBloodBar->setVisible(false);
   burstEnd(nullptr);
@@ -668,6 +665,7 @@ void CEntity::setSkill(const msg::boss_skill_info& skill) {
 }
 
 void CEntity::relive() {
+  m_bDied = false;
   resume();
   stopAllActions();
   setCurrentHp(getHp());
@@ -719,7 +717,8 @@ engine::Node* CEntity::addEffect(int animationId, int tag, int z) {
 void CEntity::freezeUnit(float duration, float immunity) {
   float d = duration / 100.0f;
   const float i = immunity / 100.0f;
-  if (isFreeze()) return;
+  // A shot in flight may land on an entity that died meanwhile.
+  if (isFreeze() || isDead()) return;
   int p1 = 0;
   int p2 = 0;
   int p3 = 0;
@@ -745,7 +744,8 @@ void CEntity::freezeEnd(engine::Node* /*node*/) {
 
 void CEntity::mindControlUnit(int camp, float duration, float /*ignored*/) {
   const float d = duration / 100.0f;
-  if (camp == getCamp()) return;
+  // A dead entity would be brought back to idle by the Idel below.
+  if (camp == getCamp() || isDead()) return;
   engine::Node* effect = addEffect(TAG_MIND_EFFECT, TAG_MIND_EFFECT, 2000);
   effect->runAction(engine::Sequence::create(
       engine::DelayTime::create(d),
@@ -789,6 +789,7 @@ void CEntity::updateBurn(float dt) {
 }
 
 void CEntity::burstUp(float factor, float seconds, bool effect) {
+  if (isDead()) return;
   stopActionByTag(TAG_BURST_ACTION);
   burstEnd(nullptr);
   m_fSpeedUp = factor;
@@ -811,6 +812,7 @@ void CEntity::burstEnd(engine::Node* /*node*/) {
 }
 
 void CEntity::setInvincible(bool on, float seconds) {
+  if (on && isDead()) return;
   stopActionByTag(TAG_INVINCIBLE_ACTION);
   invincibleEnd(nullptr);
   m_bInvincible = on;
@@ -836,7 +838,10 @@ void CEntity::delayDead() {
 
 void CEntity::showTarget(int animationId) {
   if (getChildByTag(TAG_TARGET_MARK) != nullptr) removeChildByTag(TAG_TARGET_MARK);
-  addEffect(animationId, TAG_TARGET_MARK, 2100);
+  // The marker is a frame animation of the animation table, not an armature.
+  engine::Sprite* mark = CAnimation::createAnimate(animationId, getHitPos());
+  if (mark == nullptr) return;
+  addChild(mark, 2100, TAG_TARGET_MARK);
 }
 
 bool CEntity::takeRecordedDeath(float clock) {

@@ -208,6 +208,8 @@ class CEntity : public engine::Node {
   // tried (CSkill::trySkill, type SKILL_RELIVE). When it fires the entity
   // stays counted and registered; otherwise its skill button is disabled, the
   // manager counts the death, the screen is told and the tiles are freed.
+  // An entity dies once: a second call (a kill and a pending delayed death,
+  // a script or a skill on the dead) does nothing until relive.
   virtual void setDead();
   virtual int getFireTimes() { return m_nFireTimes; }
   virtual int getHitTimes() { return m_nHitTimes; }
@@ -257,6 +259,8 @@ class CEntity : public engine::Node {
   }
 
   // ---- timed effects -----------------------------------------------------------
+  // A dead entity takes none of them (a shot in flight may reach it after its
+  // death); ending one is always allowed.
   // Both in hundredths of a second: stands `duration` (shortened by general
   // skill 2 of its own camp) and cannot be frozen again until duration +
   // immunity have passed.
@@ -285,7 +289,8 @@ class CEntity : public engine::Node {
   bool isInvincible() const { return m_bInvincible; }
   // Dies after a random delay below one second (the battle's generator).
   void delayDead();
-  // Marks the entity as a chosen target.
+  // Marks the entity as a chosen target: the animation table's frame
+  // animation at the hit point (z 2100, tag 668), replacing an earlier mark.
   virtual void showTarget(int animationId);
   float getSpeedUp() const { return m_fSpeedUp; }
   float getBurnDamage() const { return m_fBurnDamage; }
@@ -404,5 +409,6 @@ class CEntity : public engine::Node {
   int m_nCamp = 0;
   int m_nUnitType = 0;
   int m_nMoveSide = -1;
+  bool m_bDied = false;  // setDead has run in this life
   IntEncrpt m_encrypt;
 };

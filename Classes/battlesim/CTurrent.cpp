@@ -235,19 +235,29 @@ bool CTurrent::updateTarget(bool /*unused*/) {
 }
 
 void CTurrent::scheduleFireEnd() {
-  const float rate = getFireRate();
   runAction(engine::Sequence::create(
-      engine::DelayTime::create(rate > 0 ? rate : 0.0f),
+      engine::DelayTime::create(getFireRate()),
       engine::CallFuncN::create([this](engine::Node* node) { fireEnd(node); })));
+}
+
+bool CTurrent::hasFireRate() {
+  const float rate = getFireRate();
+  if (rate > 0) return true;
+  if (!m_bNoRateLogged) {
+    m_bNoRateLogged = true;
+    engine::log("CTurrent: kind %d (entity %d) has fire rate %g and does not fire", getNameID(),
+                getEntityID(), static_cast<double>(rate));
+  }
+  return false;
 }
 
 void CTurrent::firing(CEntity* target) {
   if (getStatus() == STATUS_FIRE || target == nullptr) return;
   CWeapon* weapon = m_pWeapon;
   if (target->getType() == UNIT_AIR && m_pAirWeapon != nullptr) weapon = m_pAirWeapon;
-  // Without a weapon nothing fires, and the turret does not enter a firing
-  // status it could never leave.
-  if (weapon == nullptr) return;
+  // Without a weapon or a fire rate nothing fires, and the turret does not
+  // enter a firing status it could never leave.
+  if (weapon == nullptr || !hasFireRate()) return;
   setStatus(STATUS_FIRE);
   countFire();
   CUnitPart* part = getPart("weapon");
@@ -386,7 +396,7 @@ std::vector<CEntity*> CTurrent::volleyTargets(const std::function<bool(CEntity*)
 void CTurrent::fireVolley(const std::vector<CEntity*>& targets, int effect,
                           const std::function<bool()>& hit) {
   if (getStatus() == STATUS_FIRE) return;
-  if (m_pAirWeapon == nullptr) return;
+  if (m_pAirWeapon == nullptr || !hasFireRate()) return;
   setStatus(STATUS_FIRE);
   CUnitPart* part = getPart("weapon");
   const int dir = part != nullptr ? part->GetRealDir() : 0;

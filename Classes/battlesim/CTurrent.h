@@ -86,9 +86,12 @@ class CTurrent : public CBuildingUnit, public WeaponOwner {
   bool turnAll(float heading);
   // The random turn of an idle turret without targets.
   void idleTurn();
-  // The wait of one fire-rate period, then fireEnd. A rate of 0 or less ends
-  // the shot at the next action step instead of never.
+  // The wait of one fire-rate period, then fireEnd.
   void scheduleFireEnd();
+  // A fire rate of 0 or less is a data error: such a turret would shoot on
+  // every tick (or, waiting for no end, stay firing). It does not fire, and
+  // says so once.
+  bool hasFireRate();
 
   // What the volley turrets (freeze and mind control) share. The live enemies
   // within the fire radius that `accept` takes, in the manager's area order,
@@ -96,7 +99,8 @@ class CTurrent : public CBuildingUnit, public WeaponOwner {
   std::vector<CEntity*> volleyTargets(const std::function<bool(CEntity*)>& accept);
   // One volley of the air weapon with `effect` (a BULLET_EFFECT): one shot at
   // each target for which `hit` answers true, asked in list order. Nothing
-  // when already firing or without an air weapon (never stuck firing).
+  // when already firing, without an air weapon or without a fire rate (never
+  // stuck firing).
   void fireVolley(const std::vector<CEntity*>& targets, int effect,
                   const std::function<bool()>& hit);
   // A volley turret's tick: parts turned, no search while firing, standing
@@ -111,4 +115,5 @@ class CTurrent : public CBuildingUnit, public WeaponOwner {
   float m_fDamageRange = 0;
   float m_fAttackMultiply = 1.0f;
   float m_fAttackCD = 0;
+  bool m_bNoRateLogged = false;
 };

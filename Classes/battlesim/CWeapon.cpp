@@ -1,7 +1,8 @@
 #include "battlesim/CWeapon.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
-#include <limits>
 
 #include "battlesim/CBullet.h"
 #include "battlesim/CTileMap.h"
@@ -11,6 +12,7 @@
 #include "engine/base/Dictionary.h"
 #include "engine/base/String.h"
 #include "widgets/CAnimation.h"
+#include "widgets/Saturate.h"
 
 using engine::Vec2;
 
@@ -29,14 +31,8 @@ float floatOf(engine::Dictionary* record, const char* key) {
 // Truncation toward zero that stays defined for values outside the int
 // range (attack multipliers come from data).
 int truncDamage(float damage) {
-  if (std::isnan(damage)) return 0;
-  if (damage >= static_cast<float>(std::numeric_limits<int>::max())) {
-    return std::numeric_limits<int>::max();
-  }
-  if (damage <= static_cast<float>(std::numeric_limits<int>::min())) {
-    return std::numeric_limits<int>::min() + 1;  // its magnitude must fit an int
-  }
-  return static_cast<int>(damage);
+  // Its magnitude must fit an int: a heal negates it.
+  return std::max(INT_MIN + 1, saturate::truncToInt(damage));
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "data/ConfigTable.h"
 #include "data/TableDumpLoader.h"
 #include "engine/core/Log.h"
+#include "widgets/Saturate.h"
 
 CCorpsData::CCorpsData() {}
 
@@ -98,8 +99,7 @@ int CCorpsData::getUnlockLv(const MapRow& row) { return num(row, "Fcamp_level");
 int CCorpsData::getUpgradeLv(const MapRow& row) { return num(row, "Flevelup_needed"); }
 int CCorpsData::getPopulation(const MapRow& row) { return num(row, "Fpopulation"); }
 int CCorpsData::getDamage(const MapRow& row) {
-  return static_cast<int>(static_cast<unsigned>(getGroundDamage(row)) +
-                          static_cast<unsigned>(getAirDamage(row)));
+  return saturate::add(getGroundDamage(row), getAirDamage(row));
 }
 int CCorpsData::getGroundDamage(const MapRow& row) { return num(row, "Fground_attack"); }
 int CCorpsData::getAirDamage(const MapRow& row) { return num(row, "Fair_attack"); }

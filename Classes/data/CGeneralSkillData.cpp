@@ -7,6 +7,7 @@
 #include "data/ConfigTable.h"
 #include "data/TableDumpLoader.h"
 #include "engine/core/Log.h"
+#include "widgets/Saturate.h"
 
 CGeneralSkillData::CGeneralSkillData() {
   m_pIndex = engine::Dictionary::create();
@@ -94,9 +95,5 @@ int CGeneralSkillData::addPercent(int type, int level, int value) const {
   int param2 = 0;
   getSkillParam(type, level, param1, param2);
   float factor = static_cast<float>(param1) / 100.0f + 1.0f;
-  float result = static_cast<float>(value) * factor;
-  if (std::isnan(result)) return 0;
-  if (result >= 2147483647.0f) return INT_MAX;
-  if (result <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(result);
+  return saturate::truncToInt(static_cast<float>(value) * factor);
 }

@@ -7,6 +7,7 @@
 #include "data/ConfigTable.h"
 #include "data/TableDumpLoader.h"
 #include "engine/core/Log.h"
+#include "widgets/Saturate.h"
 
 CSkillDataXml::CSkillDataXml() {
   m_pIndex = engine::Dictionary::create();
@@ -103,12 +104,7 @@ int CSkillDataXml::getCDCost(int id, int level) const {
 int CSkillDataXml::getRange(int id, int level) const {
   engine::Dictionary* row = getSkillInfo(id);
   if (!row) return 0;
-  float range = getLvValueF(row, "Fattack_range", level);
-  // Truncation of a value outside the int range (or NaN) is undefined.
-  if (std::isnan(range)) return 0;
-  if (range >= 2147483647.0f) return INT_MAX;
-  if (range <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(range);
+  return saturate::truncToInt(getLvValueF(row, "Fattack_range", level));
 }
 
 int CSkillDataXml::getUpgradeCost(int id, int level) const {

@@ -81,7 +81,7 @@ bool CUnitConfig::loadText(const std::string& text, const std::string& fileName)
   xml_node<>* root = doc.root("EntityConfig");
   if (!root) {
     engine::log("read root node error");
-    return true;
+    return false;
   }
   if (const rapidxml::xml_attribute<>* path = root->first_attribute("path")) {
     m_fPathFactor = ConfigRow::toFloat(RapidXmlDocument::value(path).c_str());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/base/String.h"
+#include "widgets/Saturate.h"
 
 const std::string* ConfigRow::find(const MapRow& row, const std::string& column) {
   auto it = row.find(column);
@@ -46,12 +47,7 @@ long long ConfigRow::toLong(const char* text) {
   return std::strtoll(text, nullptr, 10);
 }
 
-int ConfigRow::toInt(const char* text) {
-  long long v = toLong(text);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
+int ConfigRow::toInt(const char* text) { return saturate::toInt(toLong(text)); }
 
 float ConfigRow::toFloat(const char* text) {
   if (!text) return 0.0f;

@@ -1,6 +1,5 @@
 #include "data/IPublicData.h"
 
-#include <cassert>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/storage/UserDefault.h"
 #include "social/ChatMsgType.h"
+#include "widgets/Saturate.h"
 
 // ---- identity and session ----------------------------------------------------
 int IPublicData::m_nPid = 0;
@@ -145,10 +145,7 @@ IdentitySnapshot& identitySnapshot() {
 
 // Amounts come from the server: a sum past the int range saturates instead of
 // wrapping (which would also be undefined behaviour).
-void addSaturated(int& counter, int amount) {
-  const int64_t sum = static_cast<int64_t>(counter) + amount;
-  counter = sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : static_cast<int>(sum);
-}
+void addSaturated(int& counter, int amount) { counter = saturate::add(counter, amount); }
 
 // time() narrowed to the 32-bit seconds the model and the server use.
 int nowSeconds() { return static_cast<int>(engine::Clock::wallSeconds()); }
@@ -667,7 +664,11 @@ msg::troop_info IPublicData::getTroopInfo(int id) {
 }
 
 void IPublicData::subTroopInfo(int id, int count) {
-  assert(count >= 0);
+  // A negative count would add troops; release builds refuse it too.
+  if (count < 0) {
+    engine::log("IPublicData::subTroopInfo: refused count %d for troop %d", count, id);
+    return;
+  }
   for (msg::troop_info& troop : *m_produce_info.mutable_troops()) {
     if (troop.id() != id) continue;
     troop.set_num(count < troop.num() ? troop.num() - count : 0);

@@ -253,8 +253,8 @@ class IPublicData {
   // A copy of the last entry of m_produce_info.troops with `id`, or an empty
   // record.
   static msg::troop_info getTroopInfo(int id);
-  // Takes `count` (>= 0) troops of kind `id` out of m_produce_info.troops,
-  // never below 0.
+  // Takes `count` troops of kind `id` out of m_produce_info.troops, never
+  // below 0. A negative count is refused with a log line.
   static void subTroopInfo(int id, int count);
 
   // ---- session identity ------------------------------------------------------

@@ -1,9 +1,11 @@
 #include "session/CGameApp.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "battlescreens/CBattleBaseLayer.h"
+#include "battlesim/CBattleRandom.h"
 #include "data/IPublicData.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Clock.h"
@@ -49,7 +51,11 @@ bool CGameApp::applicationDidFinishLaunching() {
   win = director->getWinSize();
   engine::log("----winSize:width=%f, height=%f;", win.width, win.height);
 
-  std::srand(static_cast<unsigned>(engine::Clock::wallSeconds()));
+  // Both generators start from the clock, so launches differ; a battle that
+  // must play out exactly as recorded seeds the battle generator again.
+  const auto launchSeed = static_cast<uint32_t>(engine::Clock::wallSeconds());
+  std::srand(launchSeed);
+  CBattleRandom::seed(launchSeed);
 
   CArmorRealmScene* scene = CArmorRealmScene::create();
   engine::log("after CArmorRealmScene::create");

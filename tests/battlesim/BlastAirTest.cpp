@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,19 @@ TEST_F(BlastAirTest, TheBlastHurtsHostileEntitiesAroundTheTargetThenTheUnitDies)
   for (size_t i = 0; i < others.size(); ++i) {
     EXPECT_EQ(others[i]->getCurrentHp(), 1000 - cases[i].loss) << cases[i].what;
   }
+}
+
+// The blast's damage is a float (attack x multiply): beyond the int range it
+// cuts to the largest int instead of wrapping to a negative number.
+TEST_F(BlastAirTest, ABlastBeyondTheIntRangeSaturates) {
+  CEntity* target = make(kOther, kTank, at(20, 20), INT_MAX);
+  auto* bomber = dynamic_cast<CBlastUnit*>(make(kPlayer, kBlast, at(21, 20)));
+  ASSERT_NE(bomber, nullptr);
+  bomber->setPropValue(CEntity::PROP_GROUND_ATK, Value(2000000000));  // x 1.55 for the tank
+  bomber->AttackTarget(target);
+  run(1.0);
+  EXPECT_TRUE(bomber->isDead());
+  EXPECT_TRUE(target->isDead()) << "hit for INT_MAX";
 }
 
 TEST_F(BlastAirTest, ABlastUnitAnimatesItsAttackAtMostOnceAndBlastsNextToTheTarget) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "BattleKit.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/EntityPropCallback.h"
@@ -173,6 +175,66 @@ TEST_F(EntityEffectsTest, DelayedDeathComesWithinASecondFromTheBattleGenerator) 
   EXPECT_FALSE(unit->isDead());
   run(1.05);
   EXPECT_TRUE(unit->isDead());
+}
+
+// A kill, a pending delayed death, a script's or a skill's kill: however many
+// reach it, an entity dies once in each life.
+TEST_F(EntityEffectsTest, AnEntityDiesOnce) {
+  DeathLog log;
+  CEntity::m_pCallBack = &log;
+  makeMap();
+  CUnitMgr* mgr = makeMgr();
+  CEntity* unit = mgr->createCombatUnit(kOther, 1001, 1, Vec2(100, 100), 0);
+  ASSERT_NE(unit, nullptr);
+  unit->setPropValue(CEntity::PROP_TOTAL_HP, Value(100));
+  const int enemies = mgr->getEnemyCount();
+  CBattleRandom::seed(11);
+  unit->delayDead();
+  unit->delHp(100, nullptr);
+  unit->setDead();
+  run(1.05);
+  EXPECT_EQ(log.dead.size(), 1u);
+  EXPECT_EQ(mgr->getEnemyCount(), enemies - 1) << "counted dead once";
+
+  unit->relive();
+  unit->setDead();
+  EXPECT_EQ(log.dead.size(), 2u) << "a new life dies again";
+}
+
+// A shot in flight, a skill or a script may reach an entity after its death:
+// the dead take no status effect and stay dead.
+TEST_F(EntityEffectsTest, ADeadEntityTakesNoStatusEffect) {
+  struct Case {
+    const char* what;
+    std::function<void(CEntity*)> apply;
+  };
+  const Case cases[] = {
+      {"freeze", [](CEntity* e) { e->freezeUnit(300, 300); }},
+      {"mind control", [](CEntity* e) { e->mindControlUnit(kPlayer, 500, 0); }},
+      {"burn", [](CEntity* e) { e->burnUnit(3, 10); }},
+      {"speed-up", [](CEntity* e) { e->burstUp(2, 5, true); }},
+      {"invincibility", [](CEntity* e) { e->setInvincible(true, 5); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestUnit* unit = liveUnit(kOther);
+    unit->delHp(100, nullptr);
+    ASSERT_TRUE(unit->isDead());
+    c.apply(unit);
+    EXPECT_TRUE(unit->isDead());
+    EXPECT_EQ(unit->getStatus(), STATUS_DEAD);
+    EXPECT_EQ(unit->getCamp(), kOther);
+    EXPECT_FALSE(unit->isFreeze());
+    EXPECT_FALSE(unit->isBurn());
+    EXPECT_FLOAT_EQ(unit->getSpeedUp(), 1.0f);
+    EXPECT_FALSE(unit->isInvincible());
+    EXPECT_EQ(unit->getCurrentGoal(), nullptr) << "no pause and no fresh idle goal";
+    for (int tag :
+         {static_cast<int>(CEntity::TAG_FREEZE_EFFECT), static_cast<int>(CEntity::TAG_MIND_EFFECT),
+          static_cast<int>(CEntity::TAG_BURST_EFFECT)}) {
+      EXPECT_EQ(unit->getChildByTag(tag), nullptr) << tag;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "BattleKit.h"
 #include "data/CAnimationConfig.h"
+#include "engine/scene/Sprite.h"
 #include "engine/storage/FileUtils.h"
 #include "widgets/CAnimation.h"
 
@@ -98,6 +99,30 @@ TEST_F(EntityStatusEffectTest, DeathEffectOutlivingTheEntityStillReachesIt) {
   unit->removeFromParent();  // gone from the map before its death effect ends
   run(1);
   EXPECT_EQ(ends, std::vector<std::string>{"10:play"});
+}
+
+// The target marker is the table's frame animation (13 here), at the hit
+// point above everything else on the entity; a new mark replaces the old one,
+// and an id missing from the table shows nothing.
+TEST_F(EntityStatusEffectTest, TargetMarkerIsAFrameAnimationAtTheHitPoint) {
+  EndRecorder* unit = unitOnMap();
+  unit->showTarget(13);
+  auto* mark = dynamic_cast<engine::Sprite*>(unit->getChildByTag(CEntity::TAG_TARGET_MARK));
+  ASSERT_NE(mark, nullptr) << "a frame animation's sprite";
+  EXPECT_EQ(mark->getLocalZOrder(), 2100);
+  EXPECT_EQ(mark->getPosition(), Vec2(0, 10)) << "the kind's hit point";
+  EXPECT_GT(mark->getNumberOfRunningActions(), 0u) << "its frames play";
+
+  unit->showTarget(13);
+  run(0.05);
+  int marks = 0;
+  for (engine::Node* child : unit->getChildrenView()) {
+    marks += child->getTag() == CEntity::TAG_TARGET_MARK;
+  }
+  EXPECT_EQ(marks, 1) << "the new mark replaces the old one";
+
+  unit->showTarget(999);  // not in the table
+  EXPECT_EQ(unit->getChildByTag(CEntity::TAG_TARGET_MARK), nullptr);
 }
 
 }  // namespace

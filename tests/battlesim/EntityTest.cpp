@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -176,6 +177,36 @@ TEST_F(EntityTest, DamageRules) {
   EXPECT_LT(deep->getCurrentHp(), 0) << "no overflow";
 }
 
+// A general's extra percentage e scales by 1 + e / (e + 100) (attack, speed)
+// or 1 - e / (e + 100) (damage taken). Below -100 that share turns positive
+// again (-150 would quadruple an attack), so an extra stops at -100: no bonus.
+TEST_F(EntityTest, ExtraPercentagesStopAtMinusOneHundred) {
+  struct Case {
+    int extra;
+    int attack;   // of a base attack of 100
+    float speed;  // of a base speed of 40
+    int damage;   // taken of a hit of 100
+  };
+  const Case cases[] = {
+      {100, 150, 60.0f, 50},   {0, 100, 40.0f, 100},       {-50, 0, 0.0f, 200},
+      {-100, 100, 40.0f, 100}, {-101, 100, 40.0f, 100},    {-150, 100, 40.0f, 100},
+      {-200, 100, 40.0f, 100}, {INT_MIN, 100, 40.0f, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    TestUnit* unit = unitWithHp(1000);
+    unit->setPropValue(CEntity::PROP_GROUND_ATK, Value(100));
+    unit->setPropValue(CEntity::PROP_MOVE_SPEED, Value(40.0f));
+    unit->setExtAtk(c.extra);
+    unit->setExtSpd(c.extra);
+    unit->setExtDef(c.extra);
+    EXPECT_EQ(unit->getATK(nullptr), c.attack);
+    EXPECT_FLOAT_EQ(unit->getSpeed(), c.speed);
+    unit->delHp(100, nullptr);
+    EXPECT_EQ(1000 - unit->getCurrentHp(), c.damage);
+  }
+}
+
 TEST_F(EntityTest, HealingRules) {
   TestUnit* unit = unitWithHp(100);
   unit->setCurrentHp(90);
@@ -273,8 +304,8 @@ TEST_F(EntityTest, BadBloodBarEntriesMakeNoBar) {
     unit->setPropValue(CEntity::PROP_BLOODBAR, Value(barText));
     unit->initBloodBar();
     EXPECT_EQ(unit->getBloodBar(), nullptr) << barText;
-    EXPECT_TRUE(
-        log.contains(std::string("CEntity::initBloodBar bad bloodbar \"") + barText + "\" for 1001"));
+    EXPECT_TRUE(log.contains(std::string("CEntity::initBloodBar bad bloodbar \"") + barText +
+                             "\" for 1001"));
   }
 }
 

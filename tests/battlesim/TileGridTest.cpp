@@ -190,20 +190,26 @@ TEST(TileGrid, FreeSquares) {
   EXPECT_FALSE(g->isFree(Vec2(6, 6), 1000000000)) << "wider than the map";
 }
 
-// The search for a spawn tile as first written: every round re-tests its whole
-// square, j outer and k inner.
-Vec2 birthPointByFullSquares(const TileGrid& g, Vec2 tile, int radius, int rounds) {
+// The search for a spawn tile as first designed: rounds i = 0, 1, ... while i
+// is below the tile height in points (not the map's size), every round
+// re-testing its whole square, j outer and k inner; without a free tile the
+// centre of the last candidate tested. `found` tells which of the two.
+Vec2 birthPointAsDesigned(const TileGrid& g, Vec2 tile, int radius, bool& found) {
   Vec2 last;
-  for (int i = 0; i < rounds; ++i) {
+  found = false;
+  for (int i = 0; i < static_cast<int>(kTh); ++i) {
     for (int j = -i; j <= i; ++j) {
       for (int k = -i; k <= i; ++k) {
         last = Vec2(static_cast<float>(static_cast<int>(tile.x + j)),
                     static_cast<float>(static_cast<int>(tile.y + k)));
-        if (g.isFree(last, radius)) return g.convertTileToMapCoord(last);
+        if (g.isFree(last, radius)) {
+          found = true;
+          return g.convertTileToMapCoord(last);
+        }
       }
     }
   }
-  return Vec2(-12345, -12345);
+  return g.convertTileToMapCoord(last);
 }
 
 TEST(TileGrid, BirthPointIsTheFirstFreeTileInRingOrder) {
@@ -225,8 +231,9 @@ TEST(TileGrid, BirthPointIsTheFirstFreeTileInRingOrder) {
                 static_cast<float>(static_cast<int>(rng() % (h + 8)) - 4));
       if (q % 3 == 0) tile += Vec2(0.5f, -0.25f);
       const int radius = static_cast<int>(rng() % 3);
-      Vec2 want = birthPointByFullSquares(*g, tile, radius, w + h + 10);
-      if (want == Vec2(-12345, -12345)) continue;  // nothing free: fallback below
+      bool found = false;
+      Vec2 want = birthPointAsDesigned(*g, tile, radius, found);
+      if (!found) continue;  // nothing free: the fallbacks below
       ++checked;
       ASSERT_EQ(g->getBirthPoint(tile, radius), want)
           << tile.x << "," << tile.y << " r " << radius << " on " << w << "x" << h;
@@ -251,6 +258,29 @@ TEST(TileGrid, BirthPointWithoutAnyFreeTileStaysOnTheMap) {
   g->freeBlock(Vec2(5, 0));
   EXPECT_EQ(g->getBirthPoint(Vec2(-100, 3), 0), g->convertTileToMapCoord(Vec2(5, 0)));
   EXPECT_EQ(g->getBirthPoint(Vec2(0, 5), 0), g->convertTileToMapCoord(Vec2(5, 0)));
+}
+
+// Where the search parts from its first design, on purpose: its rings stop
+// where they cover the map instead of at the tile height in points (32 here),
+// so a free tile farther away on a large map is still found; and without any
+// free tile its fallback is clamped into the map instead of lying off it.
+TEST(TileGrid, BirthPointRingsCoverTheMapNotOnlyTheTileHeight) {
+  auto g = makeGrid(80, 80);
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 80; ++x) g->setBlock(Vec2(x, y));
+  }
+  g->freeBlock(Vec2(70, 70));
+  bool found = true;
+  const Vec2 designed = birthPointAsDesigned(*g, Vec2(2, 2), 0, found);
+  EXPECT_FALSE(found) << "68 rings away: past the designed bound";
+  EXPECT_EQ(designed, g->convertTileToMapCoord(Vec2(33, 33))) << "its last candidate";
+  EXPECT_EQ(g->getBirthPoint(Vec2(2, 2), 0), g->convertTileToMapCoord(Vec2(70, 70)));
+
+  g->setBlock(Vec2(70, 70));
+  const Vec2 offMap = birthPointAsDesigned(*g, Vec2(60, 60), 0, found);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(offMap, g->convertTileToMapCoord(Vec2(91, 91))) << "off the map";
+  EXPECT_EQ(g->getBirthPoint(Vec2(60, 60), 0), g->convertTileToMapCoord(Vec2(79, 79)));
 }
 
 TEST(TileGrid, BattleRandomIsItsOwnSeededSequence) {

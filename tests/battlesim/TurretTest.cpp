@@ -15,6 +15,7 @@
 #include "data/CBuildingData.h"
 #include "data/CUnitConfig.h"
 #include "data/CWeaponConfig.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -90,44 +91,58 @@ TEST_F(TurretTest, RingTurretShootsOnlyBeyondHalfItsRadius) {
   EXPECT_EQ(close->getCurrentHp(), 1000);
 }
 
-TEST_F(TurretTest, FiresOncePerPeriodAndARateOfZeroDoesNotStickInFire) {
+TEST_F(TurretTest, FiresOncePerPeriod) {
   CEntity* gun = turret(1007, 300, 0.5f);
-  CEntity* target = unit(Vec2(100, 0));
+  unit(Vec2(100, 0));
   run(1.2);
   EXPECT_GE(gun->getFireTimes(), 2);
   EXPECT_LE(gun->getFireTimes(), 3);
-  CEntity* quick = turret(1007, 300, 0.0f);
-  quick->setPosition(origin + Vec2(0, 100), true);
-  const int before = quick->getFireTimes();
-  run(0.5);
-  EXPECT_GE(quick->getFireTimes() - before, 3) << "each shot ends at the next step";
-  EXPECT_LT(target->getCurrentHp(), 1000);
 }
 
-TEST_F(TurretTest, NoWeaponOrNoFireRateNeverKeepsATurretFiring) {
+// A rate of 0 or below comes from broken data: fired on every tick it would be
+// 20 shots a second. Such a turret holds its fire, says so once, and never
+// sits in its firing status.
+TEST_F(TurretTest, NoWeaponOrNoFireRateNeverFiresNorKeepsATurretFiring) {
   struct Case {
     const char* what;
     int nameId;
     float rate;
+    bool fires;
   };
   const Case cases[] = {
-      {"a turret without a weapon", 1008, 0.5f},
-      {"a freeze turret without a weapon", 1116, 0.5f},
-      {"a mind-control turret without a weapon", 1117, 0.5f},
-      {"a freeze turret with a rate of 0", 1106, 0.0f},
-      {"a mind-control turret with a rate of 0", 1107, 0.0f},
+      {"a turret with a rate of 0", 1007, 0.0f, false},
+      {"a turret with a negative rate", 1007, -1.0f, false},
+      {"a freeze turret with a rate of 0", 1106, 0.0f, false},
+      {"a mind-control turret with a rate of 0", 1107, 0.0f, false},
+      {"a mind-control turret with a negative rate", 1107, -0.5f, false},
+      {"a turret without a weapon", 1008, 0.5f, false},
+      {"a freeze turret without a weapon", 1116, 0.5f, false},
+      {"a mind-control turret without a weapon", 1117, 0.5f, false},
+      {"and a turret with a rate, last, since it hits", 1007, 0.5f, true},
   };
-  unit(Vec2(100, 0));
-  unit(Vec2(0, 100), 1002);
+  CEntity* ground = unit(Vec2(100, 0));
+  CEntity* air = unit(Vec2(0, 100), 1002);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    testsupport::LogCapture log;
     CEntity* t = turret(c.nameId, 300, c.rate, 300);
     int firing = 0;
     for (int i = 0; i < 20; ++i) {
       run(0.05);
       firing += t->isFire();
     }
-    EXPECT_LT(firing, 20) << "left the firing status";
+    if (c.fires) {
+      EXPECT_GE(t->getFireTimes(), 1);
+      EXPECT_LT(firing, 20) << "left the firing status";
+    } else {
+      EXPECT_EQ(firing, 0) << "never in the firing status";
+      EXPECT_EQ(t->getFireTimes(), 0);
+      EXPECT_EQ(ground->getCurrentHp(), 1000);
+      EXPECT_EQ(air->getCurrentHp(), 1000);
+      EXPECT_EQ(air->getCamp(), kPlayer);
+      EXPECT_FALSE(air->isFreeze());
+    }
+    EXPECT_EQ(log.count("does not fire"), c.rate > 0 ? 0u : 1u) << "one line per turret";
     t->setDead();
   }
 }

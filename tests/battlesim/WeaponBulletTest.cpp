@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -380,6 +381,41 @@ TEST_F(WeaponBulletTest, FireCountBonusReflectionAndBurn) {
   weaponOn(gunner, 1)->firing(EFFECT_DAMAGE, gunner, 0, target, CEntity::RANGE_SINGLE, 40, 0);
   run(0.15);
   EXPECT_TRUE(target->isBurn());
+}
+
+// The generals' bonuses on a hit near the int range: doubled (16), raised by
+// the fire-count bonus (4) and reflected (17) amounts stop at the largest int
+// instead of wrapping round to a hit of 1.
+TEST_F(WeaponBulletTest, BonusesOnAHugeHitSaturate) {
+  loadGeneralSkills({{16, 1, 100, 0}, {4, 1, 1000, 1}, {17, 1, 50, 1}});
+  struct Case {
+    const char* what;
+    int skill;
+    int skillCamp;
+    float damage;
+    int shooterLoss;
+  };
+  const Case cases[] = {
+      {"low-HP double", 16, kPlayer, 2000000000.0f, 0},
+      {"fire-count bonus", 4, kPlayer, 2147483000.0f, 0},
+      // INT_MAX x 50 / 100, as a float in delHp: 2^30
+      {"reflection of half", 17, kOther, 2147483647.0f, 1073741824},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GeneralSkillImpl::getGSkillImpl()->clearSkill();
+    useSkill(c.skillCamp, c.skill);
+    CEntity* shooter = unit(kPlayer, Vec2(0, 0), INT_MAX);  // a tank
+    CEntity* target = unit(kOther, Vec2(50, 0), INT_MAX);
+    weaponOn(shooter, 1)
+        ->firing(EFFECT_DAMAGE, shooter, 0, target, CEntity::RANGE_SINGLE, c.damage, 0);
+    run(0.15);
+    EXPECT_TRUE(target->isDead()) << "HP left " << target->getCurrentHp();
+    EXPECT_EQ(INT_MAX - shooter->getCurrentHp(), c.shooterLoss);
+    mgr->removeUnit(shooter);
+    mgr->removeUnit(target);
+    run(0.05);
+  }
 }
 
 TEST_F(WeaponBulletTest, FreezeAndMindControlOnlyFromTurrets) {

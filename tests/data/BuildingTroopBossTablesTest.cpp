@@ -2,6 +2,7 @@
 // per-level rule, with the message texts and entity table they read.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,36 @@ TEST_F(BuildingTroopBossTablesTest, TroopArrayStopsAfterKind20010) {
   CCorpsData::getLevelUpCost(row, cost);
   EXPECT_EQ(cost.gold() + cost.steel() + cost.oil(), 15);
   EXPECT_FALSE(cost.has_diamond());
+}
+
+// A troop's damage is its ground plus its air attack; attacks from a broken
+// table stop the sum at the int range instead of wrapping round.
+TEST_F(BuildingTroopBossTablesTest, TroopDamageIsTheSumOfItsAttacksSaturating) {
+  struct Case {
+    const char* ground;
+    const char* air;
+    int damage;
+  };
+  const Case cases[] = {
+      {"40", "15", 55},
+      {"2147483647", "1", INT_MAX},
+      {"2000000000", "2000000000", INT_MAX},
+      {"-2147483648", "-1", INT_MIN},
+      {"-2000000000", "-2000000000", INT_MIN},
+      {"2147483647", "-2147483648", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ground) + " + " + c.air);
+    Row r = troop(20001, 1, 0, 0, 0);
+    for (auto& [name, value] : r) {
+      if (name == "Fground_attack") value = c.ground;
+      if (name == "Fair_attack") value = c.air;
+    }
+    auto* t = load<CCorpsData>("t_dict_soldiers.xml", dump({r}));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(CCorpsData::getDamage(*t->findInfo(20001, 1)), c.damage);
+    t->removeFromParent();
+  }
 }
 
 TEST_F(BuildingTroopBossTablesTest, TroopFailureUsesTheShortTexts) {

@@ -238,18 +238,19 @@ TEST_F(EntityWeaponTablesTest, EntityPartsEffectsSoundsAndParticles) {
             "fire");
 }
 
-TEST_F(EntityWeaponTablesTest, EntityFileMissingFailsAndNoRootLoadsEmpty) {
+// A file without its root is as broken as a missing one: the table fails
+// instead of loading empty and reporting success.
+TEST_F(EntityWeaponTablesTest, EntityFileMissingOrWithoutItsRootFails) {
   {
     testsupport::LogCapture log;
     EXPECT_EQ(CUnitConfig::create(), nullptr);  // no file written
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"can not read xml file", "~CUnitConfig"}));
   }
   testsupport::LogCapture log;
-  auto* u = load<CUnitConfig>("entity.xml", "<Entities path=\"1\"/>");
-  ASSERT_NE(u, nullptr);
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"read root node error"});
+  EXPECT_EQ(load<CUnitConfig>("entity.xml", "<Entities path=\"1\"/>"), nullptr);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"read root node error", "~CUnitConfig"}));
   EXPECT_FLOAT_EQ(CUnitConfig::m_fPathFactor, 5.0f);
-  EXPECT_EQ(u->GetUnitType(10001), -1);
+  EXPECT_EQ(CUnitConfig::getUnitConfig(), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/IPublicData.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -30,6 +31,14 @@ TEST(PublicDataKeptReplies, TroopsOnHand) {
   EXPECT_EQ(IPublicData::m_produce_info.troops(1).num(), 0);  // count above: 0, never negative
   IPublicData::subTroopInfo(1, 5);
   EXPECT_EQ(IPublicData::m_produce_info.troops(2).num(), 15);
+  {
+    // A negative count would add troops: refused with one line, in every build.
+    testsupport::LogCapture log;
+    IPublicData::subTroopInfo(1, -5);
+    EXPECT_EQ(IPublicData::m_produce_info.troops(2).num(), 15);
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"IPublicData::subTroopInfo: refused count -5 for troop 1"});
+  }
   IPublicData::m_produce_info.Clear();
 }
 

@@ -184,6 +184,14 @@ TEST(PublicDataModel, IsResEnoughTable) {
     EXPECT_EQ(IPublicData::isResEnough(c.cost, balance), c.enough) << c.name;
     EXPECT_EQ(balance, c.balance) << c.name;
   }
+  // Looking for another raid opponent costs its gold price, which is none:
+  // affordable with an empty purse, whatever the level.
+  IPublicData::m_nGold = 0;
+  IPublicData::m_nLv = 80;
+  int balance = 12345;
+  EXPECT_TRUE(IPublicData::isResEnough(cost({{"gold", IPublicData::getPvpGold()}}), balance));
+  EXPECT_EQ(balance, 0) << "nothing short";
+  IPublicData::m_nLv = 0;
 }
 
 TEST(PublicDataModel, ResetDataClearsExactlyTheSessionCounters) {
@@ -205,14 +213,6 @@ TEST(PublicDataModel, ResetDataClearsExactlyTheSessionCounters) {
   for (int* field : kept) EXPECT_EQ(*field, 88);
   EXPECT_EQ(IPublicData::m_nUID, 42);
   EXPECT_EQ(IPublicData::m_sSession, "sess");
-}
-
-TEST(PublicDataModel, PvpGoldIsAlwaysZero) {
-  IPublicData::m_nGold = 0;
-  EXPECT_EQ(IPublicData::getPvpGold(), 0);
-  IPublicData::m_nGold = 1000000;
-  IPublicData::m_nLv = 80;
-  EXPECT_EQ(IPublicData::getPvpGold(), 0);
 }
 
 TEST(PublicDataModel, SessionIdentityViewAndSnapshotAgree) {

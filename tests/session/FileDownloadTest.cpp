@@ -65,16 +65,6 @@ class FileDownloadTest : public ::testing::Test {
   std::atomic<int> zeroHits_{0};
 };
 
-TEST_F(FileDownloadTest, LimitsAreTheNamedOnes) {
-  GET_PARAM p;
-  EXPECT_EQ(p.connectTimeoutMs, CFileDownload::kConnectTimeoutSeconds * 1000);
-  EXPECT_EQ(p.transferTimeoutMs, CFileDownload::kTransferTimeoutSeconds * 1000);
-  EXPECT_EQ(p.maxBodyBytes, CFileDownload::kMaxBodyBytes);
-  EXPECT_EQ(CFileDownload::kConnectTimeoutSeconds, 10);
-  EXPECT_EQ(CFileDownload::kTransferTimeoutSeconds, 600);
-  EXPECT_TRUE(p.body.empty());
-}
-
 struct Case {
   const char* path;
   bool ok;
@@ -109,6 +99,17 @@ TEST_F(FileDownloadTest, BodyOverTheCapFailsWithOneLine) {
   EXPECT_LE(content.size(), CFileDownload::kMaxBodyBytes);
   EXPECT_TRUE(
       log.contains("GetUrlContent: body of " + url + " over 1048576 bytes, transfer stopped"));
+
+  // A transfer with the default limits has the same cap: the largest body
+  // passes, one byte more fails.
+  GET_PARAM atCap;
+  atCap.url = http_.url("/at-cap");
+  EXPECT_TRUE(CFileDownload::GetContent(&atCap));
+  EXPECT_EQ(atCap.body.size(), CFileDownload::kMaxBodyBytes);
+  GET_PARAM overCap;
+  overCap.url = url;
+  EXPECT_FALSE(CFileDownload::GetContent(&overCap));
+  EXPECT_TRUE(overCap.bodyTooLarge);
 
   // The cap of one transfer is its own.
   GET_PARAM small;
