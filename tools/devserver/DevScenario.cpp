@@ -29,6 +29,9 @@
 //       field of the same name (both must exist with the same type; checked
 //       when the scenario loads).
 //
+// Both need the command's request type: a "request" line earlier in the file
+// or the schema's msg.<command name>_send.
+//
 // Several reply lines of one command with the same condition are turns: the
 // first request that takes them gets the first line, the next the second,
 // and every later one the last. Turns count across connections.
