@@ -383,6 +383,10 @@ TEST_F(LoginConfigTest, MissingServerAndPlatformSkipTheirSteps) {
 TEST_F(LoginConfigTest, SampleResourceFileLoads) {
   engine::FileUtils::getInstance()->setSearchPaths({GAME_RESOURCE_DIR});
   setFrameHeight(720);
+  // The desktop host's device: enough memory for class 2, whose design size
+  // holds the screens built at its scale of 1.5 (the 1772(s) loading bar is
+  // 2658 wide, the 1400(s) x 700(s) notices panel 2100 x 1050).
+  host_.memory = 4LL << 30;
   CLoginConfig* config = load();
   ASSERT_NE(config, nullptr);
   std::vector<CLoginConfig::SERVER_STRUCT> list;
@@ -392,7 +396,19 @@ TEST_F(LoginConfigTest, SampleResourceFileLoads) {
   // game port on loopback.
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(RESOLUTION, 2);
+  EXPECT_GE(DEFAULT_RESOLUTION.width, 1772 * 1.5f);
+  EXPECT_GE(DEFAULT_RESOLUTION.height, 700 * 1.5f);
   EXPECT_EQ(config->getUpdateUrl(), "http://127.0.0.1:18601/update/");
+  scene_->removeChild(config);
+
+  // A small device whose screen is lower than every design height ends at
+  // the last, class 1, which holds the same screens unscaled.
+  host_.memory = 0;
+  config = load();
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(RESOLUTION, 1);
+  EXPECT_GE(DEFAULT_RESOLUTION.width, 1772);
+  EXPECT_GE(DEFAULT_RESOLUTION.height, 700);
 }
 
 }  // namespace
