@@ -11,7 +11,8 @@ void writeLines(int fd, const std::string& text) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     line += '\n';
     start = end == std::string::npos ? text.size() : end + 1;
     size_t done = 0;

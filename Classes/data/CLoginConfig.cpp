@@ -47,7 +47,8 @@ struct {
 std::string overriddenUrl(const std::string& url) {
   if (g_override.host.empty()) return url;
   const size_t scheme = url.find("://");
-  const size_t pathStart = scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
+  const size_t pathStart =
+      scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
   const std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
   return "http://" + g_override.host + ":" + std::to_string(g_override.httpPort) + path;
 }

@@ -106,7 +106,8 @@ void syncFolderOf(const std::string& filePath) {
   const std::string folder = slash == std::string::npos ? "." : filePath.substr(0, slash + 1);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  if (::fsync(fd) != 0) log("UserDefault: cannot sync %s: %s", folder.c_str(), std::strerror(errno));
+  if (::fsync(fd) != 0)
+    log("UserDefault: cannot sync %s: %s", folder.c_str(), std::strerror(errno));
   ::close(fd);
 }
 

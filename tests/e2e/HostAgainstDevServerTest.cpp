@@ -31,11 +31,11 @@ TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
   testsupport::DevServerProcess server;
   ASSERT_TRUE(server.running()) << server.output();
   testsupport::TempDir data("e2e-data");
-  const testsupport::HostRun run = testsupport::runHost(
-      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
-       std::to_string(server.httpPort()), "--seconds", "15", "--press", "acceptBtn", "--press",
-       "btn_login", "--press", "ok_btn"},
-      data.path());
+  const testsupport::HostRun run =
+      testsupport::runHost({"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
+                            "--http-port", std::to_string(server.httpPort()), "--seconds", "15",
+                            "--press", "acceptBtn", "--press", "btn_login", "--press", "ok_btn"},
+                           data.path());
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
 

@@ -41,17 +41,18 @@ TEST(HostBinaryTest, ARefusedPressEndsTheRunWithAFailure) {
   fs::copy(GAME_RESOURCE_DIR, copy.path() + "res", fs::copy_options::recursive);
   const std::string uiPath = copy.path() + "res/config/ui.xml";
   std::string ui = copy.read("res/config/ui.xml");
-  const std::regex login("(<Layer resolution=\"2\" name=\"loading\"[^>]*>\\s*<Item name=\"btn_login\" "
-                         "anchor=\"[^\"]*\" offset=\")[^\"]*\"");
+  const std::regex login(
+      "(<Layer resolution=\"2\" name=\"loading\"[^>]*>\\s*<Item name=\"btn_login\" "
+      "anchor=\"[^\"]*\" offset=\")[^\"]*\"");
   ASSERT_TRUE(std::regex_search(ui, login)) << ui;
   ui = std::regex_replace(ui, login, "$010,-900\"");
   std::ofstream(uiPath, std::ios::binary | std::ios::trunc) << ui;
 
   testsupport::TempDir data("host-data");
-  const testsupport::HostRun run = testsupport::runHost(
-      {"--server", nowhere(), "--resources", copy.path() + "res", "--seconds", "2", "--press",
-       "acceptBtn", "--press", "btn_login"},
-      data.path());
+  const testsupport::HostRun run =
+      testsupport::runHost({"--server", nowhere(), "--resources", copy.path() + "res", "--seconds",
+                            "2", "--press", "acceptBtn", "--press", "btn_login"},
+                           data.path());
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("host: pressing acceptBtn"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("host: pressing btn_login"), std::string::npos) << run.output;

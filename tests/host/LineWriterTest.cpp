@@ -32,7 +32,8 @@ TEST(LineWriterTest, EachLineWithItsNewlineIsOneWrite) {
     std::vector<std::string> writes;
   };
   const std::vector<Case> cases = {
-      {"---- running scene\nScene a\n  Node b\n", {"---- running scene\n", "Scene a\n", "  Node b\n"}},
+      {"---- running scene\nScene a\n  Node b\n",
+       {"---- running scene\n", "Scene a\n", "  Node b\n"}},
       {"no newline at the end", {"no newline at the end\n"}},
       {"\n\nx\n", {"\n", "\n", "x\n"}},
       {longLine + "\nend\n", {longLine + "\n", "end\n"}},

@@ -57,14 +57,30 @@ TEST_F(ScriptedPlayerTest, PressesOnlyWhatAPlayerCouldPress) {
     std::string refusal;  // empty: pressed
   };
   const std::vector<Case> cases = {
-      {"on screen", [](ScriptedPlayerTest& t) { t.addButton({640, 360}); }, ""},
+      {"on screen",
+       [](ScriptedPlayerTest& t) {
+         t.addButton({640, 360});
+       },
+       ""},
       {"centre on the screen's corner",
-       [](ScriptedPlayerTest& t) { t.addButton({1280, 720}); }, ""},
-      {"below the screen", [](ScriptedPlayerTest& t) { t.addButton({640, -563}); },
+       [](ScriptedPlayerTest& t) {
+         t.addButton({1280, 720});
+       },
+       ""},
+      {"below the screen",
+       [](ScriptedPlayerTest& t) {
+         t.addButton({640, -563});
+       },
        "its centre (640, -563) is off the visible screen (0, 0)-(1280, 720)"},
-      {"right of the screen", [](ScriptedPlayerTest& t) { t.addButton({1300, 360}); },
+      {"right of the screen",
+       [](ScriptedPlayerTest& t) {
+         t.addButton({1300, 360});
+       },
        "its centre (1300, 360) is off the visible screen"},
-      {"hidden", [](ScriptedPlayerTest& t) { t.addButton({640, 360})->setVisible(false); },
+      {"hidden",
+       [](ScriptedPlayerTest& t) {
+         t.addButton({640, 360})->setVisible(false);
+       },
        "it is hidden"},
       {"hidden ancestor",
        [](ScriptedPlayerTest& t) {
@@ -106,7 +122,10 @@ TEST_F(ScriptedPlayerTest, PressesOnlyWhatAPlayerCouldPress) {
        },
        ""},
       {"inside a swallowing layer",
-       [](ScriptedPlayerTest& t) { t.addButton({640, 360}, t.addLayer(true, true)); }, ""},
+       [](ScriptedPlayerTest& t) {
+         t.addButton({640, 360}, t.addLayer(true, true));
+       },
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

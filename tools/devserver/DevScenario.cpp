@@ -136,14 +136,29 @@ bool FieldText(const Message& m, const std::string& name, std::string& text) {
   const auto* r = m.GetReflection();
   if (!r->HasField(m, f)) return false;
   switch (f->cpp_type()) {
-    case FieldDescriptor::CPPTYPE_INT32: text = std::to_string(r->GetInt32(m, f)); return true;
-    case FieldDescriptor::CPPTYPE_INT64: text = std::to_string(r->GetInt64(m, f)); return true;
-    case FieldDescriptor::CPPTYPE_UINT32: text = std::to_string(r->GetUInt32(m, f)); return true;
-    case FieldDescriptor::CPPTYPE_UINT64: text = std::to_string(r->GetUInt64(m, f)); return true;
-    case FieldDescriptor::CPPTYPE_BOOL: text = r->GetBool(m, f) ? "true" : "false"; return true;
-    case FieldDescriptor::CPPTYPE_STRING: text = r->GetString(m, f); return true;
-    case FieldDescriptor::CPPTYPE_ENUM: text = r->GetEnum(m, f)->name(); return true;
-    default: return false;
+    case FieldDescriptor::CPPTYPE_INT32:
+      text = std::to_string(r->GetInt32(m, f));
+      return true;
+    case FieldDescriptor::CPPTYPE_INT64:
+      text = std::to_string(r->GetInt64(m, f));
+      return true;
+    case FieldDescriptor::CPPTYPE_UINT32:
+      text = std::to_string(r->GetUInt32(m, f));
+      return true;
+    case FieldDescriptor::CPPTYPE_UINT64:
+      text = std::to_string(r->GetUInt64(m, f));
+      return true;
+    case FieldDescriptor::CPPTYPE_BOOL:
+      text = r->GetBool(m, f) ? "true" : "false";
+      return true;
+    case FieldDescriptor::CPPTYPE_STRING:
+      text = r->GetString(m, f);
+      return true;
+    case FieldDescriptor::CPPTYPE_ENUM:
+      text = r->GetEnum(m, f)->name();
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -171,10 +186,12 @@ void CopyField(const Message& from, const FieldDescriptor* f, Message* to,
   for (int i = 0; i < count; ++i) {
     const bool rep = f->is_repeated();
     switch (f->cpp_type()) {
-#define COPY_CASE(KIND, Type)                                                         \
-  case FieldDescriptor::KIND:                                                         \
-    if (rep) rt->Add##Type(to, t, rf->GetRepeated##Type(from, f, i));                 \
-    else rt->Set##Type(to, t, rf->Get##Type(from, f));                                \
+#define COPY_CASE(KIND, Type)                                  \
+  case FieldDescriptor::KIND:                                  \
+    if (rep)                                                   \
+      rt->Add##Type(to, t, rf->GetRepeated##Type(from, f, i)); \
+    else                                                       \
+      rt->Set##Type(to, t, rf->Get##Type(from, f));            \
     break;
       COPY_CASE(CPPTYPE_INT32, Int32)
       COPY_CASE(CPPTYPE_INT64, Int64)
@@ -282,8 +299,7 @@ bool DevScenario::parse(const std::string& text, std::string& error) {
         const Descriptor* rd = request->GetDescriptor();
         if (conditional) {
           const FieldDescriptor* f = rd->FindFieldByName(field);
-          if (f == nullptr || f->is_repeated() ||
-              f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
+          if (f == nullptr || f->is_repeated() || f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
             return fail(requestName + " has no plain field " + field);
         }
         for (const std::string& name : out.copy) {
