@@ -40,7 +40,8 @@ run: bootstrap
 	cmake --build build/release -j $(JOBS) --target host devserver
 	@build/release/tools/devserver/devserver --port $(DEVSERVER_PORT) --http-port $(DEVSERVER_HTTP_PORT) & \
 	  server=$$!; trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null' EXIT; \
-	  sleep 0.3; build/release/host/host $(RUN_ARGS) $(ARGS)
+	  sleep 0.3; build/release/host/host --server 127.0.0.1:$(DEVSERVER_PORT) \
+	    --http-port $(DEVSERVER_HTTP_PORT) $(RUN_ARGS) $(ARGS)
 
 bench: bootstrap
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=ON

@@ -1,21 +1,16 @@
 #include "ScriptedPlayer.h"
 
+#include <cstdio>
+
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Widget.h"
 
 namespace {
-
-bool isPressable(const engine::ui::Widget* widget) {
-  if (!widget->isEnabled() || !widget->isTouchEnabled()) return false;
-  for (const engine::Node* n = widget; n; n = n->getParent()) {
-    if (!n->isVisible()) return false;
-  }
-  return true;
-}
 
 void tap(const engine::Vec2& point) {
   engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
@@ -25,24 +20,92 @@ void tap(const engine::Vec2& point) {
   view->handleTouchesEnd(1, &id, &point.x, &point.y);
 }
 
+engine::Vec2 centreOf(const engine::ui::Widget* widget) {
+  const engine::Size size = widget->getContentSize();
+  return widget->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+}
+
+bool isAncestor(const engine::Node* node, const engine::Node* of) {
+  for (const engine::Node* n = of->getParent(); n; n = n->getParent())
+    if (n == node) return true;
+  return false;
+}
+
+std::string named(const engine::Node* node) {
+  return node->getName().empty() ? std::string("(unnamed)") : node->getName();
+}
+
 }  // namespace
+
+std::string ScriptedPlayer::whyNotPressable(engine::Node* root, engine::ui::Widget* widget) {
+  for (const engine::Node* n = widget; n; n = n->getParent()) {
+    if (!n->isVisible())
+      return n == widget ? std::string("it is hidden") : "its ancestor " + named(n) + " is hidden";
+  }
+  const engine::Vec2 centre = centreOf(widget);
+  engine::Director* director = engine::Director::getInstance();
+  const engine::Vec2 origin = director->getVisibleOrigin();
+  const engine::Size visible = director->getVisibleSize();
+  char where[96];
+  std::snprintf(where, sizeof where, "its centre (%.0f, %.0f)", centre.x, centre.y);
+  if (!(centre.x >= origin.x && centre.x <= origin.x + visible.width && centre.y >= origin.y &&
+        centre.y <= origin.y + visible.height)) {
+    char screen[96];
+    std::snprintf(screen, sizeof screen, " is off the visible screen (%.0f, %.0f)-(%.0f, %.0f)",
+                  origin.x, origin.y, origin.x + visible.width, origin.y + visible.height);
+    return where + std::string(screen);
+  }
+  // The dispatcher asks scene-graph listeners from the last visited node
+  // backwards, so a swallowing layer visited after the widget takes the touch.
+  bool after = false;
+  std::string cover;
+  root->visit([&](engine::Node* n) {
+    if (n == widget) {
+      after = true;
+      return;
+    }
+    if (!after || !cover.empty()) return;
+    const auto* layer = dynamic_cast<const engine::Layer*>(n);
+    if (layer && layer->isRunning() && layer->isTouchEnabled() && layer->isSwallowsTouches() &&
+        layer->getTouchMode() == engine::Layer::TouchMode::ONE_BY_ONE && !isAncestor(layer, widget))
+      cover = named(layer);
+  });
+  if (!cover.empty()) return "it is covered by the swallowing layer " + cover;
+  return std::string();
+}
 
 void ScriptedPlayer::poll() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (!scene) return;
-  for (size_t i = 0; i < pending_.size();) {
-    engine::ui::Widget* widget = engine::ui::Helper::seekWidgetByName(scene, pending_[i]);
-    if (!widget || !isPressable(widget)) {
-      ++i;
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    const std::string name = pending_[i];
+    engine::ui::Widget* widget = engine::ui::Helper::seekWidgetByName(scene, name);
+    if (!widget || !widget->isEnabled() || !widget->isTouchEnabled()) continue;
+    const std::string why = whyNotPressable(scene, widget);
+    if (!why.empty()) {
+      refusals_[name] = why;
       continue;
     }
-    const engine::Size size = widget->getContentSize();
-    const engine::Vec2 centre =
-        widget->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-    engine::log("host: pressing %s at (%.0f, %.0f)", pending_[i].c_str(), centre.x, centre.y);
+    const engine::Vec2 centre = centreOf(widget);
+    engine::log("host: pressing %s at (%.0f, %.0f)", name.c_str(), centre.x, centre.y);
     pending_.erase(pending_.begin() + static_cast<long>(i));
+    refusals_.erase(name);
     // The tap may remove the widget's screen; nothing of it is used after.
     tap(centre);
     return;  // one press per frame, so each screen reacts before the next
   }
+}
+
+int ScriptedPlayer::finish() const {
+  int refused = 0;
+  for (const std::string& name : pending_) {
+    auto it = refusals_.find(name);
+    if (it == refusals_.end()) {
+      engine::log("host: never pressed %s", name.c_str());
+    } else {
+      engine::log("host: refused to press %s: %s", name.c_str(), it->second.c_str());
+      ++refused;
+    }
+  }
+  return refused;
 }

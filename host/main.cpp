@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "DesktopPlatformHost.h"
+#include "LineWriter.h"
 #include "ScriptedPlayer.h"
+#include "data/CLoginConfig.h"
 #include "data/IPublicData.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -23,11 +25,14 @@
 namespace {
 
 void printUsage() {
-  std::printf(
+  printLines(
       "host - runs the strategy game's native core headless on the desktop\n"
       "\n"
       "usage: host [options]\n"
-      "  --server HOST:PORT   game server to use (default 127.0.0.1:18600)\n"
+      "  --server HOST:PORT   game server to use, in place of config/login.xml's addresses:\n"
+      "                       the game protocol on HOST:PORT, the server list and the data\n"
+      "                       update over HTTP on HOST:PORT+1 (default: the file's)\n"
+      "  --http-port N        the HTTP side of --server on HOST:N instead\n"
       "  --resources DIR      resource root (default %s)\n"
       "  --seconds N          stop after N seconds of game time (default 10)\n"
       "  --puid ID            platform user id of the simulated account (default desktop-player)\n"
@@ -37,10 +42,23 @@ void printUsage() {
       GAME_RESOURCE_DIR);
 }
 
+// "HOST:PORT" with a port in 1..65535.
+bool parseServer(const std::string& text, std::string& host, int& port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str() + colon + 1, &end, 10);
+  if (end == text.c_str() + colon + 1 || *end != '\0' || v < 1 || v > 65535) return false;
+  host = text.substr(0, colon);
+  port = static_cast<int>(v);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string server = "127.0.0.1:18600";
+  std::string server;
+  long httpPort = 0;
   std::string resources = GAME_RESOURCE_DIR;
   std::string puid = "desktop-player";
   double seconds = 10;
@@ -60,6 +78,12 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--server") {
       server = value("--server");
+    } else if (arg == "--http-port") {
+      httpPort = std::atol(value("--http-port"));
+      if (httpPort < 1 || httpPort > 65535) {
+        std::fprintf(stderr, "host: --http-port needs a port number\n");
+        return 2;
+      }
     } else if (arg == "--resources") {
       resources = value("--resources");
     } else if (arg == "--seconds") {
@@ -75,8 +99,21 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  engine::log("host: game core, server %s, resources %s, %.1f s", server.c_str(), resources.c_str(),
-              seconds);
+  if (!server.empty()) {
+    std::string host;
+    int port = 0;
+    if (!parseServer(server, host, port) || (httpPort == 0 && port == 65535)) {
+      std::fprintf(stderr, "host: --server needs HOST:PORT, got %s\n", server.c_str());
+      return 2;
+    }
+    if (httpPort == 0) httpPort = port + 1;
+    CLoginConfig::setServerOverride(host, port, static_cast<int>(httpPort));
+    engine::log("host: game core, server %s:%d, http %s:%ld, resources %s, %.1f s", host.c_str(),
+                port, host.c_str(), httpPort, resources.c_str(), seconds);
+  } else {
+    engine::log("host: game core, servers of config/login.xml, resources %s, %.1f s",
+                resources.c_str(), seconds);
+  }
 
   CGameApp app;
   DesktopPlatformHost platform(puid, static_cast<int64_t>(memoryMb) * 1024 * 1024);
@@ -105,20 +142,19 @@ int main(int argc, char** argv) {
         start + std::chrono::microseconds(static_cast<long long>(frame * step * 1e6)));
   }
   engine::log("host: %s after %ld frames", running ? "time is up" : "the game ended", frame);
-  for (const std::string& name : player.pending())
-    engine::log("host: never pressed %s", name.c_str());
+  const int refused = player.finish();
   if (running) {
     if (engine::Scene* scene = director->getRunningScene()) {
-      std::printf("---- running scene\n%s", scene->dumpTree().c_str());
+      writeLines(1, "---- running scene\n" + scene->dumpTree());
     }
   }
-  std::printf(
+  printLines(
       "---- player: uid %d \"%s\", level %d, exp %d, gold %d, oil %d, steel %d, diamonds %d, "
       "stamina %d\n",
       IPublicData::m_nUID, IPublicData::m_sNickName.c_str(), IPublicData::m_nLv,
       IPublicData::m_nExp, IPublicData::m_nGold, IPublicData::m_nAtomic, IPublicData::m_nSteel,
       IPublicData::m_nDiamond, IPublicData::m_nStamina);
-  std::printf(
+  printLines(
       "---- kept: chat %zu public, %zu bugle, %zu notice, %zu legion; mail %zu; battle reports "
       "%zu defence, %zu attack%s; arena reports %zu; tasks %d main, %d daily; achievements %d\n",
       IPublicData::m_world_msg_common_list.size(), IPublicData::m_world_msg_bugle_list.size(),
@@ -131,5 +167,9 @@ int main(int argc, char** argv) {
       IPublicData::m_task_achievement.achievement_list_size());
   ComService::StopComm();
   PlatformBridge::setInstance(nullptr);
+  if (refused > 0) {
+    engine::log("host: %d press%s refused", refused, refused == 1 ? "" : "es");
+    return 1;
+  }
   return 0;
 }

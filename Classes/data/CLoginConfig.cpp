@@ -36,7 +36,31 @@ float floatAttr(const tinyxml2::XMLElement* e, const char* name) {
   return ConfigRow::toFloat(e->Attribute(name));
 }
 
+// Set by the host before launch; empty host means the file's addresses hold.
+struct {
+  std::string host;
+  int gamePort = 0;
+  int httpPort = 0;
+} g_override;
+
+// `url` with its scheme-and-authority part replaced by the overriding HTTP
+// address; unchanged when there is no override.
+std::string overriddenUrl(const std::string& url) {
+  if (g_override.host.empty()) return url;
+  const size_t scheme = url.find("://");
+  const size_t pathStart =
+      scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
+  const std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
+  return "http://" + g_override.host + ":" + std::to_string(g_override.httpPort) + path;
+}
+
 }  // namespace
+
+void CLoginConfig::setServerOverride(const std::string& host, int gamePort, int httpPort) {
+  g_override.host = host;
+  g_override.gamePort = gamePort;
+  g_override.httpPort = httpPort;
+}
 
 CLoginConfig::CLoginConfig() {}
 
@@ -93,11 +117,15 @@ void CLoginConfig::readServers(const tinyxml2::XMLElement* server) {
   fallback.name = attr(server, "name");
   m_nLastSid = engine::UserDefault::getInstance()->getIntegerForKey("lastsid", -1);
 
+  if (!g_override.host.empty()) {
+    fallback.ip = g_override.host;
+    fallback.port = g_override.gamePort;
+  }
   // The main thread waits for this fetch before the login screen can show: a
   // list host that accepts and stays silent may hold it only for the list's
   // own short limit, never for the general transfer limit.
   GET_PARAM fetch;
-  fetch.url = attr(server, "url");
+  fetch.url = overriddenUrl(attr(server, "url"));
   fetch.connectTimeoutMs = std::min(fetch.connectTimeoutMs, kServerListTimeoutMs);
   fetch.transferTimeoutMs = kServerListTimeoutMs;
   const std::string& url = fetch.url;
@@ -156,7 +184,7 @@ void CLoginConfig::readPlatform(const tinyxml2::XMLElement* platform) {
   IPublicData::m_nSid = intAttr(platform, "sid");
   m_nVer = store->getIntegerForKey("ver", 0);
   if (m_nVer < 1) m_nVer = intAttr(platform, "ver");
-  m_sUpdateUrl = attr(platform, "update");
+  m_sUpdateUrl = overriddenUrl(attr(platform, "update"));
 
   std::string puid = store->getStringForKey("puid", "");
   IPublicData::m_nOfflineTime = store->getIntegerForKey("offline_time", 0);

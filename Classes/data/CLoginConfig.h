@@ -49,6 +49,13 @@ class CLoginConfig : public engine::Node {
   bool init() override;
   bool initWithXml(const std::string& path);
   static CLoginConfig* getLoginConfig();
+  // Points every later load at another server, for a host that runs the game
+  // against a server of its choosing: the Server element's address becomes
+  // `host`:`gamePort`, and the server list's and the data update's addresses
+  // become http://`host`:`httpPort` with the file's paths. The servers the
+  // list names are taken as listed. An empty `host` ends the override. The
+  // kept document (what setVer saves) keeps the file's own addresses.
+  static void setServerOverride(const std::string& host, int gamePort, int httpPort);
 
   // Replaces `list` with a copy of the server list and writes the last server
   // id (-1 when none was stored).

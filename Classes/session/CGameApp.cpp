@@ -19,7 +19,13 @@
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
 
-CGameApp::~CGameApp() { ComService::StopComm(); }
+CGameApp::~CGameApp() {
+  // Every way out of a launched game ends here (a confirmed quit, the idle
+  // logout, the host stopping its loop), while the login configuration's own
+  // store of the time runs only if the main scene is ever torn down.
+  if (mainScene != nullptr) IPublicData::saveTimeByType(TIME_OFFLINE);
+  ComService::StopComm();
+}
 
 CGameApp* CGameApp::getInstance() {
   return dynamic_cast<CGameApp*>(engine::Application::getInstance());

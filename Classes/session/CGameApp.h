@@ -19,7 +19,8 @@ class CArmorRealmScene;
 class CGameApp : public engine::Application {
  public:
   CGameApp() = default;
-  // Stops the session (ComService::StopComm).
+  // After a launch, stores the current time under "offline_time"; then stops
+  // the session (ComService::StopComm).
   ~CGameApp() override;
 
   // The application object when it is a CGameApp, else null.

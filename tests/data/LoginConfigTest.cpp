@@ -190,6 +190,52 @@ TEST_F(LoginConfigTest, ServerListFetchOutcomes) {
   EXPECT_EQ(listHits_.load(), static_cast<int>(cases.size()));
 }
 
+TEST_F(LoginConfigTest, ServerOverridePointsTheListTheFallbackAndTheUpdateElsewhere) {
+  // The file names addresses where nothing listens; the override names the
+  // test's HTTP server and a game port of its own.
+  dir_.write("config/login.xml",
+             "<?xml version=\"1.0\"?>\n<LoginConfig>\n"
+             "  <Server domain=\"fallback.example\" port=\"18600\" name=\"Fallback\" "
+             "url=\"http://127.0.0.1:1/list\"/>\n" +
+                 std::string(kResolutions) +
+                 "  <Platform pid=\"3\" channel=\"12\" sid=\"4\" ver=\"2\" "
+                 "update=\"http://127.0.0.1:1/update/\"/>\n</LoginConfig>\n");
+  struct Reset {
+    ~Reset() { CLoginConfig::setServerOverride("", 0, 0); }
+  } reset;
+  CLoginConfig::setServerOverride("127.0.0.1", 4321, http_.port());
+  for (int status : {200, 404}) {
+    SCOPED_TRACE(status);
+    listStatus_ = status;
+    CLoginConfig* config = load();
+    ASSERT_NE(config, nullptr);
+    std::vector<CLoginConfig::SERVER_STRUCT> list;
+    int last = 0;
+    config->getServerList(list, last);
+    EXPECT_EQ(config->getUpdateUrl(), http_.url("/update/"));
+    if (status == 200) {
+      // The list as the overriding server serves it.
+      ASSERT_EQ(list.size(), 2u);
+      EXPECT_EQ(list[1].ip, "south.example");
+      EXPECT_EQ(list[1].port, 18610);
+    } else {
+      ASSERT_EQ(list.size(), 1u);
+      EXPECT_EQ(list[0].name, "Fallback");
+      EXPECT_EQ(list[0].ip, "127.0.0.1");
+      EXPECT_EQ(list[0].port, 4321);
+    }
+    scene_->removeChild(config);
+  }
+  EXPECT_EQ(listHits_.load(), 2);
+
+  // Without the override the file's addresses hold again.
+  CLoginConfig::setServerOverride("", 0, 0);
+  CLoginConfig* config = load();
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->getUpdateUrl(), "http://127.0.0.1:1/update/");
+  EXPECT_EQ(listHits_.load(), 2);
+}
+
 TEST_F(LoginConfigTest, ResolutionWalkAtTheMemoryThreshold) {
   struct Case {
     int64_t memory;
@@ -337,6 +383,10 @@ TEST_F(LoginConfigTest, MissingServerAndPlatformSkipTheirSteps) {
 TEST_F(LoginConfigTest, SampleResourceFileLoads) {
   engine::FileUtils::getInstance()->setSearchPaths({GAME_RESOURCE_DIR});
   setFrameHeight(720);
+  // The desktop host's device: enough memory for class 2, whose design size
+  // holds the screens built at its scale of 1.5 (the 1772(s) loading bar is
+  // 2658 wide, the 1400(s) x 700(s) notices panel 2100 x 1050).
+  host_.memory = 4LL << 30;
   CLoginConfig* config = load();
   ASSERT_NE(config, nullptr);
   std::vector<CLoginConfig::SERVER_STRUCT> list;
@@ -346,7 +396,19 @@ TEST_F(LoginConfigTest, SampleResourceFileLoads) {
   // game port on loopback.
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(RESOLUTION, 2);
+  EXPECT_GE(DEFAULT_RESOLUTION.width, 1772 * 1.5f);
+  EXPECT_GE(DEFAULT_RESOLUTION.height, 700 * 1.5f);
   EXPECT_EQ(config->getUpdateUrl(), "http://127.0.0.1:18601/update/");
+  scene_->removeChild(config);
+
+  // A small device whose screen is lower than every design height ends at
+  // the last, class 1, which holds the same screens unscaled.
+  host_.memory = 0;
+  config = load();
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(RESOLUTION, 1);
+  EXPECT_GE(DEFAULT_RESOLUTION.width, 1772);
+  EXPECT_GE(DEFAULT_RESOLUTION.height, 700);
 }
 
 }  // namespace

@@ -142,6 +142,97 @@ TEST_F(DevServerTest, HttpServesTheServerListAndTheDataFileList) {
   EXPECT_EQ(index[comma + 33], '\n');
 }
 
+// Reply turns, a reply chosen by a request field and request fields copied
+// into the reply, through the real server process and socket.
+class DevServerScenarioLanguageTest : public testsupport::EngineTest {
+ protected:
+  // Replies reach the receivers only within a session.
+  void SetUp() override { IPublicData::setSessionIdentity(1, "s"); }
+  void TearDown() override {
+    ComService::StopComm();
+    IPublicData::setSessionIdentity(0, "");
+  }
+  testsupport::SessionTestKit kit;
+  testsupport::TempDir dir;
+};
+
+TEST_F(DevServerScenarioLanguageTest, TurnsConditionsAndCopiedFields) {
+  const std::string path = dir.write(
+      "turns.txt",
+      "# type 2 claims get their own reply, with the claim's id and type copied\n"
+      "reply 62 when type=2 copy id,type msg.get_task_reward_reply { reply { err_no: 0 } }\n"
+      "reply 62 msg.get_task_reward_reply { reply { err_no: 0 } }\n"
+      "reply 62 msg.get_task_reward_reply { reply { err_no: 1012 } id: 99 }\n");
+  testsupport::DevServerProcess server({"--scenario", path});
+  ASSERT_TRUE(server.running()) << server.output();
+  RecordingReceiver receiver;
+  ComService* service = ComService::ShareComService();
+  ASSERT_TRUE(service->StartComm("127.0.0.1", server.gamePort()));
+  struct Case {
+    int id, type;
+    int errNo;
+    bool copied;   // id and type of the request in the reply
+    int replyId;   // when not copied; 0: no id
+  };
+  const std::vector<Case> cases = {
+      {5, 1, 0, false, 0},      // first turn
+      {6, 2, 0, true, 0},       // the condition, whatever the other turns
+      {7, 1, 1012, false, 99},  // second turn
+      {8, 1, 1012, false, 99},  // the last turn repeats
+      {9, 2, 0, true, 0},       // a single turn repeats too
+      {10, 3, 1012, false, 99}, // no condition met: the plain lines
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.id);
+    msg::get_task_reward_send claim;
+    claim.set_uid(1);
+    claim.set_session("s");
+    claim.set_id(c.id);
+    claim.set_type(c.type);
+    service->SendCmd(62, Encode(claim));
+    ASSERT_TRUE(pumpUntil([&] { return receiver.msgs.size() > i; })) << server.output();
+    msg::get_task_reward_reply reply;
+    ASSERT_TRUE(reply.ParseFromString(receiver.msgs[i].body));
+    EXPECT_EQ(receiver.msgs[i].cmd, 62);
+    EXPECT_EQ(reply.reply().err_no(), c.errNo);
+    if (c.copied) {
+      EXPECT_EQ(reply.id(), c.id);
+      EXPECT_EQ(reply.type(), c.type);
+    } else {
+      EXPECT_EQ(reply.has_id(), c.replyId != 0);
+      EXPECT_EQ(reply.id(), c.replyId);
+      EXPECT_FALSE(reply.has_type());
+    }
+  }
+}
+
+TEST(DevServerScenarioTest, BadConditionsAndCopiesStopTheServerWithTheLine) {
+  struct Case {
+    std::string scenario;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"reply 62 when nothing=1 msg.get_task_reward_reply { reply { err_no: 0 } }\n",
+       "line 1: msg.get_task_reward_send has no plain field nothing"},
+      {"\nreply 62 when type msg.get_task_reward_reply { reply { err_no: 0 } }\n",
+       "line 2: when needs FIELD=VALUE"},
+      {"reply 62 copy session msg.get_task_reward_reply { reply { err_no: 0 } }\n",
+       "line 1: cannot copy session from msg.get_task_reward_send into "
+       "msg.get_task_reward_reply"},
+      {"reply 62 copy , msg.get_task_reward_reply { reply { err_no: 0 } }\n",
+       "line 1: copy needs FIELD[,FIELD...]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    testsupport::TempDir dir;
+    const std::string path = dir.write("bad.txt", c.scenario);
+    testsupport::DevServerProcess server({"--scenario", path});
+    EXPECT_FALSE(server.running());
+    EXPECT_NE(server.output().find(c.line), std::string::npos) << server.output();
+  }
+}
+
 TEST(DevServerScenarioTest, ABadScenarioStopsTheServerWithTheLine) {
   testsupport::TempDir dir;
   const std::string path = dir.write("bad.txt", "reply 10 msg.login_reply {\n  nonsense: 1\n}\n");

@@ -136,13 +136,17 @@ void DevGameServer::handle(int fd, int connection, int cmd, const std::string& b
   if (cmd != 10 && !type.empty() && DevScenario::sessionOf(type, body, sent) && sent != session)
     engine::log("devserver: %d <- %d carries a session that is not the current one", connection,
                 cmd);
-  const std::vector<DevScenario::Out> answers = scenario_.answersTo(cmd);
+  std::vector<DevScenario::Out> answers;
+  {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    answers = scenario_.answersTo(cmd, body, turns_);
+  }
   if (answers.empty() && !scenario_.closesAfter(cmd))
     engine::log("devserver: no reply for command %d", cmd);
   for (const DevScenario::Out& out : answers) {
     std::string reply;
     std::string error;
-    if (!DevScenario::build(out, uid, session, resources, reply, error)) {
+    if (!DevScenario::build(out, uid, session, resources, type, body, reply, error)) {
       engine::log("devserver: cannot build %s: %s", out.type.c_str(), error.c_str());
       continue;
     }

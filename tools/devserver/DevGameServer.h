@@ -44,4 +44,5 @@ class DevGameServer {
   std::string session_;
   int logins_ = 0;
   msg::resource_info resources_;
+  DevScenario::Turns turns_;
 };

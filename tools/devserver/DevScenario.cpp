@@ -1,8 +1,56 @@
+// The scenario format of the local game server.
+//
+// A scenario is a text file of directives; '#' starts a comment that runs to
+// the end of the line. Message blocks are protobuf text format between braces
+// and may span lines:
+//
+//   player { gold: 5000 oil: 3000 }
+//       the player's starting resources (msg.resource_info)
+//   request 13 msg.user_info_send
+//       how requests of command 13 are decoded (for the log, "when" and
+//       "copy"); without it, msg.<command name>_send when the schema has it
+//   reply 13 msg.user_info_reply { ... }
+//       the reply to a request of command 13
+//   push 10 201 msg.vip_level_push_send { ... }
+//       a push of command 201 sent after the reply to every request of 10
+//   close 11
+//       end the connection after a request of command 11
+//
+// A reply line may carry, between its command and its type, in this order:
+//
+//   when FIELD=VALUE
+//       the line answers only requests whose top-level FIELD reads VALUE
+//       (numbers in decimal, enums by name or number, bools true/false,
+//       strings as they are, no spaces). A request takes the lines of the
+//       first condition, in file order, that it meets, else the lines
+//       without a condition; with neither it gets no reply.
+//   copy FIELD[,FIELD...]
+//       each named top-level field of the request is copied into the reply's
+//       field of the same name (both must exist with the same type; checked
+//       when the scenario loads).
+//
+// Both need the command's request type: a "request" line earlier in the file
+// or the schema's msg.<command name>_send.
+//
+// Several reply lines of one command with the same condition are turns: the
+// first request that takes them gets the first line, the next the second,
+// and every later one the last. Turns count across connections.
+//
+//   reply 62 when type=1 copy id,type msg.get_task_reward_reply { reply { err_no: 0 } }
+//   reply 62 when type=1 msg.get_task_reward_reply { reply { err_no: 1012 } }
+//   reply 62 copy id msg.get_task_reward_reply { reply { err_no: 0 } }
+//
+// Replies get the player's uid and session in their top-level "uid" and
+// "session" fields when they have them, and the player's resources in a
+// top-level "resource" field of type msg.resource_info that the scenario
+// left empty; a copied field is written after these.
+
 #include "DevScenario.h"
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/text_format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -80,6 +128,92 @@ int LineOf(const std::string& text, size_t pos) {
   return line;
 }
 
+// The request field `name` of `m` as a "when" condition compares it; false
+// when the field is not set (or is repeated, or a message).
+bool FieldText(const Message& m, const std::string& name, std::string& text) {
+  const FieldDescriptor* f = m.GetDescriptor()->FindFieldByName(name);
+  if (f == nullptr || f->is_repeated()) return false;
+  const auto* r = m.GetReflection();
+  if (!r->HasField(m, f)) return false;
+  switch (f->cpp_type()) {
+    case FieldDescriptor::CPPTYPE_INT32:
+      text = std::to_string(r->GetInt32(m, f));
+      return true;
+    case FieldDescriptor::CPPTYPE_INT64:
+      text = std::to_string(r->GetInt64(m, f));
+      return true;
+    case FieldDescriptor::CPPTYPE_UINT32:
+      text = std::to_string(r->GetUInt32(m, f));
+      return true;
+    case FieldDescriptor::CPPTYPE_UINT64:
+      text = std::to_string(r->GetUInt64(m, f));
+      return true;
+    case FieldDescriptor::CPPTYPE_BOOL:
+      text = r->GetBool(m, f) ? "true" : "false";
+      return true;
+    case FieldDescriptor::CPPTYPE_STRING:
+      text = r->GetString(m, f);
+      return true;
+    case FieldDescriptor::CPPTYPE_ENUM:
+      text = r->GetEnum(m, f)->name();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Matches(const Message& m, const std::string& field, const std::string& value) {
+  std::string text;
+  if (!FieldText(m, field, text)) return false;
+  if (text == value) return true;
+  const FieldDescriptor* f = m.GetDescriptor()->FindFieldByName(field);
+  return f->cpp_type() == FieldDescriptor::CPPTYPE_ENUM &&
+         std::to_string(m.GetReflection()->GetEnum(m, f)->number()) == value;
+}
+
+// Whether a field of the request can be copied into the reply's one.
+bool SameKind(const FieldDescriptor* a, const FieldDescriptor* b) {
+  return a->cpp_type() == b->cpp_type() && a->is_repeated() == b->is_repeated() &&
+         a->message_type() == b->message_type() && a->enum_type() == b->enum_type();
+}
+
+void CopyField(const Message& from, const FieldDescriptor* f, Message* to,
+               const FieldDescriptor* t) {
+  const auto* rf = from.GetReflection();
+  const auto* rt = to->GetReflection();
+  rt->ClearField(to, t);
+  const int count = f->is_repeated() ? rf->FieldSize(from, f) : (rf->HasField(from, f) ? 1 : 0);
+  for (int i = 0; i < count; ++i) {
+    const bool rep = f->is_repeated();
+    switch (f->cpp_type()) {
+#define COPY_CASE(KIND, Type)                                  \
+  case FieldDescriptor::KIND:                                  \
+    if (rep)                                                   \
+      rt->Add##Type(to, t, rf->GetRepeated##Type(from, f, i)); \
+    else                                                       \
+      rt->Set##Type(to, t, rf->Get##Type(from, f));            \
+    break;
+      COPY_CASE(CPPTYPE_INT32, Int32)
+      COPY_CASE(CPPTYPE_INT64, Int64)
+      COPY_CASE(CPPTYPE_UINT32, UInt32)
+      COPY_CASE(CPPTYPE_UINT64, UInt64)
+      COPY_CASE(CPPTYPE_DOUBLE, Double)
+      COPY_CASE(CPPTYPE_FLOAT, Float)
+      COPY_CASE(CPPTYPE_BOOL, Bool)
+      COPY_CASE(CPPTYPE_STRING, String)
+      COPY_CASE(CPPTYPE_ENUM, Enum)
+#undef COPY_CASE
+      case FieldDescriptor::CPPTYPE_MESSAGE:
+        if (rep) {
+          rt->AddMessage(to, t)->CopyFrom(rf->GetRepeatedMessage(from, f, i));
+        } else {
+          rt->MutableMessage(to, t)->CopyFrom(rf->GetMessage(from, f));
+        }
+        break;
+    }
+  }
+}
+
 bool ToInt(const std::string& s, int& v) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -137,13 +271,62 @@ bool DevScenario::parse(const std::string& text, std::string& error) {
       out.cmd = after;
       if (out.push && !ToInt(Word(text, pos), out.cmd)) return fail("push needs its own command");
       out.type = Word(text, pos);
+      bool conditional = false;
+      std::string field, value;
+      if (!out.push && out.type == "when") {
+        const std::string test = Word(text, pos);
+        const size_t eq = test.find('=');
+        if (eq == std::string::npos || eq == 0 || eq + 1 == test.size())
+          return fail("when needs FIELD=VALUE");
+        conditional = true;
+        field = test.substr(0, eq);
+        value = test.substr(eq + 1);
+        out.type = Word(text, pos);
+      }
+      if (!out.push && out.type == "copy") {
+        std::stringstream names(Word(text, pos));
+        for (std::string name; std::getline(names, name, ',');)
+          if (!name.empty()) out.copy.push_back(name);
+        if (out.copy.empty()) return fail("copy needs FIELD[,FIELD...]");
+        out.type = Word(text, pos);
+      }
       std::unique_ptr<Message> m = NewMessage(out.type);
       if (!m) return fail("unknown message type " + out.type);
+      if (conditional || !out.copy.empty()) {
+        const std::string requestName = requestType(after);
+        std::unique_ptr<Message> request = NewMessage(requestName);
+        if (!request) return fail("command " + std::to_string(after) + " has no request type");
+        const Descriptor* rd = request->GetDescriptor();
+        if (conditional) {
+          const FieldDescriptor* f = rd->FindFieldByName(field);
+          if (f == nullptr || f->is_repeated() || f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
+            return fail(requestName + " has no plain field " + field);
+        }
+        for (const std::string& name : out.copy) {
+          const FieldDescriptor* from = rd->FindFieldByName(name);
+          const FieldDescriptor* to = m->GetDescriptor()->FindFieldByName(name);
+          if (from == nullptr || to == nullptr || !SameKind(from, to))
+            return fail("cannot copy " + name + " from " + requestName + " into " + out.type);
+        }
+      }
       SkipSpace(text, pos);
       if (!ReadBlock(text, pos, out.text)) return fail(directive + " needs a { } block");
       if (!TextFormat::ParseFromString(out.text, m.get()))
         return fail("block is not a " + out.type);
-      answers_[after].push_back(out);
+      if (out.push) {
+        pushes_[after].push_back(out);
+      } else {
+        std::vector<ReplyGroup>& groups = replies_[after];
+        auto same = [&](const ReplyGroup& g) {
+          return g.conditional == conditional && g.field == field && g.value == value;
+        };
+        auto it = std::find_if(groups.begin(), groups.end(), same);
+        if (it == groups.end()) {
+          groups.push_back(ReplyGroup{conditional, field, value, {}});
+          it = groups.end() - 1;
+        }
+        it->turns.push_back(out);
+      }
     } else if (directive == "close") {
       int cmd;
       if (!ToInt(Word(text, pos), cmd)) return fail("close needs a command number");
@@ -163,16 +346,38 @@ std::string DevScenario::requestType(int cmd) const {
   return NewMessage(guess) ? guess : std::string();
 }
 
-std::vector<DevScenario::Out> DevScenario::answersTo(int cmd) const {
-  auto it = answers_.find(cmd);
-  return it == answers_.end() ? std::vector<Out>() : it->second;
+std::vector<DevScenario::Out> DevScenario::answersTo(int cmd, const std::string& body,
+                                                     Turns& turns) const {
+  std::vector<Out> answers;
+  auto it = replies_.find(cmd);
+  if (it != replies_.end()) {
+    std::unique_ptr<Message> request = NewMessage(requestType(cmd));
+    const bool readable = request && request->ParsePartialFromString(body);
+    const std::vector<ReplyGroup>& groups = it->second;
+    size_t chosen = groups.size();
+    for (size_t i = 0; i < groups.size() && chosen == groups.size(); ++i)
+      if (groups[i].conditional && readable && Matches(*request, groups[i].field, groups[i].value))
+        chosen = i;
+    for (size_t i = 0; i < groups.size() && chosen == groups.size(); ++i)
+      if (!groups[i].conditional) chosen = i;
+    if (chosen < groups.size()) {
+      size_t& turn = turns[{cmd, chosen}];
+      const std::vector<Out>& lines = groups[chosen].turns;
+      answers.push_back(lines[turn < lines.size() ? turn : lines.size() - 1]);
+      ++turn;
+    }
+  }
+  auto pushes = pushes_.find(cmd);
+  if (pushes != pushes_.end())
+    answers.insert(answers.end(), pushes->second.begin(), pushes->second.end());
+  return answers;
 }
 
 bool DevScenario::closesAfter(int cmd) const { return closes_.count(cmd) != 0; }
 
 bool DevScenario::build(const Out& out, int uid, const std::string& session,
-                        const msg::resource_info& resources, std::string& body,
-                        std::string& error) {
+                        const msg::resource_info& resources, const std::string& requestType,
+                        const std::string& request, std::string& body, std::string& error) {
   std::unique_ptr<Message> m = NewMessage(out.type);
   if (!m || !TextFormat::ParseFromString(out.text, m.get())) {
     error = "block is not a " + out.type;
@@ -190,6 +395,22 @@ bool DevScenario::build(const Out& out, int uid, const std::string& session,
       f != nullptr && !f->is_repeated() && f->message_type() == msg::resource_info::descriptor() &&
       !reflection->HasField(*m, f))
     reflection->MutableMessage(m.get(), f)->CopyFrom(resources);
+  if (!out.copy.empty()) {
+    std::unique_ptr<Message> from = NewMessage(requestType);
+    if (!from || !from->ParsePartialFromString(request)) {
+      error = "the request is not a " + requestType + ", nothing to copy";
+      return false;
+    }
+    for (const std::string& name : out.copy) {
+      const FieldDescriptor* f = from->GetDescriptor()->FindFieldByName(name);
+      const FieldDescriptor* t = d->FindFieldByName(name);
+      if (f == nullptr || t == nullptr || !SameKind(f, t)) {
+        error = "cannot copy " + name + " from " + requestType;
+        return false;
+      }
+      CopyField(*from, f, m.get(), t);
+    }
+  }
   if (!m->IsInitialized()) {
     error = out.type + " lacks " + m->InitializationErrorString();
     return false;

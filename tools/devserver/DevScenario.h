@@ -1,20 +1,6 @@
 #pragma once
 // The canned replies of the local game server, read from a scenario file.
-//
-// A scenario is a text file of directives, one per line, '#' starting a
-// comment line; message blocks are protobuf text format between braces and
-// may span lines:
-//
-//   player { gold: 5000 oil: 3000 }           the player's starting resources (msg.resource_info)
-//   request 13 msg.user_info_send             how requests of command 13 are decoded for the log
-//   reply 13 msg.user_info_reply { ... }      the reply to every request of command 13
-//   push 10 201 msg.vip_level_push_send { ... }  a push sent after the reply to command 10
-//   close 11                                  end the connection after a request of command 11
-//
-// Replies get the player's uid and session in their top-level "uid" and
-// "session" fields when they have them, and the player's resources in a
-// top-level "resource" field of type msg.resource_info that the scenario
-// left empty.
+// The format is described at the top of DevScenario.cpp.
 
 #include <google/protobuf/message.h>
 
@@ -32,7 +18,11 @@ class DevScenario {
     std::string type;  // full message name, "msg.login_reply"
     std::string text;  // the text-format block
     bool push = false;
+    std::vector<std::string> copy;  // request fields copied into the body
   };
+  // Which turn each reply line group of a command is at; the caller keeps
+  // one per server, so that turns count across connections.
+  using Turns = std::map<std::pair<int, size_t>, size_t>;
 
   // False with a message in `error` when the file cannot be read or a
   // directive or block is malformed (naming the line).
@@ -42,15 +32,19 @@ class DevScenario {
   // Message type name of requests of `cmd`: the scenario's "request" line, or
   // "msg.<command name>_send" when the schema has such a type; empty if none.
   std::string requestType(int cmd) const;
-  // What to send after a request of `cmd`, in order (the reply first).
-  std::vector<Out> answersTo(int cmd) const;
+  // What to send after the request `body` of `cmd`, in order (the reply
+  // first, then the pushes); advances the chosen reply group's turn.
+  std::vector<Out> answersTo(int cmd, const std::string& body, Turns& turns) const;
   bool closesAfter(int cmd) const;
   const msg::resource_info& startResources() const { return startResources_; }
 
-  // Builds the body of `out` with the identity and resources filled in.
-  // False with `error` when the block does not parse as its type.
+  // Builds the body of `out` with the identity and resources filled in and
+  // the fields `out.copy` names taken from `request` (a body of
+  // `requestType`). False with `error` when the block does not parse as its
+  // type or the request cannot be read for a copy.
   static bool build(const Out& out, int uid, const std::string& session,
-                    const msg::resource_info& resources, std::string& body, std::string& error);
+                    const msg::resource_info& resources, const std::string& requestType,
+                    const std::string& request, std::string& body, std::string& error);
   // The top-level "session" field of a request body; false when the type has
   // none or the body does not carry it.
   static bool sessionOf(const std::string& type, const std::string& body, std::string& session);
@@ -59,7 +53,16 @@ class DevScenario {
 
  private:
   std::map<int, std::string> requestTypes_;
-  std::map<int, std::vector<Out>> answers_;
+  // Reply lines of one command that share their condition, in file order:
+  // the turns.
+  struct ReplyGroup {
+    bool conditional = false;
+    std::string field;  // the request field tested ("when FIELD=VALUE")
+    std::string value;
+    std::vector<Out> turns;
+  };
+  std::map<int, std::vector<ReplyGroup>> replies_;
+  std::map<int, std::vector<Out>> pushes_;
   std::map<int, bool> closes_;
   msg::resource_info startResources_;
 };

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -192,3 +194,44 @@ TEST_F(UserDefaultTest, EntriesWithoutAKeyAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The id of a process that has ended (and been reaped).
+long endedPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status;
+  ::waitpid(child, &status, 0);
+  return static_cast<long>(child);
+}
+
+}  // namespace
+
+TEST_F(UserDefaultTest, TempFilesOfAnInterruptedWriteAreRemovedAtStart) {
+  const std::string dead = std::to_string(endedPid());
+  const std::string self = std::to_string(static_cast<long>(::getpid()));
+  dir.write("UserDefault.xml",
+            "<?xml version=\"1.0\"?>\n<userDefault><entry key=\"k\" value=\"v\"/></userDefault>\n");
+  // Left by a killed writer: removed.
+  dir.write("UserDefault.xml.tmp." + dead + ".0", "<userDefault>half");
+  dir.write("UserDefault.xml.tmp." + dead + ".17", "");
+  // A writer that still runs (init, this process) and names that are not the
+  // store's temporary files: kept.
+  dir.write("UserDefault.xml.tmp.1.3", "x");
+  dir.write("UserDefault.xml.tmp." + self + ".4", "x");
+  dir.write("UserDefault.xml.tmp." + dead, "x");
+  dir.write("UserDefault.xml.tmp." + dead + ".4.bak", "x");
+  dir.write("Other.xml.tmp." + dead + ".0", "x");
+  LogCapture capture;
+  UserDefault* ud = UserDefault::getInstance();
+  EXPECT_EQ(ud->getStringForKey("k"), "v");
+  EXPECT_FALSE(dir.exists("UserDefault.xml.tmp." + dead + ".0"));
+  EXPECT_FALSE(dir.exists("UserDefault.xml.tmp." + dead + ".17"));
+  EXPECT_TRUE(dir.exists("UserDefault.xml.tmp.1.3"));
+  EXPECT_TRUE(dir.exists("UserDefault.xml.tmp." + self + ".4"));
+  EXPECT_TRUE(dir.exists("UserDefault.xml.tmp." + dead));
+  EXPECT_TRUE(dir.exists("UserDefault.xml.tmp." + dead + ".4.bak"));
+  EXPECT_TRUE(dir.exists("Other.xml.tmp." + dead + ".0"));
+  EXPECT_EQ(capture.count("left by an interrupted write"), 2u);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Runs the desktop host binary (host/) as a child process to its end, with
+// its standard output and error in one file, for tests of the host's own
+// behaviour and end-to-end runs against the devserver.
+
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace testsupport {
+
+struct HostRun {
+  int exitCode = -1;  // -1: killed (it overran the limit) or did not start
+  std::string output;
+};
+
+// Runs GAME_HOST_PATH with `args`, its settings folder under `dataHome`
+// (XDG_DATA_HOME), waiting at most `limitSeconds` of real time before
+// killing it by its pid.
+HostRun runHost(const std::vector<std::string>& args, const std::string& dataHome,
+                double limitSeconds = 60);
+
+}  // namespace testsupport
