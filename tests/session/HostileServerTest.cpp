@@ -263,6 +263,26 @@ TEST_F(HostileServerSceneTest, TheOverlayRestartAfterThirtySecondsConnectsAnew) 
   EXPECT_EQ(CmdsOn(server, 2).front(), 16);  // behind the handshake
 }
 
+// The global receiver of the main scene answers a heartbeat reply with error
+// 2005 (the session expired) with one session restart, however many arrive.
+TEST_F(HostileServerSceneTest, AHeartbeatReplyWithError2005RestartsTheSessionOnce) {
+  Start(server.port());
+  ASSERT_TRUE(server.waitForConnections(1));
+  ASSERT_TRUE(pumpUntil([&] { return service()->client()->IsConnected(); }));
+  msg::msg_reply reply;
+  reply.set_err_no(0);
+  ASSERT_TRUE(server.push(16, reply.SerializeAsString(), "REP"));
+  ASSERT_TRUE(pumpUntil([&] { return log.count("ProcessMsg cmd = 16") == 1; }));
+  frames.advance(0.5);
+  EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 0u);
+  reply.set_err_no(2005);
+  ASSERT_TRUE(server.writeRaw(GameTestServer::frame(16, reply.SerializeAsString()) +
+                              GameTestServer::frame(16, reply.SerializeAsString())));
+  ASSERT_TRUE(pumpUntil([&] { return log.count("ProcessMsg cmd = 16") == 3; }));
+  frames.advance(0.5);
+  EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 1u);
+}
+
 // The send thread writes everything queued as one send call, and a batch cut
 // part-way goes back without the frames that were written whole.
 class SendSeam {
