@@ -18,9 +18,12 @@ ODSocket::SendHook g_sendHook;
 
 // How much of `remaining` the next send call may write; -1 to fail it.
 int SendAllowance(int remaining) {
-  std::lock_guard<std::mutex> lock(g_sendHookLock);
-  if (!g_sendHook) return remaining;
-  return std::min(g_sendHook(remaining), remaining);
+  ODSocket::SendHook hook;
+  {
+    std::lock_guard<std::mutex> lock(g_sendHookLock);
+    hook = g_sendHook;
+  }
+  return hook ? std::min(hook(remaining), remaining) : remaining;
 }
 
 // Slice of a connect wait between two looks at the cancel flag.

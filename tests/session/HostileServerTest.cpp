@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -193,6 +194,16 @@ class HostileServerSceneTest : public HostileServerTest {
     IPublicData::m_nLv = 0;
     IPublicData::m_nGold = 0;
   }
+  // Steps frames of the fixed step until `done`, for at most `seconds` of
+  // game time, giving the socket threads a moment of real time per frame.
+  bool stepUntil(const std::function<bool()>& done, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      if (done()) return true;
+      frames.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return done();
+  }
   void SendPlayerRequest() {
     msg::user_info_send request;
     request.set_uid(IPublicData::m_nUID);
@@ -218,7 +229,10 @@ TEST_F(HostileServerSceneTest, RepliesLostAtAReconnectAreAskedForAgainByTheResta
   ASSERT_TRUE(server.waitForConnections(1));
   ASSERT_TRUE(pumpUntil([&] { return service()->client()->IsConnected(); }));
   SendPlayerRequest();
-  ASSERT_TRUE(pumpUntil([&] { return IPublicData::m_nLv == 12 && IPublicData::m_nGold == 3456; }));
+  // Well within the wait overlay's 30 s, which would restart on its own.
+  ASSERT_TRUE(stepUntil([&] { return IPublicData::m_nLv == 12 && IPublicData::m_nGold == 3456; },
+                        10.0));
+  EXPECT_EQ(log.count("NetLoadingLayer::playAni restart"), 0u);
   EXPECT_EQ(log.count("connected anew with 1 replies lost (commands 13); restarting the session"),
             1u);
   EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 1u);
