@@ -486,11 +486,18 @@ void CSyncSocket::SendFunc() {
     if (connection != 0) m_odsSock.Close(connection);
     // Frames written whole are gone; the rest, from the first frame that was
     // cut, goes back in front of what was queued meanwhile.
+    const size_t writtenBytes = written;
     while (!batch.empty() && written >= batch.front().bytes.size()) {
       written -= batch.front().bytes.size();
       batch.pop_front();
     }
     if (stopRequested_.load()) break;
+    // While there is no connection the batch just waits: nothing to report.
+    if (connection != 0) {
+      engine::log("CSyncSocket: send failed after %zu bytes of the batch; %zu requests go back "
+                  "to the queue",
+                  writtenBytes, batch.size());
+    }
     Pause(kRetryPause);
     if (stopRequested_.load()) break;
     std::lock_guard<std::mutex> lock(queueLock_);

@@ -379,6 +379,9 @@ TEST_F(HostileServerTest, APartFailedBatchSendsAgainOnlyWhatWasNotWrittenWhole) 
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(CmdsOn(server, 1), (std::vector<int>{13, 14}));
   EXPECT_EQ(CmdsOn(server, 2), (std::vector<int>{16, 15, 17}));
+  EXPECT_EQ(log.count("send failed after " + std::to_string(written) +
+                      " bytes of the batch; 2 requests go back to the queue"),
+            1u);
 }
 
 }  // namespace
