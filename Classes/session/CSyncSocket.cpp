@@ -480,7 +480,9 @@ void CSyncSocket::SendFunc() {
       continue;
     }
 
-    needHandshake_.store(true);
+    // Without a connection nothing left: the receive thread's next connect
+    // decides about the handshake (none on the first connection of a start).
+    if (connection != 0) needHandshake_.store(true);
     // Only the connection that failed (one the receive thread has just made
     // stays up); the receive thread, woken by it, marks the connection down.
     if (connection != 0) m_odsSock.Close(connection);

@@ -174,6 +174,7 @@ TEST_F(SessionSocketTest, SendQueueIsBoundedWhileDisconnected) {
   server.refuseConnections();
   ComService* service = ComService::ShareComService();
   service->StartComm("127.0.0.1", server.port());
+  ASSERT_TRUE(WaitFor([&] { return log.contains("m_odsSock.Connect 0"); }));
   const std::string big(300 * 1024, 'b');
   for (int cmd = 30; cmd < 36; ++cmd) service->SendCmd(cmd, big);
   const char kDropped[] = "CSyncSocket: send queue over 1048576 bytes, dropped the oldest request";
