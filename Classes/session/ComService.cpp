@@ -231,8 +231,7 @@ void ComService::SendHeartbeat() {
   msg::hb_send hb;
   hb.set_uid(id.uid);
   hb.set_session(id.session);
-  std::string body;
-  if (MsgBody::EncodeBody(hb, body)) SendCmd(kHeartbeatCmd, std::move(body));
+  SendRequest(kHeartbeatCmd, hb);
 }
 
 void ComService::SendLogout() {
@@ -240,8 +239,7 @@ void ComService::SendLogout() {
   msg::logout_send logout;
   logout.set_uid(id.uid);
   logout.set_session(id.session);
-  std::string body;
-  if (MsgBody::EncodeBody(logout, body)) SendCmd(kLogoutCmd, std::move(body));
+  SendRequest(kLogoutCmd, logout);
 }
 
 std::vector<char> ComService::BuildHeartbeatFrame() const {
