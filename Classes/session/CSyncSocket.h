@@ -119,14 +119,17 @@ class CSyncSocket {
   // reader allocate whatever the stream says.
   static constexpr int32_t kMaxContentLength = 4 * 1024 * 1024;
 
-  // `buffer`: the zero-terminated header bytes received so far. Returns true
-  // once a complete, usable header has been recognised; `head` then holds its
-  // values. Returns false while the header is incomplete (no "KORVA ", no type
-  // word with its CR LF, no empty line, or a command or length value not yet
-  // ended by CR LF) and for a header that can never be used: a value of 100
-  // characters or more, or a content_length outside 0..kMaxContentLength.
-  // Such a header is logged once, at the byte that completed it, and the
-  // reader drops it at its byte bound. Any thread; no state is kept.
+  // `buffer`: the zero-terminated header bytes received so far. The header
+  // begins at the first "KORVA "; only the bytes from there to its first empty
+  // line count (a type word, key or empty line before it belongs to no
+  // header). Returns true once a complete, usable header has been recognised;
+  // `head` then holds its values. Returns false while the header is
+  // incomplete (no "KORVA ", no type word with its CR LF after it, no empty
+  // line after it, or a command or length value not yet ended by CR LF) and
+  // for a header that can never be used: a value of 100 characters or more
+  // (told as soon as it is that long), or a content_length outside
+  // 0..kMaxContentLength. Such a header is logged once, at the byte that made
+  // it unusable. Any thread; no state is kept.
   static bool DecodePDUHead(const char* buffer, PDU_HEAD_STRUCT& head);
 
   // The characters between the first occurrence of `key` in `buffer` and the
