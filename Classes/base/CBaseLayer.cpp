@@ -45,21 +45,17 @@ bool CBaseLayer::m_bIsNewPlayerIsOver = false;
 
 namespace {
 
-// A reply body that does not parse is dropped after one "parseError" line.
-bool parsed(google::protobuf::MessageLite& reply, const void* data, int len) {
+// A reply body that does not parse is dropped after one "parseError" line
+// naming the command.
+bool parsed(int cmd, google::protobuf::MessageLite& reply, const void* data, int len) {
   if (reply.ParseFromArray(data, len)) return true;
-  engine::log("parseError");
+  engine::log("parseError cmd = %d", cmd);
   return false;
 }
 
 template <class Message>
 void Send(int cmd, const Message& message) {
-  std::string body;
-  if (!MsgBody::EncodeBody(message, body)) {
-    engine::log("CBaseLayer: request %d could not be encoded", cmd);
-    return;
-  }
-  ComService::ShareComService()->SendCmd(cmd, std::move(body));
+  ComService::ShareComService()->SendRequest(cmd, message);
 }
 
 template <class Message>
@@ -234,7 +230,7 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
 
 void CBaseLayer::onLoginReply(const void* data, int len) {
   msg::login_reply reply;
-  if (!parsed(reply, data, len)) return;
+  if (!parsed(10, reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) {
       // Above the loading screen (z 1045) and its dialogs.
@@ -264,7 +260,7 @@ void CBaseLayer::onLoginReply(const void* data, int len) {
 
 void CBaseLayer::onUserInfoReply(const void* data, int len) {
   msg::user_info_reply reply;
-  if (!parsed(reply, data, len)) return;
+  if (!parsed(13, reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     return;
@@ -296,7 +292,7 @@ void CBaseLayer::onUserInfoReply(const void* data, int len) {
 
 void CBaseLayer::onTroopInfoReply(const void* data, int len) {
   msg::army_produce_info_reply reply;
-  if (!parsed(reply, data, len)) return;
+  if (!parsed(17, reply, data, len)) return;
   reportProgress(2);
   if (m_bPlaced) return;
   m_bPlaced = true;
@@ -311,7 +307,7 @@ void CBaseLayer::onTroopInfoReply(const void* data, int len) {
 
 void CBaseLayer::onBaseInfoReply(const void* data, int len) {
   msg::base_info_reply reply;
-  if (!parsed(reply, data, len)) return;
+  if (!parsed(14, reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     engine::log("base_info_reply reply.err_no() != 0");
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
@@ -323,7 +319,7 @@ void CBaseLayer::onBaseInfoReply(const void* data, int len) {
 
 void CBaseLayer::onNicknameReply(const void* data, int len) {
   msg::change_nickname_reply reply;
-  if (!parsed(reply, data, len)) return;
+  if (!parsed(15, reply, data, len)) return;
   const int err = reply.reply().err_no();
   if (err != 0) {
     if (err == 1011) {
@@ -354,7 +350,7 @@ void CBaseLayer::onNicknameReply(const void* data, int len) {
 
 void CBaseLayer::onTaskRewardReply(const void* data, int len) {
   msg::get_task_reward_reply reply;
-  if (!parsed(reply, data, len)) return;
+  if (!parsed(62, reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     return;
@@ -373,7 +369,7 @@ void CBaseLayer::onTaskRewardReply(const void* data, int len) {
 
 void CBaseLayer::onAchievementRewardReply(const void* data, int len) {
   msg::get_achievement_reward_reply reply;
-  if (!parsed(reply, data, len)) return;
+  if (!parsed(66, reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     return;
@@ -383,7 +379,7 @@ void CBaseLayer::onAchievementRewardReply(const void* data, int len) {
 
 void CBaseLayer::onActivityNoticeReply(const void* data, int len) {
   msg::get_activity_notice_reply reply;
-  if (!parsed(reply, data, len)) return;
+  if (!parsed(263, reply, data, len)) return;
   if (reply.reply().err_no() != 0) return;
   if (reply.notice_list_size() == 0) {
     showLoginThreeLayerLater();

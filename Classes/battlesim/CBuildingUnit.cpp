@@ -88,12 +88,7 @@ const MapRow* findRow(int nameId, int level) {
 
 template <class Message>
 void sendRequest(int cmd, const Message& message) {
-  std::string body;
-  if (!MsgBody::EncodeBody(message, body)) {
-    engine::log("CBuildingUnit: request %d could not be encoded", cmd);
-    return;
-  }
-  if (ComService* service = ComService::ShareComService()) service->SendCmd(cmd, std::move(body));
+  ComService::ShareComService()->SendRequest(cmd, message);
 }
 
 // Fades and lifts a collect animation, then lets it remove itself.

@@ -22,7 +22,6 @@
 #include "engine/events/EventMouse.h"
 #include "engine/scene/Layer.h"
 #include "engine/storage/UserDefault.h"
-#include "messages/MsgBody.h"
 #include "messages/msg.pb.h"
 #include "progression/SetLayer.h"
 #include "session/CGameApp.h"
@@ -173,9 +172,7 @@ void CArmorRealmScene::sdkPayOk(engine::EventCustom* event) {
       buy.set_session(IPublicData::m_sSession);
       buy.set_transaction_id(record->transactionId);
       buy.set_product_id(record->productId);
-      std::string body;
-      if (MsgBody::EncodeBody(buy, body))
-        ComService::ShareComService()->SendCmd(202, std::move(body));
+      ComService::ShareComService()->SendRequest(202, buy);
       delete record;
     }
   }

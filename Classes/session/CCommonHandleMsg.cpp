@@ -6,7 +6,6 @@
 #include "data/IPublicData.h"
 #include "data/LegionAuthorityData.h"
 #include "engine/core/Log.h"
-#include "messages/MsgBody.h"
 #include "session/ComService.h"
 #include "widgets/CPromptMsg.h"
 
@@ -18,10 +17,7 @@ CCommonHandleMsg* CCommonHandleMsg::getInstance() {
 }
 
 bool CCommonHandleMsg::send(int cmd, const google::protobuf::MessageLite& request) {
-  std::string body;
-  if (!MsgBody::EncodeBody(request, body)) return false;  // EncodeBody logged it
-  ComService::ShareComService()->SendCmd(cmd, std::move(body));
-  return true;
+  return ComService::ShareComService()->SendRequest(cmd, request);
 }
 
 namespace {

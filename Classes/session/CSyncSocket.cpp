@@ -3,10 +3,12 @@
 #include <cassert>
 #include <charconv>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "messages/CommandTable.h"
 #include "session/ComService.h"
 
 namespace {
@@ -76,26 +78,24 @@ float ToVersion(const char* text) {
 
 using HeadState = CSyncSocket::HeadState;
 
-HeadState Evaluate(const char* buffer, PDU_HEAD_STRUCT& head, std::string* why) {
-  const char* protocol = std::strstr(buffer, kProtocolWord);
-  if (protocol == nullptr) return HeadState::Incomplete;
-  head.version = ToVersion(protocol + sizeof kProtocolWord - 1);
+HeadState Evaluate(const char* whole, PDU_HEAD_STRUCT& head, std::string* why) {
+  // The header starts at the protocol word: a type word, an empty line or a
+  // key in bytes before it belongs to no header (garbage holding a blank line
+  // must not make a frame).
+  const char* buffer = std::strstr(whole, kProtocolWord);
+  if (buffer == nullptr) return HeadState::Incomplete;
+  head.version = ToVersion(buffer + sizeof kProtocolWord - 1);
 
-  // Table order decides: a buffer holding both "REQ\r\n" and "REP\r\n" is REQ.
-  head.type = kNoType;
-  for (int32_t i = 0; i < kNoType; ++i) {
-    if (std::strstr(buffer, kTypeWords[i]) != nullptr) {
-      head.type = i;
-      break;
-    }
-  }
-  if (head.type == kNoType) return HeadState::Incomplete;
-  if (std::strstr(buffer, kEmptyLine) == nullptr) return HeadState::Incomplete;
+  // Only the header's own lines count: up to and including its empty line.
+  const char* blank = std::strstr(buffer, kEmptyLine);
+  const std::string header =
+      blank == nullptr ? std::string(buffer) : std::string(buffer, blank + sizeof kEmptyLine - 1);
 
   std::string length;
   std::string command;
-  const ValueState lengthState = FindValue(buffer, kLengthKey, &length);
-  const ValueState commandState = FindValue(buffer, kCommandKey, &command);
+  const ValueState lengthState = FindValue(header.c_str(), kLengthKey, &length);
+  const ValueState commandState = FindValue(header.c_str(), kCommandKey, &command);
+  // Told at once, before the empty line: such a header can never be used.
   if (lengthState == ValueState::TooLong || commandState == ValueState::TooLong) {
     if (why != nullptr) {
       *why = std::string("frame header rejected: ") +
@@ -104,6 +104,17 @@ HeadState Evaluate(const char* buffer, PDU_HEAD_STRUCT& head, std::string* why) 
     }
     return HeadState::Rejected;
   }
+
+  // Table order decides: a header holding both "REQ\r\n" and "REP\r\n" is REQ.
+  head.type = kNoType;
+  for (int32_t i = 0; i < kNoType; ++i) {
+    if (header.find(kTypeWords[i]) != std::string::npos) {
+      head.type = i;
+      break;
+    }
+  }
+  if (head.type == kNoType) return HeadState::Incomplete;
+  if (blank == nullptr) return HeadState::Incomplete;
   if (lengthState == ValueState::Incomplete || commandState == ValueState::Incomplete) {
     return HeadState::Incomplete;
   }
@@ -184,7 +195,8 @@ bool CSyncSocket::StartComm(const char* host, int port) {
   // The first connection of a start goes without a handshake, whatever an
   // earlier start left behind.
   needHandshake_.store(false);
-  InitNetwork();
+  // The receive thread makes the first connection too: a connect can take up
+  // to its timeout, and the main thread must keep running frames meanwhile.
   recvThread_ = std::thread(&CSyncSocket::RecvFunc, this);
   sendThread_ = std::thread(&CSyncSocket::SendFunc, this);
   return true;
@@ -193,7 +205,9 @@ bool CSyncSocket::StartComm(const char* host, int port) {
 bool CSyncSocket::InitNetwork() {
   if (connected_.load()) Close();
   m_odsSock.Create(10, 1, 6);
-  const bool ok = m_odsSock.Connect(host_.c_str(), static_cast<uint16_t>(port_));
+  const bool ok = m_odsSock.Connect(host_.c_str(), static_cast<uint16_t>(port_), kConnectTimeout,
+                                    &stopRequested_);
+  if (ok) connectionsMade_.fetch_add(1);
   connected_.store(ok);
   engine::log("m_odsSock.Connect %d", ok ? 1 : 0);
   return ok;
@@ -272,17 +286,26 @@ bool CSyncSocket::Pause(std::chrono::milliseconds nominal) {
 
 void CSyncSocket::RecvFunc() {
   ODSocket::Init();
+  // The first connection of a start goes without a handshake.
+  bool first = true;
   while (!stopRequested_.load()) {
-    if (!connected_.load() && !loggedOut_.load()) {
-      // Raised before connecting, so the send thread cannot slip a batch in
-      // between the new connection and its handshake.
-      needHandshake_.store(true);
-      InitNetwork();
-      // A stop that came while connecting found no connection to close; the
-      // new one must not keep this thread waiting in a receive.
-      if (stopRequested_.load()) {
-        Close();
-        break;
+    if (!connected_.load()) {
+      if (!loggedOut_.load()) {
+        // Raised before connecting, so the send thread cannot slip a batch in
+        // between the new connection and its handshake.
+        if (!first) needHandshake_.store(true);
+        first = false;
+        InitNetwork();
+        // A stop that came while connecting found no connection to close; the
+        // new one must not keep this thread waiting in a receive.
+        if (stopRequested_.load()) {
+          Close();
+          break;
+        }
+      }
+      if (!connected_.load()) {
+        Pause(kRetryPause);
+        continue;
       }
     }
     if (!ReadFrame() && !stopRequested_.load()) {
@@ -293,26 +316,81 @@ void CSyncSocket::RecvFunc() {
   ODSocket::Clean();
 }
 
+void CSyncSocket::Reconnect() {
+  if (!connected_.load()) return;
+  engine::log("CSyncSocket: closing the connection to connect anew");
+  Close();
+}
+
 bool CSyncSocket::ReadFrame() {
-  // Only the first kMaxHeadBytes are ever used; the rest keeps the buffer
-  // zero-terminated.
+  // The buffer always begins with (a prefix of) the protocol word: bytes that
+  // cannot start a header are skipped one by one, so whatever garbage came
+  // before, the next header is found where it begins. Only the first
+  // kMaxHeadBytes are ever used; the rest keeps the buffer zero-terminated.
+  static constexpr size_t kWordBytes = sizeof kProtocolWord - 1;
   char head[1024];
+  std::memset(head, 0, sizeof head);
   size_t count = 0;
+  size_t skipped = 0;
   PDU_HEAD_STRUCT pdu;
+  // Drops bytes from the front until the buffer can again be the start of a
+  // header; returns how many went.
+  auto realign = [&head, &count]() {
+    size_t dropped = 0;
+    while (count > 0 && std::memcmp(head, kProtocolWord, std::min(count, kWordBytes)) != 0) {
+      std::memmove(head, head + 1, count - 1);
+      head[--count] = '\0';
+      ++dropped;
+    }
+    return dropped;
+  };
+  auto lost = [&](const char* where) {
+    if (stopRequested_.load()) return false;
+    engine::log("CSyncSocket: connection lost %s (%zu header bytes pending, %zu skipped)", where,
+                count, skipped);
+    return false;
+  };
   for (;;) {
-    if (count == 0) std::memset(head, 0, sizeof head);
-    if (m_odsSock.Recv(head + count, 1, 0) <= 0) return false;
+    if (m_odsSock.Recv(head + count, 1, 0) <= 0) return lost("while reading a header");
+    if (head[count] == '\0') {
+      // A zero byte belongs to no header, and the decoder reads the buffer as
+      // a text that would end there: everything up to it goes.
+      if (count >= kWordBytes) {
+        engine::log("CSyncSocket: dropped %zu header bytes ended by a zero byte; resynchronising",
+                    count + 1);
+      } else {
+        skipped += count + 1;
+      }
+      std::memset(head, 0, count + 1);
+      count = 0;
+      continue;
+    }
     ++count;
+    skipped += realign();
+    if (count < kWordBytes) continue;
     pdu = PDU_HEAD_STRUCT();
     std::string why;
     const HeadState state = ClassifyPDUHead(head, pdu, &why);
     if (state == HeadState::Complete) break;
     if (state == HeadState::Rejected) {
       // The stream can no longer be trusted to be on a frame boundary.
-      engine::log("CSyncSocket: %s; reconnecting", why.c_str());
+      engine::log("CSyncSocket: %s (%zu header bytes, %zu skipped before it); reconnecting",
+                  why.c_str(), count, skipped);
       return false;
     }
-    if (count >= kMaxHeadBytes) count = 0;  // resynchronise on the next byte
+    if (count >= kMaxHeadBytes) {
+      engine::log("CSyncSocket: dropped %zu header bytes that made no header; resynchronising",
+                  count);
+      // A header may begin inside the dropped bytes: look again from the
+      // second byte on.
+      std::memmove(head, head + 1, count - 1);
+      head[--count] = '\0';
+      realign();
+    }
+  }
+  if (skipped > 0) {
+    engine::log("CSyncSocket: skipped %zu bytes before the header of command %d", skipped,
+                pdu.command);
   }
 
   const int32_t length = pdu.content_length;
@@ -326,9 +404,20 @@ bool CSyncSocket::ReadFrame() {
     const int n = m_odsSock.Recv(body + have, length - have, 0);
     if (n <= 0) {
       std::free(body);
+      if (!stopRequested_.load()) {
+        engine::log("CSyncSocket: connection lost after %d of %d body bytes of command %d", have,
+                    length, pdu.command);
+      }
       return false;
     }
     have += n;
+  }
+  if (CommandTable::find(pdu.command) == nullptr) {
+    // Read whole, so the stream stays in step, and handed to nobody.
+    engine::log("CSyncSocket: dropped a frame of unknown command %d (%d body bytes)", pdu.command,
+                length);
+    std::free(body);
+    return true;
   }
   owner_->AddMsg(pdu.command, body, length);
 
@@ -391,17 +480,26 @@ void CSyncSocket::SendFunc() {
       continue;
     }
 
-    needHandshake_.store(true);
+    // Without a connection nothing left: the receive thread's next connect
+    // decides about the handshake (none on the first connection of a start).
+    if (connection != 0) needHandshake_.store(true);
     // Only the connection that failed (one the receive thread has just made
     // stays up); the receive thread, woken by it, marks the connection down.
     if (connection != 0) m_odsSock.Close(connection);
     // Frames written whole are gone; the rest, from the first frame that was
     // cut, goes back in front of what was queued meanwhile.
+    const size_t writtenBytes = written;
     while (!batch.empty() && written >= batch.front().bytes.size()) {
       written -= batch.front().bytes.size();
       batch.pop_front();
     }
     if (stopRequested_.load()) break;
+    // While there is no connection the batch just waits: nothing to report.
+    if (connection != 0) {
+      engine::log("CSyncSocket: send failed after %zu bytes of the batch; %zu requests go back "
+                  "to the queue",
+                  writtenBytes, batch.size());
+    }
     Pause(kRetryPause);
     if (stopRequested_.load()) break;
     std::lock_guard<std::mutex> lock(queueLock_);

@@ -1,11 +1,15 @@
 #pragma once
 // The client's TCP connection to the game server, with its three threads.
 //
-//  - The receive thread connects, reconnects about once a second while the
-//    connection is down, and reads frames: the header byte by byte into a
-//    zero-terminated buffer of at most kMaxHeadBytes bytes, decoding after
-//    every byte (a header that does not become decodable within that bound is
-//    dropped and collection starts anew), then the body whole. Each complete
+//  - The receive thread connects (each attempt bounded by kConnectTimeout),
+//    reconnects about once a second while the connection is down, and reads
+//    frames: the header byte by byte into a zero-terminated buffer that always
+//    begins at the protocol word (bytes before it are skipped and counted),
+//    decoding after every byte (a header that does not become decodable
+//    within kMaxHeadBytes is dropped and the search goes on from its second
+//    byte), then the body whole. A frame of a command the command table does
+//    not know is read and dropped. Every skip, dropped header, cut body and
+//    lost connection is logged once with its byte count. Each complete
 //    message goes to the owner's inbox (ComService::AddMsg). A message that
 //    arrives kIdleLogoutSeconds or more after the last counted reply logs the
 //    player out once and ends the application.
@@ -54,6 +58,8 @@ class CSyncSocket {
   static constexpr size_t kMaxQueuedBytes = 1024 * 1024;
   static constexpr int kHeartbeatCmd = 16;
   static constexpr int kLogoutCmd = 11;
+  // Longest wait for one connect attempt (per address the name resolves to).
+  static constexpr std::chrono::milliseconds kConnectTimeout{5000};
 
   // How long a nominal pause really lasts: given the pause the protocol asks
   // for, returns the time to wait. The default waits the nominal time. Tests
@@ -71,12 +77,17 @@ class CSyncSocket {
   CSyncSocket& operator=(const CSyncSocket&) = delete;
 
   // Stops threads of an earlier start (heartbeat included), stores the
-  // address, connects once on the calling thread and starts the receive and
-  // send threads. Returns true even when the first connect failed: the
-  // receive thread keeps trying. Main thread.
+  // address and starts the receive and send threads; the receive thread makes
+  // the first connection (so the caller never waits for a connect) and keeps
+  // trying about once a second. Returns true. Main thread.
   bool StartComm(const char* host, int port);
-  // If connected, closes first; then connects. Logs "m_odsSock.Connect %d".
+  // If connected, closes first; then connects, waiting at most
+  // kConnectTimeout per address (cut short by StopComm). Logs
+  // "m_odsSock.Connect %d". Receive thread.
   bool InitNetwork();
+  // Closes a connection that is up, so the receive thread connects anew
+  // (behind a handshake) after its pause. Any thread.
+  void Reconnect();
   // Marks the connection down and closes the socket. Any thread.
   void Close();
   // Queues one complete request frame (header and body) for command `cmd` and
@@ -94,6 +105,9 @@ class CSyncSocket {
 
   bool IsConnected() const { return connected_.load(); }
   bool IsLoggedOut() const { return loggedOut_.load(); }
+  // Successful connects since the client was made; grows by one with every
+  // reconnect. Any thread.
+  uint64_t ConnectionsMade() const { return connectionsMade_.load(); }
   size_t QueuedFrameCount() const;
 
   // The reader gives up on a header that is not complete within this many bytes.
@@ -105,14 +119,17 @@ class CSyncSocket {
   // reader allocate whatever the stream says.
   static constexpr int32_t kMaxContentLength = 4 * 1024 * 1024;
 
-  // `buffer`: the zero-terminated header bytes received so far. Returns true
-  // once a complete, usable header has been recognised; `head` then holds its
-  // values. Returns false while the header is incomplete (no "KORVA ", no type
-  // word with its CR LF, no empty line, or a command or length value not yet
-  // ended by CR LF) and for a header that can never be used: a value of 100
-  // characters or more, or a content_length outside 0..kMaxContentLength.
-  // Such a header is logged once, at the byte that completed it, and the
-  // reader drops it at its byte bound. Any thread; no state is kept.
+  // `buffer`: the zero-terminated header bytes received so far. The header
+  // begins at the first "KORVA "; only the bytes from there to its first empty
+  // line count (a type word, key or empty line before it belongs to no
+  // header). Returns true once a complete, usable header has been recognised;
+  // `head` then holds its values. Returns false while the header is
+  // incomplete (no "KORVA ", no type word with its CR LF after it, no empty
+  // line after it, or a command or length value not yet ended by CR LF) and
+  // for a header that can never be used: a value of 100 characters or more
+  // (told as soon as it is that long), or a content_length outside
+  // 0..kMaxContentLength. Such a header is logged once, at the byte that made
+  // it unusable. Any thread; no state is kept.
   static bool DecodePDUHead(const char* buffer, PDU_HEAD_STRUCT& head);
 
   // The characters between the first occurrence of `key` in `buffer` and the
@@ -152,6 +169,7 @@ class CSyncSocket {
   std::atomic<bool> loggedOut_{false};
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> needHandshake_{false};
+  std::atomic<uint64_t> connectionsMade_{0};
   std::thread recvThread_;
   std::thread sendThread_;
   std::thread hbThread_;

@@ -11,8 +11,10 @@
 #include "engine/core/EngineReset.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "messages/CommandTable.h"
 #include "messages/MsgBody.h"
 #include "messages/msg.pb.h"
+#include "session/CArmorRealmScene.h"
 #include "session/CSyncSocket.h"
 #include "session/IMsgProcess.h"
 #include "session/NetLoadingLayer.h"
@@ -73,6 +75,18 @@ void ComService::StartHB() {
 
 void ComService::ShutDown() {
   if (client_ != nullptr) client_->ShutDown();
+  awaited_.clear();
+}
+
+void ComService::Reconnect() {
+  if (client_ != nullptr) client_->Reconnect();
+}
+
+bool ComService::SendRequest(int cmd, const google::protobuf::MessageLite& request) {
+  std::string body;
+  if (!MsgBody::EncodeBody(request, body)) return false;  // EncodeBody logged it
+  SendCmd(cmd, std::move(body));
+  return true;
 }
 
 void ComService::StopComm() {
@@ -91,7 +105,47 @@ void ComService::SendCmd(int cmd, std::string body) {
   frame.insert(frame.end(), body.begin(), body.end());
   if (client_ != nullptr) client_->SendData(cmd, std::move(frame));
   // The overlay is a screen object: only requests of the main thread arm it.
-  if (cmd != kHeartbeatCmd && std::this_thread::get_id() == mainThread_) ArmWaitOverlay(cmd);
+  if (cmd != kHeartbeatCmd && std::this_thread::get_id() == mainThread_) {
+    if (client_ != nullptr) NoteAwaited(cmd);
+    ArmWaitOverlay(cmd);
+  }
+}
+
+void ComService::NoteAwaited(int cmd) {
+  const CommandInfo* info = CommandTable::find(cmd);
+  if (info == nullptr || info->reply == nullptr) return;  // nothing will answer it
+  // A request queued while the connection is down leaves on the next one.
+  const uint64_t made = client_->ConnectionsMade();
+  awaited_.push_back(Awaited{cmd, client_->IsConnected() ? made : made + 1});
+  if (awaited_.size() > kMaxAwaited) {
+    engine::log("ComService: over %zu requests await a reply; forgot the oldest (command %d)",
+                kMaxAwaited, awaited_.front().cmd);
+    awaited_.pop_front();
+  }
+}
+
+std::vector<int> ComService::AwaitedReplies() const {
+  std::vector<int> out;
+  for (const Awaited& a : awaited_) out.push_back(a.cmd);
+  return out;
+}
+
+void ComService::RecoverLostReplies(uint64_t connectionsBefore) {
+  if (connectionsBefore <= connectionsSeen_) return;
+  connectionsSeen_ = connectionsBefore;
+  std::string lost;
+  size_t count = 0;
+  for (const Awaited& a : awaited_) {
+    if (a.connection >= connectionsBefore) continue;
+    lost += (count++ == 0 ? "" : ", ") + std::to_string(a.cmd);
+  }
+  if (count == 0) return;
+  engine::log("ComService: connected anew with %zu replies lost (commands %s); restarting the session",
+              count, lost.c_str());
+  awaited_.clear();
+  auto* scene =
+      dynamic_cast<CArmorRealmScene*>(engine::Director::getInstance()->getRunningScene());
+  if (scene != nullptr) scene->restart(0.1f);
 }
 
 void ComService::AddMsg(int cmd, void* data, int len) {
@@ -112,13 +166,16 @@ bool ComService::CountsAsReply(int cmd) {
 }
 
 void ComService::ProcessMsg(float) {
+  // Read before the inbox is taken: every message of the connections counted
+  // here is then in this pass, so a reply that did arrive is not taken for lost.
+  const uint64_t connections = client_ != nullptr ? client_->ConnectionsMade() : 0;
   std::vector<MSG_STRUCT> pass;
   {
     // Held for the exchange only, so the receive thread is never kept waiting.
     std::lock_guard<std::mutex> lock(inboxLock_);
     pass.swap(inbox_);
   }
-  std::lock_guard<std::recursive_mutex> lock(registryLock_);
+  std::unique_lock<std::recursive_mutex> lock(registryLock_);
   ++passDepth_;
   // Receivers added during the pass wait for the next one.
   const size_t receivers = registry_.size();
@@ -141,6 +198,11 @@ void ComService::ProcessMsg(float) {
   if (--passDepth_ == 0) {
     registry_.erase(std::remove(registry_.begin(), registry_.end(), nullptr), registry_.end());
   }
+  const bool outermost = passDepth_ == 0;
+  lock.unlock();
+  // Outside the registry lock: the restart it may start removes receivers
+  // and takes the client's queue lock.
+  if (outermost) RecoverLostReplies(connections);
 }
 
 void ComService::AddMsgCallbacks(IMsgProcess* p) {
@@ -169,8 +231,7 @@ void ComService::SendHeartbeat() {
   msg::hb_send hb;
   hb.set_uid(id.uid);
   hb.set_session(id.session);
-  std::string body;
-  if (MsgBody::EncodeBody(hb, body)) SendCmd(kHeartbeatCmd, std::move(body));
+  SendRequest(kHeartbeatCmd, hb);
 }
 
 void ComService::SendLogout() {
@@ -178,8 +239,7 @@ void ComService::SendLogout() {
   msg::logout_send logout;
   logout.set_uid(id.uid);
   logout.set_session(id.session);
-  std::string body;
-  if (MsgBody::EncodeBody(logout, body)) SendCmd(kLogoutCmd, std::move(body));
+  SendRequest(kLogoutCmd, logout);
 }
 
 std::vector<char> ComService::BuildHeartbeatFrame() const {
@@ -202,6 +262,10 @@ void ComService::ArmWaitOverlay(int cmd) {
 }
 
 void ComService::NoteArrival(int cmd) {
+  // A reply, or a push of the same command, answers the oldest such request.
+  auto it = std::find_if(awaited_.begin(), awaited_.end(),
+                         [cmd](const Awaited& a) { return a.cmd == cmd; });
+  if (it != awaited_.end()) awaited_.erase(it);
   // Without an overlay nothing is awaited: no need to make one.
   if (NetLoadingLayer* overlay = NetLoadingLayer::existingNetLoadingLayer())
     overlay->setCmdRecv(cmd);

@@ -31,6 +31,12 @@
 class CSyncSocket;
 class IMsgProcess;
 
+namespace google {
+namespace protobuf {
+class MessageLite;
+}  // namespace protobuf
+}  // namespace google
+
 class ComService : public engine::Ref {
  public:
   static constexpr int kLoginCmd = 10;
@@ -49,8 +55,12 @@ class ComService : public engine::Ref {
   // Starts the heartbeat thread (at most one runs). Called on every
   // successful login reply.
   void StartHB();
-  // Drops every queued, unsent request.
+  // Drops every queued, unsent request, and forgets the requests that still
+  // await a reply: the restart paths that call it ask again for what they need.
   void ShutDown();
+  // Closes the connection so that the client connects anew; what is asked
+  // from then on leaves on the new connection. Main thread.
+  void Reconnect();
   // Stops the client's threads and destroys the singleton with its client.
   // Application teardown; safe when there is no singleton.
   static void StopComm();
@@ -60,6 +70,10 @@ class ComService : public engine::Ref {
   // main thread, other than a heartbeat, arms the wait overlay for `cmd`.
   // Any thread.
   void SendCmd(int cmd, std::string body);
+  // Encodes `request` and sends it as `cmd` (SendCmd): the one request sender
+  // of every screen. False, and nothing sent, when the request cannot be
+  // encoded (a required field missing); the encoder logged it.
+  bool SendRequest(int cmd, const google::protobuf::MessageLite& request);
   // Appends the request header for command `cmd` and a body of `length` bytes
   // ("KORVA 1.0 REQ\r\ncommand:<cmd>\r\ncontent_length:<length>\r\n\r\n", both
   // in decimal) to `out`, without a terminating zero; the caller appends the
@@ -92,6 +106,12 @@ class ComService : public engine::Ref {
   CSyncSocket* client() const { return client_; }
   // Messages waiting for the next pass.
   size_t PendingMsgCount() const;
+  // Requests sent from the main thread whose reply has not been dispatched
+  // yet, oldest first (commands).
+  std::vector<int> AwaitedReplies() const;
+  // At most this many requests are remembered as awaiting a reply; beyond it
+  // the oldest is forgotten with a log line.
+  static constexpr size_t kMaxAwaited = 256;
 
   // ---- used by the socket threads -------------------------------------------
   // The heartbeat request, queued like any other (heartbeat thread).
@@ -110,6 +130,14 @@ class ComService : public engine::Ref {
   static bool CountsAsReply(int cmd);
   void ArmWaitOverlay(int cmd);
   void NoteArrival(int cmd);
+  // Main thread: remembers a request whose reply will be awaited.
+  void NoteAwaited(int cmd);
+  // Main thread, at the start of a pass: when the client has connected anew
+  // since the last pass and a request written on an earlier connection still
+  // awaits its reply, that reply is lost with the old connection. The game is
+  // then led through the session restart, which asks the server again for the
+  // player's state.
+  void RecoverLostReplies(uint64_t connectionsBefore);
 
   CSyncSocket* client_ = nullptr;
 
@@ -124,6 +152,15 @@ class ComService : public engine::Ref {
 
   mutable std::mutex inboxLock_;
   std::vector<MSG_STRUCT> inbox_;
+
+  // Requests awaiting a reply, with the connection each leaves on (the one up
+  // when it was sent, or the next one when the connection was down).
+  struct Awaited {
+    int cmd;
+    uint64_t connection;
+  };
+  std::deque<Awaited> awaited_;
+  uint64_t connectionsSeen_ = 0;
 
   // Monotonic seconds at the last counted message.
   std::atomic<int64_t> lastTime_;

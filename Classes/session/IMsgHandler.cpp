@@ -16,7 +16,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Scene.h"
-#include "messages/MsgBody.h"
 #include "session/CArmorRealmScene.h"
 #include "session/CCommonHandleMsg.h"
 #include "session/CTransitionLayer.h"
@@ -29,13 +28,13 @@
 
 namespace {
 
-// Parses `data` into `message`; on failure logs "parseError2" (and, as for
-// every reply, reads the bare result, which changes nothing).
+// Parses `data` into `message`; on failure logs "parseError2" with the command
+// (and, as for every reply, reads the bare result, which changes nothing).
 template <typename Message>
-bool parse(Message& message, const void* data, int len, bool logFailure = true) {
+bool parse(int cmd, Message& message, const void* data, int len, bool logFailure = true) {
   if (message.ParseFromArray(data, len)) return true;
   if (logFailure) {
-    engine::log("parseError2");
+    engine::log("parseError2 cmd = %d", cmd);
     msg::msg_reply bare;
     bare.ParseFromArray(data, len);
   }
@@ -73,18 +72,18 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
   switch (cmd) {
     case 12: {
       msg::logout_push_send push;
-      if (parse(push, data, len)) onKick(push);
+      if (parse(cmd, push, data, len)) onKick(push);
       return;
     }
     case 16: {
       msg::msg_reply reply;
-      if (!parse(reply, data, len)) return;
+      if (!parse(cmd, reply, data, len)) return;
       if (reply.err_no() > 0) ShareFunction::protocolError(reply.err_no(), reply.err_msg(), 0);
       return;
     }
     case 41: {
       msg::start_attack_enemy_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
       if (CChatLayer* chat = CChatLayer::getChatLayer()) chat->revenReply();
       return;
     }
@@ -98,12 +97,12 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
       return;
     case 44: {
       msg::pick_enemy_uid_reply reply;  // the home base continues the attack or visit
-      parse(reply, data, len);
+      parse(cmd, reply, data, len);
       return;
     }
     case 50: {
       msg::offline_msg_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
       IPublicData::m_legion_msg_list.clear();
       IPublicData::m_world_msg_common_list.clear();
       IPublicData::m_world_msg_bugle_list.clear();
@@ -114,14 +113,14 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 52: {
       msg::push_msg_send push;
-      if (!parse(push, data, len) || push.msg().type() == 9) return;
+      if (!parse(cmd, push, data, len) || push.msg().type() == 9) return;
       IPublicData::updateMsg(push.msg());
       if (CChatLayer* chat = CChatLayer::getChatLayer()) chat->insertMsg(push.msg());
       return;
     }
     case 53: {
       msg::offline_mail_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
       IPublicData::m_mail_list.clear();
       IPublicData::m_legion_notice_list.clear();
       for (const auto& mail : reply.mail_list()) IPublicData::addMail(mail);
@@ -133,7 +132,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 54: {
       msg::push_mail_send push;
-      if (!parse(push, data, len)) return;
+      if (!parse(cmd, push, data, len)) return;
       IPublicData::addMail(push.mail());
       if (CChatLayer* chat = CChatLayer::getChatLayer()) chat->insertMail(push.mail());
       IPublicData::saveTimeByType(TIME_OFFLINE);
@@ -141,7 +140,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 55: {
       msg::offline_battle_report_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
       IPublicData::m_defend_report_list.clear();
       IPublicData::m_attacek_report_list.clear();
       for (int i = reply.report_list_size() - 1; i >= 0; --i) {
@@ -155,7 +154,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 56: {
       msg::push_battle_report_send push;
-      if (!parse(push, data, len)) return;
+      if (!parse(cmd, push, data, len)) return;
       IPublicData::addReport(push.report());
       if (CChatLayer* chat = CChatLayer::getChatLayer()) chat->insertBattleRecord(push.report());
       IPublicData::saveTimeByType(TIME_OFFLINE);
@@ -163,36 +162,36 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 57: {
       msg::recv_mail_item_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
       if (CChatLayer* chat = CChatLayer::getChatLayer()) chat->getMailItemReply(reply.id());
       return;
     }
     case 60: {
       msg::get_task_info_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
       CCommonHandleMsg::getInstance()->recvGetTaskInfo(reply.type(), reply);
       return;
     }
     case 61: {
       msg::push_task_change_send push;
-      if (parse(push, data, len, false)) CCommonHandleMsg::getInstance()->recvPushTaskChange(push);
+      if (parse(cmd, push, data, len, false)) CCommonHandleMsg::getInstance()->recvPushTaskChange(push);
       return;
     }
     case 64: {
       msg::get_achievement_info_reply reply;
-      if (!parse(reply, data, len) || reply.reply().err_no() != 0) return;
+      if (!parse(cmd, reply, data, len) || reply.reply().err_no() != 0) return;
       IPublicData::m_task_achievement = reply;
       return;
     }
     case 65: {
       msg::push_achievement_change_send push;
-      if (parse(push, data, len, false))
+      if (parse(cmd, push, data, len, false))
         CCommonHandleMsg::getInstance()->recvPushAchievementChange(push);
       return;
     }
     case 80: {
       msg::get_arena_info_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
       IPublicData::m_nJJCRank_cur = reply.pos();
       IPublicData::m_nNum_cur = reply.num_cur();
       IPublicData::m_nNum_max = reply.num_max();
@@ -207,7 +206,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 81: {
       msg::pick_arena_random_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
       IPublicData::m_arena_random_info = reply;
       if (JJCMainViewLayer* arena = JJCMainViewLayer::getJJCMainViewLayer())
         arena->updateMatchData();
@@ -215,7 +214,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 82: {
       msg::start_arena_attack_reply reply;
-      if (!parse(reply, data, len)) return;
+      if (!parse(cmd, reply, data, len)) return;
       if (reply.reply().err_no() != 0) {
         CCommonHandleMsg::getInstance()->sendPickArenaRandom();
         succeeded(reply);
@@ -227,12 +226,12 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 83: {
       msg::end_arena_attack_reply reply;  // the arena battle screen acts on it
-      parse(reply, data, len);
+      parse(cmd, reply, data, len);
       return;
     }
     case 84: {
       msg::reset_arena_cd_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
       IPublicData::m_nChallenge_cd = 0;
       if (reply.has_resource()) {
         IPublicData::setResource(reply.resource(), true);
@@ -242,7 +241,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 85: {
       msg::get_arena_report_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
       IPublicData::m_arena_report_list.clear();
       for (int i = reply.reports_size() - 1; i >= 0; --i)
         IPublicData::addArenaReport(reply.reports(i));
@@ -252,21 +251,21 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 86: {
       msg::get_arena_rank_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
       IPublicData::m_arena_rank_info = reply;
       JJCRankLayer::create();
       return;
     }
     case 87: {
       msg::push_arena_report_send push;
-      if (!parse(push, data, len)) return;
+      if (!parse(cmd, push, data, len)) return;
       IPublicData::addArenaReport(push.report());
       IPublicData::updateRedTipsByType(TIME_ARENA_REPORT);
       return;
     }
     case 88: {
       msg::buy_arena_num_reply reply;
-      if (!parse(reply, data, len) || !succeeded(reply) || !reply.has_resource()) return;
+      if (!parse(cmd, reply, data, len) || !succeeded(reply) || !reply.has_resource()) return;
       IPublicData::setResource(reply.resource(), true);
       refreshUserInfo();
       // The reply carries no counts: the server is asked for the arena state
@@ -274,13 +273,12 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
       auto request = msg::get_arena_info_send();
       request.set_uid(IPublicData::m_nUID);
       request.set_session(IPublicData::m_sSession);
-      std::string body;
-      if (MsgBody::EncodeBody(request, body)) ComService::ShareComService()->SendCmd(80, body);
+      ComService::ShareComService()->SendRequest(80, request);
       return;
     }
     case 159: {
       msg::push_user_legion_info_send push;
-      if (!parse(push, data, len)) return;
+      if (!parse(cmd, push, data, len)) return;
       if (push.uid() == IPublicData::m_nUID)
         IPublicData::m_legion_info.set_rank(push.legion_rank());
       return;
@@ -313,7 +311,7 @@ void IMsgHandler::onKick(const msg::logout_push_send& push) {
 void IMsgHandler::onSettlement(int cmd, const void* data, int len) {
   // Every settlement reply has the same leading fields; 293 adds the score.
   msg::allpvp_end_attack_reply reply;
-  if (!parse(reply, data, len)) return;
+  if (!parse(cmd, reply, data, len)) return;
   if (cmd == 293) reply.mutable_reward()->mutable_resource()->set_rank_point(reply.score());
   if (reply.reply().err_no() != 0) {
     // Only the open settlement screen reports failures, as before.

@@ -9,6 +9,7 @@
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Scene.h"
 #include "session/CArmorRealmScene.h"
+#include "session/ComService.h"
 #include "widgets/CAnimation.h"
 #include "widgets/LayerTag.h"
 
@@ -106,6 +107,9 @@ void NetLoadingLayer::playAni(float dt) {
   if (waitTime_ > 30.0f) {
     unschedule(engine_schedule_selector(NetLoadingLayer::playAni));
     engine::log("NetLoadingLayer::playAni restart for cmd=%d", waitCmd_);
+    // A server that took the connection and went silent would get the
+    // restart's requests on the same dead connection: connect anew first.
+    if (ComService* service = ComService::ExistingComService()) service->Reconnect();
     // The restart removes this overlay with the other layers; it stays alive
     // until the end of the frame.
     retain();

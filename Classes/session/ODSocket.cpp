@@ -1,13 +1,70 @@
 #include "session/ODSocket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+
+namespace {
+
+std::mutex g_sendHookLock;
+ODSocket::SendHook g_sendHook;
+
+// How much of `remaining` the next send call may write; -1 to fail it.
+int SendAllowance(int remaining) {
+  ODSocket::SendHook hook;
+  {
+    std::lock_guard<std::mutex> lock(g_sendHookLock);
+    hook = g_sendHook;
+  }
+  return hook ? std::min(hook(remaining), remaining) : remaining;
+}
+
+// Slice of a connect wait between two looks at the cancel flag.
+constexpr int kCancelSliceMs = 50;
+
+// Connects `fd` without blocking for longer than `timeout`; the descriptor is
+// back in blocking mode when this returns true.
+bool ConnectWithin(int fd, const sockaddr* addr, socklen_t len, std::chrono::milliseconds timeout,
+                   const std::atomic<bool>* cancel) {
+  const int flags = ::fcntl(fd, F_GETFL, 0);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+  int rc;
+  do {
+    rc = ::connect(fd, addr, len);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    if (errno != EINPROGRESS) return false;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (cancel != nullptr && cancel->load()) return false;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd pfd{fd, POLLOUT, 0};
+      const int n = ::poll(&pfd, 1, static_cast<int>(std::min<long>(left.count(), kCancelSliceMs)));
+      if (n < 0 && errno != EINTR) return false;
+      if (n > 0) break;
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) return false;
+  }
+  return ::fcntl(fd, F_SETFL, flags) == 0;
+}
+
+}  // namespace
+
+void ODSocket::SetSendHook(SendHook hook) {
+  std::lock_guard<std::mutex> lock(g_sendHookLock);
+  g_sendHook = std::move(hook);
+}
 
 ODSocket::~ODSocket() { Close(); }
 
@@ -55,7 +112,8 @@ void ODSocket::release(int fd) {
   if (closeNow) ::close(fd);
 }
 
-bool ODSocket::Connect(const char* host, uint16_t port) {
+bool ODSocket::Connect(const char* host, uint16_t port, std::chrono::milliseconds timeout,
+                       const std::atomic<bool>* cancel) {
   Close();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -64,6 +122,7 @@ bool ODSocket::Connect(const char* host, uint16_t port) {
   if (host == nullptr || ::getaddrinfo(host, nullptr, &hints, &answers) != 0) return false;
   bool ok = false;
   for (addrinfo* a = answers; a != nullptr && !ok; a = a->ai_next) {
+    if (cancel != nullptr && cancel->load()) break;
     if (a->ai_family == AF_INET) {
       reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_port = htons(port);
     } else if (a->ai_family == AF_INET6) {
@@ -73,7 +132,7 @@ bool ODSocket::Connect(const char* host, uint16_t port) {
     }
     const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) continue;
-    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+    if (ConnectWithin(fd, a->ai_addr, a->ai_addrlen, timeout, cancel)) {
       std::lock_guard<std::mutex> lock(mutex_);
       sock_ = fd;
       connection_ = ++connections_;
@@ -94,7 +153,9 @@ int ODSocket::Send(const char* buf, int len, int flags, int* sent, uint64_t conn
   int done = 0;
   while (done < len) {
     // No SIGPIPE for a peer that went away: the failure is reported instead.
-    const ssize_t n = ::send(fd, buf + done, static_cast<size_t>(len - done), flags | MSG_NOSIGNAL);
+    const int allowed = SendAllowance(len - done);
+    if (allowed < 0) break;
+    const ssize_t n = ::send(fd, buf + done, static_cast<size_t>(allowed), flags | MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<int>(n);

@@ -8,7 +8,10 @@
 // descriptor itself is released only when no call is using it any more, so a
 // thread never reaches a descriptor number that the process has reused.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -28,8 +31,15 @@ class ODSocket {
   bool Create(int family, int type, int protocol);
   // Resolves `host` (a name or a numeric IPv4 or IPv6 address) and connects to
   // the first answer that accepts, trying IPv4 and IPv6 answers in the
-  // resolver's order. A connection held before is closed first. Blocking.
-  bool Connect(const char* host, uint16_t port);
+  // resolver's order. A connection held before is closed first. Each answer
+  // gets at most `timeout`: a server whose listen queue drops the attempt
+  // would otherwise hold the caller for minutes. The wait ends early (false)
+  // once `cancel` (when given) becomes true. Name resolution itself is the
+  // system's and is not bounded here.
+  bool Connect(const char* host, uint16_t port,
+               std::chrono::milliseconds timeout = kDefaultConnectTimeout,
+               const std::atomic<bool>* cancel = nullptr);
+  static constexpr std::chrono::milliseconds kDefaultConnectTimeout{5000};
   // Writes all `len` bytes, calling the system as often as needed. Returns
   // `len` (0 for `len` 0), or -1 when a call fails or writes nothing; then
   // `sent` (when given) holds the bytes that were written before the failure.
@@ -46,6 +56,13 @@ class ODSocket {
   // Close() if the connection held is `connection`; false (and nothing done)
   // otherwise.
   bool Close(uint64_t connection);
+  // Test seam over the system's send: called before every send call with the
+  // bytes still to write; returns how many this call may write (at most that),
+  // or -1 to make the call fail as a broken connection would. An empty
+  // function (the default) writes whatever the system takes.
+  using SendHook = std::function<int(int remaining)>;
+  static void SetSendHook(SendHook hook);
+
   // The last system error number of this thread.
   int GetError();
   bool IsOpen() const;

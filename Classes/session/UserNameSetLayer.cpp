@@ -14,7 +14,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
-#include "messages/MsgBody.h"
 #include "messages/msg.pb.h"
 #include "session/ComService.h"
 #include "widgets/CPromptMsg.h"
@@ -187,8 +186,7 @@ void UserNameSetLayer::sendChange(const std::string& name, int type, int diamond
   request.set_nickname(name);
   request.set_type(type);
   if (diamond >= 0) request.set_diamond(diamond);
-  std::string body;
-  if (MsgBody::EncodeBody(request, body)) ComService::ShareComService()->SendCmd(15, body);
+  ComService::ShareComService()->SendRequest(15, request);
 }
 
 void UserNameSetLayer::selectEvent(engine::Ref* sender, Widget::TouchEventType type) {

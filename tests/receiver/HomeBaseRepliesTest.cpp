@@ -31,6 +31,7 @@
 #include "session/PlatformBridge.h"
 #include "session/UserNameSetLayer.h"
 #include "support/GameTestServer.h"
+#include "support/LogCapture.h"
 #include "support/SessionTestKit.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
@@ -277,6 +278,19 @@ TEST_F(HomeBase, RepliesTable) {
     CPromptMsg::m_lLastTime = 0;
     c.run(*this);
   }
+}
+
+TEST_F(HomeBase, AnUnparsableReplyIsLoggedWithItsCommandAndChangesNothing) {
+  testsupport::LogCapture log;
+  IPublicData::m_nGold = 40;
+  for (int cmd : {10, 13, 14, 15, 17, 62, 66, 263}) {
+    SCOPED_TRACE(cmd);
+    msg::user_info_reply empty;  // lacks its required result: no reply parses
+    deliver(cmd, empty);
+    EXPECT_EQ(log.count("parseError cmd = " + std::to_string(cmd)), 1u);
+  }
+  EXPECT_EQ(IPublicData::m_nGold, 40);
+  IPublicData::m_nGold = 0;
 }
 
 TEST_F(HomeBase, NoticesReplyStartsTheLoginPopups) {

@@ -261,7 +261,7 @@ TEST_F(MsgHandler, CommandsTable) {
          // An unparsable push is dropped without a word.
          testsupport::LogCapture log;
          t.deliver(61, std::string("\xff\xff", 2));
-         EXPECT_FALSE(log.contains("parseError2"));
+         EXPECT_EQ(log.count("parseError2"), 0u);
        }},
       {"80 arena state asks for opponents even without the arena screen",
        [](MsgHandler& t) {
@@ -321,6 +321,26 @@ TEST_F(MsgHandler, CommandsTable) {
          *r.mutable_reply() = Ok();
          t.deliver(84, r);
          EXPECT_EQ(IPublicData::m_nChallenge_cd, 0);
+       }},
+      {"84 with a resource stores it; a failed 84 changes nothing",
+       [](MsgHandler& t) {
+         IPublicData::m_nChallenge_cd = 50;
+         IPublicData::m_nGold = 100;
+         IPublicData::m_nDiamond = 7;
+         msg::reset_arena_cd_reply r;
+         r.mutable_reply()->set_err_no(1);
+         r.mutable_resource()->set_gold(999);
+         t.deliver(84, r);
+         EXPECT_EQ(IPublicData::m_nChallenge_cd, 50);
+         EXPECT_EQ(IPublicData::m_nGold, 100);
+         *r.mutable_reply() = Ok();
+         r.mutable_resource()->set_diamond(3);
+         t.deliver(84, r);
+         EXPECT_EQ(IPublicData::m_nChallenge_cd, 0);
+         EXPECT_EQ(IPublicData::m_nGold, 999);
+         EXPECT_EQ(IPublicData::m_nDiamond, 3);
+         IPublicData::m_nGold = 0;
+         IPublicData::m_nDiamond = 0;
        }},
       {"85 arena reports, 87 pushed report",
        [](MsgHandler& t) {
@@ -446,17 +466,17 @@ TEST_F(MsgHandler, CommandsTable) {
          msg::logout_push_send kick;  // lacks uid and type
          kick.set_desc("bye");
          t.deliver(12, kick);
-         EXPECT_TRUE(log.contains("parseError2"));
+         EXPECT_EQ(log.count("parseError2 cmd = 12"), 1u);
          msg::hb_reply hb;  // the result nested: no top-level err_no
          hb.mutable_reply()->set_err_no(0);
          log.clear();
          t.deliver(16, hb);
-         EXPECT_TRUE(log.contains("parseError2"));
+         EXPECT_EQ(log.count("parseError2 cmd = 16"), 1u);
          msg::msg_reply neg;
          neg.set_err_no(-1);
          log.clear();
          t.deliver(16, neg);
-         EXPECT_FALSE(log.contains("parseError2"));
+         EXPECT_EQ(log.count("parseError2"), 0u);
          t.deliver(11, std::string("\xff", 1));
          t.deliver(294, std::string("\xff", 1));
          EXPECT_FALSE(engine::Director::getInstance()->hasEnded());

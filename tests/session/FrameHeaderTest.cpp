@@ -142,16 +142,29 @@ TEST(FrameHeader, TypeTableOrderDecides) {
   EXPECT_EQ(head.type, 0);
 }
 
-TEST(FrameHeader, ValueWithoutItsLineEndWaitsForIt) {
-  // The empty line came first (garbage), so only the missing CR LF after the
-  // command keeps the header incomplete; it completes when the CR LF arrives.
-  const std::string start = "\r\n\r\nKORVA 1.0 REP\r\ncommand:1";
+TEST(FrameHeader, ABlankLineBeforeTheProtocolWordBelongsToNoHeader) {
+  // Garbage holding an empty line in front of a header: the header is
+  // complete only at its own empty line, with its own values.
+  const std::string start = "xx\r\n\r\nKORVA 1.0 REP\r\ncommand:1";
   PDU_HEAD_STRUCT head;
-  EXPECT_FALSE(CSyncSocket::DecodePDUHead(start.c_str(), head));
+  EXPECT_FALSE(CSyncSocket::DecodePDUHead("xx\r\n\r\nKORVA ", head));
   EXPECT_FALSE(CSyncSocket::DecodePDUHead((start + "7").c_str(), head));
-  EXPECT_FALSE(CSyncSocket::DecodePDUHead((start + "7\r").c_str(), head));
-  ASSERT_TRUE(CSyncSocket::DecodePDUHead((start + "7\r\n").c_str(), head));
+  EXPECT_FALSE(CSyncSocket::DecodePDUHead((start + "7\r\n").c_str(), head));
+  EXPECT_FALSE(CSyncSocket::DecodePDUHead((start + "7\r\ncontent_length:2\r\n").c_str(), head));
+  ASSERT_TRUE(
+      CSyncSocket::DecodePDUHead((start + "7\r\ncontent_length:2\r\n\r\n").c_str(), head));
   EXPECT_EQ(head.command, 17);
+  EXPECT_EQ(head.content_length, 2);
+  // A type word before the protocol word does not count either.
+  EXPECT_FALSE(CSyncSocket::DecodePDUHead("REP\r\nKORVA 1.0 X\r\ncommand:1\r\n\r\n", head));
+}
+
+TEST(FrameHeader, AKeyAfterTheEmptyLineIsNoPartOfTheHeader) {
+  const std::string start = "KORVA 1.0 REP\r\ncontent_length:0\r\n\r\ncommand:1";
+  PDU_HEAD_STRUCT head;
+  // A key after the empty line is no part of the header: it gives 0.
+  ASSERT_TRUE(CSyncSocket::DecodePDUHead((start + "7").c_str(), head));
+  EXPECT_EQ(head.command, 0);
 }
 
 TEST(FrameHeader, HeaderWithoutTypeWordIsDroppedAndTheNextOneIsRead) {

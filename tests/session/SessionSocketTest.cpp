@@ -128,7 +128,8 @@ TEST_F(SessionSocketTest, UnreachableServerThenRequestsLeaveBehindOneHeartbeat) 
   server.refuseConnections();
   ComService* service = ComService::ShareComService();
   EXPECT_TRUE(service->StartComm("127.0.0.1", server.port()));
-  EXPECT_TRUE(log.contains("m_odsSock.Connect 0"));
+  // The receive thread makes the first connect.
+  EXPECT_TRUE(WaitFor([&] { return log.contains("m_odsSock.Connect 0"); }));
   service->SendCmd(13, "a");
   service->SendCmd(14, "bb");
   ASSERT_TRUE(WaitFor([&] { return kit.pausesOf(1000) >= 2; }));
@@ -173,6 +174,7 @@ TEST_F(SessionSocketTest, SendQueueIsBoundedWhileDisconnected) {
   server.refuseConnections();
   ComService* service = ComService::ShareComService();
   service->StartComm("127.0.0.1", server.port());
+  ASSERT_TRUE(WaitFor([&] { return log.contains("m_odsSock.Connect 0"); }));
   const std::string big(300 * 1024, 'b');
   for (int cmd = 30; cmd < 36; ++cmd) service->SendCmd(cmd, big);
   const char kDropped[] = "CSyncSocket: send queue over 1048576 bytes, dropped the oldest request";
@@ -272,13 +274,13 @@ TEST_F(SessionSocketTest, NamesResolveAndEveryAnswerIsTried) {
   // "localhost" may answer ::1 first; the server listens on 127.0.0.1 only.
   ComService* service = ComService::ShareComService();
   EXPECT_TRUE(service->StartComm("localhost", server.port()));
-  EXPECT_TRUE(log.contains("m_odsSock.Connect 1"));
+  EXPECT_TRUE(WaitFor([&] { return log.contains("m_odsSock.Connect 1"); }));
   ASSERT_TRUE(server.waitForConnections(1));
   ComService::StopComm();
   log.clear();
   service = ComService::ShareComService();
   EXPECT_TRUE(service->StartComm("no-such-host.invalid", server.port()));
-  EXPECT_TRUE(log.contains("m_odsSock.Connect 0"));
+  EXPECT_TRUE(WaitFor([&] { return log.contains("m_odsSock.Connect 0"); }));
 }
 
 TEST_F(SessionSocketTest, ShutDownDropsWhatIsQueued) {
@@ -314,7 +316,7 @@ TEST_F(SessionSocketTest, ConnectsOverIpv6) {
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
   ComService* service = ComService::ShareComService();
   EXPECT_TRUE(service->StartComm("::1", ntohs(addr.sin6_port)));
-  EXPECT_TRUE(log.contains("m_odsSock.Connect 1"));
+  EXPECT_TRUE(WaitFor([&] { return log.contains("m_odsSock.Connect 1"); }));
   EXPECT_TRUE(service->client()->IsConnected());
   ComService::StopComm();
   ::close(listener);

@@ -83,6 +83,9 @@ TEST(SessionWalkTest, ThroughEveryState) {
   server.refuseConnections();
   EXPECT_TRUE(service->StartComm("127.0.0.1", server.port()));
   EXPECT_FALSE(service->client()->IsConnected());
+  // The receive thread makes the first attempt; once it failed, the next
+  // connection is a reconnect and owes a handshake.
+  ASSERT_TRUE(pumpUntil([&] { return log.contains("m_odsSock.Connect 0"); }));
   msg::login_send login;
   login.set_channel(1);
   login.set_pid(2);

@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <random>
 #include <cstring>
 #include <stdexcept>
 
@@ -226,6 +228,57 @@ bool GameTestServer::writeByteByByte(const std::string& bytes) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return true;
+}
+
+std::string GameTestServer::header(int cmd, long long length, const char* type) {
+  return "KORVA 1.0 " + std::string(type) + "\r\ncommand:" + std::to_string(cmd) +
+         "\r\ncontent_length:" + std::to_string(length) + "\r\n\r\n";
+}
+
+std::string GameTestServer::garbage(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string out(size, '\0');
+  for (char& c : out) c = static_cast<char>(random() & 0xff);
+  return out;
+}
+
+bool GameTestServer::cutReply(int cmd, const std::string& body, size_t bodyBytes) {
+  const bool ok = writeRaw(header(cmd, static_cast<long long>(body.size())) +
+                           body.substr(0, std::min(bodyBytes, body.size())));
+  // The client must have the bytes before the connection goes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  dropClient();
+  return ok;
+}
+
+BlackholeListener::BlackholeListener() {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) throw std::runtime_error("BlackholeListener: socket failed");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listener_, 0) != 0) {
+    ::close(listener_);
+    throw std::runtime_error("BlackholeListener: bind or listen failed");
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  // Fill the queue with connections that are never accepted; later attempts
+  // are dropped by the system.
+  for (int i = 0; i < 4; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) continue;
+    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers_.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+BlackholeListener::~BlackholeListener() {
+  for (int fd : fillers_) ::close(fd);
+  ::close(listener_);
 }
 
 void GameTestServer::dropClient() {

@@ -39,6 +39,11 @@ class GameTestServer {
 
   // A server frame: "KORVA 1.0 <type>\r\ncommand:<cmd>\r\ncontent_length:<n>\r\n\r\n" + body.
   static std::string frame(int cmd, const std::string& body, const char* type = "REP");
+  // A frame header alone, announcing `length` (any value, negative or huge).
+  static std::string header(int cmd, long long length, const char* type = "REP");
+  // `size` bytes of garbage from a fixed seed (every byte value, zero
+  // included, may occur); the same seed gives the same bytes.
+  static std::string garbage(size_t size, unsigned seed);
 
   void setResponder(Responder responder);
 
@@ -60,6 +65,9 @@ class GameTestServer {
   bool writeByteByByte(const std::string& bytes);
   // Closes the current client connection.
   void dropClient();
+  // The reply `cmd` cut short: its header and the first `bodyBytes` bytes of
+  // `body`, then the connection goes.
+  bool cutReply(int cmd, const std::string& body, size_t bodyBytes);
 
   // Stops listening (connections are refused) until allowConnections().
   void refuseConnections();
@@ -85,6 +93,23 @@ class GameTestServer {
   std::thread acceptThread_;
   std::vector<std::thread> readers_;
   std::mutex writeMutex_;
+};
+
+// A listener whose queue is full and which never accepts: a connect to it
+// gets no answer at all (its attempts are dropped), like a server whose
+// listen queue overflows. port() is on 127.0.0.1.
+class BlackholeListener {
+ public:
+  BlackholeListener();
+  ~BlackholeListener();
+  BlackholeListener(const BlackholeListener&) = delete;
+  BlackholeListener& operator=(const BlackholeListener&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::vector<int> fillers_;
 };
 
 }  // namespace testsupport
