@@ -16,8 +16,8 @@
 
 namespace {
 
-template <typename Table, typename Load>
-void Load(Load load) {
+template <typename Table, typename Loader>
+void Load(Loader load) {
   auto* table = new Table();
   load(*table);
   table->release();
