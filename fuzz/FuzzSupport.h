@@ -66,8 +66,7 @@ inline void UseResources(const Folder& writable) {
   files->setSearchPaths({});
   files->setWritablePath(writable.path());
   engine::Director* director = engine::Director::getInstance();
-  if (director->getOpenGLView() == nullptr)
-    director->setOpenGLView(engine::GLView::create("fuzz"));
+  if (director->getOpenGLView() == nullptr) director->setOpenGLView(engine::GLView::create("fuzz"));
 }
 
 }  // namespace fuzzsupport

@@ -337,9 +337,8 @@ void CLoadingLayer::loadServerList() {
     list->setScaleY(0);
   }
 
-  const bool secret =
-      engine::UserDefault::getInstance()->getBoolForKey(consentKey(IPublicData::m_sPUid).c_str(),
-                                                        false);
+  const bool secret = engine::UserDefault::getInstance()->getBoolForKey(
+      consentKey(IPublicData::m_sPUid).c_str(), false);
   if (engine::Node* link = findPanelWidget("scretLabel")) link->setVisible(m_bNeedAgree);
   if (engine::Node* box = findPanelWidget("selectBg")) box->setVisible(m_bNeedAgree);
   if (m_pTick) m_pTick->setVisible(m_bNeedAgree && secret);
@@ -467,8 +466,8 @@ void CLoadingLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEv
       service->StartComm(IPublicData::m_sDomain.c_str(), IPublicData::m_nPort);
       // The consent is the account's that gave it, never the device's.
       if (m_bNeedAgree)
-        engine::UserDefault::getInstance()->setBoolForKey(
-            consentKey(IPublicData::m_sPUid).c_str(), true);
+        engine::UserDefault::getInstance()->setBoolForKey(consentKey(IPublicData::m_sPUid).c_str(),
+                                                          true);
       startUpdate();
     } else if (CTipsLayer* tips = CTipsLayer::create()) {
       tips->setLocalZOrder(LAYER_TAG_NET_LOADING_Z);

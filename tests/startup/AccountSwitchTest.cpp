@@ -260,13 +260,13 @@ TEST_F(AccountSwitchTest, WheelStepsScaleTheMapRelativelyWithinItsLimits) {
     float expected;
   };
   const Case cases[] = {
-      {0, cover * 1.5f},          // no turn: no change
-      {1, cover * 1.5f * 1.1f},   // one step in
-      {-1, cover * 1.5f},         // and back out
-      {-2, cover * 1.5f / 1.21f}, // two steps out
-      {-40, cover},               // far out: the cover scale
-      {400, largest},             // far in: the largest zoom
-      {std::nanf(""), largest},   // not a number: ignored
+      {0, cover * 1.5f},           // no turn: no change
+      {1, cover * 1.5f * 1.1f},    // one step in
+      {-1, cover * 1.5f},          // and back out
+      {-2, cover * 1.5f / 1.21f},  // two steps out
+      {-40, cover},                // far out: the cover scale
+      {400, largest},              // far in: the largest zoom
+      {std::nanf(""), largest},    // not a number: ignored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scroll);

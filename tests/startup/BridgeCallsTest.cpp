@@ -182,8 +182,8 @@ TEST_F(BridgeCallsTest, EveryCallTheGameMakesReachesTheHostWithItsArguments) {
     const std::string prefix = std::string(" ") + name;
     ASSERT_TRUE(testsupport::pumpUntil([&] {
       for (const std::string& c : calls.seen())
-        if (c.size() > prefix.size() && c.compare(c.size() - prefix.size(), prefix.size(),
-                                                  prefix) == 0)
+        if (c.size() > prefix.size() &&
+            c.compare(c.size() - prefix.size(), prefix.size(), prefix) == 0)
           return true;
       return false;
     })) << name;
