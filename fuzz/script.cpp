@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int kInstructionsPerCheck = 1000;
-constexpr int kChecksPerRun = 2000;
-constexpr int64_t kMemoryBudget = int64_t{64} << 20;
+constexpr int kChecksPerRun = 500;
+constexpr int64_t kMemoryBudget = int64_t{8} << 20;
 
 struct Budget {
   // Signed: blocks made before the budget was installed are freed through it.
