@@ -56,7 +56,9 @@ fuzz:
 	@set -e; for f in build/fuzz/fuzz/fuzz_*; do \
 	  name=$${f##*/fuzz_}; mkdir -p build/fuzz/corpus/$$name; \
 	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$name fuzz/corpus/$$name; \
+	  mkdir -p build/fuzz/artifacts/$$name; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz/artifacts/$$name/ build/fuzz/corpus/$$name fuzz/corpus/$$name; \
 	done
 
 clean:

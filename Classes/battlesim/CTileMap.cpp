@@ -387,9 +387,7 @@ void CTileMap::touchesMoved(Vec2& a, Vec2& b) {
   // Two fingers on one spot give no distance to divide by; the scale stays.
   if (m_fTouchDistance > 0) m_fTouchScale = d / m_fTouchDistance * m_fTouchScale;
   m_fTouchDistance = d;
-  // The upper bound first, so a maximum zoom below 1 still leaves the cover scale.
-  m_fTouchScale = std::min(m_fTouchScale, m_fMinScale * maximumZoom());
-  m_fTouchScale = std::max(m_fTouchScale, m_fMinScale);
+  m_fTouchScale = clampZoom(m_fTouchScale);
   m_pBackground->setScale(m_fTouchScale);
   Vec2 pan = middle - m_touchCentre;
   updatePosition(pan);
@@ -419,3 +417,8 @@ void CTileMap::moveTileMap(const Vec2& delta) {
 void CTileMap::scaleMap(float scale) { m_pBackground->setScale(scale); }
 
 float CTileMap::getScaleMap() const { return m_pBackground->getScale(); }
+
+float CTileMap::clampZoom(float scale) const {
+  // The upper bound first, so a maximum zoom below 1 still leaves the cover scale.
+  return std::max(std::min(scale, m_fMinScale * maximumZoom()), m_fMinScale);
+}

@@ -115,6 +115,9 @@ class CTileMap : public engine::Layer {
   void moveTileMap(const engine::Vec2& delta);
   void scaleMap(float scale);
   float getScaleMap() const;
+  // `scale` within the map's zoom limits: from the cover scale (the map
+  // fills the screen) to the cover scale times the configured maximum zoom.
+  float clampZoom(float scale) const;
 
   engine::TMXTiledMap* getMapNode() const { return m_pMap; }
   engine::Sprite* getBackground() const { return m_pBackground; }

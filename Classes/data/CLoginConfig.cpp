@@ -1,7 +1,9 @@
 #include "data/CLoginConfig.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <random>
 
 #include "data/ConfigFile.h"
 #include "data/ConfigRow.h"
@@ -52,6 +54,16 @@ std::string overriddenUrl(const std::string& url) {
       scheme == std::string::npos ? std::string::npos : url.find('/', scheme + 3);
   const std::string path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
   return "http://" + g_override.host + ":" + std::to_string(g_override.httpPort) + path;
+}
+
+// A platform user id for a device that has none yet: ten decimal digits that
+// still fit a signed 32-bit number, as a time in seconds would, but drawn
+// from the system's random source so that two devices started in the same
+// second do not share it and nobody can guess it from the start time.
+std::string newPlatformUid() {
+  std::random_device source;
+  std::uniform_int_distribution<uint32_t> draw(1000000000u, 2147483647u);
+  return std::to_string(draw(source));
 }
 
 }  // namespace
@@ -190,7 +202,7 @@ void CLoginConfig::readPlatform(const tinyxml2::XMLElement* platform) {
   IPublicData::m_nOfflineTime = store->getIntegerForKey("offline_time", 0);
   IPublicData::m_ArenaReportOfflineTime = store->getIntegerForKey("arena_reporttime", 0);
   const int now = static_cast<int>(engine::Clock::wallSeconds());
-  if (puid.empty()) puid = std::to_string(now);
+  if (puid.empty()) puid = newPlatformUid();
   if (IPublicData::m_ArenaReportOfflineTime == 0) {
     IPublicData::m_ArenaReportOfflineTime = now;
     store->setIntegerForKey("arena_reporttime", now);

@@ -11,7 +11,8 @@
 // Loading fetches the server list (a JSON document at the Server's url) on
 // the calling (main) thread, for at most kServerListTimeoutMs; chooses the
 // resolution class (RESOLUTION, DEFAULT_RESOLUTION), fills the platform ids
-// of IPublicData and restores the stored "puid", "offline_time" and
+// of IPublicData and restores the stored "puid" (a new random id when none is
+// stored), "offline_time" and
 // "arena_reporttime". A node of the main
 // scene without a tag, reached through the global pointer m_pConfig. Main
 // thread only.

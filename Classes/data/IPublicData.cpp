@@ -685,6 +685,50 @@ void IPublicData::dropSession(bool clearRank) {
   if (clearRank) m_nRank = 0;
   setSessionIdentity(0, std::string());
 
+  // The leaving account's identity, progress, VIP, legion and arena state:
+  // a login reply may leave the nickname and head out, and the next account's
+  // player information may leave any of these out, so none may carry over.
+  m_sWXID.clear();
+  m_sNickName.clear();
+  m_nHead = 0;
+  m_nMapIndex = 0;
+  m_nExp = 0;
+  m_nMaxRank = 0;
+  m_nWarScore = 0;
+  m_nStamina = 0;
+  m_nStamina_buy = 0;
+  m_nStamina_cd = -1;
+  m_nSkill_point = 0;
+  m_nArmy_point = 0;
+  m_nBoss_point = 0;
+  m_nBoss_point2 = 0;
+  m_nBoss_point3 = 0;
+  m_nBoss_point4 = 0;
+  m_nBoss_point5 = 0;
+  m_nFreeze_point = 0;
+  m_nMind_point = 0;
+  m_nVipLv = 0;
+  m_nVip_lv_buff = 0;
+  m_nVipExp = 0;
+  m_nMaxWorker = 0;
+  m_nLegion = 0;
+  m_nlegionSupportTime = 0;
+  m_legion_info.Clear();
+  m_nJJCRank_cur = 0;
+  m_nNum_cur = 0;
+  m_nNum_max = 11;
+  m_nBuy_num = 0;
+  m_nBuy_cost = 0;
+  m_jjcWin_num = 0;
+  m_nChallenge_cd = -1;
+  m_rank_reward.Clear();
+  m_battle_info.Clear();
+  m_nMission = 0;
+  m_sweepTimes = 0;
+  b_BeAttacked = false;
+  m_haveAttack_Num = 0;
+  m_CanBattle = false;
+
   // Lists and kept replies of the account that is leaving.
   m_accCards.Clear();
   m_world_msg_common_list.clear();

@@ -289,8 +289,12 @@ class IPublicData {
   // Main thread. Forgets the logged-in account, for a platform re-login and the
   // return to the login screen: uid 0, empty session, level 0 (and rank 0 when
   // `clearRank`), both saved times set to the current time (not stored), and
-  // every per-account list and kept reply emptied so that nothing of one
-  // account shows to the next. Counters are reset separately by resetData().
+  // everything else that belongs to the account (social id, nickname, head,
+  // map index, experience, points, stamina, VIP, legion, arena counters and
+  // the battle about to be fought back to their start values; every list and
+  // kept reply emptied) so that nothing of one account shows to the next.
+  // Counters are reset separately by resetData(). The platform user id and
+  // the chosen server stay: they are not the account's.
   static void dropSession(bool clearRank);
 
  private:

@@ -1,8 +1,10 @@
 #include "session/CArmorRealmScene.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/CBaseLayer.h"
 #include "battlesim/CTileMap.h"
@@ -167,16 +169,47 @@ void CArmorRealmScene::wxBindok(engine::EventCustom* event) {
 void CArmorRealmScene::sdkPayOk(engine::EventCustom* event) {
   if (event) {
     if (auto* record = static_cast<PurchaseResult*>(event->getUserData())) {
-      msg::buy_diamond_send buy;
-      buy.set_uid(IPublicData::m_nUID);
-      buy.set_session(IPublicData::m_sSession);
-      buy.set_transaction_id(record->transactionId);
-      buy.set_product_id(record->productId);
-      ComService::ShareComService()->SendRequest(202, buy);
+      // The platform may report a purchase again while it waits: one kept
+      // purchase per transaction.
+      bool known = false;
+      for (const PurchaseResult& kept : m_vecPendingPurchases)
+        known = known || kept.transactionId == record->transactionId;
+      if (known) {
+        engine::log("sdkPayOk: purchase of product %d is already kept", record->productId);
+      } else {
+        m_vecPendingPurchases.push_back(std::move(*record));
+      }
       delete record;
+      sendPendingPurchases();
     }
   }
   engine::log("sdkPayOk");
+}
+
+void CArmorRealmScene::sendPendingPurchases() {
+  static const char kRetryKey[] = "CArmorRealmScene::sendPendingPurchases";
+  if (m_vecPendingPurchases.empty()) return;
+  // A request without a session is refused by the server and the purchase
+  // would be lost: it waits for the next login instead.
+  if (IPublicData::m_nUID == 0 || IPublicData::m_sSession.empty()) {
+    if (!isScheduled(kRetryKey)) {
+      engine::log("sdkPayOk: no session; %zu purchase(s) kept until the login",
+                  m_vecPendingPurchases.size());
+      schedule([this](float) { sendPendingPurchases(); }, kPurchaseRetryInterval, kRetryKey);
+    }
+    return;
+  }
+  if (isScheduled(kRetryKey)) unschedule(kRetryKey);
+  std::vector<PurchaseResult> purchases;
+  purchases.swap(m_vecPendingPurchases);
+  for (const PurchaseResult& purchase : purchases) {
+    msg::buy_diamond_send buy;
+    buy.set_uid(IPublicData::m_nUID);
+    buy.set_session(IPublicData::m_sSession);
+    buy.set_transaction_id(purchase.transactionId);
+    buy.set_product_id(purchase.productId);
+    ComService::ShareComService()->SendRequest(202, buy);
+  }
 }
 
 void CArmorRealmScene::sdkQuit(engine::EventCustom* event) {
@@ -189,7 +222,11 @@ void CArmorRealmScene::sdkQuit(engine::EventCustom* event) {
 
 void CArmorRealmScene::onMouseScroll(engine::EventMouse* event) {
   if (!event) return;
-  if (CTileMap* map = CTileMap::getTileMap()) map->scaleMap(event->getScrollY() / 10);
+  const float steps = event->getScrollY();
+  if (!std::isfinite(steps)) return;
+  CTileMap* map = CTileMap::getTileMap();
+  if (!map) return;
+  map->scaleMap(map->clampZoom(map->getScaleMap() * std::pow(kWheelStepFactor, steps)));
 }
 
 // ---- starting over ----------------------------------------------------------------

@@ -18,7 +18,9 @@
 //   delayQuit   ends the application (5 s after the server's kick).
 // Main thread only.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Scene.h"
 
@@ -82,7 +84,16 @@ class CArmorRealmScene : public engine::Scene {
   void appRestart(engine::EventCustom* event);
   void sdkPayOk(engine::EventCustom* event);
   void wxBindok(engine::EventCustom* event);
+  // A wheel step scales the map by kWheelStepFactor per unit of vertical
+  // scroll (a positive scroll enlarges), within the map's zoom limits.
   void onMouseScroll(engine::EventMouse* event);
+  static constexpr float kWheelStepFactor = 1.1f;
+
+  // Purchases reported while no session exists, kept until the next login
+  // and then sent once each (in the order reported).
+  const std::vector<PurchaseResult>& pendingPurchases() const { return m_vecPendingPurchases; }
+  // How often a kept purchase looks for a session, in seconds.
+  static constexpr float kPurchaseRetryInterval = 0.5f;
 
   // The longest platform user id kept from a "loginok" buffer (the buffer is
   // 100 bytes with its terminating zero).
@@ -96,10 +107,14 @@ class CArmorRealmScene : public engine::Scene {
   void resetWaitOverlay();
   // Removes every child that is a layer, keeping `keep` (may be null).
   void removeLayers(engine::Node* keep);
+  // Sends the kept purchases when a session exists; otherwise looks again
+  // every kPurchaseRetryInterval.
+  void sendPendingPurchases();
 
   engine::EventListenerMouse* mouseListener = nullptr;  // retained by the dispatcher
   UIConfig* uiConfig = nullptr;                         // owned; lives for the run
   IMsgHandler* msgHandler = nullptr;                    // owned: the global receiver
   bool xmlLoaded = false;
   engine::EventListener* customListeners[6] = {};
+  std::vector<PurchaseResult> m_vecPendingPurchases;
 };

@@ -86,6 +86,11 @@ float RightOf(const engine::Node* n) { return n->getBoundingBox().getMaxX(); }
 float TopOf(const engine::Node* n) { return n->getBoundingBox().getMaxY(); }
 float MiddleOf(const engine::Node* n) { return n->getBoundingBox().getMidY(); }
 
+// The agreement consent of one platform account: "selectSecret_<puid>".
+// The old device-wide "selectSecret" is not read: it was stored by every
+// account that confirmed a server, so it tells nothing of who consented.
+std::string consentKey(const std::string& puid) { return "selectSecret_" + puid; }
+
 }  // namespace
 
 CLoadingLayer::CLoadingLayer() { m_bSdkLogin = false; }
@@ -274,7 +279,8 @@ void CLoadingLayer::loadServerList() {
     reloadServerList();
   }
 
-  const bool secret = engine::UserDefault::getInstance()->getBoolForKey("selectSecret", false);
+  const bool secret = engine::UserDefault::getInstance()->getBoolForKey(
+      consentKey(IPublicData::m_sPUid).c_str(), false);
   if (engine::Node* link = findPanelWidget("scretLabel")) link->setVisible(m_bNeedAgree);
   if (engine::Node* box = findPanelWidget("selectBg")) box->setVisible(m_bNeedAgree);
   if (m_pTick) m_pTick->setVisible(m_bNeedAgree && secret);
@@ -484,7 +490,10 @@ void CLoadingLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEv
       ComService* service = ComService::ShareComService();
       service->ShutDown();
       service->StartComm(IPublicData::m_sDomain.c_str(), IPublicData::m_nPort);
-      engine::UserDefault::getInstance()->setBoolForKey("selectSecret", true);
+      // The consent is the account's that gave it, never the device's.
+      if (m_bNeedAgree)
+        engine::UserDefault::getInstance()->setBoolForKey(consentKey(IPublicData::m_sPUid).c_str(),
+                                                          true);
       startUpdate();
     } else if (CTipsLayer* tips = CTipsLayer::create()) {
       tips->setLocalZOrder(LAYER_TAG_NET_LOADING_Z);
@@ -514,14 +523,15 @@ void CLoadingLayer::onKeyReleased(engine::EventKeyboard::KeyCode code, engine::E
       code != engine::EventKeyboard::KeyCode::KEY_BACKSPACE) {
     return;
   }
-  const engine::WallTime wall = engine::Clock::wallMicros();
-  const int64_t now = wall.seconds * 1000 + wall.micros / 1000;
-  if (now - m_lLastBackTime > 200) {
+  // The window is an interval: the monotonic clock, which a change of the
+  // device's time cannot stretch or shrink. 0 means no press yet.
+  const int64_t now = engine::Clock::monotonicMs();
+  if (m_lLastBackTime == 0 || now - m_lLastBackTime > 200) {
     m_lLastBackTime = now;
     PlatformBridge::getInstance()->doShowQuitTip();
   } else {
-    engine::UserDefault::getInstance()->setIntegerForKey("offline_time",
-                                                         static_cast<int>(wall.seconds));
+    engine::UserDefault::getInstance()->setIntegerForKey(
+        "offline_time", static_cast<int>(engine::Clock::wallSeconds()));
     PlatformBridge::getInstance()->doSdkQuit(true);
   }
 }

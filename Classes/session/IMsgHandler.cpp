@@ -276,6 +276,13 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
       ComService::ShareComService()->SendRequest(80, request);
       return;
     }
+    case 202: {
+      // The diamonds themselves come with the VIP push (201); a refused
+      // purchase is told to the player.
+      msg::buy_diamond_reply reply;
+      if (parse(reply, data, len)) succeeded(reply);
+      return;
+    }
     case 159: {
       msg::push_user_legion_info_send push;
       if (!parse(cmd, push, data, len)) return;

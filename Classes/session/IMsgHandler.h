@@ -6,7 +6,8 @@
 // shows it: the server's kick (12), the heartbeat's reply (16), chat, mail
 // and battle-report lists and pushes, task and achievement data (handed to
 // the keeper, CCommonHandleMsg), the arena state, the rewards of finished
-// battles (for the settlement screen) and the player's own legion rank.
+// battles (for the settlement screen), the player's own legion rank and the
+// server's answer to a purchase (202: a refusal is shown).
 //
 // The main scene creates it before any screen, so it is offered every
 // message first: screens that act on the same message find the player model

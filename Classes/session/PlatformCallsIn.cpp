@@ -26,7 +26,11 @@ void nativeInitOK(int code) {
 }
 
 void nativeLoginOK(const char* uid) {
-  if (uid == nullptr) uid = "";
+  // An empty id would log in as the empty account.
+  if (uid == nullptr || *uid == '\0') {
+    engine::log("nativeLoginOK: no platform user id; login refused");
+    return;
+  }
   // The platform user id identifies the account: the log shows only its head.
   engine::log("sdk login ok uid::%s", CGameApp::maskedId(uid).c_str());
   const size_t length = std::strlen(uid);
@@ -48,7 +52,11 @@ void nativeQuit(int result) {
 }
 
 void nativeReload(const char* uid) {
-  if (uid == nullptr) uid = "";
+  // An empty id would log in again as the empty account.
+  if (uid == nullptr || *uid == '\0') {
+    engine::log("nativeReload: no platform user id; re-login refused");
+    return;
+  }
   engine::log("nativeReload uid::%s", CGameApp::maskedId(uid).c_str());
   if (CGameApp* app = CGameApp::getInstance()) app->reload(uid);
 }

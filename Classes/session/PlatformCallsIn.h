@@ -14,7 +14,9 @@ void nativeInitOK(int code);
 // nativeLoginOK(String uid): logs "sdk login ok uid::<uid>" and posts
 // "loginok" with a new 100-byte character buffer (new char[100]) holding the
 // id; the handler owns the buffer and releases it with delete[]. An id of 100
-// characters or more keeps its first 99, with a log line; a null id is empty.
+// characters or more keeps its first 99, with a log line. A null or empty id
+// is refused with the log line "nativeLoginOK: no platform user id; login
+// refused" and posts nothing.
 void nativeLoginOK(const char* uid);
 
 // nativeQuit(int result): logs "sdk quit ret::<result>"; 2 resumes the engine
@@ -22,7 +24,8 @@ void nativeLoginOK(const char* uid);
 void nativeQuit(int result);
 
 // nativeReload(String uid): logs "nativeReload uid::<uid>" and re-logs in
-// with the new platform account (CGameApp::reload).
+// with the new platform account (CGameApp::reload). A null or empty id is
+// refused with a log line and changes nothing.
 void nativeReload(const char* uid);
 
 // nativeRestart(): logs "nativeRestart", resumes the engine and posts

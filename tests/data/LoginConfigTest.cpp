@@ -271,18 +271,30 @@ TEST_F(LoginConfigTest, StoredVersionTakesPrecedenceAndPuidIsGenerated) {
   dir_.write("config/login.xml", loginXml());
   const int now = static_cast<int>(testsupport::FakeClock::kDefaultWallSeconds);
 
-  // Nothing stored: the file's version, a puid made of the current time, the
-  // arena time set to now and stored.
+  // Nothing stored: the file's version, a new random puid of ten digits
+  // (not the current time), the arena time set to now and stored.
   store()->setIntegerForKey("offline_time", 1234);
   CLoginConfig* config = load();
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(config->getVer(), 2);
-  EXPECT_EQ(IPublicData::m_sPUid, std::to_string(now));
-  EXPECT_EQ(store()->getStringForKey("puid"), std::to_string(now));
+  const std::string first = IPublicData::m_sPUid;
+  EXPECT_EQ(first.size(), 10u);
+  EXPECT_EQ(first.find_first_not_of("0123456789"), std::string::npos) << first;
+  EXPECT_LE(std::stoll(first), 2147483647LL);
+  EXPECT_NE(first, std::to_string(now));
+  EXPECT_EQ(store()->getStringForKey("puid"), first);
   EXPECT_EQ(IPublicData::m_nOfflineTime, 1234);
   EXPECT_EQ(IPublicData::m_ArenaReportOfflineTime, now);
   EXPECT_EQ(store()->getIntegerForKey("arena_reporttime"), now);
   scene_->removeChild(config);
+
+  // A second device started in the same second draws another id.
+  store()->deleteValueForKey("puid");
+  CLoginConfig* other = load();
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(IPublicData::m_sPUid, first);
+  EXPECT_EQ(IPublicData::m_sPUid.size(), 10u);
+  scene_->removeChild(other);
 
   struct Case {
     int storedVer;

@@ -1,6 +1,6 @@
-// The platform bridge: every call out reaches the host with its arguments;
-// every call in logs its line and posts its event; quitting with 2 ends the
-// application, any other result leaves it running.
+// The platform bridge: without a host the calls out do nothing; every call
+// in logs its line and posts its event; quitting with 2 ends the application,
+// any other result leaves it running.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,47 +20,6 @@
 #include "support/LogCapture.h"
 
 namespace {
-
-class RecordingHost : public PlatformBridge {
- public:
-  std::vector<std::string> calls;
-  void doSdkBeginInit() override { calls.push_back("doSdkBeginInit"); }
-  void doSdkLogin(bool show) override { calls.push_back("doSdkLogin " + b(show)); }
-  void doSdkRuquestPermission() override { calls.push_back("doSdkRuquestPermission"); }
-  void doShowQuitTip() override { calls.push_back("doShowQuitTip"); }
-  void doSdkQuit(bool confirm) override { calls.push_back("doSdkQuit " + b(confirm)); }
-  void doSdkPay(int id, const std::string& name, int price, int kind,
-                const std::string& order) override {
-    calls.push_back("doSdkPay " + std::to_string(id) + " " + name + " " + std::to_string(price) +
-                    " " + std::to_string(kind) + " " + order);
-  }
-  void doSdkLoginRole(const std::string& server, int sid, int uid, const std::string& nick,
-                      int level, const std::string& legion, int vip, int reg) override {
-    calls.push_back("doSdkLoginRole " + server + " " + std::to_string(sid) + " " +
-                    std::to_string(uid) + " " + nick + " " + std::to_string(level) + " " + legion +
-                    " " + std::to_string(vip) + " " + std::to_string(reg));
-  }
-  void doSdkCreateRole(const std::string& n) override { calls.push_back("doSdkCreateRole " + n); }
-  void doSdkUserNameChange(const std::string& n) override {
-    calls.push_back("doSdkUserNameChange " + n);
-  }
-  void doSdkUpgrade(int level) override {
-    calls.push_back("doSdkUpgrade " + std::to_string(level));
-  }
-  void doSdkLogOut() override { calls.push_back("doSdkLogOut"); }
-  void doSdkUserCenter() override { calls.push_back("doSdkUserCenter"); }
-  void doPushEnable(bool on) override { calls.push_back("doPushEnable " + b(on)); }
-  int64_t getTotalMemorySize() override {
-    calls.push_back("getTotalMemorySize");
-    return int64_t{3} << 30;
-  }
-  void doSdkRealNameRegister(bool f) override { calls.push_back("doSdkRealNameRegister " + b(f)); }
-  void doSdkAntiAddictionQuery() override { calls.push_back("doSdkAntiAddictionQuery"); }
-  void restartApp() override { calls.push_back("restartApp"); }
-
- private:
-  static std::string b(bool v) { return v ? "true" : "false"; }
-};
 
 class PlatformBridgeTest : public testsupport::EngineTest {
  protected:
@@ -84,52 +43,24 @@ class PlatformBridgeTest : public testsupport::EngineTest {
   bool sceneRunning_ = false;
 };
 
-TEST_F(PlatformBridgeTest, EveryCallOutReachesTheHostWithItsArguments) {
+// Without a host every call out is skipped and the memory query answers 0;
+// the calls the game makes, with their arguments, are followed from their
+// callers in tests/startup.
+TEST_F(PlatformBridgeTest, WithoutAHostEveryCallOutDoesNothing) {
   PlatformBridge* none = PlatformBridge::getInstance();
   ASSERT_NE(none, nullptr);
-  EXPECT_EQ(none->getTotalMemorySize(), 0);  // no host: nothing is called
+  EXPECT_EQ(none->getTotalMemorySize(), 0);
+  none->doSdkBeginInit();
   none->doSdkLogin(true);
-
-  RecordingHost host;
+  none->doSdkPay(3, "60 diamonds", 6, 10, "1-2-3-puid");
+  none->doSdkLoginRole("Local server", 1, 10001, "Commander", 7, "Iron", 2, 1700000000);
+  none->restartApp();
+  // A host installed and removed again leaves the default in place.
+  PlatformBridge host;
   PlatformBridge::setInstance(&host);
-  PlatformBridge& app = *PlatformBridge::getInstance();
-  app.doSdkBeginInit();
-  app.doSdkLogin(true);
-  app.doSdkRuquestPermission();
-  app.doShowQuitTip();
-  app.doSdkQuit(true);
-  app.doSdkPay(3, "60 diamonds", 6, 10, "1-2-3-puid");
-  app.doSdkLoginRole("Local server", 1, 10001, "Commander", 7, "Iron", 2, 1700000000);
-  app.doSdkCreateRole("First");
-  app.doSdkUserNameChange("Second");
-  app.doSdkUpgrade(8);
-  app.doSdkLogOut();
-  app.doSdkUserCenter();
-  app.doPushEnable(false);
-  EXPECT_EQ(app.getTotalMemorySize(), int64_t{3} << 30);
-  app.doSdkRealNameRegister(true);
-  app.doSdkAntiAddictionQuery();
-  app.restartApp();
-  EXPECT_EQ(host.calls, (std::vector<std::string>{
-                            "doSdkBeginInit",
-                            "doSdkLogin true",
-                            "doSdkRuquestPermission",
-                            "doShowQuitTip",
-                            "doSdkQuit true",
-                            "doSdkPay 3 60 diamonds 6 10 1-2-3-puid",
-                            "doSdkLoginRole Local server 1 10001 Commander 7 Iron 2 1700000000",
-                            "doSdkCreateRole First",
-                            "doSdkUserNameChange Second",
-                            "doSdkUpgrade 8",
-                            "doSdkLogOut",
-                            "doSdkUserCenter",
-                            "doPushEnable false",
-                            "getTotalMemorySize",
-                            "doSdkRealNameRegister true",
-                            "doSdkAntiAddictionQuery",
-                            "restartApp",
-                        }));
+  EXPECT_EQ(PlatformBridge::getInstance(), &host);
   PlatformBridge::setInstance(nullptr);
+  EXPECT_EQ(PlatformBridge::getInstance(), none);
 }
 
 TEST_F(PlatformBridgeTest, CallsInLogAndPostTheirEvents) {
@@ -158,12 +89,29 @@ TEST_F(PlatformBridgeTest, LoginIdKeepsNinetyNineCharactersAndNoMore) {
   const std::string id99(99, 'p');
   nativeLoginOK(id99.c_str());
   nativeLoginOK((id99 + "xyz").c_str());
-  nativeLoginOK(nullptr);
-  ASSERT_EQ(events.size(), 3u);
+  ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0], "loginok " + id99);
   EXPECT_EQ(events[1], "loginok " + id99);
-  EXPECT_EQ(events[2], "loginok ");
   EXPECT_EQ(log.count("nativeLoginOK: platform user id of 102 characters cut to 99"), 1u);
+}
+
+// An empty id would log in as the empty account: refused, nothing posted,
+// nothing stored, for a login and for an account switch alike.
+TEST_F(PlatformBridgeTest, EmptyOrMissingPlatformIdIsRefused) {
+  Listen("loginok");
+  CGameApp app;
+  IPublicData::m_sPUid = "kept";
+  nativeLoginOK(nullptr);
+  nativeLoginOK("");
+  nativeReload(nullptr);
+  nativeReload("");
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(log.count("nativeLoginOK: no platform user id; login refused"), 2u);
+  EXPECT_EQ(log.count("nativeReload: no platform user id; re-login refused"), 2u);
+  EXPECT_EQ(log.count("sdk login ok uid::"), 0u);
+  EXPECT_FALSE(app.m_bReLogin);
+  EXPECT_EQ(IPublicData::m_sPUid, "kept");
+  IPublicData::m_sPUid.clear();
 }
 
 TEST_F(PlatformBridgeTest, QuitWithOneKeepsRunningAndWithTwoEnds) {

@@ -323,6 +323,7 @@ TEST_F(StartupFlowTest, EveryRestartDropsTheArmedWaitOverlay) {
 TEST_F(StartupFlowTest, PayOkSendsThePurchaseAndReleasesTheRecord) {
   launch();
   ComService::ShareComService()->StartComm("127.0.0.1", testsupport::closedLoopbackPort());
+  IPublicData::setSessionIdentity(42, "s-42");
   auto* record = new PurchaseResult{7, "tx-1"};
   engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("payok", record);
   EXPECT_TRUE(log.contains("sdkPayOk"));

@@ -1,0 +1,72 @@
+#pragma once
+// What several fuzz targets share: a private folder for the run, a silent
+// engine log and protobuf log, and the engine set up on the packaged
+// resources with its writable folder in the private one.
+
+#include <google/protobuf/stubs/logging.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Log.h"
+#include "engine/storage/FileUtils.h"
+
+namespace fuzzsupport {
+
+// A private folder, removed at exit; ends with '/'.
+class Folder {
+ public:
+  explicit Folder(const char* name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) == nullptr) std::abort();
+    path_ = std::string(buf.data()) + "/";
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  // Writes `text` to the file `relative` under the folder (folders made).
+  void write(const std::string& relative, const std::string& text) const {
+    const std::filesystem::path file = std::filesystem::path(path_) / relative;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    FILE* f = std::fopen(file.string().c_str(), "wb");
+    if (f == nullptr) std::abort();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+
+ private:
+  std::string path_;
+};
+
+inline void SilentProtobuf(google::protobuf::LogLevel, const char*, int, const std::string&) {}
+
+// Logs go nowhere: the targets' inputs are mostly malformed, and each
+// malformed input is meant to give a log line.
+inline void Quiet() {
+  engine::setLogSink([](const std::string&) {});
+  google::protobuf::SetLogHandler(&SilentProtobuf);
+}
+
+// The engine on the packaged resources, writing into `writable`, with a view
+// of the default frame size (the loaders read its height).
+inline void UseResources(const Folder& writable) {
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  files->setDefaultResourceRootPath(std::string(GAME_RESOURCE_DIR) + "/");
+  files->setSearchPaths({});
+  files->setWritablePath(writable.path());
+  engine::Director* director = engine::Director::getInstance();
+  if (director->getOpenGLView() == nullptr) director->setOpenGLView(engine::GLView::create("fuzz"));
+}
+
+}  // namespace fuzzsupport
