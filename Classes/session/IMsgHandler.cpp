@@ -280,7 +280,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
       // The diamonds themselves come with the VIP push (201); a refused
       // purchase is told to the player.
       msg::buy_diamond_reply reply;
-      if (parse(reply, data, len)) succeeded(reply);
+      if (parse(cmd, reply, data, len)) succeeded(reply);
       return;
     }
     case 159: {
