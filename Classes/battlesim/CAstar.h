@@ -92,6 +92,9 @@ class CAstar {
   // same path for as long as the version stays.
   bool LastResultRemembered() const { return m_bLastRemembered; }
 
+  // Forgets every remembered search: the next query of each kind searches.
+  void ForgetSearches() { m_remembered.clear(); }
+
   // Node of a tile (on the grid only).
   const AstarNode& GetNode(int col, int row) const { return m_nodes[index(col, row)]; }
 
