@@ -52,7 +52,7 @@ CAstar::CAstar(int cols, int rows) : m_nCols(cols), m_nRows(rows), m_nStride(col
   }
   m_build.assign(m_hot.size(), nullptr);
   m_slot.assign(m_hot.size(), 0);
-  m_read.assign((m_hot.size() + 63) / 64, 0);
+  m_expanded.reserve(m_nodes.size() + 1);
   m_changeLog.assign(kChangeLog, 0);
   // Each tile enters the heap at most once per search (the start included).
   m_pHeap.resize(m_nodes.size() + 1);
@@ -64,7 +64,8 @@ CAstar::~CAstar() {
   m_hot.clear();
   m_build.clear();
   m_slot.clear();
-  m_read.clear();
+  m_expanded.clear();
+  m_singleReads.clear();
   m_changeLog.clear();
   m_pHeap.clear();
   engine::log("~CAstar3");
@@ -87,7 +88,12 @@ bool CAstar::SetBuild(int col, int row, CEntity* build) {
   if (m_nodes[index(col, row)].m_pBuild != build) NoteChange(padded(col, row));
   m_nodes[index(col, row)].m_pBuild = build;
   m_build[padded(col, row)] = build;
-  m_hot[padded(col, row)].occupied = build != nullptr ? 1 : 0;
+  Hot& hot = m_hot[padded(col, row)];
+  hot.occupied = build != nullptr ? 1 : 0;
+  // Judged from the new occupier only: the one it replaces may be gone.
+  const uint8_t wall = build != nullptr && build->getNameID() == WALL_NAME_ID ? 1 : 0;
+  m_nWallTiles += wall - hot.wall;
+  hot.wall = wall;
   return true;
 }
 
@@ -119,6 +125,8 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
         goalRow)
        << 2) |
       (avoidBlocks ? 2u : 0u) | (weighWalls ? 1u : 0u);
+  // Without a wall piece on the map, weighing walls changes no cost.
+  const bool weigh = weighWalls && m_nWallTiles > 0;
   auto known = m_remembered.find(key);
   if (known != m_remembered.end() &&
       (known->second.version == m_nVersion || StillValid(known->second))) {
@@ -127,36 +135,84 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
     return Replay(known->second.path);
   }
 
-  AstarNode* end = Search(startCol, startRow, goalCol, goalRow, avoidBlocks, weighWalls);
+  AstarNode* end = Search(startCol, startRow, goalCol, goalRow, avoidBlocks, weigh);
   m_bLastRemembered = !m_bSawWall;
   if (m_bSawWall) return end;
-  if (known == m_remembered.end()) {
-    if (m_remembered.size() >= kMaxRemembered) m_remembered.clear();
-    known = m_remembered.emplace(key, Remembered()).first;
-  }
-  Remembered& entry = known->second;
-  entry.version = m_nVersion;
-  entry.read = m_read;
-  entry.path.clear();
+  Remembered fresh;
+  fresh.version = m_nVersion;
+  RecordReads(fresh.read);
   for (int tile = m_nBest; tile >= 0; tile = m_hot[tile].parent) {
-    entry.path.push_back(PathStep{tile, m_hot[tile].g, m_hot[tile].h});
+    fresh.path.push_back(PathStep{tile, m_hot[tile].g, m_hot[tile].h});
   }
+  const size_t bytes = EntryBytes(fresh);
+  if (known != m_remembered.end()) {
+    m_nRememberedBytes -= EntryBytes(known->second);
+    known->second = std::move(fresh);
+  } else {
+    if (m_nRememberedBytes + bytes > kMaxRememberedBytes) ForgetSearches();
+    m_remembered.emplace(key, std::move(fresh));
+  }
+  m_nRememberedBytes += bytes;
   return end;
 }
 
 bool CAstar::StillValid(const Remembered& entry) const {
   if (m_nVersion - entry.version >= kChangeLog) return false;  // past the log
   for (uint64_t v = entry.version + 1; v <= m_nVersion; ++v) {
-    const int tile = m_changeLog[v & (kChangeLog - 1)];
-    if ((entry.read[tile >> 6] >> (tile & 63)) & 1) return false;
+    if (entry.read.has(m_changeLog[v & (kChangeLog - 1)], m_nStride)) return false;
   }
   return true;
+}
+
+size_t CAstar::RememberedBytes() const {
+  size_t bytes = 0;
+  for (const auto& known : m_remembered) bytes += EntryBytes(known.second);
+  return bytes;
+}
+
+void CAstar::RecordReads(ReadSet& out) const {
+  const int stride = m_nStride;
+  int minC = INT32_MAX, minR = INT32_MAX, maxC = -1, maxR = -1;
+  auto widen = [&](int tile, int margin) {
+    const int c = tile % stride;
+    const int r = tile / stride;
+    minC = std::min(minC, c - margin);
+    maxC = std::max(maxC, c + margin);
+    minR = std::min(minR, r - margin);
+    maxR = std::max(maxR, r + margin);
+  };
+  for (int tile : m_expanded) widen(tile, 1);
+  for (int tile : m_singleReads) widen(tile, 0);
+  if (maxC < 0) {
+    out = ReadSet();
+    return;
+  }
+  out.col0 = minC;
+  out.row0 = minR;
+  out.cols = maxC - minC + 1;
+  out.rows = maxR - minR + 1;
+  out.bits.assign((static_cast<size_t>(out.cols) * out.rows + 63) / 64, 0);
+  uint64_t* bits = out.bits.data();
+  auto set = [&](int c, int r) {
+    const int bit = (r - out.row0) * out.cols + (c - out.col0);
+    bits[bit >> 6] |= uint64_t{1} << (bit & 63);
+  };
+  // An expanded tile read its eight neighbours (and itself).
+  for (int tile : m_expanded) {
+    const int c = tile % stride;
+    const int r = tile / stride;
+    for (int dr = -1; dr <= 1; ++dr) {
+      for (int dc = -1; dc <= 1; ++dc) set(c + dc, r + dr);
+    }
+  }
+  for (int tile : m_singleReads) set(tile % stride, tile / stride);
 }
 
 AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
                           bool weighWalls) {
   m_bSawWall = false;
-  std::fill(m_read.begin(), m_read.end(), 0);
+  m_expanded.clear();
+  m_singleReads.clear();
   MarkRead(padded(goalCol, goalRow));  // its block flag is read below
   BeginSearch();
   m_nGoalCol = goalCol;
@@ -261,11 +317,8 @@ void CAstar::ExpandWith(int tile) {
   const int toGoalCol = col - m_nGoalCol;
   const int toGoalRow = row - m_nGoalRow;
   const int parentG = hots[tile].g;
-  // The eight neighbours: the rows above and below as runs of three.
-  MarkRun3(tile - stride - 1);
-  MarkRead(tile - 1);
-  MarkRead(tile + 1);
-  MarkRun3(tile + stride - 1);
+  // Its eight neighbours are read below; they are recorded once the search ends.
+  m_expanded.push_back(tile);
   for (const Step& step : kSteps) {
     const int m = tile + step.dr * stride + step.dc;
     Hot& hot = hots[m];
@@ -273,7 +326,9 @@ void CAstar::ExpandWith(int tile) {
     if (hot.mark >= closedMark) continue;
     if (kAvoidBlocks && hot.blocked) continue;
 
-    int g = saturate(static_cast<int64_t>(parentG) + step.cost);
+    // Only the wall factor can bring a cost near MAX_COST: a path closes each
+    // tile once, so without it G stays below MAX_SIDE^2 * 20 < MAX_COST.
+    int g = kWeighWalls ? saturate(static_cast<int64_t>(parentG) + step.cost) : parentG + step.cost;
     int h = 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr));
     // The whole accumulated G is multiplied, so the extra cost of a wall carries
     // on to every node reached through it.

@@ -31,8 +31,14 @@
 // changed since: a search reads only the eight neighbours of the tiles it
 // closes, the goal, and for a blocked goal the rings it scans around it, so a
 // change anywhere else cannot alter its answer. A search that met a wall piece
-// is not remembered, since a wall can die without the grid changing. The store
-// is bounded and is emptied when full.
+// is not remembered, since a wall can die without the grid changing. The tiles
+// a search read are recorded once it ends, as a bitset over the rectangle that
+// holds them, so a short search on a large map stays small. The store is
+// bounded by its bytes and is emptied when full.
+//
+// While no wall piece occupies any tile, weighing walls changes nothing, so
+// such a search runs the plain body (no occupier reads, no 64-bit saturating
+// cost arithmetic: without the wall factor no cost can reach MAX_COST).
 //
 // Main thread only; searches on one grid never overlap.
 
@@ -93,7 +99,14 @@ class CAstar {
   bool LastResultRemembered() const { return m_bLastRemembered; }
 
   // Forgets every remembered search: the next query of each kind searches.
-  void ForgetSearches() { m_remembered.clear(); }
+  void ForgetSearches() {
+    m_remembered.clear();
+    m_nRememberedBytes = 0;
+  }
+  // Bytes the remembered searches hold, counted from the entries themselves.
+  size_t RememberedBytes() const;
+  // The store is emptied before it would hold more than this.
+  static constexpr size_t kMaxRememberedBytes = size_t{16} << 20;
 
   // Node of a tile (on the grid only).
   const AstarNode& GetNode(int col, int row) const { return m_nodes[index(col, row)]; }
@@ -107,6 +120,7 @@ class CAstar {
     int32_t parent = -1;  // padded index of the predecessor
     uint8_t blocked = 0;
     uint8_t occupied = 0;  // has an occupier (m_build not null)
+    uint8_t wall = 0;      // the occupier is a wall piece (judged when it was set)
   };
   // A remembered search: the grid version it ran on and its path from the end
   // node back to the start (padded index, G, H of each node).
@@ -115,14 +129,34 @@ class CAstar {
     int32_t g;
     int32_t h;
   };
+  // Tiles read by a search: a bit per tile of a rectangle of the padded grid.
+  struct ReadSet {
+    int32_t col0 = 0;  // padded column and row of the rectangle's first tile
+    int32_t row0 = 0;
+    int32_t cols = 0;
+    int32_t rows = 0;
+    std::vector<uint64_t> bits;  // row-major over the rectangle
+    bool has(int tile, int stride) const {
+      const int c = tile % stride - col0;
+      const int r = tile / stride - row0;
+      if (c < 0 || c >= cols || r < 0 || r >= rows) return false;
+      const int bit = r * cols + c;
+      return (bits[bit >> 6] >> (bit & 63)) & 1;
+    }
+  };
   struct Remembered {
     uint64_t version = 0;  // the grid's version it is known good for
     std::vector<PathStep> path;
-    std::vector<uint64_t> read;  // bit per tile of the padded grid: read by the search
+    ReadSet read;
   };
   // Changes logged (the tile of each version); older ones are not looked up.
   static constexpr uint64_t kChangeLog = 2048;
-  static constexpr size_t kMaxRemembered = 8192;
+  // Bytes counted for an entry besides its two arrays (node, key, bookkeeping).
+  static constexpr size_t kEntryOverhead = sizeof(Remembered) + 32;
+  static size_t EntryBytes(const Remembered& entry) {
+    return kEntryOverhead + entry.path.capacity() * sizeof(PathStep) +
+           entry.read.bits.capacity() * sizeof(uint64_t);
+  }
 
   struct HeapEntry {
     int32_t f;
@@ -146,13 +180,11 @@ class CAstar {
   AstarNode* Replay(const std::vector<PathStep>& path);
   // No tile the remembered search read has changed since its version.
   bool StillValid(const Remembered& entry) const;
-  void MarkRead(int tile) const { m_read[tile >> 6] |= uint64_t{1} << (tile & 63); }
-  // Tiles first, first + 1 and first + 2.
-  void MarkRun3(int first) const {
-    const int bit = first & 63;
-    m_read[first >> 6] |= uint64_t{7} << bit;
-    if (bit > 61) m_read[(first >> 6) + 1] |= uint64_t{7} >> (64 - bit);
-  }
+  // A tile read on its own (the goal, the rings around a blocked goal).
+  void MarkRead(int tile) const { m_singleReads.push_back(tile); }
+  // The tiles the last search read, from its expanded tiles (each with its
+  // eight neighbours) and its single reads.
+  void RecordReads(ReadSet& out) const;
   void NoteChange(int tile) {
     ++m_nVersion;
     m_changeLog[m_nVersion & (kChangeLog - 1)] = tile;
@@ -164,7 +196,10 @@ class CAstar {
   std::vector<Hot> m_hot;          // padded grid, (cols + 2) x (rows + 2)
   std::vector<CEntity*> m_build;   // occupiers on the padded grid
   std::vector<int32_t> m_slot;     // heap slot of each open tile (padded grid)
-  mutable std::vector<uint64_t> m_read;  // tiles the running search read (bits)
+  std::vector<int32_t> m_expanded;             // tiles the running search expanded
+  mutable std::vector<int32_t> m_singleReads;  // other tiles it read
+  int m_nWallTiles = 0;                        // tiles whose occupier is a wall piece
+  size_t m_nRememberedBytes = 0;
   std::vector<int32_t> m_changeLog;      // padded tile of version v at v % kChangeLog
   int m_nCols = 0;
   int m_nRows = 0;
