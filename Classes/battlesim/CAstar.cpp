@@ -142,7 +142,7 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
   fresh.version = m_nVersion;
   RecordReads(fresh.read);
   for (int tile = m_nBest; tile >= 0; tile = m_hot[tile].parent) {
-    fresh.path.push_back(PathStep{tile, m_hot[tile].g, m_hot[tile].h});
+    fresh.path.push_back(PathStep{tile, m_hot[tile].g, HOf(tile)});
   }
   const size_t bytes = EntryBytes(fresh);
   if (known != m_remembered.end()) {
@@ -170,48 +170,59 @@ size_t CAstar::RememberedBytes() const {
   return bytes;
 }
 
+int CAstar::HOf(int tile) const {
+  const Hot& hot = m_hot[tile];
+  if (hot.parent < 0) return 0;  // the start
+  const int col = tile % m_nStride - 1;
+  const int row = tile / m_nStride - 1;
+  int h = 10 * (std::abs(col - m_nGoalCol) + std::abs(row - m_nGoalRow));
+  // As the expansion weighed it: walls do not die during a search.
+  if (m_bWeighing && hot.occupied) {
+    CEntity* build = m_build[tile];
+    if (build->getNameID() == WALL_NAME_ID && !build->isDead()) h *= 10;
+  }
+  return h;
+}
+
 void CAstar::RecordReads(ReadSet& out) const {
   const int stride = m_nStride;
-  int minC = INT32_MAX, minR = INT32_MAX, maxC = -1, maxR = -1;
-  auto widen = [&](int tile, int margin) {
-    const int c = tile % stride;
-    const int r = tile / stride;
-    minC = std::min(minC, c - margin);
-    maxC = std::max(maxC, c + margin);
-    minR = std::min(minR, r - margin);
-    maxR = std::max(maxR, r + margin);
-  };
-  for (int tile : m_expanded) widen(tile, 1);
-  for (int tile : m_singleReads) widen(tile, 0);
-  if (maxC < 0) {
+  // Padded rows; the band reaches one row past the expanded tiles each way.
+  int lo = INT32_MAX;
+  int hi = -1;
+  if (!m_expanded.empty()) {
+    lo = m_nExpandedRowMin;  // unpadded row r is padded row r + 1
+    hi = m_nExpandedRowMax + 2;
+  }
+  for (int tile : m_singleReads) {
+    lo = std::min(lo, tile / stride);
+    hi = std::max(hi, tile / stride);
+  }
+  if (hi < 0) {
     out = ReadSet();
     return;
   }
-  out.col0 = minC;
-  out.row0 = minR;
-  out.cols = maxC - minC + 1;
-  out.rows = maxR - minR + 1;
-  out.bits.assign((static_cast<size_t>(out.cols) * out.rows + 63) / 64, 0);
+  out.first = lo * stride;
+  out.count = (hi - lo + 1) * stride;
+  out.bits.assign((2 * static_cast<size_t>(out.count) + 63) / 64, 0);
   uint64_t* bits = out.bits.data();
-  auto set = [&](int c, int r) {
-    const int bit = (r - out.row0) * out.cols + (c - out.col0);
-    bits[bit >> 6] |= uint64_t{1} << (bit & 63);
-  };
-  // An expanded tile read its eight neighbours (and itself).
+  const int first = out.first;
   for (int tile : m_expanded) {
-    const int c = tile % stride;
-    const int r = tile / stride;
-    for (int dr = -1; dr <= 1; ++dr) {
-      for (int dc = -1; dc <= 1; ++dc) set(c + dc, r + dr);
-    }
+    const size_t b = 2 * static_cast<size_t>(tile - first);
+    bits[b >> 6] |= uint64_t{1} << (b & 63);
   }
-  for (int tile : m_singleReads) set(tile % stride, tile / stride);
+  for (int tile : m_singleReads) {
+    const size_t b = 2 * static_cast<size_t>(tile - first) + 1;
+    bits[b >> 6] |= uint64_t{1} << (b & 63);
+  }
 }
 
 AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
                           bool weighWalls) {
   m_bSawWall = false;
+  m_bWeighing = weighWalls;
   m_expanded.clear();
+  m_nExpandedRowMin = INT32_MAX;
+  m_nExpandedRowMax = -1;
   m_singleReads.clear();
   MarkRead(padded(goalCol, goalRow));  // its block flag is read below
   BeginSearch();
@@ -225,7 +236,7 @@ AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, 
   const int start = padded(startCol, startRow);
   Hot& s = m_hot[start];
   s.mark = m_nClosedMark;
-  s.g = s.h = 0;
+  s.g = 0;
   s.parent = -1;
   m_pHeap[1] = HeapEntry{0, start};
   m_nHeapCount = 1;
@@ -241,13 +252,16 @@ AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, 
   m_nBestH = kNoBestH;
   m_nBest = start;
   while (m_nHeapCount > 0) {
-    const int n = m_pHeap[1].tile;
+    const HeapEntry top = m_pHeap[1];
+    const int n = top.tile;
     Hot& hot = m_hot[n];
     hot.mark = m_nClosedMark;
+    // The heap keeps F = G + H of the node's last update, so H is F - G.
+    const int h = top.f - hot.g;
     // Strictly less: the first node found with a given least H keeps the place.
-    if (hot.h < m_nBestH && n != m_nBest && hot.parent >= 0) {
+    if (h < m_nBestH && n != m_nBest && hot.parent >= 0) {
       m_nBest = n;
-      m_nBestH = hot.h;
+      m_nBestH = h;
       if (m_nBestH == floorH) break;
     }
     if (n == goal) break;
@@ -319,6 +333,10 @@ void CAstar::ExpandWith(int tile) {
   const int parentG = hots[tile].g;
   // Its eight neighbours are read below; they are recorded once the search ends.
   m_expanded.push_back(tile);
+  m_nExpandedRowMin = std::min(m_nExpandedRowMin, row);
+  m_nExpandedRowMax = std::max(m_nExpandedRowMax, row);
+  // Unrolled, the steps' offsets and costs become constants.
+#pragma GCC unroll 8
   for (const Step& step : kSteps) {
     const int m = tile + step.dr * stride + step.dc;
     Hot& hot = hots[m];
@@ -345,14 +363,12 @@ void CAstar::ExpandWith(int tile) {
     if (hot.mark != openMark) {
       hot.mark = openMark;
       hot.g = g;
-      hot.h = h;
       hot.parent = tile;
       PushHeap(m, g + h);
       continue;
     }
     if (g >= hot.g) continue;  // a tie keeps the older parent
     hot.parent = tile;
-    hot.h = h;
     hot.g = g;
     SiftUp(m_slot[m], HeapEntry{g + h, m});
   }
@@ -437,7 +453,7 @@ AstarNode* CAstar::WriteBack(int end) {
     const Hot& hot = m_hot[tile];
     AstarNode* node = &m_nodes[index(tile % m_nStride - 1, tile / m_nStride - 1)];
     node->m_nG = hot.g;
-    node->m_nH = hot.h;
+    node->m_nH = HOf(tile);
     node->computeF();
     node->m_nState = AstarNode::STATE_CLOSED;
     node->m_pParent = nullptr;

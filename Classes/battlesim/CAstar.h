@@ -32,8 +32,8 @@
 // closes, the goal, and for a blocked goal the rings it scans around it, so a
 // change anywhere else cannot alter its answer. A search that met a wall piece
 // is not remembered, since a wall can die without the grid changing. The tiles
-// a search read are recorded once it ends, as a bitset over the rectangle that
-// holds them, so a short search on a large map stays small. The store is
+// a search read are recorded once it ends, as bits over the band of whole rows
+// that holds them, so a short search on a large map stays small. The store is
 // bounded by its bytes and is emptied when full.
 //
 // While no wall piece occupies any tile, weighing walls changes nothing, so
@@ -113,10 +113,11 @@ class CAstar {
 
  private:
   // Search data of one tile of the padded grid.
+  // H is not kept: it follows from the tile (see HOf), and for an open node
+  // it is its heap entry's F less its G.
   struct Hot {
     uint32_t mark = 0;  // 2 * search: open; 2 * search + 1: closed; less: new
     int32_t g = 0;
-    int32_t h = 0;
     int32_t parent = -1;  // padded index of the predecessor
     uint8_t blocked = 0;
     uint8_t occupied = 0;  // has an occupier (m_build not null)
@@ -129,19 +130,31 @@ class CAstar {
     int32_t g;
     int32_t h;
   };
-  // Tiles read by a search: a bit per tile of a rectangle of the padded grid.
+  // Tiles read by a search, over the band of whole rows of the padded grid
+  // that holds them: the tiles it expanded (each read itself and its eight
+  // neighbours) and the tiles it read on their own. A tile was read when it
+  // was read on its own or is, or lies next to, an expanded tile.
   struct ReadSet {
-    int32_t col0 = 0;  // padded column and row of the rectangle's first tile
-    int32_t row0 = 0;
-    int32_t cols = 0;
-    int32_t rows = 0;
-    std::vector<uint64_t> bits;  // row-major over the rectangle
+    int32_t first = 0;  // padded index of the band's first tile
+    int32_t count = 0;  // tiles in the band
+    // Two bits per tile of the band: expanded, then read on its own.
+    std::vector<uint64_t> bits;
+    bool bit(int at, int which) const {
+      const size_t b = 2 * static_cast<size_t>(at) + which;
+      return (bits[b >> 6] >> (b & 63)) & 1;
+    }
+    // tile: an on-map tile, so its neighbours lie on the padded grid.
     bool has(int tile, int stride) const {
-      const int c = tile % stride - col0;
-      const int r = tile / stride - row0;
-      if (c < 0 || c >= cols || r < 0 || r >= rows) return false;
-      const int bit = r * cols + c;
-      return (bits[bit >> 6] >> (bit & 63)) & 1;
+      const int at = tile - first;
+      if (at < 0 || at >= count) return false;
+      if (bit(at, 1)) return true;
+      for (int dr = -stride; dr <= stride; dr += stride) {
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int n = at + dr + dc;
+          if (n >= 0 && n < count && bit(n, 0)) return true;
+        }
+      }
+      return false;
     }
   };
   struct Remembered {
@@ -182,6 +195,8 @@ class CAstar {
   bool StillValid(const Remembered& entry) const;
   // A tile read on its own (the goal, the rings around a blocked goal).
   void MarkRead(int tile) const { m_singleReads.push_back(tile); }
+  // H of a tile reached by the last search, as its expansion computed it.
+  int HOf(int tile) const;
   // The tiles the last search read, from its expanded tiles (each with its
   // eight neighbours) and its single reads.
   void RecordReads(ReadSet& out) const;
@@ -197,6 +212,8 @@ class CAstar {
   std::vector<CEntity*> m_build;   // occupiers on the padded grid
   std::vector<int32_t> m_slot;     // heap slot of each open tile (padded grid)
   std::vector<int32_t> m_expanded;             // tiles the running search expanded
+  int m_nExpandedRowMin = 0;                   // their least and greatest row
+  int m_nExpandedRowMax = -1;
   mutable std::vector<int32_t> m_singleReads;  // other tiles it read
   int m_nWallTiles = 0;                        // tiles whose occupier is a wall piece
   size_t m_nRememberedBytes = 0;
@@ -212,6 +229,7 @@ class CAstar {
   uint32_t m_nOpenMark = 0;
   uint32_t m_nClosedMark = 0;
   uint64_t m_nVersion = 1;  // moves on with every change of a block flag or occupier
+  bool m_bWeighing = false;          // the last search weighed walls
   mutable bool m_bSawWall = false;  // the running search met a wall piece (live or dead)
   bool m_bLastRemembered = false;
   std::unordered_map<uint64_t, Remembered> m_remembered;  // by query

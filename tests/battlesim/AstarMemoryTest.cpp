@@ -84,14 +84,15 @@ TEST(AstarMemory, ReplaysMatchAFreshSearchWhileTheGridChanges) {
 }
 
 // Remembered searches are bounded by their bytes, and a short search on a
-// large map keeps only the small rectangle of tiles it read.
+// large map keeps only the narrow band of rows it read.
 TEST(AstarMemory, TheStoreIsBoundedByBytes) {
   CAstar astar(1024, 1024);
   for (int i = 0; i < 1000; ++i) {
     ASSERT_NE(astar.FindPath(i, 10, i + 3, 13, true, true), nullptr);
     ASSERT_TRUE(astar.LastResultRemembered());
   }
-  EXPECT_LT(astar.RememberedBytes(), size_t{1} << 20);
+  // A bitset of the whole grid each would be 1,000 x 131 KB.
+  EXPECT_LT(astar.RememberedBytes(), size_t{4} << 20);
   // Long searches across the map read wide rectangles.
   for (int i = 0; i < 150; ++i) {
     ASSERT_NE(astar.FindPath(i, 0, 1023 - i, 1023, true, true), nullptr);
