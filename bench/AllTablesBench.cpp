@@ -264,8 +264,18 @@ const FullSet& fullSet() {
   return set;
 }
 
+// The tables of the running scene the look-ups read; empty again whenever the
+// engine is reset, which takes that scene and its tables away.
+struct Loaded {
+  CBuildingData* buildings = nullptr;
+  CCorpsData* troops = nullptr;
+  CBossData* bosses = nullptr;
+};
+Loaded g_loaded;
+
 void freshEngine() {
   silenceLog();
+  g_loaded = Loaded();
   engine::EngineReset::runAll();
   engine::AutoreleasePool::getInstance().drain();
   engine::Director::getInstance()->setOpenGLView(engine::GLView::create("bench"));
@@ -369,14 +379,8 @@ void BM_ReferencePass(benchmark::State& state) {
 
 // --- per-entity look-ups on a running scene holding the full set ---
 
-struct Loaded {
-  CBuildingData* buildings = nullptr;
-  CCorpsData* troops = nullptr;
-  CBossData* bosses = nullptr;
-};
-
 Loaded& loaded() {
-  static Loaded l;
+  Loaded& l = g_loaded;
   if (!l.buildings) {
     freshEngine();
     resetStatics();
