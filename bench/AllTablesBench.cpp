@@ -14,11 +14,14 @@
 // the least any look-up does; "x_reference" is each look-up over that.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <tinyxml2.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -120,10 +123,57 @@ std::string troopRow(int id, int level) {
   return r;
 }
 
+constexpr int kSampleCopies = 100;  // the sample tables repeated to full size
+
+// The generated folder, removed at exit.
 struct FullSet {
   std::string dir;
   std::vector<std::string> texts;  // every generated file, for the reference pass
+  ~FullSet() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
 };
+
+std::string readSample(const std::string& name) {
+  std::ifstream in(std::string(GAME_RESOURCE_DIR) + "/config/" + name, std::ios::binary);
+  if (!in) std::abort();
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A sample table with every row repeated kSampleCopies times; copy k adds k *
+// 100,000 to the row's id (the "id" attribute, or the first field of a dump
+// row), so no two rows share one.
+std::string grown(const std::string& text) {
+  tinyxml2::XMLDocument doc;
+  if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) std::abort();
+  tinyxml2::XMLElement* rows = doc.RootElement();
+  if (rows == nullptr) std::abort();
+  if (tinyxml2::XMLElement* db = rows->FirstChildElement("database")) {
+    rows = db->FirstChildElement("table_data");
+    if (rows == nullptr) std::abort();
+  }
+  std::vector<tinyxml2::XMLElement*> originals;
+  for (tinyxml2::XMLElement* e = rows->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    originals.push_back(e);
+  }
+  for (int k = 1; k < kSampleCopies; ++k) {
+    for (tinyxml2::XMLElement* e : originals) {
+      auto* copy = e->DeepClone(&doc)->ToElement();
+      if (copy->Attribute("id") != nullptr) {
+        copy->SetAttribute("id", std::to_string(copy->IntAttribute("id") + k * 100000).c_str());
+      } else if (tinyxml2::XMLElement* first = copy->FirstChildElement("field")) {
+        first->SetText(std::to_string(std::atoi(first->GetText() ? first->GetText() : "0") +
+                                      k * 100000)
+                           .c_str());
+      }
+      rows->InsertEndChild(copy);
+    }
+  }
+  tinyxml2::XMLPrinter printer;
+  doc.Print(&printer);
+  return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+}
 
 void writeFile(FullSet& set, const std::string& name, const std::string& text) {
   std::string path = set.dir + "config/" + name;
@@ -197,23 +247,35 @@ const FullSet& fullSet() {
            "repeat=\"0\" offset=\"0,10\"/>\n";
     }
     writeFile(s, "animation.xml", a + "</AnimationConfig>\n");
-    // The other tables come from the sample set behind this folder.
+    // The other tables: the sample set's rows repeated to full size, each
+    // copy under ids of its own. The preload list names files, so it stays
+    // the sample's.
     for (const char* name :
-         {"res_list.xml", "t_dict_stamina.xml", "t_dict_system_param.xml", "sound.xml", "skill.xml",
+         {"t_dict_stamina.xml", "t_dict_system_param.xml", "sound.xml", "skill.xml",
           "t_dict_skill.xml", "talk.xml", "t_dict_military.xml", "t_dict_role_level_exp.xml",
           "t_dict_legion_authority.xml", "t_dict_vip.xml", "t_dict_pve_progress_rewards.xml",
           "t_dict_activity_outline.xml", "t_dict_boss_hurt_reward.xml",
           "t_dict_general_skill.xml"}) {
-      std::ifstream in(std::string(GAME_RESOURCE_DIR) + "/config/" + name, std::ios::binary);
-      s.texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      writeFile(s, name, grown(readSample(name)));
     }
+    for (const char* name : {"res_list.xml"}) writeFile(s, name, readSample(name));
     return s;
   }();
   return set;
 }
 
+// The tables of the running scene the look-ups read; empty again whenever the
+// engine is reset, which takes that scene and its tables away.
+struct Loaded {
+  CBuildingData* buildings = nullptr;
+  CCorpsData* troops = nullptr;
+  CBossData* bosses = nullptr;
+};
+Loaded g_loaded;
+
 void freshEngine() {
   silenceLog();
+  g_loaded = Loaded();
   engine::EngineReset::runAll();
   engine::AutoreleasePool::getInstance().drain();
   engine::Director::getInstance()->setOpenGLView(engine::GLView::create("bench"));
@@ -251,43 +313,74 @@ double referenceNs() {
   return ns;
 }
 
+constexpr double kGoalCreateMs = 100;
+
+// One creation of every table and its freeing, timed apart.
+bool createAndFree(double* createNs, double* freeNs, std::string* failure) {
+  resetStatics();
+  auto t0 = Clock::now();
+  engine::Node* parent = engine::Node::create();
+  parent->retain();
+  std::vector<std::string> failed;
+  const bool ok = ConfigTableSet::createAll(parent, &failed);
+  auto t1 = Clock::now();
+  parent->release();
+  engine::AutoreleasePool::getInstance().drain();
+  auto t2 = Clock::now();
+  *createNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+  *freeNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  if (!ok && failure != nullptr) *failure = failed.empty() ? "?" : failed.front();
+  return ok;
+}
+
 void BM_CreateAllTables(benchmark::State& state) {
   freshEngine();
-  double totalNs = 0;
-  for (auto _ : state) {
-    resetStatics();
-    auto t0 = Clock::now();
-    engine::Node* parent = engine::Node::create();
-    parent->retain();
-    std::vector<std::string> failed;
-    bool ok = ConfigTableSet::createAll(parent, &failed);
-    totalNs += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-    if (!ok) state.SkipWithError(("table failed: " + failed.front()).c_str());
-    parent->release();
-    engine::AutoreleasePool::getInstance().drain();
+  // The first, cold creation is not counted.
+  double coldCreate = 0, coldFree = 0;
+  std::string failure;
+  if (!createAndFree(&coldCreate, &coldFree, &failure)) {
+    state.SkipWithError(("table failed: " + failure).c_str());
+    return;
   }
-  double perRun = totalNs / static_cast<double>(state.iterations());
-  state.counters["ms"] = perRun / 1e6;
-  state.counters["x_reference"] = perRun / referenceNs();
+  double createNs = 0, freeNs = 0;
+  for (auto _ : state) {
+    if (!createAndFree(&createNs, &freeNs, &failure)) {
+      state.SkipWithError(("table failed: " + failure).c_str());
+      return;
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["create_ms"] = createNs / n / 1e6;
+  state.counters["free_ms"] = freeNs / n / 1e6;
+  state.counters["cold_create_ms"] = coldCreate / 1e6;
+  state.counters["x_reference"] = createNs / n / referenceNs();
+  state.counters["goal_create_ms"] = kGoalCreateMs;
+  state.counters["of_goal"] = createNs / n / 1e6 / kGoalCreateMs;
 }
-BENCHMARK(BM_CreateAllTables)->Unit(benchmark::kMillisecond);
+
+// Memory of the whole process once every table of the full set is loaded
+// (the first load of a fresh process, as the home base does).
+constexpr double kGoalMaxRssMiB = 32;
+
+double statusMiB(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(key);
+  while (std::getline(in, line)) {
+    if (line.compare(0, n, key) == 0) return std::atof(line.c_str() + n) / 1024.0;
+  }
+  return 0;
+}
 
 void BM_ReferencePass(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(referencePass());
   state.counters["ms"] = referenceNs() / 1e6;
 }
-BENCHMARK(BM_ReferencePass)->Unit(benchmark::kMillisecond);
 
 // --- per-entity look-ups on a running scene holding the full set ---
 
-struct Loaded {
-  CBuildingData* buildings = nullptr;
-  CCorpsData* troops = nullptr;
-  CBossData* bosses = nullptr;
-};
-
 Loaded& loaded() {
-  static Loaded l;
+  Loaded& l = g_loaded;
   if (!l.buildings) {
     freshEngine();
     resetStatics();
@@ -301,6 +394,23 @@ Loaded& loaded() {
   }
   return l;
 }
+
+// Runs first: the process's peak memory once the full set is loaded into a
+// running scene, and what the loading added.
+void BM_FullSetMemory(benchmark::State& state) {
+  const double before = statusMiB("VmRSS:");
+  loaded();
+  const double after = statusMiB("VmRSS:");
+  for (auto _ : state) benchmark::DoNotOptimize(loaded().buildings);
+  const double peak = statusMiB("VmHWM:");
+  state.counters["max_rss_mib"] = peak;
+  state.counters["set_mib"] = after - before;
+  state.counters["goal_max_rss_mib"] = kGoalMaxRssMiB;
+  state.counters["of_goal"] = peak / kGoalMaxRssMiB;
+}
+BENCHMARK(BM_FullSetMemory)->Iterations(1);
+BENCHMARK(BM_CreateAllTables)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReferencePass)->Unit(benchmark::kMillisecond);
 
 constexpr const char* kBattleColumns[] = {"Fground_attack", "Fair_attack",  "Frange_of_fire",
                                           "Fspeed_of_fire", "Fdamage_type", "Fdamage_range",

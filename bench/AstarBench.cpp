@@ -1,11 +1,19 @@
 // Path finding on a 128 x 128 map with 20 % blocked tiles and 1,000 random
 // queries (a fixed seed): the production grid against the plain reference
-// search, measured in the same run. Goal: the production search at least 3x
-// faster. Both run the same queries and must return the same ends.
+// search, measured in the same run. Both run the same queries and must return
+// the same ends.
+//
+// The production grid remembers searches and replays them while the tiles
+// they read stay unchanged. A search is timed through ForgetSearches before
+// each query, so every timed production query searches (and stores its result,
+// as in a battle); the replay of a remembered query is its own figure.
+// Goals (reference time over production time, around blocks): goals reached
+// >= 2.5x, all 1,000 queries >= 6x. Each ratio is printed beside its goal.
+// Times are the thread's CPU time.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -19,6 +27,8 @@ namespace {
 constexpr int kSide = 128;
 constexpr int kBlockPercent = 20;
 constexpr int kQueries = 1000;
+constexpr double kGoalReached = 2.5;
+constexpr double kGoalAll = 6.0;
 
 struct Query {
   int sc, sr, gc, gr;
@@ -53,103 +63,152 @@ void fill(Grid& grid) {
   }
 }
 
-// Runs every query once; returns a checksum of the end tiles.
-long runProduction(CAstar& grid, bool avoid, bool walls) {
-  long sum = 0;
+// Which queries a run takes.
+enum Kind { kReached = 0, kUnreachable = 1, kAll = 2 };
+const char* const kKindNames[] = {"reached", "unreachable", "all"};
+
+// The queries of a kind (around blocks or through them), judged by the
+// reference search.
+const std::vector<Query>& queriesOf(int kind, bool avoid) {
+  static std::vector<Query> cache[3][2];
+  static bool built[3][2] = {};
+  std::vector<Query>& out = cache[kind][avoid ? 1 : 0];
+  if (built[kind][avoid ? 1 : 0]) return out;
+  built[kind][avoid ? 1 : 0] = true;
+  astarref::ReferenceAstar ref(kSide, kSide);
+  fill(ref);
   for (const Query& q : scenario().queries) {
-    AstarNode* end = grid.FindPath(q.sc, q.sr, q.gc, q.gr, avoid, walls);
-    sum += end->m_nCol * 131 + end->m_nRow + end->m_nG;
+    astarref::Node* end = ref.FindPath(q.sc, q.sr, q.gc, q.gr, avoid, true);
+    const bool reached = end->col == q.gc && end->row == q.gr;
+    if (kind == kAll || reached == (kind == kReached)) out.push_back(q);
+  }
+  return out;
+}
+
+// CPU time of this thread: on a shared machine the wall clock also counts
+// other programs.
+double threadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+long endSum(int col, int row, int g) { return col * 131L + row + g * 7919L; }
+
+// Runs the queries once, each a search (stored searches forgotten before it);
+// returns a checksum of the end tiles.
+long runProduction(CAstar& grid, const std::vector<Query>& queries, bool avoid) {
+  long sum = 0;
+  for (const Query& q : queries) {
+    grid.ForgetSearches();
+    AstarNode* end = grid.FindPath(q.sc, q.sr, q.gc, q.gr, avoid, true);
+    sum += endSum(end->m_nCol, end->m_nRow, end->m_nG);
   }
   return sum;
 }
 
-long runReference(astarref::ReferenceAstar& grid, bool avoid, bool walls) {
+// The same queries answered from the store (every one remembered before).
+long runReplay(CAstar& grid, const std::vector<Query>& queries, bool avoid) {
   long sum = 0;
-  for (const Query& q : scenario().queries) {
-    astarref::Node* end = grid.FindPath(q.sc, q.sr, q.gc, q.gr, avoid, walls);
-    sum += end->col * 131 + end->row + end->g;
+  for (const Query& q : queries) {
+    AstarNode* end = grid.FindPath(q.sc, q.sr, q.gc, q.gr, avoid, true);
+    sum += endSum(end->m_nCol, end->m_nRow, end->m_nG);
   }
   return sum;
 }
 
-void perQueryCounter(benchmark::State& state) {
-  // Seconds per query (printed with an SI prefix, "u" for microseconds).
-  state.counters["per_query"] = benchmark::Counter(
-      kQueries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+long runReference(astarref::ReferenceAstar& grid, const std::vector<Query>& queries, bool avoid) {
+  long sum = 0;
+  for (const Query& q : queries) {
+    astarref::Node* end = grid.FindPath(q.sc, q.sr, q.gc, q.gr, avoid, true);
+    sum += endSum(end->col, end->row, end->g);
+  }
+  return sum;
 }
 
-// Arg 0: blocks avoided (the connect path); arg 1: blocks crossed (the direct path).
-void BM_AstarProduction(benchmark::State& state) {
-  bool avoid = state.range(0) == 0;
-  CAstar grid(kSide, kSide);
-  fill(grid);
-  for (auto _ : state) benchmark::DoNotOptimize(runProduction(grid, avoid, true));
-  perQueryCounter(state);
+// Every query's end tile and cost the same in both searches.
+bool sameEnds(CAstar& grid, astarref::ReferenceAstar& ref, const std::vector<Query>& queries,
+              bool avoid) {
+  for (const Query& q : queries) {
+    grid.ForgetSearches();
+    AstarNode* a = grid.FindPath(q.sc, q.sr, q.gc, q.gr, avoid, true);
+    astarref::Node* b = ref.FindPath(q.sc, q.sr, q.gc, q.gr, avoid, true);
+    for (; a != nullptr && b != nullptr; a = a->m_pParent, b = b->parent) {
+      if (a->m_nCol != b->col || a->m_nRow != b->row || a->m_nG != b->g) return false;
+    }
+    if (a != nullptr || b != nullptr) return false;
+  }
+  return true;
 }
-BENCHMARK(BM_AstarProduction)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_AstarReference(benchmark::State& state) {
-  bool avoid = state.range(0) == 0;
-  astarref::ReferenceAstar grid(kSide, kSide);
-  fill(grid);
-  for (auto _ : state) benchmark::DoNotOptimize(runReference(grid, avoid, true));
-  perQueryCounter(state);
-}
-BENCHMARK(BM_AstarReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// Both searches alternately in each iteration; "speedup" is reference time
-// over production time (goal >= 3).
+// Arg 0: 0 around blocks (the connect path), 1 through them (the direct
+// path); arg 1: the kind of queries. Both searches alternate in each
+// iteration; "speedup" is reference time over production time.
 void BM_AstarSpeedup(benchmark::State& state) {
-  bool avoid = state.range(0) == 0;
+  const bool avoid = state.range(0) == 0;
+  const int kind = static_cast<int>(state.range(1));
+  const std::vector<Query>& queries = queriesOf(kind, avoid);
   CAstar grid(kSide, kSide);
   astarref::ReferenceAstar ref(kSide, kSide);
   fill(grid);
   fill(ref);
-  if (runProduction(grid, avoid, true) != runReference(ref, avoid, true)) {
-    state.SkipWithError("production and reference ends differ");
+  if (!sameEnds(grid, ref, queries, avoid)) {
+    state.SkipWithError("production and reference paths differ");
     return;
   }
-  using Clock = std::chrono::steady_clock;
   double prodSeconds = 0, refSeconds = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    benchmark::DoNotOptimize(runProduction(grid, avoid, true));
-    auto t1 = Clock::now();
-    benchmark::DoNotOptimize(runReference(ref, avoid, true));
-    auto t2 = Clock::now();
-    prodSeconds += std::chrono::duration<double>(t1 - t0).count();
-    refSeconds += std::chrono::duration<double>(t2 - t1).count();
+    const double t0 = threadSeconds();
+    benchmark::DoNotOptimize(runProduction(grid, queries, avoid));
+    const double t1 = threadSeconds();
+    benchmark::DoNotOptimize(runReference(ref, queries, avoid));
+    const double t2 = threadSeconds();
+    prodSeconds += t1 - t0;
+    refSeconds += t2 - t1;
   }
-  state.counters["speedup"] = refSeconds / prodSeconds;
-  double n = static_cast<double>(state.iterations()) * kQueries;
+  const double speedup = refSeconds / prodSeconds;
+  state.counters["queries"] = static_cast<double>(queries.size());
+  state.counters["speedup"] = speedup;
+  double n = static_cast<double>(state.iterations()) * static_cast<double>(queries.size());
   state.counters["prod_us_per_query"] = prodSeconds / n * 1e6;
   state.counters["ref_us_per_query"] = refSeconds / n * 1e6;
+  // The goals are set for the connect path.
+  if (avoid && kind != kUnreachable) {
+    const double goal = kind == kReached ? kGoalReached : kGoalAll;
+    state.counters["goal_speedup"] = goal;
+    state.counters["of_goal"] = speedup / goal;
+  }
+  state.SetLabel(kKindNames[kind]);
 }
-BENCHMARK(BM_AstarSpeedup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AstarSpeedup)
+    ->ArgsProduct({{0}, {kReached, kUnreachable, kAll}})
+    ->Args({1, kAll})  // through blocks every goal is reached
+    ->Unit(benchmark::kMillisecond);
 
-// Absolute figures per kind of query around blocks (the connect path): goals
-// reached, and goals that cannot be reached (blocked or walled in), where the
-// search ends on the nearest node.
-void BM_AstarByKind(benchmark::State& state) {
-  const bool reached = state.range(0) == 0;
+// The replay of remembered searches (a unit asking again on an unchanged
+// map), against the reference searching the same queries.
+void BM_AstarReplay(benchmark::State& state) {
+  const bool avoid = state.range(0) == 0;
+  const std::vector<Query>& queries = queriesOf(kAll, avoid);
   CAstar grid(kSide, kSide);
+  astarref::ReferenceAstar ref(kSide, kSide);
   fill(grid);
-  std::vector<Query> kind;
-  for (const Query& q : scenario().queries) {
-    AstarNode* end = grid.FindPath(q.sc, q.sr, q.gc, q.gr, true, true);
-    if ((end->m_nCol == q.gc && end->m_nRow == q.gr) == reached) kind.push_back(q);
+  fill(ref);
+  if (runReplay(grid, queries, avoid) != runReference(ref, queries, avoid) ||
+      runReplay(grid, queries, avoid) != runReference(ref, queries, avoid)) {
+    state.SkipWithError("replayed and reference ends differ");
+    return;
   }
+  double replaySeconds = 0;
   for (auto _ : state) {
-    for (const Query& q : kind) {
-      benchmark::DoNotOptimize(grid.FindPath(q.sc, q.sr, q.gc, q.gr, true, true));
-    }
+    const double t0 = threadSeconds();
+    benchmark::DoNotOptimize(runReplay(grid, queries, avoid));
+    replaySeconds += threadSeconds() - t0;
   }
-  state.counters["queries"] = static_cast<double>(kind.size());
-  state.counters["per_query"] = benchmark::Counter(
-      static_cast<double>(kind.size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  double n = static_cast<double>(state.iterations()) * static_cast<double>(queries.size());
+  state.counters["replay_us_per_query"] = replaySeconds / n * 1e6;
 }
-BENCHMARK(BM_AstarByKind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AstarReplay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

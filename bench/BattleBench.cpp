@@ -2,11 +2,13 @@
 // unit looks for the nearest enemy anywhere on the map, every building for the
 // nearest enemy within a turret's range, as their ticks do. Reports the
 // microseconds per tick (goal: at most 800 us) and the allocations per target
-// query (goal: 0), against a plain scan of every entity in the same run.
+// query (goal: 0), against a plain scan of every entity in the same run, which
+// must choose the same target for every query before anything is timed.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -111,10 +113,32 @@ CEntity* nearestByScan(const std::vector<CEntity*>& all, CEntity* e, float maxDi
   return result;
 }
 
+constexpr double kGoalUsPerTick = 800;
+
+// The bucket search and the plain scan choose the same target for every
+// query the tick makes.
+bool sameTargets(Battle& b) {
+  for (CEntity* u : b.units) {
+    if (b.mgr->getUnitNearest(u, 1e9f, true, 0, false) != nearestByScan(b.all, u, 1e9f)) return false;
+  }
+  for (CEntity* t : b.buildings) {
+    if (b.mgr->getUnitNearest(t, kTurretRange, true, 0, false) !=
+        nearestByScan(b.all, t, kTurretRange)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void BM_BattleTickTargetSearch(benchmark::State& state) {
   Battle& b = battle();
+  if (!sameTargets(b)) {
+    state.SkipWithError("the bucket search and the plain scan chose different targets");
+    return;
+  }
   long queries = 0;
   const long before = g_allocations.load();
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (CEntity* u : b.units) {
       benchmark::DoNotOptimize(b.mgr->getUnitNearest(u, 1e9f, true, 0, false));
@@ -128,6 +152,11 @@ void BM_BattleTickTargetSearch(benchmark::State& state) {
       static_cast<double>(g_allocations.load() - before) / static_cast<double>(queries);
   state.counters["us_per_tick"] = benchmark::Counter(
       1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  const double usPerTick =
+      1e6 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+      static_cast<double>(state.iterations());
+  state.counters["goal_us_per_tick"] = kGoalUsPerTick;
+  state.counters["of_goal"] = usPerTick / kGoalUsPerTick;
 }
 BENCHMARK(BM_BattleTickTargetSearch)->Unit(benchmark::kMicrosecond);
 

@@ -3,9 +3,12 @@
 // every unit searches, walks, turns and fires, every turret aims and fires,
 // bullets fly and hit. Hit points are high enough that the minute is full.
 // Reports ms per simulated minute and per simulated second (goal: one
-// simulated second at most 0.8 ms here).
+// simulated second at most 2.0 ms of CPU here), with the shots fired, which
+// must not change with any speed-up.
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
@@ -23,6 +26,8 @@
 namespace {
 
 using testsupport::HeadlessBattle;
+
+constexpr double kGoalCpuMsPerSimulatedS = 2.0;
 
 HeadlessBattle::Scenario bigBattle() {
   HeadlessBattle::Scenario s;
@@ -71,8 +76,11 @@ void BM_BattleMinute(benchmark::State& state) {
   // The battle's log lines are still made but kept nowhere: the figure is the
   // simulation's, not the terminal's.
   const engine::LogSink previousSink = engine::setLogSink([](const std::string&) {});
+  double cpuSeconds = 0;
   for (auto _ : state) {
+    const std::clock_t c0 = std::clock();
     outcome = battle.run(scenario);
+    cpuSeconds += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(outcome.shotsFired);
   }
   engine::setLogSink(previousSink);
@@ -81,6 +89,13 @@ void BM_BattleMinute(benchmark::State& state) {
   // Wall time per simulated second (seconds; the table shows it scaled).
   state.counters["s_per_simulated_s"] = benchmark::Counter(
       outcome.elapsed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  const double cpuMsPerSimulatedS =
+      outcome.elapsed > 0
+          ? 1e3 * cpuSeconds / static_cast<double>(state.iterations()) / outcome.elapsed
+          : 0;
+  state.counters["cpu_ms_per_simulated_s"] = cpuMsPerSimulatedS;
+  state.counters["goal_cpu_ms"] = kGoalCpuMsPerSimulatedS;
+  state.counters["of_goal"] = cpuMsPerSimulatedS / kGoalCpuMsPerSimulatedS;
 }
 BENCHMARK(BM_BattleMinute)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -1,5 +1,6 @@
-// Cost of one engine log line into a sink that keeps nothing, against a bare
-// snprintf of the same line measured in the same run.
+// Cost of one engine log line into a sink that keeps nothing, formatted and
+// made by the caller, against a bare snprintf of the same line measured in
+// the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,5 +24,15 @@ static void BM_EngineLog(benchmark::State& state) {
   engine::setLogSink(std::move(previous));
 }
 BENCHMARK(BM_EngineLog);
+
+// A fixed line made by the caller (the dispatch's per-message line).
+static void BM_EngineLogLine(benchmark::State& state) {
+  engine::LogSink previous = engine::setLogSink([](const std::string& line) {
+    benchmark::DoNotOptimize(line.data());
+  });
+  for (auto _ : state) engine::logLine("ProcessMsg cmd = 13");
+  engine::setLogSink(std::move(previous));
+}
+BENCHMARK(BM_EngineLogLine);
 
 BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,7 +45,8 @@ struct DevServer {
   std::string dir;
   DevServer() {
     char pattern[] = "/tmp/bench-devserver-XXXXXX";
-    dir = ::mkdtemp(pattern);
+    if (::mkdtemp(pattern) == nullptr) std::abort();
+    dir = pattern;
     const std::string scenario = dir + "/scenario.txt";
     std::ofstream(scenario) << "reply 16 msg.hb_reply { reply { err_no: 0 err_msg: \""
                             << std::string(192, 'r') << "\" } }\n";
@@ -71,6 +73,8 @@ struct DevServer {
       ::kill(pid, SIGTERM);
       ::waitpid(pid, nullptr, 0);
     }
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 };
 

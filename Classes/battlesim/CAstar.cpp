@@ -52,7 +52,7 @@ CAstar::CAstar(int cols, int rows) : m_nCols(cols), m_nRows(rows), m_nStride(col
   }
   m_build.assign(m_hot.size(), nullptr);
   m_slot.assign(m_hot.size(), 0);
-  m_read.assign((m_hot.size() + 63) / 64, 0);
+  m_expanded.reserve(m_nodes.size() + 1);
   m_changeLog.assign(kChangeLog, 0);
   // Each tile enters the heap at most once per search (the start included).
   m_pHeap.resize(m_nodes.size() + 1);
@@ -64,7 +64,8 @@ CAstar::~CAstar() {
   m_hot.clear();
   m_build.clear();
   m_slot.clear();
-  m_read.clear();
+  m_expanded.clear();
+  m_singleReads.clear();
   m_changeLog.clear();
   m_pHeap.clear();
   engine::log("~CAstar3");
@@ -87,7 +88,12 @@ bool CAstar::SetBuild(int col, int row, CEntity* build) {
   if (m_nodes[index(col, row)].m_pBuild != build) NoteChange(padded(col, row));
   m_nodes[index(col, row)].m_pBuild = build;
   m_build[padded(col, row)] = build;
-  m_hot[padded(col, row)].occupied = build != nullptr ? 1 : 0;
+  Hot& hot = m_hot[padded(col, row)];
+  hot.occupied = build != nullptr ? 1 : 0;
+  // Judged from the new occupier only: the one it replaces may be gone.
+  const uint8_t wall = build != nullptr && build->getNameID() == WALL_NAME_ID ? 1 : 0;
+  m_nWallTiles += wall - hot.wall;
+  hot.wall = wall;
   return true;
 }
 
@@ -119,6 +125,8 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
         goalRow)
        << 2) |
       (avoidBlocks ? 2u : 0u) | (weighWalls ? 1u : 0u);
+  // Without a wall piece on the map, weighing walls changes no cost.
+  const bool weigh = weighWalls && m_nWallTiles > 0;
   auto known = m_remembered.find(key);
   if (known != m_remembered.end() &&
       (known->second.version == m_nVersion || StillValid(known->second))) {
@@ -127,36 +135,95 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
     return Replay(known->second.path);
   }
 
-  AstarNode* end = Search(startCol, startRow, goalCol, goalRow, avoidBlocks, weighWalls);
+  AstarNode* end = Search(startCol, startRow, goalCol, goalRow, avoidBlocks, weigh);
   m_bLastRemembered = !m_bSawWall;
   if (m_bSawWall) return end;
-  if (known == m_remembered.end()) {
-    if (m_remembered.size() >= kMaxRemembered) m_remembered.clear();
-    known = m_remembered.emplace(key, Remembered()).first;
-  }
-  Remembered& entry = known->second;
-  entry.version = m_nVersion;
-  entry.read = m_read;
-  entry.path.clear();
+  Remembered fresh;
+  fresh.version = m_nVersion;
+  RecordReads(fresh.read);
   for (int tile = m_nBest; tile >= 0; tile = m_hot[tile].parent) {
-    entry.path.push_back(PathStep{tile, m_hot[tile].g, m_hot[tile].h});
+    fresh.path.push_back(PathStep{tile, m_hot[tile].g, HOf(tile)});
   }
+  const size_t bytes = EntryBytes(fresh);
+  if (known != m_remembered.end()) {
+    m_nRememberedBytes -= EntryBytes(known->second);
+    known->second = std::move(fresh);
+  } else {
+    if (m_nRememberedBytes + bytes > kMaxRememberedBytes) ForgetSearches();
+    m_remembered.emplace(key, std::move(fresh));
+  }
+  m_nRememberedBytes += bytes;
   return end;
 }
 
 bool CAstar::StillValid(const Remembered& entry) const {
   if (m_nVersion - entry.version >= kChangeLog) return false;  // past the log
   for (uint64_t v = entry.version + 1; v <= m_nVersion; ++v) {
-    const int tile = m_changeLog[v & (kChangeLog - 1)];
-    if ((entry.read[tile >> 6] >> (tile & 63)) & 1) return false;
+    if (entry.read.has(m_changeLog[v & (kChangeLog - 1)], m_nStride)) return false;
   }
   return true;
+}
+
+size_t CAstar::RememberedBytes() const {
+  size_t bytes = 0;
+  for (const auto& known : m_remembered) bytes += EntryBytes(known.second);
+  return bytes;
+}
+
+int CAstar::HOf(int tile) const {
+  const Hot& hot = m_hot[tile];
+  if (hot.parent < 0) return 0;  // the start
+  const int col = tile % m_nStride - 1;
+  const int row = tile / m_nStride - 1;
+  int h = 10 * (std::abs(col - m_nGoalCol) + std::abs(row - m_nGoalRow));
+  // As the expansion weighed it: walls do not die during a search.
+  if (m_bWeighing && hot.occupied) {
+    CEntity* build = m_build[tile];
+    if (build->getNameID() == WALL_NAME_ID && !build->isDead()) h *= 10;
+  }
+  return h;
+}
+
+void CAstar::RecordReads(ReadSet& out) const {
+  const int stride = m_nStride;
+  // Padded rows; the band reaches one row past the expanded tiles each way.
+  int lo = INT32_MAX;
+  int hi = -1;
+  if (!m_expanded.empty()) {
+    lo = m_nExpandedRowMin;  // unpadded row r is padded row r + 1
+    hi = m_nExpandedRowMax + 2;
+  }
+  for (int tile : m_singleReads) {
+    lo = std::min(lo, tile / stride);
+    hi = std::max(hi, tile / stride);
+  }
+  if (hi < 0) {
+    out = ReadSet();
+    return;
+  }
+  out.first = lo * stride;
+  out.count = (hi - lo + 1) * stride;
+  out.bits.assign((2 * static_cast<size_t>(out.count) + 63) / 64, 0);
+  uint64_t* bits = out.bits.data();
+  const int first = out.first;
+  for (int tile : m_expanded) {
+    const size_t b = 2 * static_cast<size_t>(tile - first);
+    bits[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  for (int tile : m_singleReads) {
+    const size_t b = 2 * static_cast<size_t>(tile - first) + 1;
+    bits[b >> 6] |= uint64_t{1} << (b & 63);
+  }
 }
 
 AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
                           bool weighWalls) {
   m_bSawWall = false;
-  std::fill(m_read.begin(), m_read.end(), 0);
+  m_bWeighing = weighWalls;
+  m_expanded.clear();
+  m_nExpandedRowMin = INT32_MAX;
+  m_nExpandedRowMax = -1;
+  m_singleReads.clear();
   MarkRead(padded(goalCol, goalRow));  // its block flag is read below
   BeginSearch();
   m_nGoalCol = goalCol;
@@ -169,7 +236,7 @@ AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, 
   const int start = padded(startCol, startRow);
   Hot& s = m_hot[start];
   s.mark = m_nClosedMark;
-  s.g = s.h = 0;
+  s.g = 0;
   s.parent = -1;
   m_pHeap[1] = HeapEntry{0, start};
   m_nHeapCount = 1;
@@ -185,13 +252,16 @@ AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, 
   m_nBestH = kNoBestH;
   m_nBest = start;
   while (m_nHeapCount > 0) {
-    const int n = m_pHeap[1].tile;
+    const HeapEntry top = m_pHeap[1];
+    const int n = top.tile;
     Hot& hot = m_hot[n];
     hot.mark = m_nClosedMark;
+    // The heap keeps F = G + H of the node's last update, so H is F - G.
+    const int h = top.f - hot.g;
     // Strictly less: the first node found with a given least H keeps the place.
-    if (hot.h < m_nBestH && n != m_nBest && hot.parent >= 0) {
+    if (h < m_nBestH && n != m_nBest && hot.parent >= 0) {
       m_nBest = n;
-      m_nBestH = hot.h;
+      m_nBestH = h;
       if (m_nBestH == floorH) break;
     }
     if (n == goal) break;
@@ -261,11 +331,12 @@ void CAstar::ExpandWith(int tile) {
   const int toGoalCol = col - m_nGoalCol;
   const int toGoalRow = row - m_nGoalRow;
   const int parentG = hots[tile].g;
-  // The eight neighbours: the rows above and below as runs of three.
-  MarkRun3(tile - stride - 1);
-  MarkRead(tile - 1);
-  MarkRead(tile + 1);
-  MarkRun3(tile + stride - 1);
+  // Its eight neighbours are read below; they are recorded once the search ends.
+  m_expanded.push_back(tile);
+  m_nExpandedRowMin = std::min(m_nExpandedRowMin, row);
+  m_nExpandedRowMax = std::max(m_nExpandedRowMax, row);
+  // Unrolled, the steps' offsets and costs become constants.
+#pragma GCC unroll 8
   for (const Step& step : kSteps) {
     const int m = tile + step.dr * stride + step.dc;
     Hot& hot = hots[m];
@@ -273,7 +344,9 @@ void CAstar::ExpandWith(int tile) {
     if (hot.mark >= closedMark) continue;
     if (kAvoidBlocks && hot.blocked) continue;
 
-    int g = saturate(static_cast<int64_t>(parentG) + step.cost);
+    // Only the wall factor can bring a cost near MAX_COST: a path closes each
+    // tile once, so without it G stays below MAX_SIDE^2 * 20 < MAX_COST.
+    int g = kWeighWalls ? saturate(static_cast<int64_t>(parentG) + step.cost) : parentG + step.cost;
     int h = 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr));
     // The whole accumulated G is multiplied, so the extra cost of a wall carries
     // on to every node reached through it.
@@ -290,14 +363,12 @@ void CAstar::ExpandWith(int tile) {
     if (hot.mark != openMark) {
       hot.mark = openMark;
       hot.g = g;
-      hot.h = h;
       hot.parent = tile;
       PushHeap(m, g + h);
       continue;
     }
     if (g >= hot.g) continue;  // a tie keeps the older parent
     hot.parent = tile;
-    hot.h = h;
     hot.g = g;
     SiftUp(m_slot[m], HeapEntry{g + h, m});
   }
@@ -382,7 +453,7 @@ AstarNode* CAstar::WriteBack(int end) {
     const Hot& hot = m_hot[tile];
     AstarNode* node = &m_nodes[index(tile % m_nStride - 1, tile / m_nStride - 1)];
     node->m_nG = hot.g;
-    node->m_nH = hot.h;
+    node->m_nH = HOf(tile);
     node->computeF();
     node->m_nState = AstarNode::STATE_CLOSED;
     node->m_pParent = nullptr;

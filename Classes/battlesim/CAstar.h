@@ -31,8 +31,14 @@
 // changed since: a search reads only the eight neighbours of the tiles it
 // closes, the goal, and for a blocked goal the rings it scans around it, so a
 // change anywhere else cannot alter its answer. A search that met a wall piece
-// is not remembered, since a wall can die without the grid changing. The store
-// is bounded and is emptied when full.
+// is not remembered, since a wall can die without the grid changing. The tiles
+// a search read are recorded once it ends, as bits over the band of whole rows
+// that holds them, so a short search on a large map stays small. The store is
+// bounded by its bytes and is emptied when full.
+//
+// While no wall piece occupies any tile, weighing walls changes nothing, so
+// such a search runs the plain body (no occupier reads, no 64-bit saturating
+// cost arithmetic: without the wall factor no cost can reach MAX_COST).
 //
 // Main thread only; searches on one grid never overlap.
 
@@ -92,18 +98,30 @@ class CAstar {
   // same path for as long as the version stays.
   bool LastResultRemembered() const { return m_bLastRemembered; }
 
+  // Forgets every remembered search: the next query of each kind searches.
+  void ForgetSearches() {
+    m_remembered.clear();
+    m_nRememberedBytes = 0;
+  }
+  // Bytes the remembered searches hold, counted from the entries themselves.
+  size_t RememberedBytes() const;
+  // The store is emptied before it would hold more than this.
+  static constexpr size_t kMaxRememberedBytes = size_t{16} << 20;
+
   // Node of a tile (on the grid only).
   const AstarNode& GetNode(int col, int row) const { return m_nodes[index(col, row)]; }
 
  private:
   // Search data of one tile of the padded grid.
+  // H is not kept: it follows from the tile (see HOf), and for an open node
+  // it is its heap entry's F less its G.
   struct Hot {
     uint32_t mark = 0;  // 2 * search: open; 2 * search + 1: closed; less: new
     int32_t g = 0;
-    int32_t h = 0;
     int32_t parent = -1;  // padded index of the predecessor
     uint8_t blocked = 0;
     uint8_t occupied = 0;  // has an occupier (m_build not null)
+    uint8_t wall = 0;      // the occupier is a wall piece (judged when it was set)
   };
   // A remembered search: the grid version it ran on and its path from the end
   // node back to the start (padded index, G, H of each node).
@@ -112,14 +130,46 @@ class CAstar {
     int32_t g;
     int32_t h;
   };
+  // Tiles read by a search, over the band of whole rows of the padded grid
+  // that holds them: the tiles it expanded (each read itself and its eight
+  // neighbours) and the tiles it read on their own. A tile was read when it
+  // was read on its own or is, or lies next to, an expanded tile.
+  struct ReadSet {
+    int32_t first = 0;  // padded index of the band's first tile
+    int32_t count = 0;  // tiles in the band
+    // Two bits per tile of the band: expanded, then read on its own.
+    std::vector<uint64_t> bits;
+    bool bit(int at, int which) const {
+      const size_t b = 2 * static_cast<size_t>(at) + which;
+      return (bits[b >> 6] >> (b & 63)) & 1;
+    }
+    // tile: an on-map tile, so its neighbours lie on the padded grid.
+    bool has(int tile, int stride) const {
+      const int at = tile - first;
+      if (at < 0 || at >= count) return false;
+      if (bit(at, 1)) return true;
+      for (int dr = -stride; dr <= stride; dr += stride) {
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int n = at + dr + dc;
+          if (n >= 0 && n < count && bit(n, 0)) return true;
+        }
+      }
+      return false;
+    }
+  };
   struct Remembered {
     uint64_t version = 0;  // the grid's version it is known good for
     std::vector<PathStep> path;
-    std::vector<uint64_t> read;  // bit per tile of the padded grid: read by the search
+    ReadSet read;
   };
   // Changes logged (the tile of each version); older ones are not looked up.
   static constexpr uint64_t kChangeLog = 2048;
-  static constexpr size_t kMaxRemembered = 8192;
+  // Bytes counted for an entry besides its two arrays (node, key, bookkeeping).
+  static constexpr size_t kEntryOverhead = sizeof(Remembered) + 32;
+  static size_t EntryBytes(const Remembered& entry) {
+    return kEntryOverhead + entry.path.capacity() * sizeof(PathStep) +
+           entry.read.bits.capacity() * sizeof(uint64_t);
+  }
 
   struct HeapEntry {
     int32_t f;
@@ -143,13 +193,13 @@ class CAstar {
   AstarNode* Replay(const std::vector<PathStep>& path);
   // No tile the remembered search read has changed since its version.
   bool StillValid(const Remembered& entry) const;
-  void MarkRead(int tile) const { m_read[tile >> 6] |= uint64_t{1} << (tile & 63); }
-  // Tiles first, first + 1 and first + 2.
-  void MarkRun3(int first) const {
-    const int bit = first & 63;
-    m_read[first >> 6] |= uint64_t{7} << bit;
-    if (bit > 61) m_read[(first >> 6) + 1] |= uint64_t{7} >> (64 - bit);
-  }
+  // A tile read on its own (the goal, the rings around a blocked goal).
+  void MarkRead(int tile) const { m_singleReads.push_back(tile); }
+  // H of a tile reached by the last search, as its expansion computed it.
+  int HOf(int tile) const;
+  // The tiles the last search read, from its expanded tiles (each with its
+  // eight neighbours) and its single reads.
+  void RecordReads(ReadSet& out) const;
   void NoteChange(int tile) {
     ++m_nVersion;
     m_changeLog[m_nVersion & (kChangeLog - 1)] = tile;
@@ -161,7 +211,12 @@ class CAstar {
   std::vector<Hot> m_hot;          // padded grid, (cols + 2) x (rows + 2)
   std::vector<CEntity*> m_build;   // occupiers on the padded grid
   std::vector<int32_t> m_slot;     // heap slot of each open tile (padded grid)
-  mutable std::vector<uint64_t> m_read;  // tiles the running search read (bits)
+  std::vector<int32_t> m_expanded;             // tiles the running search expanded
+  int m_nExpandedRowMin = 0;                   // their least and greatest row
+  int m_nExpandedRowMax = -1;
+  mutable std::vector<int32_t> m_singleReads;  // other tiles it read
+  int m_nWallTiles = 0;                        // tiles whose occupier is a wall piece
+  size_t m_nRememberedBytes = 0;
   std::vector<int32_t> m_changeLog;      // padded tile of version v at v % kChangeLog
   int m_nCols = 0;
   int m_nRows = 0;
@@ -174,6 +229,7 @@ class CAstar {
   uint32_t m_nOpenMark = 0;
   uint32_t m_nClosedMark = 0;
   uint64_t m_nVersion = 1;  // moves on with every change of a block flag or occupier
+  bool m_bWeighing = false;          // the last search weighed walls
   mutable bool m_bSawWall = false;  // the running search met a wall piece (live or dead)
   bool m_bLastRemembered = false;
   std::unordered_map<uint64_t, Remembered> m_remembered;  // by query

@@ -221,6 +221,8 @@ void CTileMap::setOccupy(const Vec2& tile, CEntity* entity) { m_pGrid->setOccupy
 
 void CTileMap::freeOccupy(const Vec2& tile, CEntity* entity) { m_pGrid->freeOccupy(tile, entity); }
 
+void CTileMap::freeAllOccupy() { m_pGrid->freeAllOccupy(); }
+
 void CTileMap::setBlock(const Vec2& tile) { m_pGrid->setBlock(tile); }
 
 void CTileMap::freeBlock(const Vec2& tile) { m_pGrid->freeBlock(tile); }

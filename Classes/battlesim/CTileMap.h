@@ -71,6 +71,8 @@ class CTileMap : public engine::Layer {
   bool isBlock(const engine::Vec2& tile) const;
   void setOccupy(const engine::Vec2& tile, CEntity* entity);
   void freeOccupy(const engine::Vec2& tile, CEntity* entity);
+  // Clears every occupier (see TileGrid::freeAllOccupy).
+  void freeAllOccupy();
   void setBlock(const engine::Vec2& tile);
   void freeBlock(const engine::Vec2& tile);
 

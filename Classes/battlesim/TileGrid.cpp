@@ -132,6 +132,14 @@ void TileGrid::freeOccupy(const Vec2& tile, const CEntity* entity) {
   if (getOccupy(tile) == entity) m_pAstar->SetBuild(tileInt(tile.x), tileInt(tile.y), nullptr);
 }
 
+void TileGrid::freeAllOccupy() {
+  for (int y = 0; y < m_nHeight; ++y) {
+    for (int x = 0; x < m_nWidth; ++x) {
+      if (m_pAstar->GetBuild(x, y) != nullptr) m_pAstar->SetBuild(x, y, nullptr);
+    }
+  }
+}
+
 void TileGrid::setBlock(const Vec2& tile) {
   m_pAstar->SetOccupy(tileInt(tile.x), tileInt(tile.y), true);
 }

@@ -75,6 +75,9 @@ class TileGrid {
   void setOccupy(const engine::Vec2& tile, CEntity* entity);
   // Clears the occupier only when it is that entity.
   void freeOccupy(const engine::Vec2& tile, const CEntity* entity);
+  // Clears every occupier, for a removal of all entities at once: the grid
+  // keeps no pointer to an entity that is about to go.
+  void freeAllOccupy();
   void setBlock(const engine::Vec2& tile);
   void freeBlock(const engine::Vec2& tile);
 

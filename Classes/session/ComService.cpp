@@ -181,8 +181,27 @@ void ComService::ProcessMsg(float) {
   const size_t receivers = registry_.size();
   // One reading serves the pass: every message of it is processed in this frame.
   const int64_t now = pass.empty() ? 0 : NowSeconds();
+  // The fixed line of each message is made in place: the prefix is written
+  // once and only the command's digits change.
+  static constexpr char kPrefix[] = "ProcessMsg cmd = ";
+  constexpr size_t kPrefixLen = sizeof kPrefix - 1;
+  char line[kPrefixLen + 12];
+  std::copy(kPrefix, kPrefix + kPrefixLen, line);
   for (MSG_STRUCT& m : pass) {
-    engine::log("ProcessMsg cmd = %d", m.cmd);
+    {
+      char digits[11];
+      size_t count = 0;
+      const bool negative = m.cmd < 0;
+      unsigned value = negative ? 0u - static_cast<unsigned>(m.cmd) : static_cast<unsigned>(m.cmd);
+      do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+      } while (value != 0);
+      size_t at = kPrefixLen;
+      if (negative) line[at++] = '-';
+      while (count > 0) line[at++] = digits[--count];
+      engine::logLine(std::string_view(line, at));
+    }
     // Decided per message: a receiver that stores the session while handling
     // the login reply opens the filter for the rest of this pass.
     if (!IPublicData::m_sSession.empty() || m.cmd == kLoginCmd) {

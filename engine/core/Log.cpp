@@ -1,5 +1,8 @@
 #include "engine/core/Log.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -19,9 +22,43 @@ LogSink& currentSink() {
   return sink;
 }
 
-void writeDefault(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
+// The line handed to the sink, kept between calls (under the mutex) so that a
+// line needs no allocation of its own once the buffer has grown.
+std::string& lineBuffer() {
+  static std::string line;
+  return line;
+}
+
+// The whole line and its newline in one write: a write of a pipe's atomic
+// size or less is never split by another writer, and a longer one is at least
+// never split by this process.
+void writeDefault(std::string& line) {
+  line.push_back('\n');
+  const char* p = line.data();
+  size_t left = line.size();
+  while (left > 0) {
+    const ssize_t n = ::write(STDERR_FILENO, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;  // nowhere left to report to
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  line.pop_back();
+}
+
+void emit(std::string_view text) {
+  // One call is one line: a trailing newline in the text is not doubled.
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  std::lock_guard<std::mutex> lock(logMutex());
+  std::string& line = lineBuffer();
+  line.assign(text.data(), text.size());
+  if (currentSink()) {
+    currentSink()(line);
+  } else {
+    writeDefault(line);
+  }
 }
 
 }  // namespace
@@ -34,27 +71,23 @@ void log(const char* format, ...) {
   char small[512];
   int needed = std::vsnprintf(small, sizeof small, format, args);
   va_end(args);
-  std::string line;
   if (needed < 0) {
-    line = "(log format error)";
-  } else if (static_cast<size_t>(needed) < sizeof small) {
-    line.assign(small, static_cast<size_t>(needed));
-  } else {
-    std::vector<char> big(static_cast<size_t>(needed) + 1);
-    std::vsnprintf(big.data(), big.size(), format, copy);
-    line.assign(big.data(), static_cast<size_t>(needed));
+    va_end(copy);
+    emit("(log format error)");
+    return;
   }
+  if (static_cast<size_t>(needed) < sizeof small) {
+    va_end(copy);
+    emit(std::string_view(small, static_cast<size_t>(needed)));
+    return;
+  }
+  std::vector<char> big(static_cast<size_t>(needed) + 1);
+  std::vsnprintf(big.data(), big.size(), format, copy);
   va_end(copy);
-  // One call is one line: a trailing newline in the format is not doubled.
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-
-  std::lock_guard<std::mutex> lock(logMutex());
-  if (currentSink()) {
-    currentSink()(line);
-  } else {
-    writeDefault(line);
-  }
+  emit(std::string_view(big.data(), static_cast<size_t>(needed)));
 }
+
+void logLine(std::string_view line) { emit(line); }
 
 LogSink setLogSink(LogSink sink) {
   std::lock_guard<std::mutex> lock(logMutex());

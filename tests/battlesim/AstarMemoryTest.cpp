@@ -83,4 +83,65 @@ TEST(AstarMemory, ReplaysMatchAFreshSearchWhileTheGridChanges) {
   }
 }
 
+// Remembered searches are bounded by their bytes, and a short search on a
+// large map keeps only the narrow band of rows it read.
+TEST(AstarMemory, TheStoreIsBoundedByBytes) {
+  CAstar astar(1024, 1024);
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_NE(astar.FindPath(i, 10, i + 3, 13, true, true), nullptr);
+    ASSERT_TRUE(astar.LastResultRemembered());
+  }
+  // A bitset of the whole grid each would be 1,000 x 131 KB.
+  EXPECT_LT(astar.RememberedBytes(), size_t{4} << 20);
+  // Long searches across the map read wide rectangles.
+  for (int i = 0; i < 150; ++i) {
+    ASSERT_NE(astar.FindPath(i, 0, 1023 - i, 1023, true, true), nullptr);
+    EXPECT_LE(astar.RememberedBytes(), CAstar::kMaxRememberedBytes) << "query " << i;
+    EXPECT_TRUE(astar.LastResultRemembered());
+  }
+  // What was stored after the store was emptied still replays.
+  const AstarNode* end = astar.FindPath(149, 0, 874, 1023, true, true);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->m_nCol, 874);
+  EXPECT_EQ(end->m_nRow, 1023);
+}
+
+// Walls that come and go (placed, replaced by another occupier, cleared):
+// every search weighs exactly the walls standing, as a grid that never
+// searched before does.
+TEST(AstarMemory, WallsComingAndGoingWeighAsOnAFreshGrid) {
+  StubEntity wall(CAstar::WALL_NAME_ID);
+  StubEntity tank(1001);
+  CAstar astar(kCols, kRows);
+  const std::vector<Tile> line = {{10, 5}, {10, 6}, {10, 7}, {10, 8}, {10, 9}, {10, 10}};
+  auto compare = [&](const char* stage, const std::vector<std::pair<Tile, CEntity*>>& placed) {
+    CAstar fresh(kCols, kRows);
+    for (const auto& [t, e] : placed) fresh.SetBuild(t.first, t.second, e);
+    for (int flags = 0; flags < 4; ++flags) {
+      const bool avoid = (flags & 2) != 0;
+      const bool walls = (flags & 1) != 0;
+      EXPECT_EQ(chain(astar.FindPath(2, 7, 20, 8, avoid, walls)),
+                chain(fresh.FindPath(2, 7, 20, 8, avoid, walls)))
+          << stage << " flags " << flags;
+    }
+  };
+  compare("empty", {});
+  std::vector<std::pair<Tile, CEntity*>> placed;
+  for (const Tile& t : line) {
+    astar.SetBuild(t.first, t.second, &wall);
+    placed.push_back({t, &wall});
+  }
+  compare("walls", placed);
+  for (auto& [t, e] : placed) {
+    astar.SetBuild(t.first, t.second, &tank);
+    e = &tank;
+  }
+  compare("tanks", placed);
+  astar.SetBuild(10, 7, &wall);
+  placed[2].second = &wall;
+  compare("one wall", placed);
+  for (const Tile& t : line) astar.SetBuild(t.first, t.second, nullptr);
+  compare("cleared", {});
+}
+
 }  // namespace

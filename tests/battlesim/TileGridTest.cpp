@@ -140,6 +140,35 @@ TEST(TileGrid, OccupancyAndBlockRules) {
   }
 }
 
+// Removing every entity at once leaves no occupier behind, while blocks stay,
+// and a path asked before is searched again on the freed tiles.
+TEST(TileGrid, FreeAllOccupyLeavesNoOccupier) {
+  auto g = makeGrid(12, 12);
+  auto* a = new StubEntity(1);
+  auto* wall = new StubEntity(CAstar::WALL_NAME_ID);
+  for (int y = 2; y < 10; ++y) g->setOccupy(Vec2(6, static_cast<float>(y)), y % 2 ? a : wall);
+  g->setBlock(Vec2(3, 3));
+  std::deque<Vec2> before, after;
+  g->FindPathByMap(Vec2(1, 6), Vec2(11, 6), before, false, true);
+  g->freeAllOccupy();
+  delete a;
+  delete wall;
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      EXPECT_EQ(g->getOccupy(Vec2(static_cast<float>(x), static_cast<float>(y))), nullptr);
+    }
+  }
+  EXPECT_TRUE(g->isBlock(Vec2(3, 3)));
+  // The search through the former wall line reads no freed entity (ASan
+  // would stop here) and takes the straight way now open.
+  ASSERT_TRUE(g->FindPathByMap(Vec2(1, 6), Vec2(11, 6), after, false, true));
+  auto fresh = makeGrid(12, 12);
+  fresh->setBlock(Vec2(3, 3));
+  std::deque<Vec2> want;
+  fresh->FindPathByMap(Vec2(1, 6), Vec2(11, 6), want, false, true);
+  EXPECT_EQ(after, want);
+}
+
 TEST(TileGrid, EnabledLayerAndMarksAroundATile) {
   std::vector<uint32_t> ids(20 * 20, 7);
   ids[5 + 6 * 20] = TileGrid::TILE_DISABLED;

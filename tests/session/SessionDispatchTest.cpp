@@ -52,6 +52,25 @@ class SessionDispatchTest : public testsupport::EngineTest {
   testsupport::SessionTestKit kit;
 };
 
+// The per-message line carries the command exactly, whatever its digits.
+TEST_F(SessionDispatchTest, EachMessageLogsItsCommandExactly) {
+  std::vector<std::string> journal;
+  Journaling a(&journal, "A");
+  testsupport::LogCapture log;
+  const std::vector<int> cmds = {0, 7, 13, 100, 2147483647, -1, -2147483647 - 1};
+  for (int cmd : cmds) Queue(cmd, "x");
+  Pass();
+  std::vector<std::string> lines;
+  for (const std::string& l : log.lines()) {
+    if (l.rfind("ProcessMsg", 0) == 0) lines.push_back(l);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "ProcessMsg cmd = 0", "ProcessMsg cmd = 7", "ProcessMsg cmd = 13",
+                       "ProcessMsg cmd = 100", "ProcessMsg cmd = 2147483647",
+                       "ProcessMsg cmd = -1", "ProcessMsg cmd = -2147483648"}));
+  EXPECT_EQ(journal.size(), cmds.size());
+}
+
 TEST_F(SessionDispatchTest, EveryMessageInArrivalOrderToEveryReceiverInRegistrationOrder) {
   std::vector<std::string> journal;
   Journaling a(&journal, "A");
