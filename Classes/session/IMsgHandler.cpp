@@ -28,13 +28,14 @@
 
 namespace {
 
-// Parses `data` into `message`; on failure logs "parseError2" with the command
-// (and, as for every reply, reads the bare result, which changes nothing).
+// Parses `data` into `message`; on failure logs "parseError2" with the
+// command and, for a reply, reads the bare result, which changes nothing.
+// The task and achievement pushes (61, 65) carry no result to read.
 template <typename Message>
-bool parse(int cmd, Message& message, const void* data, int len, bool logFailure = true) {
+bool parse(int cmd, Message& message, const void* data, int len, bool isReply = true) {
   if (message.ParseFromArray(data, len)) return true;
-  if (logFailure) {
-    engine::log("parseError2 cmd = %d", cmd);
+  engine::log("parseError2 cmd = %d", cmd);
+  if (isReply) {
     msg::msg_reply bare;
     bare.ParseFromArray(data, len);
   }

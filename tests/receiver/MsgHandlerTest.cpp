@@ -258,10 +258,12 @@ TEST_F(MsgHandler, CommandsTable) {
          a.clear_achievement_list();
          t.deliver(64, a);
          EXPECT_EQ(IPublicData::m_task_achievement.achievement_list_size(), 1);
-         // An unparsable push is dropped without a word.
+         // An unparsable push is dropped with one line naming it.
          testsupport::LogCapture log;
          t.deliver(61, std::string("\xff\xff", 2));
-         EXPECT_EQ(log.count("parseError2"), 0u);
+         t.deliver(65, std::string("\xff\xff", 2));
+         EXPECT_EQ(log.count("parseError2 cmd = 61"), 1u);
+         EXPECT_EQ(log.count("parseError2 cmd = 65"), 1u);
        }},
       {"80 arena state asks for opponents even without the arena screen",
        [](MsgHandler& t) {
