@@ -119,6 +119,10 @@ class CUnitMgr : public engine::Node {
   // Called by an entity of side `side` (0: enemy, 1: player) that moved.
   static void noteMove(int side) { ++s_sideMoves[side & 1]; }
 
+  // The current manager (the newest made; cleared when it goes). Screens
+  // that make their own manager make it current; nothing else writes it.
+  static CUnitMgr* m_pUnitMgr;
+
  protected:
   CUnitMgr() = default;
 
@@ -129,8 +133,6 @@ class CUnitMgr : public engine::Node {
   // false (nothing registered, one log line) for a null entity or an id that
   // is registered already. Wall pieces are on neither side.
   bool registerEntity(CEntity* e);
-
-  static CUnitMgr* m_pUnitMgr;
 
   std::map<int, CEntity*> m_entities;
   std::map<int, std::vector<int>> m_kinds;
