@@ -64,6 +64,10 @@ class BasePeer : public CBaseLayer {
 };
 
 class BaseTest : public widgetstest::WidgetsTest {
+ public:
+  using WidgetsTest::audio;
+  using WidgetsTest::frames;
+
  protected:
   void SetUp() override {
     // These tables come before the widgets' and the shipped ones.
@@ -188,6 +192,8 @@ class BaseTest : public widgetstest::WidgetsTest {
   testsupport::SessionTestKit kit;
   GameTestServer server;
   std::unique_ptr<UIConfig> ui;
+
+ public:
   BasePeer* base = nullptr;
 };
 
