@@ -357,7 +357,7 @@ void CBaseLayer::initHudButtons() {
   if (CNodeButton* b = place("gncd_xz_btn.png", "btn_medal", engine::Vec2::ZERO, medal.offset, 5, 5)) {
     caption(b, CMsgTxt::getMsgTxt(207));
     if (CNodeButton* rank = place("gncd_phb_btn.png", "btn_rank", engine::Vec2::ZERO,
-                                  engine::Vec2(b->getBoundingBox().getMaxX() + 20, medal.offset.y),
+                                  engine::Vec2(b->getBoundingBox().getMaxX() + S(20), medal.offset.y),
                                   106, 106))
       caption(rank, CMsgTxt::getMsgTxt(212));
   }
@@ -371,10 +371,10 @@ void CBaseLayer::initHudButtons() {
       b->addChild(m_pArenaTip);
     }
     if (CNodeButton* elite = place("gncd_elite_btn.png", "btn_elite", engine::Vec2::ZERO,
-                                   engine::Vec2(b->getBoundingBox().getMaxX() + 10, b->getPositionY()),
+                                   engine::Vec2(b->getBoundingBox().getMaxX() + S(10), b->getPositionY()),
                                    21, 0)) {
       if (CNodeButton* war = place("gncd_allpvp_btn.png", "btn_allpvp", engine::Vec2::ZERO,
-                                   engine::Vec2(elite->getBoundingBox().getMaxX() + 10,
+                                   engine::Vec2(elite->getBoundingBox().getMaxX() + S(10),
                                                 elite->getPositionY()),
                                    22, 0)) {
         m_pAllPvpLabel = label(" ", 30);
@@ -515,8 +515,8 @@ void CBaseLayer::updateButtonList() {
   for (engine::Node* button : m_vecButtonList) {
     if (!button->isVisible()) continue;
     button->setPosition(engine::Vec2(W, 0) + first +
-                        engine::Vec2(static_cast<float>(n % 4) * -150.0f,
-                                     static_cast<float>(n / 4) * -200.0f));
+                        engine::Vec2(static_cast<float>(n % 4) * S(-150),
+                                     static_cast<float>(n / 4) * S(-200)));
     ++n;
   }
 }

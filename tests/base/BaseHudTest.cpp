@@ -16,6 +16,10 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
+#include "progression/VIPLayer.h"
+#include "social/BugleLayer.h"
+#include "social/UserInfoLayer.h"
+#include "war/AllPVPIntroLayer.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
@@ -284,6 +288,138 @@ TEST_F(BaseHud, ShopButtonCancelsAPlacementBeforeTheShopOpens) {
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_NE(scene->getChildByName("ShopUILayer"), nullptr);
   g_seen = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+class BaseHudClassTwo : public BaseTest {};
+
+TEST_F(BaseHudClassTwo, FixedOffsetsScaleFromClassTwoOffsetsOfKeysDoNot) {
+  RESOLUTION = 2;
+  FSCALE = 1.5f;
+  makeBase();
+  engine::Node* medal = hud("btn_medal");
+  engine::Node* rank = hud("btn_rank");
+  engine::Node* attack = hud("btn_attack");
+  engine::Node* elite = hud("btn_elite");
+  engine::Node* war = hud("btn_allpvp");
+  ASSERT_TRUE(medal && rank && attack && elite && war);
+  EXPECT_EQ(medal->getPosition(), engine::Vec2(20, 20)) << "a key's offset as it is";
+  EXPECT_FLOAT_EQ(rank->getPositionX(), medal->getBoundingBox().getMaxX() + 30);
+  EXPECT_FLOAT_EQ(elite->getPositionX(), attack->getBoundingBox().getMaxX() + 15);
+  EXPECT_FLOAT_EQ(war->getPositionX(), elite->getBoundingBox().getMaxX() + 15);
+  for (engine::Node* button : base->m_vecButtonList) button->setVisible(true);
+  base->updateButtonList();
+  const engine::Vec2 first = base->m_vecButtonList[0]->getPosition();
+  EXPECT_FLOAT_EQ(base->m_vecButtonList[1]->getPositionX(), first.x - 225);
+  EXPECT_FLOAT_EQ(base->m_vecButtonList[4]->getPositionY(), first.y - 300);
+}
+
+class BaseButtons : public BaseHud {
+ public:
+  using BaseHud::scene;
+  engine::Node* named(const char* name) const { return hud(name); }
+};
+
+TEST_F(BaseButtons, EachButtonOpensItsScreenOrSendsItsRequest) {
+  struct Case {
+    const char* button;
+    const char* screen;  // opened, by name; null for none
+    std::vector<int> cmds;
+    std::function<void(BaseButtons&)> check;
+  };
+  IPublicData::m_nVipLv = 2;  // the bugle is allowed from VIP 2
+  base->m_nAllPvpCD = 77;
+  // The player-information reply shows these two.
+  hud("btn_elite")->setVisible(true);
+  hud("btn_allpvp")->setVisible(true);
+  const std::vector<Case> cases = {
+      {"btn_exp", "UserInfoLayer", {}, [](BaseButtons& t) {
+         auto* info = dynamic_cast<UserInfoLayer*>(t.scene->getChildByName("UserInfoLayer"));
+         ASSERT_NE(info, nullptr);
+         EXPECT_EQ(info->getFindUid(), basekit::kUid);
+       }},
+      {"btn_attack", "BattleSelectLayer", {}, nullptr},
+      {"btn_elite", nullptr, {280}, nullptr},
+      {"btn_allpvp", "AllPVPIntroLayer", {}, [](BaseButtons& t) {
+         auto* war = dynamic_cast<AllPVPIntroLayer*>(t.scene->getChildByName("AllPVPIntroLayer"));
+         ASSERT_NE(war, nullptr);
+         EXPECT_EQ(war->getTimeCD(), 77);
+       }},
+      {"btn_medal", "CMedalLayer", {}, nullptr},
+      {"btn_rank", nullptr, {120}, nullptr},
+      {"set_btn", "SetLayer", {}, nullptr},
+      {"vip_btn", "VIPLayer", {}, [](BaseButtons& t) {
+         auto* vip = dynamic_cast<VIPLayer*>(t.scene->getChildByName("VIPLayer"));
+         ASSERT_NE(vip, nullptr);
+         EXPECT_EQ(vip->getType(), VIPLayer::TYPE_PRIVILEGE);
+       }},
+      {"vipshop_btn", "VipShopUILayer", {}, nullptr},
+      {"lotteryt_btn", nullptr, {220}, [](BaseButtons& t) { EXPECT_EQ(t.base->getResTransType(), 1); }},
+      {"lotterys_btn", nullptr, {220}, [](BaseButtons& t) { EXPECT_EQ(t.base->getResTransType(), 2); }},
+      {"activity_btn", nullptr, {260}, [](BaseButtons& t) {
+         EXPECT_EQ(t.named("activity_btn")->getUserData(), reinterpret_cast<void*>(1));
+       }},
+      {"bugle_btn", nullptr, {}, [](BaseButtons& t) {
+         size_t bugles = 0;
+         for (engine::Node* child : t.scene->getChildren())
+           if (dynamic_cast<BugleLayer*>(child) != nullptr) {
+             ++bugles;
+             child->removeFromParent();
+           }
+         EXPECT_EQ(bugles, 1u);
+       }},
+  };
+  const char* screens[] = {"UserInfoLayer", "BattleSelectLayer", "AllPVPIntroLayer", "CMedalLayer",
+                           "SetLayer", "VIPLayer", "VipShopUILayer"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    std::vector<int> sent = cmdsSentBy([&] { press(c.button); });
+    // The activity list's reply and the wait overlay are not part of the press.
+    EXPECT_EQ(sent, c.cmds);
+    for (const char* name : screens)
+      EXPECT_EQ(scene->getChildByName(name) != nullptr, c.screen != nullptr && std::string(c.screen) == name)
+          << name;
+    if (c.check) c.check(*this);
+    for (const char* name : screens)
+      if (engine::Node* open = scene->getChildByName(name)) open->removeFromParent();
+    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer())
+      for (int cmd : c.cmds) wait->setCmdRecv(cmd);
+  }
+  // Below VIP 2 the bugle gives way to prompt 821; the diamond button opens
+  // the recharge page.
+  IPublicData::m_nVipLv = 1;
+  press("bugle_btn");
+  EXPECT_EQ(promptsOf(821), 1u);
+  touch.tapNode(hud("btn_add_diamond"));
+  frames.step();
+  auto* vip = dynamic_cast<VIPLayer*>(scene->getChildByName("VIPLayer"));
+  ASSERT_NE(vip, nullptr);
+  EXPECT_EQ(vip->getType(), VIPLayer::TYPE_RECHARGE);
+}
+
+TEST_F(BaseButtons, TextsUsedAsFormatsCannotReadWhatWasNotPassed) {
+  texts->removeFromParent();
+  env.writable().write("config/msg_txt.xml",
+                       "<MsgTxt><txt id=\"252\">VIP %s</txt><txt id=\"25\">Hire %s for %d</txt>"
+                       "<txt id=\"31\">%n %d</txt><txt id=\"24\">New worker</txt>"
+                       "<txt id=\"52\">Stamina</txt></MsgTxt>");
+  texts = CMsgTxt::create();
+  ASSERT_NE(texts, nullptr);
+  scene->addChild(texts);
+  IPublicData::m_nVipLv = 1;
+  IPublicData::m_nVip_lv_buff = 2;
+  base->initUserInfo();
+  EXPECT_EQ(base->m_pVipBuffLabel->getString(), "");
+  press("btn_add_worker");
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialogText("desc_lab"), "");
+  closeDialogs();
+  press("btn_buy_stamina");
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialogText("title_lab"), "Stamina");
 }
 
 }  // namespace

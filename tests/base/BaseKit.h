@@ -55,6 +55,7 @@ class BasePeer : public CBaseLayer {
   using CBaseLayer::m_pGoldBar;
   using CBaseLayer::m_pShieldLabel;
   using CBaseLayer::m_pShieldTimeLabel;
+  using CBaseLayer::m_pShopNumLabel;
   using CBaseLayer::m_pStaminaLabel;
   using CBaseLayer::m_pSteelBar;
   using CBaseLayer::m_pVipBuffLabel;

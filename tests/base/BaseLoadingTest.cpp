@@ -17,6 +17,7 @@
 #include "engine/script/ScriptEngineManager.h"
 #include "session/CLoadingLayer.h"
 #include "session/PlatformBridge.h"
+#include "social/CChatLayer.h"
 #include "support/LogCapture.h"
 #include "widgets/CAnimation.h"
 #include "widgets/LevelUpLayer.h"
@@ -205,6 +206,28 @@ TEST_F(BaseLoading, AnEmptyBaseTakesTouchesOnTheFirstFrameAndPlaysTheMusicTwoSec
   EXPECT_TRUE(plays[0].loop);
   frames.advance(3);
   EXPECT_EQ(musicPlays(), 1u) << "once";
+}
+
+TEST_F(BaseLoading, LeavingFindsTheChatPanelWithoutMakingOne) {
+  makeBase();
+  base->removeFromParent();
+  EXPECT_EQ(CChatLayer::findChatLayer(), nullptr);
+  makeBase();
+  CChatLayer* chat = CChatLayer::getChatLayer();
+  ASSERT_NE(chat, nullptr);
+  chat->setVisible(true);
+  base->removeFromParent();
+  EXPECT_FALSE(chat->isVisible()) << "an existing panel is hidden";
+}
+
+TEST_F(BaseLoading, ShopCountIsZeroBeforeTheHeadquarters) {
+  makeBase();
+  engine::Node* badge = base->m_pShopNumLabel->getParent();
+  ASSERT_NE(badge, nullptr);
+  badge->setVisible(true);
+  base->getShopCanBuildNum();
+  EXPECT_EQ(base->getShopCanBuildCount(), 0);
+  EXPECT_TRUE(badge->isVisible()) << "the badge is left alone";
 }
 
 TEST_F(BaseLoading, StoreCapacity) {

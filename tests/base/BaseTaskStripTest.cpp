@@ -1,6 +1,7 @@
 // The HUD's task strip: which task or achievement it shows, its completion
 // animations, the claim on a tap and the jump for each kind of task.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "boss/BossInfoLayer.h"
 #include "buildings/ShopUILayer.h"
 #include "campaign/BattleSelectLayer.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
 #include "engine/scene/Label.h"
 
 namespace {
@@ -147,6 +150,30 @@ TEST_F(TaskStrip, ATapClaimsTheDailyTaskOfTheUserData) {
   EXPECT_EQ(CCommonHandleMsg::getInstance()->getWaitTaskRewardID(), 1001);
 }
 
+TEST_F(TaskStrip, ATapOnAnUnfinishedAchievementOnlyRemovesTheTutorialHand) {
+  addAchievement(7, 1, 3, 0);
+  base->taskShow();
+  ASSERT_EQ(userData(), 73);
+  base->showUI(11, true);
+  engine::Node* hand = engine::Node::create();
+  strip->addChild(hand, 5, 999);
+  const auto sent = cmdsSentBy([&] {
+    touch.tapNode(strip);
+    frames.step();
+  });
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(strip->getChildByTag(999), nullptr);
+  for (const char* name : {"ShopUILayer", "PVELevelSelectLayer", "BattleSelectLayer", "CTaskLayer"})
+    EXPECT_EQ(scene->getChildByName(name), nullptr) << name;
+  // The small button opens the task screen.
+  engine::Node* more = strip->getChildByName("task_skip_btn");
+  ASSERT_NE(more, nullptr);
+  more->setVisible(true);
+  touch.tapNode(more);
+  frames.step();
+  EXPECT_NE(scene->getChildByName("CTaskLayer"), nullptr);
+}
+
 TEST_F(TaskStrip, TheJumpOpensThePlaceOfTheTask) {
   struct Case {
     int main, sub;
@@ -179,6 +206,26 @@ TEST_F(TaskStrip, TheJumpOpensThePlaceOfTheTask) {
       open->removeFromParent();
     }
   }
+  // The boss building's panel, for 23 on its left tab.
+  CTileMap* map = CTileMap::createWithMap(0, "base@%d.tmx", 1, true);
+  ASSERT_NE(map, nullptr);
+  base->addChild(map);
+  CEntity* boss = CUnitMgr::getUnitMgr()->createBuildingUnit(
+      basekit::kUid, 10017, 1, map->convertTileToMapCoord(engine::Vec2(12, 12)), 31, true);
+  ASSERT_NE(boss, nullptr);
+  for (int main : {22, 23}) {
+    SCOPED_TRACE(main);
+    clearTasks();
+    addTask(IPublicData::m_task_info_main, 900, 1, 0, 5, 0, main, 0);
+    base->taskSkip(1, 900);
+    BossInfoLayer* panel = BossInfoLayer::getBossInfoLayer();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getNameID(), 10017);
+    EXPECT_EQ(panel->getEntityID(), 31);
+    EXPECT_EQ(panel->isLeftTab(), main == 23);
+    panel->removeFromParent();
+  }
+
   // An achievement has no jump.
   clearTasks();
   addAchievement(7, 1, 3);

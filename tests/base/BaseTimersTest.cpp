@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BaseKit.h"
+#include "buildings/ShiledBaseLayer.h"
 #include "engine/scene/Label.h"
 #include "support/FakeClock.h"
 #include "widgets/ShareFunction.h"
@@ -88,6 +89,20 @@ TEST_F(BaseTimers, OneSecondTicks) {
          EXPECT_EQ(t.base->m_pShieldLabel->getString(), "Cooling");
          EXPECT_EQ(t.base->m_pShieldTimeLabel->getString(), ShareFunction::formatTime3(4));
          EXPECT_TRUE(t.base->m_pShieldTimeLabel->isVisible());
+       }},
+      {"the open shield screen is refreshed, the war countdown shown until 0",
+       [](BaseTimers& t) {
+         ShiledBaseLayer* shield = ShiledBaseLayer::create();
+         ASSERT_NE(shield, nullptr);
+         t.base->m_nAllPvpCD = 2;
+         t.tick();
+         EXPECT_EQ(shield->getRefreshCount(), 1);
+         EXPECT_EQ(t.base->m_nAllPvpCD, 1);
+         t.tick();
+         t.tick();
+         EXPECT_EQ(shield->getRefreshCount(), 3);
+         EXPECT_EQ(t.base->m_nAllPvpCD, 0) << "stays at 0";
+         shield->removeFromParent();
        }},
       {"stamina: a step of 3 s pays 2 (2.9 cut) every 4 ticks, the HUD follows",
        [](BaseTimers& t) {
