@@ -138,6 +138,7 @@ TEST_F(BaseLoading, BuildingsComeOnePerFrameWithABarStepEachAndBossRequests) {
   const float before = loading->getProgress();
   answerUntilLoading(r);
   EXPECT_TRUE(log.contains("start initBuidlings()"));
+  const float start = loading->getProgress();
   EXPECT_EQ(playerBuildings(), 0u);
   const float step = 32.0f / static_cast<float>(n);
 
@@ -151,7 +152,7 @@ TEST_F(BaseLoading, BuildingsComeOnePerFrameWithABarStepEachAndBossRequests) {
   }
   EXPECT_EQ(made, (std::vector<size_t>{1, 2, 3, 3, 4, 5, 6}));
   for (int i = 0; i < n; ++i)
-    EXPECT_NEAR(progress[i] - (i == 0 ? progress[0] - step : progress[i - 1]), step, 1e-3)
+    EXPECT_NEAR(progress[i] - (i == 0 ? start : progress[i - 1]), step, 1e-3)
         << "bar step of frame " << i;
   EXPECT_EQ(log.count("building 1 (kind 10009"), 1u) << "one line for the building that could not be made";
 
@@ -159,7 +160,7 @@ TEST_F(BaseLoading, BuildingsComeOnePerFrameWithABarStepEachAndBossRequests) {
   frames.step();
   EXPECT_TRUE(base->areMapTouchesOn());
   EXPECT_NEAR(loading->getProgress() - progress.back(), 2.0f, 1e-3);
-  EXPECT_GT(progress.front(), before);
+  EXPECT_GT(start, before) << "the replies before the base reported too";
 
   // Boss requests: one, for the boss building of level 1, by its kind.
   const auto bossRequests = [&] {
