@@ -20,12 +20,12 @@ class BaseTimers : public BaseTest {
  public:
   // Requests of `cmd` that one tick of `dt` sent; the base's timers are
   // paused while the marker request proves the session sent everything.
-  // `wall`: the wall clock set just before the tick (the flushes move it).
-  size_t tickSends(int cmd, float dt = 1.0f, int64_t wall = 0) {
+  // `before` runs just before the tick: the flushes' frames move the clocks.
+  size_t tickSends(int cmd, const std::function<void()>& before = nullptr) {
     const auto sent = sentBy([&] {
-      if (wall != 0) testsupport::FakeClock::active()->setWallSeconds(wall);
+      if (before) before();
       base->resume();
-      frames.step(dt);
+      frames.step(1.0f);
       base->pause();
     });
     size_t n = 0;
@@ -61,12 +61,16 @@ TEST_F(BaseTimers, OneSecondTicks) {
   const std::vector<Case> cases = {
       {"idle: 9000 s send nothing, 9001 s the logout, again on the next tick",
        [](BaseTimers& t) {
-         const int idle = ComService::ShareComService()->GetIntervalFromLastTime();
-         testsupport::FakeClock::active()->advance(8999 - idle);
-         EXPECT_EQ(t.tickSends(11), 0u);
-         EXPECT_EQ(ComService::ShareComService()->GetIntervalFromLastTime(), 9000);
-         EXPECT_EQ(t.tickSends(11), 1u);
-         EXPECT_EQ(t.tickSends(11), 1u);
+         // The tick reads `seconds` since the last counted reply.
+         auto idleAt = [](int seconds) {
+           return [seconds] {
+             const int idle = ComService::ShareComService()->GetIntervalFromLastTime();
+             testsupport::FakeClock::active()->advance(seconds - 1 - idle);
+           };
+         };
+         EXPECT_EQ(t.tickSends(11, idleAt(9000)), 0u);
+         EXPECT_EQ(t.tickSends(11, idleAt(9001)), 1u);
+         EXPECT_EQ(t.tickSends(11, idleAt(9002)), 1u);
        }},
       {"shield with 1 s left, then the free text",
        [](BaseTimers& t) {
@@ -134,7 +138,8 @@ TEST_F(BaseTimers, OneSecondTicks) {
            IPublicData::m_nStamina_cd = 100;
            // The ticks read 05:00:59, 05:01:00, 05:01:01, 05:01:02.
            std::vector<size_t> refreshes;
-           for (int i = 0; i < 4; ++i) refreshes.push_back(t.tickSends(13, 1.0f, before + i));
+           for (int i = 0; i < 4; ++i) refreshes.push_back(t.tickSends(
+               13, [&] { testsupport::FakeClock::active()->setWallSeconds(before + i); }));
            EXPECT_EQ(refreshes, stamina < 60 ? (std::vector<size_t>{0, 1, 0, 0})
                                              : (std::vector<size_t>{0, 0, 0, 0}));
          }
