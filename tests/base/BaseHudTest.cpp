@@ -234,6 +234,9 @@ TEST_F(BaseHud, ShieldOpensOnBeganAndTheStaminaPopupLastsWhileTheFingerIsDown) {
   touch.began(0, shield);
   EXPECT_NE(scene->getChildByName("ShiledBaseLayer"), nullptr) << "before the finger lifts";
   touch.ended(0, shield);
+  size_t shields = 0;
+  for (engine::Node* child : scene->getChildren()) shields += child->getName() == "ShiledBaseLayer";
+  EXPECT_EQ(shields, 1u) << "the end of the touch opens no second one";
   scene->getChildByName("ShiledBaseLayer")->removeFromParent();
 
   const engine::Vec2 panel = testsupport::TouchInjector::worldCenterOf(hud("btn_staminaLayer"));
@@ -420,6 +423,51 @@ TEST_F(BaseButtons, TextsUsedAsFormatsCannotReadWhatWasNotPassed) {
   press("btn_buy_stamina");
   ASSERT_NE(dialog(), nullptr);
   EXPECT_EQ(dialogText("title_lab"), "Stamina");
+}
+
+}  // namespace
+
+namespace {
+
+class BaseHudAtStart : public BaseTest {};
+
+TEST_F(BaseHudAtStart, EverythingButTheResourcePanelsStartsHiddenAndTheBadgeFollowsTheReport) {
+  IPublicData::m_haveNewArenaReport = true;
+  makeBase();
+  for (const char* name :
+       {"btn_staminaLayer", "btn_medal", "btn_rank", "btn_attack", "btn_elite", "btn_allpvp",
+        "btn_shop", "task_show_btn", "bugle_btn", "set_btn", "activity_btn", "btn_add_worker",
+        "btn_add_shield", "vip_btn", "vip_buffer_btn", "lotteryt_btn", "lotterys_btn",
+        "vipshop_btn"}) {
+    engine::Node* node = hud(name);
+    ASSERT_NE(node, nullptr) << name;
+    EXPECT_FALSE(node->isVisible()) << name;
+  }
+  const struct {
+    int tag;
+    const char* name;
+  } groups[] = {{1, "btn_staminaLayer"}, {2, "btn_add_worker"}, {3, "btn_add_shield"},
+                {5, "btn_medal"},        {6, "btn_attack"},     {7, "btn_shop"},
+                {9, "bugle_btn"},        {10, "set_btn"},       {11, "task_show_btn"},
+                {21, "btn_elite"},       {22, "btn_allpvp"},    {101, "lotteryt_btn"},
+                {102, "vip_btn"},        {103, "vip_buffer_btn"}, {104, "activity_btn"},
+                {105, "lotterys_btn"},   {106, "btn_rank"},     {107, "vipshop_btn"}};
+  for (const auto& g : groups)
+    EXPECT_EQ(base->getUILayout()->getChildByTag(g.tag), hud(g.name)) << g.tag;
+  int panels = 0;
+  for (engine::Node* child : base->getUILayout()->getChildren())
+    if (child->getTag() == -1 && child->isVisible()) ++panels;
+  EXPECT_EQ(panels, 3) << "diamond, steel and gold panels";
+  engine::Node* badge = hud("arena_tips");
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->isVisible());
+  IPublicData::m_haveNewArenaReport = false;
+  base->updateRedTips();
+  EXPECT_FALSE(badge->isVisible());
+  IPublicData::m_haveNewArenaReport = true;
+  base->updateRedTips();
+  EXPECT_TRUE(badge->isVisible());
+  IPublicData::m_haveNewArenaReport = false;
 }
 
 }  // namespace
