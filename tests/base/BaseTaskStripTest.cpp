@@ -150,6 +150,22 @@ TEST_F(TaskStrip, ATapClaimsTheDailyTaskOfTheUserData) {
   EXPECT_EQ(CCommonHandleMsg::getInstance()->getWaitTaskRewardID(), 1001);
 }
 
+TEST_F(TaskStrip, TheLargestTaskIdSurvivesTheUserData) {
+  addTask(IPublicData::m_task_info_main, 2147483647, 1, 2, 2, 1);
+  base->taskShow();
+  EXPECT_EQ(static_cast<long long>(userData()), 21474836471LL);
+  base->showUI(11, true);
+  const auto sent = sentBy([&] {
+    touch.tapNode(strip);
+    frames.step();
+  });
+  ASSERT_EQ(sent.size(), 1u);
+  msg::get_task_reward_send claim;
+  ASSERT_TRUE(claim.ParseFromString(sent[0].body));
+  EXPECT_EQ(claim.type(), 1);
+  EXPECT_EQ(claim.id(), 2147483647);
+}
+
 TEST_F(TaskStrip, ATapOnAnUnfinishedAchievementOnlyRemovesTheTutorialHand) {
   addAchievement(7, 1, 3, 0);
   base->taskShow();
