@@ -1,0 +1,201 @@
+#pragma once
+// Fixture of the home base tests: the widgets' engine and scene, the small
+// tables of tests/fixtures/base (texts, VIP, stamina, system parameters,
+// level-up experience, buildings, unit kinds, animations, sounds and the
+// HUD's ui.xml keys), sprite frames made up on demand (10 x 10 points), and
+// a real session against a loopback game server, so that every request is
+// read back as the server got it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/CBaseLayer.h"
+#include "data/CAnimationConfig.h"
+#include "data/CBuildingData.h"
+#include "data/CLevelupExpXml.h"
+#include "data/CSysParam.h"
+#include "data/CUnitConfig.h"
+#include "data/CVipInfoData.h"
+#include "data/IPublicData.h"
+#include "data/Resolution.h"
+#include "data/StaminaXMLData.h"
+#include "data/UIConfig.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "widgets/CPromptMsg.h"
+#include "engine/ui/Layout.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/ui/Helper.h"
+#include "session/CCommonHandleMsg.h"
+#include "session/ComService.h"
+#include "session/NetLoadingLayer.h"
+#include "support/GameTestServer.h"
+#include "support/SessionTestKit.h"
+#include "widgets/WidgetsTestBase.h"
+
+namespace basekit {
+
+using testsupport::GameTestServer;
+
+inline constexpr int kUid = 5150;
+inline const char kSession[] = "base-kit";
+
+// The home base with its fields in reach of the tests.
+class BasePeer : public CBaseLayer {
+ public:
+  using CBaseLayer::m_bBuildCreating;
+  using CBaseLayer::m_nAllPvpCD;
+  using CBaseLayer::m_nRepairSoundID;
+  using CBaseLayer::m_nSheildBuyCD;
+  using CBaseLayer::m_nSheildCD;
+  using CBaseLayer::m_pExpBar;
+  using CBaseLayer::m_pGoldBar;
+  using CBaseLayer::m_pShieldLabel;
+  using CBaseLayer::m_pShieldTimeLabel;
+  using CBaseLayer::m_pShopNumLabel;
+  using CBaseLayer::m_pStaminaLabel;
+  using CBaseLayer::m_pSteelBar;
+  using CBaseLayer::m_pVipBuffLabel;
+  using CBaseLayer::m_vecBossInfo;
+  using CBaseLayer::m_vecButtonList;
+  using CBaseLayer::m_vecSelectUnits;
+};
+
+class BaseTest : public widgetstest::WidgetsTest {
+ public:
+  using WidgetsTest::audio;
+  using WidgetsTest::frames;
+
+ protected:
+  void SetUp() override {
+    // These tables come before the widgets' and the shipped ones.
+    engine::FileUtils::getInstance()->addSearchPath(GAME_FIXTURE_DIR "/base", true);
+    WidgetsTest::SetUp();
+    RESOLUTION = 1;
+    DEFAULT_RESOLUTION = engine::Size(960, 640);  // s = 720 / 640 on the 1280 x 720 view
+    engine::FileUtils::getInstance()->addSearchPath(env.writable().path(), true);
+    ui = std::make_unique<UIConfig>();
+    ASSERT_TRUE(ui->init());
+    addTable(CVipInfoData::create());
+    addTable(StaminaXMLData::create());
+    addTable(CSysParam::create());
+    addTable(CLevelupExpXml::create());
+    addTable(CBuildingData::create());
+    addTable(CUnitConfig::create());
+    addTable(CAnimationConfig::create());
+    resetPlayer();
+    ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
+    ASSERT_TRUE(server.waitForConnections(1));
+    IPublicData::setSessionIdentity(kUid, kSession);
+  }
+  void TearDown() override {
+    resetPlayer();
+    WidgetsTest::TearDown();
+  }
+
+  template <class T>
+  void addTable(T* table) {
+    ASSERT_NE(table, nullptr);
+    scene->addChild(table);
+  }
+
+  static void resetPlayer() {
+    IPublicData::m_nLv = 1;
+    IPublicData::m_nExp = 0;
+    IPublicData::m_nVipLv = 0;
+    IPublicData::m_nVip_lv_buff = 0;
+    IPublicData::m_nStamina = 0;
+    IPublicData::m_nStamina_cd = -1;
+    IPublicData::m_nStamina_buy = 0;
+    IPublicData::m_nMaxWorker = 1;
+    IPublicData::m_nCurWorker = 0;
+    IPublicData::m_nGold = IPublicData::m_nSteel = IPublicData::m_nDiamond = 0;
+    IPublicData::m_nGoldStore = IPublicData::m_nSteelStore = IPublicData::m_nAtomicStore = 0;
+    IPublicData::m_task_info_main.Clear();
+    IPublicData::m_task_info_everyday.Clear();
+    IPublicData::m_task_achievement.Clear();
+    CBaseLayer::m_bIsNewPlayerIsOver = false;
+  }
+
+  // The base as the loading screen makes it; its first request (10 or 13)
+  // armed the wait overlay, which swallows touches and is lifted here.
+  BasePeer* makeBase() {
+    auto* made = engine::createNode<BasePeer>();
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(made != nullptr ? made->getParent() : nullptr, scene);
+    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) {
+      wait->setCmdRecv(10);
+      wait->setCmdRecv(13);
+    }
+    base = made;
+    return made;
+  }
+
+  std::vector<GameTestServer::Frame> requests() const {
+    std::vector<GameTestServer::Frame> out;
+    for (const auto& f : server.frames())
+      if (f.cmd != ComService::kHeartbeatCmd) out.push_back(f);
+    return out;
+  }
+  // The requests `act` made, in order: a marker request (81) after it
+  // proves the session had sent everything before it.
+  std::vector<GameTestServer::Frame> sentBy(const std::function<void()>& act) {
+    auto flush = [&] {
+      const size_t at = requests().size();
+      CCommonHandleMsg::getInstance()->sendPickArenaRandom();
+      EXPECT_TRUE(testsupport::pumpUntil([&] {
+        const auto r = requests();
+        return r.size() > at && r.back().cmd == 81;
+      }));
+      // The marker armed the wait overlay, which would swallow the next taps.
+      if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(81);
+    };
+    flush();
+    const size_t before = requests().size();
+    act();
+    flush();
+    const auto r = requests();
+    return std::vector<GameTestServer::Frame>(r.begin() + before, r.end() - 1);
+  }
+  std::vector<int> cmdsSentBy(const std::function<void()>& act) {
+    std::vector<int> out;
+    for (const auto& f : sentBy(act)) out.push_back(f.cmd);
+    return out;
+  }
+
+  // The first node of that name under `root`, depth first.
+  static engine::Node* find(engine::Node* root, const std::string& name) {
+    if (root == nullptr) return nullptr;
+    if (root->getName() == name) return root;
+    for (engine::Node* child : root->getChildren())
+      if (engine::Node* found = find(child, name)) return found;
+    return nullptr;
+  }
+  engine::Node* hud(const char* name) const { return find(base->getUILayout(), name); }
+  // The rising prompts on the scene that show that picture.
+  size_t promptsOf(int picture) const {
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(
+        "pzts_" + std::to_string(picture) + ".png");
+    size_t n = 0;
+    for (engine::Node* child : scene->getChildren()) {
+      if (dynamic_cast<CPromptMsg*>(child) == nullptr) continue;
+      for (engine::Node* content : child->getChildren()) {
+        auto* sprite = dynamic_cast<engine::Sprite*>(content);
+        n += sprite != nullptr && frame != nullptr && sprite->getSpriteFrame() == frame;
+      }
+    }
+    return n;
+  }
+
+  testsupport::SessionTestKit kit;
+  GameTestServer server;
+  std::unique_ptr<UIConfig> ui;
+
+ public:
+  BasePeer* base = nullptr;
+};
+
+}  // namespace basekit
