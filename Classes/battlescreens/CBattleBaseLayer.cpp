@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "widgets/ShareFunction.h"
 
 void CBattleBaseLayer::BattleEnd(bool win, bool send) {
   engine::Director::getInstance()->setTimeScale(1);
@@ -10,4 +11,8 @@ void CBattleBaseLayer::BattleEnd(bool win, bool send) {
   unscheduleUpdate();
   m_bWin = win;
   m_bBattleEnded = true;
+}
+
+engine::Node* CBattleBaseLayer::getUINode(int a, int b) {
+  return ShareFunction::getChildByTags(this, a, b);
 }

@@ -17,6 +17,12 @@ class CBattleBaseLayer : public engine::Layer {
   virtual void BattleEnd(bool win, bool send);
 
   bool isWin() const { return m_bWin; }
+  // Troops of a kind left on the battle's troop bar (the bar is not built
+  // yet: none).
+  int getTroopNum(int /*id*/) const { return 0; }
+  // Guide hook: the screen's child tagged `a`, or its child tagged `b`
+  // (the screen's widgets are not built yet).
+  engine::Node* getUINode(int a, int b);
 
  protected:
   CBattleBaseLayer() = default;

@@ -9,6 +9,7 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/GeneralSkillImpl.h"
 #include "data/IPublicData.h"
+#include "widgets/ShareFunction.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 
@@ -21,13 +22,6 @@ constexpr int kHitsPerPoint = 50;
 constexpr int kMeterFull = 50;
 constexpr int kDamageSkill = 3;  // general skill raising the damage counted on a boss
 
-// The fraction cut off toward zero; beyond the int range the nearest end.
-int clampToInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  return static_cast<int>(v);
-}
 
 }  // namespace
 
@@ -52,7 +46,7 @@ void Boss::initData() {
     const msg::bb_skill_info& stage = m_skillStages.Get(m_nStageIndex);
     const long long sum = static_cast<long long>(stage.base_attack()) +
                           static_cast<long long>(stage.plus_attack()) * m_pEntity->getLv();
-    atk = clampToInt(static_cast<double>(static_cast<float>(sum) *
+    atk = ShareFunction::clampToInt(static_cast<double>(static_cast<float>(sum) *
                                          (static_cast<float>(m_nAtkPlus) / 100.0f + 1.0f)));
   }
   m_pEntity->setPropValue(CEntity::PROP_GROUND_ATK, Value(atk));
@@ -71,11 +65,11 @@ void Boss::delHp(int damage) {
   int p3 = 0;
   if (GeneralSkillImpl::getGSkillImpl()->getSkillParam(IPublicData::m_nUID, kDamageSkill, p1, p2,
                                                        p3)) {
-    damage = clampToInt(static_cast<double>(damage) *
+    damage = ShareFunction::clampToInt(static_cast<double>(damage) *
                         (1.0 + static_cast<double>(static_cast<float>(p1) / 100.0f)));
   }
   // The total stops at the largest int instead of wrapping round.
-  const int total = clampToInt(static_cast<double>(static_cast<long long>(old) + damage));
+  const int total = ShareFunction::clampToInt(static_cast<double>(static_cast<long long>(old) + damage));
   gain += total / kDamagePerPoint - old / kDamagePerPoint;
   m_nDamage = m_pEncrpt->encryptValue(total);
   gain += (m_nHitCount + 1) / kHitsPerPoint - m_nHitCount / kHitsPerPoint;

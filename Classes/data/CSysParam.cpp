@@ -6,6 +6,7 @@
 #include "data/ConfigTable.h"
 #include "data/TableDumpLoader.h"
 #include "engine/core/Log.h"
+#include "widgets/ShareFunction.h"
 
 std::map<std::string, MapRow> CSysParam::m_mapSysParam;
 
@@ -17,13 +18,6 @@ void addRow(const DumpRecord& record) {
   CSysParam::m_mapSysParam.emplace(std::move(fid), std::move(row));  // the first Fid wins
 }
 
-// A float result as an int: NaN gives 0, the range saturates.
-int clampToInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
 
 }  // namespace
 
@@ -69,13 +63,13 @@ int CSysParam::exchange(const char* fid, long long amount) {
   if (!value(fid, &rate) || rate == 0.0f || !std::isfinite(rate)) return 0;
   // Single precision as the rates are kept, the quotient rounded up.
   float quotient = static_cast<float>(amount) / rate;
-  return clampToInt(std::ceil(static_cast<double>(quotient)));
+  return ShareFunction::clampToInt(std::ceil(static_cast<double>(quotient)));
 }
 
 int CSysParam::whole(const char* fid) {
   float v = 0;
   if (!value(fid, &v)) return 0;
-  return clampToInt(std::trunc(static_cast<double>(v)));
+  return ShareFunction::clampToInt(std::trunc(static_cast<double>(v)));
 }
 
 int CSysParam::timeToDiamond(int seconds) { return exchange("TIME_TO_DA", seconds); }
