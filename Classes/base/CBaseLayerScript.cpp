@@ -90,8 +90,8 @@ void CBaseLayer::showTroopLayer(bool show) {
     return sprite;
   };
   m_pTroopPanel = panel("zd_dw_fzk_left", 920, 0, kLeftPanelTag);
-  m_pSkillPanel = panel("zd_dw_fzk_right", 700, m_pUILayout->getContentSize().width,
-                        kRightPanelTag);
+  m_pSkillPanel =
+      panel("zd_dw_fzk_right", 700, m_pUILayout->getContentSize().width, kRightPanelTag);
 }
 
 void CBaseLayer::addTroopLayerArmy(int id, int lv, int count) {
@@ -114,8 +114,8 @@ void CBaseLayer::addTroopItem(const std::string& frame, int type, int id, int lv
     return;
   }
   std::vector<TROOP_ITEM>& items = left ? m_vecTroopItems : m_vecSkillItems;
-  CNodeButton* button = CNodeButton::create(engine::Sprite::createWithSpriteFrameName(frame),
-                                            nullptr, nullptr);
+  CNodeButton* button =
+      CNodeButton::create(engine::Sprite::createWithSpriteFrameName(frame), nullptr, nullptr);
   if (button == nullptr) {
     engine::log("CBaseLayer: troops entry %s could not be made", frame.c_str());
     return;
@@ -147,11 +147,11 @@ void CBaseLayer::showGuide(int tag, int child, int step, bool flag) {
   engine::Node* node = hudChild(tag);
   if (!flag) {
     if (node == nullptr) return;
-    if (CAnimation* hand = CAnimation::createAnimation(GuideLayer::kHandAnimation,
-                                                       engine::Vec2::ZERO)) {
+    if (CAnimation* hand =
+            CAnimation::createAnimation(GuideLayer::kHandAnimation, engine::Vec2::ZERO)) {
       hand->setTag(GuideLayer::kHandTag);
-      hand->setPosition(engine::Vec2(node->getContentSize().width / 2,
-                                     node->getContentSize().height / 2));
+      hand->setPosition(
+          engine::Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
       node->addChild(hand, kHandZ);
     }
     return;
@@ -183,9 +183,8 @@ void CBaseLayer::playAni(int id, const engine::Vec2& mapPoint) {
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
   CAnimation* animation = CAnimation::createAnimation(
-      id, engine::Vec2::ZERO, [this](int ended, const std::string& movement) {
-        return callbackAniEnd(ended, movement);
-      });
+      id, engine::Vec2::ZERO,
+      [this](int ended, const std::string& movement) { return callbackAniEnd(ended, movement); });
   if (animation == nullptr) return;
   animation->setPosition(mapPoint);
   map->addUnit(animation, kAnimationDrawOrder);

@@ -10,7 +10,7 @@ class CBattleBaseLayer : public engine::Layer {
  public:
   // True while the battle has not ended.
   bool isInBattle() const { return !m_bBattleEnded; }
-  // Resets the engine's time scale to 1; unless the battle had already ended,
+  // Resets the engine's time scale to 1 and stops the tutorial guide; unless the battle had already ended,
   // stops the per-frame update, records `win` and marks the battle ended.
   // With `send` the mode's end command is due (the end record is not built
   // yet; one log line notes it).

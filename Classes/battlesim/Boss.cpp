@@ -9,9 +9,9 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/GeneralSkillImpl.h"
 #include "data/IPublicData.h"
-#include "widgets/ShareFunction.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "widgets/ShareFunction.h"
 
 using engine::Value;
 
@@ -21,7 +21,6 @@ constexpr int kDamagePerPoint = 200;
 constexpr int kHitsPerPoint = 50;
 constexpr int kMeterFull = 50;
 constexpr int kDamageSkill = 3;  // general skill raising the damage counted on a boss
-
 
 }  // namespace
 
@@ -46,8 +45,8 @@ void Boss::initData() {
     const msg::bb_skill_info& stage = m_skillStages.Get(m_nStageIndex);
     const long long sum = static_cast<long long>(stage.base_attack()) +
                           static_cast<long long>(stage.plus_attack()) * m_pEntity->getLv();
-    atk = ShareFunction::clampToInt(static_cast<double>(static_cast<float>(sum) *
-                                         (static_cast<float>(m_nAtkPlus) / 100.0f + 1.0f)));
+    atk = ShareFunction::clampToInt(static_cast<double>(
+        static_cast<float>(sum) * (static_cast<float>(m_nAtkPlus) / 100.0f + 1.0f)));
   }
   m_pEntity->setPropValue(CEntity::PROP_GROUND_ATK, Value(atk));
   m_pEntity->setPropValue(CEntity::PROP_AIR_ATK, Value(atk));
@@ -65,11 +64,12 @@ void Boss::delHp(int damage) {
   int p3 = 0;
   if (GeneralSkillImpl::getGSkillImpl()->getSkillParam(IPublicData::m_nUID, kDamageSkill, p1, p2,
                                                        p3)) {
-    damage = ShareFunction::clampToInt(static_cast<double>(damage) *
-                        (1.0 + static_cast<double>(static_cast<float>(p1) / 100.0f)));
+    damage = ShareFunction::clampToInt(
+        static_cast<double>(damage) * (1.0 + static_cast<double>(static_cast<float>(p1) / 100.0f)));
   }
   // The total stops at the largest int instead of wrapping round.
-  const int total = ShareFunction::clampToInt(static_cast<double>(static_cast<long long>(old) + damage));
+  const int total =
+      ShareFunction::clampToInt(static_cast<double>(static_cast<long long>(old) + damage));
   gain += total / kDamagePerPoint - old / kDamagePerPoint;
   m_nDamage = m_pEncrpt->encryptValue(total);
   gain += (m_nHitCount + 1) / kHitsPerPoint - m_nHitCount / kHitsPerPoint;

@@ -18,7 +18,6 @@ void addRow(const DumpRecord& record) {
   CSysParam::m_mapSysParam.emplace(std::move(fid), std::move(row));  // the first Fid wins
 }
 
-
 }  // namespace
 
 CSysParam::CSysParam() {}

@@ -57,7 +57,9 @@ bool GuideLayer::init() {
   if (scene == nullptr) return false;
   auto* listener = engine::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
-  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+    return onTouchBegan(t, e);
+  };
   listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
   engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
       listener, this);
@@ -134,7 +136,8 @@ bool GuideLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
   if (m_mapPoint.x == 0 && m_mapPoint.y == 0) return m_nStep >= 0;
   if (m_bMapFilter) {
     CTileMap* map = CTileMap::getTileMap();
-    if (map == nullptr || !boxAround(m_mapPoint).containsPoint(map->convertScreenToMapCoord(location)))
+    if (map == nullptr ||
+        !boxAround(m_mapPoint).containsPoint(map->convertScreenToMapCoord(location)))
       return true;
   }
   LuaFunc::callGuideTouch(m_nStep);

@@ -324,9 +324,9 @@ bool LuaFunc::isLayerOpen(int tag) {
 
 int LuaFunc::getMenuNameID() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  auto* menu =
-      scene != nullptr ? dynamic_cast<CBuildingMenu*>(scene->getChildByTag(CBuildingMenu::kTag))
-                       : nullptr;
+  auto* menu = scene != nullptr
+                   ? dynamic_cast<CBuildingMenu*>(scene->getChildByTag(CBuildingMenu::kTag))
+                   : nullptr;
   return menu != nullptr ? menu->getNameID() : 0;
 }
 
@@ -345,13 +345,13 @@ void LuaFunc::playbasecar(const engine::Vec2& fromTile, const engine::Vec2& toTi
   car->setTag(kBaseCarTag);
   map->addUnit(car, kBaseCarDrawOrder);
   // The action runs on the car, so the car is alive when the call comes.
-  car->runAction(engine::Sequence::create(
-      engine::MoveTo::create(kBaseCarSeconds, to), engine::CallFunc::create([car] {
-        if (CBaseLayer* base = CBaseLayer::getBaseLayer())
-          base->callbackBasecarEnd(car);
-        else
-          car->removeFromParent();
-      })));
+  car->runAction(engine::Sequence::create(engine::MoveTo::create(kBaseCarSeconds, to),
+                                          engine::CallFunc::create([car] {
+                                            if (CBaseLayer* base = CBaseLayer::getBaseLayer())
+                                              base->callbackBasecarEnd(car);
+                                            else
+                                              car->removeFromParent();
+                                          })));
 }
 
 void LuaFunc::openLayer(int tag) {

@@ -46,12 +46,14 @@ bool TalkLayer::init() {
   if (!sheet.empty()) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
 
   m_visibleSize = director->getVisibleSize();
-  m_fScale = DEFAULT_RESOLUTION.height > 0 ? m_visibleSize.height / DEFAULT_RESOLUTION.height
-                                           : 1.0f;
+  m_fScale =
+      DEFAULT_RESOLUTION.height > 0 ? m_visibleSize.height / DEFAULT_RESOLUTION.height : 1.0f;
 
   auto* listener = engine::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
-  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+    return onTouchBegan(t, e);
+  };
   listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
   director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
@@ -116,8 +118,7 @@ void TalkLayer::showTalk() {
   const float boxHeight = box != nullptr ? box->getContentSize().height : 0.0f;
   engine::Label* text = engine::Label::createWithSystemFont(line.text, kFont, highResolution(42));
   if (text == nullptr) return;
-  text->setDimensions(m_visibleSize.width - portrait->getContentSize().width - 50,
-                      boxHeight - 30);
+  text->setDimensions(m_visibleSize.width - portrait->getContentSize().width - 50, boxHeight - 30);
   text->setAnchorPoint(engine::Vec2(0, 0));
   text->setPosition(right ? engine::Vec2(50, 0)
                           : engine::Vec2(portrait->getBoundingBox().getMaxX(), 0));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ScriptKit.h"
+#include "battlescreens/CBattleLayer.h"
 #include "battlesim/CTileMap.h"
 #include "data/CAnimationConfig.h"
 #include "data/Resolution.h"
@@ -111,8 +112,9 @@ TEST_F(GuideLayerTest, ATargetWithoutSizeIsHitInAHundredByFiftyBox) {
     bool hit;
   };
   const Case cases[] = {
-      {0, 0, Vec2(49, 0), true},     {0, 0, Vec2(-49, 0), true},  {0, 0, Vec2(51, 0), false},
-      {0, 0, Vec2(0, 24), true},     {0, 0, Vec2(0, -24), true},  {0, 0, Vec2(0, 26), false},
+      {0, 0, Vec2(49, 0), true},     {0, 0, Vec2(-49, 0), true},
+      {0, 0, Vec2(51, 0), false},    {0, 0, Vec2(0, 24), true},
+      {0, 0, Vec2(0, -24), true},    {0, 0, Vec2(0, 26), false},
       {2, 1.5f, Vec2(74, 0), true},  {2, 1.5f, Vec2(76, 0), false},
       {2, 1.5f, Vec2(0, -37), true}, {2, 1.5f, Vec2(0, -38.5f), false},
   };
@@ -194,6 +196,14 @@ TEST_F(GuideLayerTest, ATargetWhoseScreenCloseDuringItsStepIsNeverTouchedFreed) 
   guide()->stop();
   touch.tap(Vec2(300, 300));
   EXPECT_EQ(belowTouches, 1);
+}
+
+TEST_F(GuideLayerTest, TheEndOfABattleStopsTheGuide) {
+  CBattleLayer* battle = CBattleLayer::create();
+  ASSERT_NE(battle, nullptr);
+  guide()->setGuide(2, nullptr);
+  battle->BattleEnd(true, false);
+  EXPECT_EQ(guide()->getStep(), -1);
 }
 
 }  // namespace

@@ -210,7 +210,8 @@ TEST_F(ScriptBaseTest, BuildBuildingUnitStartsALevelZeroConstruction) {
   EXPECT_EQ(request.posy(), 21);
   EXPECT_EQ(request.local_id(), static_cast<int>(number("a")));
   for (const char* name : {"a", "b"}) {
-    auto* planned = dynamic_cast<CBuildingUnit*>(mgr->getEntityByID(static_cast<int>(number(name))));
+    auto* planned =
+        dynamic_cast<CBuildingUnit*>(mgr->getEntityByID(static_cast<int>(number(name))));
     ASSERT_NE(planned, nullptr) << name;
     EXPECT_EQ(planned->getLv(), 0) << name;
     EXPECT_TRUE(planned->isPlanBuild()) << name;
@@ -219,9 +220,8 @@ TEST_F(ScriptBaseTest, BuildBuildingUnitStartsALevelZeroConstruction) {
 
 TEST_F(ScriptBaseTest, TaskProgressAndClaimReachTheServer) {
   GuideLayer::getGuideLayer()->setGuide(3, nullptr);
-  const auto sent = sentBy([&] {
-    ASSERT_EQ(run("LuaFunc:finishTaskCond(-2.7, 0/0) LuaFunc:finishTask(1001)"), 0);
-  });
+  const auto sent = sentBy(
+      [&] { ASSERT_EQ(run("LuaFunc:finishTaskCond(-2.7, 0/0) LuaFunc:finishTask(1001)"), 0); });
   ASSERT_EQ(sent.size(), 2u);
   ASSERT_EQ(sent[0].cmd, 63);
   msg::finish_task_cond_send progress;

@@ -66,7 +66,8 @@ TEST_F(ScriptBridgeTest, ArgumentErrorsNameTheFunctionAndTheArgument) {
   const std::vector<Case> cases = {
       {"LuaFunc:moveMap(nil)", "moveMap", "argument #2 is 'nil'"},
       {"LuaFunc:moveMap({x = 1, y = 2})", "moveMap", "argument #2 is 'table'; 'Vec2' expected"},
-      {"LuaFunc:showTroopLayer(1)", "showTroopLayer", "argument #2 is 'number'; 'boolean' expected"},
+      {"LuaFunc:showTroopLayer(1)", "showTroopLayer",
+       "argument #2 is 'number'; 'boolean' expected"},
       {"LuaFunc:getUserID(1)", "getUserID", "argument #2"},
       {"LuaFunc:showGuide(1, 2, 3, true, 5)", "showGuide", "argument #6"},
       {"LuaFunc.getUserID()", "getUserID", "argument #1"},

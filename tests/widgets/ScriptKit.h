@@ -50,8 +50,8 @@ class ScriptTest : public widgetstest::WidgetsTest {
   std::string text(const char* name) {
     lua_State* L = lua()->getLuaState();
     lua_getglobal(L, name);
-    std::string v = lua_isstring(L, -1) ? lua_tostring(L, -1)
-                                         : "<" + std::string(luaL_typename(L, -1)) + ">";
+    std::string v =
+        lua_isstring(L, -1) ? lua_tostring(L, -1) : "<" + std::string(luaL_typename(L, -1)) + ">";
     lua_pop(L, 1);
     return v;
   }

@@ -123,7 +123,7 @@ TEST_F(TalkLayerTest, ATalkStartedFromTheEndOfTheLastReplacesIt) {
   )");
   ASSERT_EQ(run("LuaFunc:showTalk(2)"), 0);
   EXPECT_EQ(line(), "again");
-  frames.step();  // the first layer is held by the scene alone now
+  frames.step();              // the first layer is held by the scene alone now
   touch.tap(Vec2(640, 360));  // ends talk 2 inside its own touch handler
   EXPECT_EQ(text("overs"), "2;");
   ASSERT_NE(talk(), nullptr);
