@@ -206,4 +206,17 @@ TEST_F(GuideLayerTest, TheEndOfABattleStopsTheGuide) {
   EXPECT_EQ(guide()->getStep(), -1);
 }
 
+TEST_F(GuideLayerTest, AMapStepAtMapPointZeroBlocksLikeAStepWithoutTarget) {
+  // Without a tile map the step's map point stays (0, 0).
+  ASSERT_EQ(run("LuaFunc:showGuideInMap(LuaFunc:Vec2Maker(5, 5), 3)"), 0);
+  EXPECT_EQ(guide()->getStep(), 3);
+  EXPECT_EQ(guide()->getMapPoint(), Vec2(0, 0));
+  touch.tap(Vec2(640, 360));
+  EXPECT_EQ(touches(), 0);
+  EXPECT_EQ(belowTouches, 0);
+  ASSERT_EQ(run("LuaFunc:stopGuide(3)"), 0);
+  touch.tap(Vec2(640, 360));
+  EXPECT_EQ(belowTouches, 1);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
+#include "battlescreens/WinSettlementLayer.h"
 #include "buildings/ShopUILayer.h"
 #include "campaign/BattleSelectLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
@@ -46,6 +47,7 @@ const char kEntities[] =
     "<Entity id=\"1001\" type=\"100\"/>"
     "<Entity id=\"10000\" type=\"0\"><Tile value=\"0,0\"/></Entity>"
     "<Entity id=\"10009\" type=\"0\"><Tile value=\"0,0\"/></Entity>"
+    "<Entity id=\"30000\" type=\"1\"><Tile value=\"0,0\"/></Entity>"
     "</EntityConfig>";
 
 class BaseForScripts : public CBaseLayer {
@@ -405,6 +407,65 @@ TEST_F(ScriptBaseTest, BaseFunctionsWithoutABaseDoNothing) {
   EXPECT_EQ(number("built"), 0);
   EXPECT_EQ(number("troops"), 0);
   EXPECT_EQ(GuideLayer::m_pGuide, nullptr);
+}
+
+TEST_F(ScriptBaseTest, BuildingsWallsStoresAndRemoval) {
+  ASSERT_EQ(run(R"(
+    uid = LuaFunc:getUserID()
+    hall = LuaFunc:createBuildingUnit(uid, 10009, 2, LuaFunc:Vec2Maker(6, 6))
+    tank = LuaFunc:createCombatUnit(uid, 1001, 1, LuaFunc:Vec2Maker(9, 9), 0)
+    LuaFunc:setBuildingRes(hall, 1, 300)
+    LuaFunc:setBuildingRes(tank, 1, 300)
+    LuaFunc:setBuildingRes(424242, 1, 300)
+    LuaFunc:createRampart(uid, 1, LuaFunc:Vec2Maker(15, 5), LuaFunc:Vec2Maker(15, 8))
+    LuaFunc:removeUnit(tank)
+    LuaFunc:removeUnit(424242)
+  )"),
+            0);
+  auto* hall = dynamic_cast<CBuildingUnit*>(mgr->getEntityByID(static_cast<int>(number("hall"))));
+  ASSERT_NE(hall, nullptr);
+  EXPECT_EQ(hall->getLv(), 2);
+  EXPECT_EQ(map->getOccupy(Vec2(6, 6)), hall) << "the building takes its tiles";
+  EXPECT_EQ(hall->getStoreResource().gold(), 300) << "only the building's store changed";
+  EXPECT_EQ(mgr->getEntityByID(static_cast<int>(number("tank"))), nullptr) << "removed";
+  EXPECT_EQ(mgr->getEntityByNameID(30000).size(), 4u) << "a wall piece on each tile of the line";
+}
+
+TEST_F(ScriptBaseTest, ReadsPopUpsAndTheSettlement) {
+  IPublicData::m_battle_info.mutable_resource()->set_gold(11);
+  IPublicData::m_battle_info.mutable_resource()->set_steel(12);
+  IPublicData::m_battle_info.mutable_resource()->set_oil(13);
+  IPublicData::m_nCurTroops = 20;
+  IPublicData::m_nTrainingTroops = 5;
+  ASSERT_EQ(run(R"(
+    function callLayerOpen(tag) opened = tag end
+    res = LuaFunc:getResGold() .. "," .. LuaFunc:getResSteel() .. "," .. LuaFunc:getResOil()
+    pop = LuaFunc:getPopulation(false) .. "," .. LuaFunc:getPopulation(true)
+    menu = LuaFunc:getMenuNameID()
+    LuaFunc:showVipTip()
+    open = tostring(LuaFunc:isLayerOpen(1034)) .. "," .. tostring(LuaFunc:isLayerOpen(1043))
+    LuaFunc:showResultLayer(100, 200, 3, 2)
+  )"),
+            0);
+  IPublicData::m_battle_info.Clear();
+  IPublicData::m_nCurTroops = IPublicData::m_nTrainingTroops = 0;
+  EXPECT_EQ(text("res"), "11,12,13");
+  EXPECT_EQ(text("pop"), "20,25");
+  EXPECT_EQ(number("menu"), 0) << "no building menu open";
+  EXPECT_EQ(number("opened"), 1034) << "the VIP pop-up reports its opening";
+  EXPECT_EQ(text("open"), "true,false");
+  WinSettlementLayer* settlement = WinSettlementLayer::getWinSettlementLayer();
+  ASSERT_NE(settlement, nullptr);
+  EXPECT_EQ(settlement->getEndInfo().star(), 2);
+  EXPECT_EQ(settlement->getEndInfo().resource().steel(), 200);
+  ASSERT_TRUE(settlement->hasReward());
+  EXPECT_EQ(settlement->getReward().resource().gold(), 100);
+  EXPECT_EQ(settlement->getReward().resource().diamond(), 3);
+
+  ShopUILayer* shop = ShopUILayer::create();
+  ASSERT_NE(shop, nullptr);
+  ASSERT_EQ(run("LuaFunc:setShopTouch(false)"), 0);
+  EXPECT_FALSE(shop->isTouch());
 }
 
 }  // namespace
