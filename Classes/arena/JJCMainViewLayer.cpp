@@ -3,6 +3,7 @@
 #include "data/IPublicData.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "widgets/ShareFunction.h"
 
 namespace {
 const char* const kName = "JJCMainViewLayer";
@@ -40,4 +41,8 @@ void JJCMainViewLayer::updateRedTips() {
 
 void JJCMainViewLayer::tickChallengeCd(float) {
   if (IPublicData::m_nChallenge_cd > 0) --IPublicData::m_nChallenge_cd;
+}
+
+engine::Node* JJCMainViewLayer::getUINode(int a, int b) {
+  return ShareFunction::getChildByTags(this, a, b);
 }

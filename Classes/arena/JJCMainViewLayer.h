@@ -27,6 +27,9 @@ class JJCMainViewLayer : public engine::Layer {
   // Shows the records red dot exactly when IPublicData::m_haveNewArenaReport
   // is set (nothing to show while the dot is not built).
   void updateRedTips();
+  // Guide hook: the screen's child tagged `a`, or its child tagged `b`
+  // (the screen's widgets are not built yet).
+  engine::Node* getUINode(int a, int b);
 
  protected:
   JJCMainViewLayer() = default;

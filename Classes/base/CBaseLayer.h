@@ -194,6 +194,38 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
 
   bool isBuildCreating() const { return m_bBuildCreating; }
 
+  // --- script bridge and guide hooks (CBaseLayerScript.cpp) ---
+  // Confirms a planned building: sends 30 (kind, tile, entity id as the
+  // local id) and ends the placement.
+  void buildStart(CBuildingUnit* building);
+  // From now on the screen ignores every touch.
+  void disableTouch();
+  bool isTouchDisabled() const { return m_bTouchDisabled; }
+  // Removes the troops panels (tags 15 left, 18 right) and their entries;
+  // with `show` builds two empty ones.
+  void showTroopLayer(bool show);
+  // Entry "dwzs_tb_%d.png" of a troop kind (and its sprite sheet);
+  // "jn_xtu_%d.png" of a skill. Ids up to 100000 go left, others right.
+  // Nothing while the panels are not shown.
+  void addTroopLayerArmy(int id, int lv, int count);
+  void addTroopLayerSkill(int id, int lv, int count);
+  // One entry button named `frame`; `type` 0 troop, 1 skill.
+  void addTroopItem(const std::string& frame, int type, int id, int lv, int count);
+  // Count of the first entry with that id (left first); 0 when none.
+  int getTroopNum(int id);
+  // The tutorial hand on a HUD item (15/18 a troops-panel entry by id, 16 the
+  // player's first living building of name id `child` on the map, other tags
+  // the HUD child or its child `child`); with `flag` clear only a hand
+  // (tag 999) at the HUD child's centre, without touch filtering.
+  void showGuide(int tag, int child, int step, bool flag);
+  // Animation `id` at a map point on the tile map (draw order 2000); its end
+  // raises callAniEnd(id) and removes it.
+  void playAni(int id, const engine::Vec2& mapPoint);
+  bool callbackAniEnd(int id, const std::string& movement);
+  // The base car has arrived: removes it (only it: the map hand carries tag
+  // 999 too) and raises callAniEnd(0).
+  void callbackBasecarEnd(engine::Node* car);
+
  protected:
   friend struct engine::Creator;
   CBaseLayer() = default;

@@ -29,6 +29,13 @@ WinSettlementLayer* WinSettlementLayer::create() {
   return layer;
 }
 
+WinSettlementLayer* WinSettlementLayer::createWithData(const msg::battle_end_info& info,
+                                                      CBattleBaseLayer*) {
+  WinSettlementLayer* layer = create();
+  if (layer != nullptr) layer->m_endInfo = info;
+  return layer;
+}
+
 bool WinSettlementLayer::init() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (!scene || !engine::Layer::init()) return false;

@@ -9,6 +9,8 @@
 #include "engine/scene/Layer.h"
 #include "messages/msg.pb.h"
 
+class CBattleBaseLayer;
+
 class WinSettlementLayer : public engine::Layer {
  public:
   static constexpr const char* kName = "WinSettlementLayer";
@@ -16,6 +18,11 @@ class WinSettlementLayer : public engine::Layer {
   // Creates the screen, applies kept values and adds it to the running scene
   // under its name; null without a running scene.
   static WinSettlementLayer* create();
+  // The victory settlement of an end record; `screen` is the battle screen
+  // that ended (null when a script opens it).
+  static WinSettlementLayer* createWithData(const msg::battle_end_info& info,
+                                            CBattleBaseLayer* screen);
+  const msg::battle_end_info& getEndInfo() const { return m_endInfo; }
   bool init() override;
   // The running scene's child named "WinSettlementLayer", or null.
   static WinSettlementLayer* getWinSettlementLayer();
@@ -43,4 +50,5 @@ class WinSettlementLayer : public engine::Layer {
   int m_nPreRank = 0;
   bool m_bHasReward = false;
   msg::end_attack_reward m_reward;
+  msg::battle_end_info m_endInfo;
 };

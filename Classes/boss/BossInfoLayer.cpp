@@ -2,6 +2,7 @@
 
 #include "widgets/LayerTag.h"
 #include "widgets/ScreenOpener.h"
+#include "widgets/ShareFunction.h"
 
 namespace {
 const char* const kName = "BossInfoLayer";
@@ -23,4 +24,8 @@ BossInfoLayer* BossInfoLayer::getBossInfoLayer() {
 int BossInfoLayer::getRepairShown(int bossId) const {
   auto it = m_repairs.find(bossId);
   return it != m_repairs.end() ? it->second : -1;
+}
+
+engine::Node* BossInfoLayer::getUINode(int a, int b) {
+  return ShareFunction::getChildByTags(this, a, b);
 }

@@ -23,6 +23,9 @@ class BossInfoLayer : public engine::Layer {
   // Repair seconds last shown for a boss; -1 when none was shown.
   int getRepairShown(int bossId) const;
   void goLeftBtn() { m_bLeftTab = true; }
+  // Guide hook: the screen's child tagged `a`, or its child tagged `b`
+  // (the screen's widgets are not built yet).
+  engine::Node* getUINode(int a, int b);
   bool isLeftTab() const { return m_bLeftTab; }
 
  protected:

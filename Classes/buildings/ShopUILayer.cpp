@@ -2,8 +2,13 @@
 
 #include "widgets/LayerTag.h"
 #include "widgets/ScreenOpener.h"
+#include "widgets/ShareFunction.h"
 
 ShopUILayer* ShopUILayer::create() {
   return ScreenOpener::addToRunningScene(engine::createNode<ShopUILayer>(), LAYER_TAG_POPUP_Z,
                                          LAYER_TAG_SHOP, "ShopUILayer");
+}
+
+engine::Node* ShopUILayer::getUINode(int a, int b) {
+  return ShareFunction::getChildByTags(this, a, b);
 }

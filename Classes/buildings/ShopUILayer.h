@@ -13,6 +13,12 @@ class ShopUILayer : public engine::Layer {
   static ShopUILayer* create();
   void skipTask(int kind) { m_nSkipKind = kind; }
   int getSkipKind() const { return m_nSkipKind; }
+  // Whether the shop reacts to touches (kept for its widgets, not built yet).
+  void setTouch(bool enabled) { m_bTouch = enabled; }
+  bool isTouch() const { return m_bTouch; }
+  // Guide hook: the screen's child tagged `a`, or its child tagged `b`
+  // (the screen's widgets are not built yet).
+  engine::Node* getUINode(int a, int b);
 
  protected:
   friend struct engine::Creator;
@@ -20,4 +26,5 @@ class ShopUILayer : public engine::Layer {
 
  private:
   int m_nSkipKind = 0;
+  bool m_bTouch = true;
 };

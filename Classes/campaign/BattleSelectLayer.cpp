@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ScreenOpener.h"
+#include "widgets/ShareFunction.h"
 
 namespace {
 const char* const kName = "BattleSelectLayer";
@@ -15,6 +16,9 @@ BattleSelectLayer* BattleSelectLayer::getBattleSelectLayer() {
   if (scene == nullptr) return nullptr;
   return dynamic_cast<BattleSelectLayer*>(scene->getChildByName(kName));
 }
+
+int BattleSelectLayer::m_nOpenTag = 7;
+bool BattleSelectLayer::m_bShowUnLock = false;
 
 BattleSelectLayer* BattleSelectLayer::create() {
   return ScreenOpener::addToRunningScene(engine::createNode<BattleSelectLayer>(),
@@ -30,4 +34,8 @@ bool BattleSelectLayer::init() {
 void BattleSelectLayer::updateRedTips() {
   m_bShowArenaRedTip = IPublicData::m_haveNewArenaReport;
   if (m_pArenaRedTip != nullptr) m_pArenaRedTip->setVisible(m_bShowArenaRedTip);
+}
+
+engine::Node* BattleSelectLayer::getUINode(int a, int b) {
+  return ShareFunction::getChildByTags(this, a, b);
 }

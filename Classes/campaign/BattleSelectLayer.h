@@ -15,6 +15,11 @@ class BattleSelectLayer : public engine::Layer {
   // The running scene's child named "BattleSelectLayer", or null.
   static BattleSelectLayer* getBattleSelectLayer();
 
+  // The highest open entry (7 at start; scripts only raise it) and whether
+  // the menu plays the unlock animation on it.
+  static int m_nOpenTag;
+  static bool m_bShowUnLock;
+
   // Names the menu so getBattleSelectLayer() finds it.
   bool init() override;
   // Shows the arena red dot exactly when IPublicData::m_haveNewArenaReport is
@@ -24,6 +29,9 @@ class BattleSelectLayer : public engine::Layer {
   // not built yet, so the highlighted kind is only kept.
   void addSkillTag(int entry) { m_nSkillTag = entry; }
   int getSkillTag() const { return m_nSkillTag; }
+  // Guide hook: the screen's child tagged `a`, or its child tagged `b`
+  // (the screen's widgets are not built yet).
+  engine::Node* getUINode(int a, int b);
 
  protected:
   BattleSelectLayer() = default;

@@ -2,6 +2,7 @@
 
 #include "widgets/LayerTag.h"
 #include "widgets/ScreenOpener.h"
+#include "widgets/ShareFunction.h"
 
 namespace {
 const char* const kName = "PVELevelSelectLayer";
@@ -20,3 +21,7 @@ PVELevelSelectLayer* PVELevelSelectLayer::getPVELevelSelectLayer() {
 engine::Node* PVELevelSelectLayer::getNodeByLevelID(int) { return nullptr; }
 
 void PVELevelSelectLayer::updateRes(bool) { ++m_nResRefreshes; }
+
+engine::Node* PVELevelSelectLayer::getUINode(int a, int b) {
+  return ShareFunction::getChildByTags(this, a, b);
+}

@@ -15,6 +15,9 @@ class PVELevelSelectLayer : public engine::Layer {
   static PVELevelSelectLayer* getPVELevelSelectLayer();
   engine::Node* getNodeByLevelID(int stage);
   void updateRes(bool animate);
+  // Guide hook: the screen's child tagged `a`, or its child tagged `b`
+  // (the screen's widgets are not built yet).
+  engine::Node* getUINode(int a, int b);
   int getResRefreshCount() const { return m_nResRefreshes; }
 
  protected:

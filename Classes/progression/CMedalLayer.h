@@ -10,6 +10,9 @@ class CMedalLayer : public engine::Layer {
  public:
   // Null without a running scene.
   static CMedalLayer* create();
+  // Guide hook: the screen's child tagged `a`, or its child tagged `b`
+  // (the screen's widgets are not built yet).
+  engine::Node* getUINode(int a, int b);
 
  protected:
   friend struct engine::Creator;

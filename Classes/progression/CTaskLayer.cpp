@@ -2,7 +2,12 @@
 
 #include "widgets/LayerTag.h"
 #include "widgets/ScreenOpener.h"
+#include "widgets/ShareFunction.h"
 
 CTaskLayer* CTaskLayer::create() {
   return ScreenOpener::addToRunningScene(engine::createNode<CTaskLayer>(), LAYER_TAG_POPUP_Z, LAYER_TAG_TASK, "CTaskLayer");
+}
+
+engine::Node* CTaskLayer::getUINode(int a, int b) {
+  return ShareFunction::getChildByTags(this, a, b);
 }

@@ -45,6 +45,14 @@ void CCommonHandleMsg::sendGetTaskReward(int type, int id, bool remember) {
   if (send(62, request) && remember) m_nWaitTaskRewardID = id;
 }
 
+void CCommonHandleMsg::sendFinishTaskCond(int id, int value) {
+  auto request = withIdentity<msg::finish_task_cond_send>();
+  request.set_id(id);
+  request.set_cond_item_cur(value);
+  request.set_type(0);
+  send(63, request);
+}
+
 void CCommonHandleMsg::sendGetAchievementInfo() {
   send(64, withIdentity<msg::get_achievement_info_send>());
 }

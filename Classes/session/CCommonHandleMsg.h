@@ -34,6 +34,8 @@ class CCommonHandleMsg {
   void sendGetTaskInfo(int type);
   // 62; with `remember` set, a sent claim makes `id` the awaited reward id.
   void sendGetTaskReward(int type, int id, bool remember);
+  // 63: progress `value` of task `id` (`type` 0, as the scripts report it).
+  void sendFinishTaskCond(int id, int value);
   void sendGetAchievementInfo();                     // 64
   void sendGetAchievementReward(int id, int level);  // 66
 

@@ -27,6 +27,8 @@ void LuaFunc::initLua(const std::string& file, bool reset) {
     lua = engine::LuaEngine::create();
     if (lua == nullptr) return;
     manager->setScriptEngine(lua);
+    // Only a state made here is registered, so each state is registered once.
+    tolua_LuaArmorRealm_open(lua->getLuaState());
   }
   if (file.empty()) return;
   const std::string::size_type slash = file.find_last_of('/');

@@ -1,5 +1,6 @@
 #include "widgets/ShareFunction.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -621,6 +622,12 @@ engine::Node* ShareFunction::getLayerByTag(LAYER_TAG tag) {
   return scene ? scene->getChildByTag(tag) : nullptr;
 }
 
+engine::Node* ShareFunction::getChildByTags(engine::Node* root, int a, int b) {
+  engine::Node* child = root != nullptr ? root->getChildByTag(a) : nullptr;
+  if (child == nullptr || b == 0) return child;
+  return child->getChildByTag(b);
+}
+
 float ShareFunction::getNearestDistance(const engine::Vec2& a, const engine::Vec2& b,
                                         const engine::Vec2& p) {
   float da = a.distance(p), db = b.distance(p), c = a.distance(b);
@@ -702,3 +709,4 @@ void ShareFunction::openRechargePage() {
   }
   VIPLayer::createWithType(VIPLayer::TYPE_RECHARGE);
 }
+

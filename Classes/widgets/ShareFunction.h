@@ -101,6 +101,7 @@ class ShareFunction {
   // counts 0.
   static int _calcCharCount(const char* text);
 
+
   // ---- time ----------------------------------------------------------------
   // Seconds of the wall clock with the microseconds as a fraction. (A double:
   // a float cannot hold today's seconds to better than two minutes.)
@@ -161,6 +162,9 @@ class ShareFunction {
   // ---- lookup and geometry -------------------------------------------------------
   // The running scene's child with that tag, or null.
   static engine::Node* getLayerByTag(LAYER_TAG tag);
+  // The guide hooks' child rule: `root`'s child tagged `a` when `b` is 0,
+  // else that child's child tagged `b`; null when one is missing (or root is).
+  static engine::Node* getChildByTags(engine::Node* root, int a, int b);
   // Distance from p to the segment a-b.
   static float getNearestDistance(const engine::Vec2& a, const engine::Vec2& b,
                                   const engine::Vec2& p);
