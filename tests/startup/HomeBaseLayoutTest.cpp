@@ -1,0 +1,134 @@
+// The home base HUD of the sample resource set at the design size of each
+// resolution class of the sample login configuration: every picture it
+// names is in its sheets, and shown whole it stays on the screen.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "StartupFixture.h"
+#include "base/CBaseLayer.h"
+#include "data/CMsgTxt.h"
+#include "data/CResList.h"
+#include "data/ConfigTableSet.h"
+#include "data/Resolution.h"
+#include "data/UIConfig.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/Layout.h"
+
+namespace startuptest {
+namespace {
+
+struct ClassCase {
+  int resolution;
+  engine::Size design;
+};
+
+class HomeBaseLayoutTest : public StartupTest, public ::testing::WithParamInterface<ClassCase> {
+ protected:
+  void SetUp() override {
+    saved = {RESOLUTION, DEFAULT_RESOLUTION, FSCALE, FSCALEFULL, FSCALE_UNIT};
+    // What the login configuration and the loading screen do for the class.
+    RESOLUTION = GetParam().resolution;
+    DEFAULT_RESOLUTION = GetParam().design;
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    view->setFrameSize(DEFAULT_RESOLUTION.width, DEFAULT_RESOLUTION.height);
+    view->setDesignResolutionSize(DEFAULT_RESOLUTION.width, DEFAULT_RESOLUTION.height,
+                                  engine::ResolutionPolicy::FIXED_HEIGHT);
+    scene = env.runScene();
+    if (CMsgTxt* texts = CMsgTxt::create()) scene->addChild(texts);
+    ASSERT_TRUE(ConfigTableSet::createAll(scene));
+    ASSERT_TRUE(ui.init());
+    for (const std::string& sheet : CResList::getResList())
+      engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+          sheet + std::to_string(RESOLUTION) + ".plist");
+  }
+  void TearDown() override {
+    RESOLUTION = saved.resolution;
+    DEFAULT_RESOLUTION = saved.design;
+    FSCALE = saved.scale;
+    FSCALEFULL = saved.full;
+    FSCALE_UNIT = saved.unit;
+  }
+
+  struct Saved {
+    int resolution;
+    engine::Size design;
+    float scale, full, unit;
+  } saved{};
+  engine::Scene* scene = nullptr;
+  UIConfig ui;
+};
+
+engine::Rect worldBox(const engine::Node* node) {
+  const engine::Size size = node->getContentSize();
+  const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2::ZERO);
+  const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+  return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                      std::abs(b.y - a.y));
+}
+
+// Every shown node with a size below `root` that leaves `screen`.
+void collectOffScreen(const engine::Node* root, const engine::Rect& screen,
+                      std::vector<std::string>& out) {
+  for (const engine::Node* child : root->getChildren()) {
+    if (!child->isVisible()) continue;
+    const engine::Rect b = worldBox(child);
+    if (b.size.width > 0 && b.size.height > 0 &&
+        (b.getMinX() < screen.getMinX() - 0.5f || b.getMinY() < screen.getMinY() - 0.5f ||
+         b.getMaxX() > screen.getMaxX() + 0.5f || b.getMaxY() > screen.getMaxY() + 0.5f)) {
+      out.push_back("\"" + child->getName() + "\" under \"" + root->getName() + "\" (" +
+                    std::to_string(b.getMinX()) + ", " + std::to_string(b.getMinY()) + ")-(" +
+                    std::to_string(b.getMaxX()) + ", " + std::to_string(b.getMaxY()) + ")");
+    }
+    collectOffScreen(child, screen, out);
+  }
+}
+
+TEST_P(HomeBaseLayoutTest, TheWholeHudIsInItsSheetsAndOnTheScreen) {
+  // Numbers as wide as a player's after a while.
+  IPublicData::m_sNickName = "Commander";
+  IPublicData::m_nLv = 30;
+  IPublicData::m_nExp = 12345;
+  IPublicData::m_nStamina = 100;
+  IPublicData::m_nGold = 123456;
+  IPublicData::m_nGoldStore = 200000;
+  IPublicData::m_nSteel = 98765;
+  IPublicData::m_nSteelStore = 200000;
+  IPublicData::m_nDiamond = 4321;
+  IPublicData::m_nVipLv = 3;
+  CBaseLayer* base = CBaseLayer::create();
+  ASSERT_NE(base, nullptr);
+  base->initUserInfo();
+  base->showUI(0, true);
+  frames.step();
+
+  EXPECT_EQ(log.count("no sprite frame named"), 0u);
+  EXPECT_EQ(log.count("could not be made"), 0u);
+  ASSERT_NE(base->getUILayout(), nullptr);
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+  ASSERT_EQ(visible.height, GetParam().design.height);
+  std::vector<std::string> offScreen;
+  collectOffScreen(base->getUILayout(), engine::Rect(0, 0, visible.width, visible.height),
+                   offScreen);
+  EXPECT_TRUE(offScreen.empty()) << ::testing::PrintToString(offScreen);
+  IPublicData::m_nVipLv = 0;
+}
+
+// The classes of the sample login configuration, each at its design size.
+INSTANTIATE_TEST_SUITE_P(SampleClasses, HomeBaseLayoutTest,
+                         ::testing::Values(ClassCase{1, engine::Size(960, 640)},
+                                           ClassCase{2, engine::Size(1280, 720)},
+                                           ClassCase{3, engine::Size(1920, 1080)}),
+                         [](const ::testing::TestParamInfo<ClassCase>& info) {
+                           return "Class" + std::to_string(info.param.resolution);
+                         });
+
+}  // namespace
+}  // namespace startuptest
