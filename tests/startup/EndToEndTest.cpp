@@ -201,7 +201,7 @@ TEST_F(EndToEndTest, AfterLoadingTheLoginNoticesAndTheListsKeptWhileAwayArrive) 
   EXPECT_NE(scene()->getChildByName(AttackLayer::kName), nullptr);
 }
 
-TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndTheWorkerButtonHiresOne) {
+TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsReachTheServer) {
   CGameApp app;
   enterTheGame(app, "e2e-base");
 
@@ -285,7 +285,7 @@ TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndTheWorkerButtonHiresO
                    offScreen);
   EXPECT_TRUE(offScreen.empty()) << ::testing::PrintToString(offScreen);
 
-  // The worker button offers a builder; its OK hires one.
+  // The worker button offers a builder; its OK asks the server for one.
   engine::Node* worker = testsupport::findByName(base->getUILayout(), "btn_add_worker");
   ASSERT_NE(worker, nullptr);
   ASSERT_TRUE(testsupport::isShown(worker));
@@ -300,6 +300,21 @@ TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndTheWorkerButtonHiresO
   ASSERT_TRUE(pumpUntil([&] { return server.output().find("<- 36 ") != std::string::npos; }))
       << server.output();
   EXPECT_NE(server.output().find("-> 36 msg.buy_worker_reply"), std::string::npos);
+
+  // The stamina button's dialog buys stamina on OK.
+  frames.step();
+  engine::Node* stamina = testsupport::findByName(base->getUILayout(), "btn_buy_stamina");
+  ASSERT_NE(stamina, nullptr);
+  ASSERT_TRUE(testsupport::isShown(stamina));
+  touch.tapNode(stamina);
+  frames.step();
+  auto* offer = dynamic_cast<CTipsLayer*>(scene->getChildByTag(1026));
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(base->getStaminaCost(), 20);  // the first purchase of the day
+  touch.tapNode(testsupport::findByName(offer, "ok_btn"));
+  ASSERT_TRUE(pumpUntil([&] { return server.output().find("-> 19 ") != std::string::npos; }))
+      << server.output();
+  EXPECT_EQ(server.output().find("cannot build"), std::string::npos) << server.output();
 }
 
 }  // namespace
