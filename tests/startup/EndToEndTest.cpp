@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -77,33 +76,6 @@ class EndToEndTest : public StartupTest {
   }
   testsupport::DevServerProcess server;
 };
-
-// The world box of a node: its content rectangle taken to world points.
-engine::Rect worldBox(const engine::Node* node) {
-  const engine::Size size = node->getContentSize();
-  const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2::ZERO);
-  const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
-  return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
-                      std::abs(b.y - a.y));
-}
-
-// Every shown node with a size below `root`, by name and box, that leaves
-// the visible rectangle.
-void collectOffScreen(const engine::Node* root, const engine::Rect& screen,
-                      std::vector<std::string>& out) {
-  for (const engine::Node* child : root->getChildren()) {
-    if (!child->isVisible()) continue;
-    const engine::Rect box = worldBox(child);
-    if (box.size.width > 0 && box.size.height > 0 &&
-        (box.getMinX() < screen.getMinX() - 0.5f || box.getMinY() < screen.getMinY() - 0.5f ||
-         box.getMaxX() > screen.getMaxX() + 0.5f || box.getMaxY() > screen.getMaxY() + 0.5f)) {
-      out.push_back("\"" + child->getName() + "\" (" + std::to_string(box.getMinX()) + ", " +
-                    std::to_string(box.getMinY()) + ")-(" + std::to_string(box.getMaxX()) + ", " +
-                    std::to_string(box.getMaxY()) + ")");
-    }
-    collectOffScreen(child, screen, out);
-  }
-}
 
 TEST_F(EndToEndTest, LogsInAndReceivesThePlayerInformation) {
   ASSERT_TRUE(server.running()) << server.output();
@@ -280,9 +252,8 @@ TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsRea
   base->showUI(0, true);
   frames.step();
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  std::vector<std::string> offScreen;
-  collectOffScreen(base->getUILayout(), engine::Rect(0, 0, visible.width, visible.height),
-                   offScreen);
+  const std::vector<std::string> offScreen = testsupport::offScreen(
+      base->getUILayout(), engine::Rect(0, 0, visible.width, visible.height));
   EXPECT_TRUE(offScreen.empty()) << ::testing::PrintToString(offScreen);
 
   // The worker button offers a builder; its OK asks the server for one.

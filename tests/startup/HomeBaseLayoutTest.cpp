@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Layout.h"
+#include "support/NodeTree.h"
 
 namespace startuptest {
 namespace {
@@ -66,31 +65,6 @@ class HomeBaseLayoutTest : public StartupTest, public ::testing::WithParamInterf
   UIConfig ui;
 };
 
-engine::Rect worldBox(const engine::Node* node) {
-  const engine::Size size = node->getContentSize();
-  const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2::ZERO);
-  const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
-  return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
-                      std::abs(b.y - a.y));
-}
-
-// Every shown node with a size below `root` that leaves `screen`.
-void collectOffScreen(const engine::Node* root, const engine::Rect& screen,
-                      std::vector<std::string>& out) {
-  for (const engine::Node* child : root->getChildren()) {
-    if (!child->isVisible()) continue;
-    const engine::Rect b = worldBox(child);
-    if (b.size.width > 0 && b.size.height > 0 &&
-        (b.getMinX() < screen.getMinX() - 0.5f || b.getMinY() < screen.getMinY() - 0.5f ||
-         b.getMaxX() > screen.getMaxX() + 0.5f || b.getMaxY() > screen.getMaxY() + 0.5f)) {
-      out.push_back("\"" + child->getName() + "\" under \"" + root->getName() + "\" (" +
-                    std::to_string(b.getMinX()) + ", " + std::to_string(b.getMinY()) + ")-(" +
-                    std::to_string(b.getMaxX()) + ", " + std::to_string(b.getMaxY()) + ")");
-    }
-    collectOffScreen(child, screen, out);
-  }
-}
-
 TEST_P(HomeBaseLayoutTest, TheWholeHudIsInItsSheetsAndOnTheScreen) {
   // Numbers as wide as a player's after a while.
   IPublicData::m_sNickName = "Commander";
@@ -114,9 +88,8 @@ TEST_P(HomeBaseLayoutTest, TheWholeHudIsInItsSheetsAndOnTheScreen) {
   ASSERT_NE(base->getUILayout(), nullptr);
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   ASSERT_EQ(visible.height, GetParam().design.height);
-  std::vector<std::string> offScreen;
-  collectOffScreen(base->getUILayout(), engine::Rect(0, 0, visible.width, visible.height),
-                   offScreen);
+  const std::vector<std::string> offScreen = testsupport::offScreen(
+      base->getUILayout(), engine::Rect(0, 0, visible.width, visible.height));
   EXPECT_TRUE(offScreen.empty()) << ::testing::PrintToString(offScreen);
   IPublicData::m_nVipLv = 0;
 }
