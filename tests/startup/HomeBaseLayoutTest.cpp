@@ -1,9 +1,13 @@
-// The home base HUD of the sample resource set at the design size of each
-// resolution class of the sample login configuration: every picture it
+// The home base HUD of the sample resource set at the design size that the
+// sample login configuration gives each resolution class: every picture it
 // names is in its sheets, and shown whole it stays on the screen.
 
 #include <gtest/gtest.h>
 
+#include <tinyxml2.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,23 +23,37 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Layout.h"
+#include "widgets/ShareFunction.h"
 #include "support/NodeTree.h"
 
 namespace startuptest {
 namespace {
 
-struct ClassCase {
-  int resolution;
-  engine::Size design;
-};
+// The design size of `resolution` in the shipped login configuration; 0 by
+// 0 when the file or the class is missing.
+engine::Size ShippedDesignSize(int resolution) {
+  std::ifstream in(GAME_RESOURCE_DIR "/config/login.xml");
+  std::stringstream text;
+  text << in.rdbuf();
+  tinyxml2::XMLDocument doc;
+  if (doc.Parse(text.str().c_str()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr)
+    return engine::Size();
+  for (const tinyxml2::XMLElement* r = doc.RootElement()->FirstChildElement("Resolution"); r;
+       r = r->NextSiblingElement("Resolution")) {
+    if (r->IntAttribute("type") == resolution && r->Attribute("size") != nullptr)
+      return ShareFunction::strToSize(r->Attribute("size"));
+  }
+  return engine::Size();
+}
 
-class HomeBaseLayoutTest : public StartupTest, public ::testing::WithParamInterface<ClassCase> {
+class HomeBaseLayoutTest : public StartupTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     saved = {RESOLUTION, DEFAULT_RESOLUTION, FSCALE, FSCALEFULL, FSCALE_UNIT};
     // What the login configuration and the loading screen do for the class.
-    RESOLUTION = GetParam().resolution;
-    DEFAULT_RESOLUTION = GetParam().design;
+    RESOLUTION = GetParam();
+    DEFAULT_RESOLUTION = ShippedDesignSize(RESOLUTION);
+    ASSERT_GT(DEFAULT_RESOLUTION.height, 0) << "class " << RESOLUTION << " in login.xml";
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     view->setFrameSize(DEFAULT_RESOLUTION.width, DEFAULT_RESOLUTION.height);
     view->setDesignResolutionSize(DEFAULT_RESOLUTION.width, DEFAULT_RESOLUTION.height,
@@ -87,20 +105,17 @@ TEST_P(HomeBaseLayoutTest, TheWholeHudIsInItsSheetsAndOnTheScreen) {
   EXPECT_EQ(log.count("could not be made"), 0u);
   ASSERT_NE(base->getUILayout(), nullptr);
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  ASSERT_EQ(visible.height, GetParam().design.height);
+  ASSERT_EQ(visible.height, DEFAULT_RESOLUTION.height);
   const std::vector<std::string> offScreen = testsupport::offScreen(
       base->getUILayout(), engine::Rect(0, 0, visible.width, visible.height));
   EXPECT_TRUE(offScreen.empty()) << ::testing::PrintToString(offScreen);
   IPublicData::m_nVipLv = 0;
 }
 
-// The classes of the sample login configuration, each at its design size.
-INSTANTIATE_TEST_SUITE_P(SampleClasses, HomeBaseLayoutTest,
-                         ::testing::Values(ClassCase{1, engine::Size(960, 640)},
-                                           ClassCase{2, engine::Size(1280, 720)},
-                                           ClassCase{3, engine::Size(1920, 1080)}),
-                         [](const ::testing::TestParamInfo<ClassCase>& info) {
-                           return "Class" + std::to_string(info.param.resolution);
+// The classes of the sample login configuration.
+INSTANTIATE_TEST_SUITE_P(SampleClasses, HomeBaseLayoutTest, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Class" + std::to_string(info.param);
                          });
 
 }  // namespace
