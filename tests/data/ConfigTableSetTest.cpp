@@ -68,11 +68,12 @@ TEST_F(ConfigTableSetTest, SampleSetLoadsEveryTableInOrder) {
     const char* name;
     int unitType;
   };
-  const Kind kinds[] = {{10000, "Command Centre", UNIT_BUILDING}, {10001, "Steel Mill", UNIT_BUILDING},
-                        {10002, "Steel Depot", UNIT_BUILDING},   {10003, "Gold Mine", UNIT_BUILDING},
-                        {10004, "Gold Vault", UNIT_BUILDING},    {10009, "Barracks", UNIT_BUILDING},
-                        {10015, "Hero Hall", UNIT_BUILDING},     {30000, "Wall", UNIT_WALL},
-                        {30001, "Cannon Tower", UNIT_TURRET},    {30002, "Flak Tower", UNIT_TURRET}};
+  const Kind kinds[] = {
+      {10000, "Command Centre", UNIT_BUILDING}, {10001, "Steel Mill", UNIT_BUILDING},
+      {10002, "Steel Depot", UNIT_BUILDING},    {10003, "Gold Mine", UNIT_BUILDING},
+      {10004, "Gold Vault", UNIT_BUILDING},     {10009, "Barracks", UNIT_BUILDING},
+      {10015, "Hero Hall", UNIT_BUILDING},      {30000, "Wall", UNIT_WALL},
+      {30001, "Cannon Tower", UNIT_TURRET},     {30002, "Flak Tower", UNIT_TURRET}};
   for (const Kind& k : kinds) {
     EXPECT_EQ(CBuildingData::getBuildingData()->getNameById(k.id), k.name) << k.id;
     EXPECT_EQ(CUnitConfig::getUnitConfig()->GetUnitType(k.id), k.unitType) << k.id;

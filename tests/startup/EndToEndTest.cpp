@@ -195,7 +195,9 @@ TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsRea
     previous = now;
     return now == kBuildings && CBaseLayer::getBaseLayer() != nullptr &&
            CBaseLayer::getBaseLayer()->areMapTouchesOn();
-  })) << playerUnits() << " units\n" << server.output();
+  })) << playerUnits()
+      << " units\n"
+      << server.output();
   EXPECT_TRUE(oneAtATime);
   EXPECT_EQ(log.count("could not be made"), 0u);
   EXPECT_EQ(log.count("start initBuidlings()"), 1u);

@@ -3,7 +3,6 @@
 // names is in its sheets, and shown whole it stays on the screen.
 
 #include <gtest/gtest.h>
-
 #include <tinyxml2.h>
 
 #include <fstream>
@@ -23,8 +22,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Layout.h"
-#include "widgets/ShareFunction.h"
 #include "support/NodeTree.h"
+#include "widgets/ShareFunction.h"
 
 namespace startuptest {
 namespace {

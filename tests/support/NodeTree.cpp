@@ -1,8 +1,8 @@
 #include "support/NodeTree.h"
 
-#include "engine/scene/Node.h"
-
 #include <cstdio>
+
+#include "engine/scene/Node.h"
 
 namespace testsupport {
 
