@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battlesim/CEntity.h"
 #include "boss/BossDamageReward.h"
 #include "data/CActivityOutlineXml.h"
 #include "data/CAnimationConfig.h"
@@ -61,9 +62,25 @@ TEST_F(ConfigTableSetTest, SampleSetLoadsEveryTableInOrder) {
   for (engine::Node* child : scene->getChildren()) EXPECT_EQ(child->getTag(), tags[i++]);
 
   // The sample rows the demo and the later screens rely on.
-  EXPECT_EQ(CBuildingData::getBuildingData()->getNameById(10001), "Command Centre");
+  // The kinds by the ids the base and its screens use, with their unit types.
+  struct Kind {
+    int id;
+    const char* name;
+    int unitType;
+  };
+  const Kind kinds[] = {
+      {10000, "Command Centre", UNIT_BUILDING}, {10001, "Steel Mill", UNIT_BUILDING},
+      {10002, "Steel Depot", UNIT_BUILDING},    {10003, "Gold Mine", UNIT_BUILDING},
+      {10004, "Gold Vault", UNIT_BUILDING},     {10009, "Barracks", UNIT_BUILDING},
+      {10015, "Hero Hall", UNIT_BUILDING},      {30000, "Wall", UNIT_WALL},
+      {30001, "Cannon Tower", UNIT_TURRET},     {30002, "Flak Tower", UNIT_TURRET}};
+  for (const Kind& k : kinds) {
+    EXPECT_EQ(CBuildingData::getBuildingData()->getNameById(k.id), k.name) << k.id;
+    EXPECT_EQ(CUnitConfig::getUnitConfig()->GetUnitType(k.id), k.unitType) << k.id;
+  }
+  EXPECT_EQ(CUnitConfig::getUnitConfig()->GetUnitType(20003), UNIT_AIR);  // the helicopter
   EXPECT_EQ(CCorpsData::getCorpsData()->getArray().size(), 4u);
-  EXPECT_EQ(CBossData::getBossData()->getGroundDamage(30001, 1), 200);  // one laser bullet
+  EXPECT_EQ(CBossData::getBossData()->getGroundDamage(100101, 1), 200);  // one laser bullet
   EXPECT_EQ(CUnitConfig::getUnitConfig()->GetGroundWeaponBulletNum(20003), 1);
   EXPECT_EQ(CUnitConfig::getUnitConfig()->GetAirWeaponBulletNum(20003), 2);
   EXPECT_NE(CWeaponConfig::getWeaponConfig()->getWeaponStatus(1, 3), nullptr);

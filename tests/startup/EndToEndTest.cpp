@@ -1,15 +1,21 @@
-// From start-up to the player information against the local game server
-// (the devserver process on loopback ports), with the real session.
+// From start-up to the home base against the local game server (the
+// devserver process on loopback ports), with the real session and the
+// sample resource set.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "StartupFixture.h"
 #include "base/CBaseLayer.h"
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CEntity.h"
+#include "battlesim/CUnitMgr.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
@@ -21,6 +27,9 @@
 #include "session/CLoginNoticesLayer.h"
 #include "session/PlatformCallsIn.h"
 #include "support/DevServerProcess.h"
+#include "support/NodeTree.h"
+#include "widgets/CAnimation.h"
+#include "widgets/CTipsLayer.h"
 
 namespace startuptest {
 namespace {
@@ -36,6 +45,34 @@ class EndToEndTest : public StartupTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
+  }
+  // Launches the game against the devserver and enters it, up to the
+  // loading screen's confirmation.
+  void enterTheGame(CGameApp& app, const std::string& puid) {
+    ASSERT_TRUE(server.running()) << server.output();
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.httpPort());
+    writeLoginConfig(base + "/serverlist", base + "/update/");
+    engine::UserDefault::getInstance()->setBoolForKey("showPermission", true);
+    ASSERT_TRUE(app.launch());
+    frames.step();
+    nativeInitOK(0);
+    frames.advance(0.1);
+    nativeLoginOK(puid.c_str());
+    frames.advance(0.1);
+    CLoadingLayer* loading = CLoadingLayer::getLoadingLayer();
+    ASSERT_NE(loading, nullptr);
+    touch.tapNode(loading->getChildByName("ok_btn"));
+  }
+  // The player's live entities the unit manager holds (0 without a manager).
+  static int playerUnits() {
+    CUnitMgr* units = CUnitMgr::getUnitMgr();
+    std::vector<CEntity*> mine;
+    if (units != nullptr) units->getAllUnit(IPublicData::m_nUID, mine, false);
+    return static_cast<int>(mine.size());
+  }
+  static size_t unitsOfKind(int kind) {
+    CUnitMgr* units = CUnitMgr::getUnitMgr();
+    return units != nullptr ? units->getEntityByNameID(kind).size() : 0;
   }
   testsupport::DevServerProcess server;
 };
@@ -134,6 +171,123 @@ TEST_F(EndToEndTest, AfterLoadingTheLoginNoticesAndTheListsKeptWhileAwayArrive) 
   frames.step();
   EXPECT_EQ(scene()->getChildByName(CLoginNoticesLayer::kName), nullptr);
   EXPECT_NE(scene()->getChildByName(AttackLayer::kName), nullptr);
+}
+
+TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsReachTheServer) {
+  CGameApp app;
+  enterTheGame(app, "e2e-base");
+
+  // The base's eleven buildings: one more each frame, the loading bar full
+  // once the last one stands.
+  constexpr int kBuildings = 11;
+  int previous = 0;
+  bool oneAtATime = true;
+  float progressAtLast = -1;
+  ASSERT_TRUE(pumpUntil([&] {
+    const int now = playerUnits();
+    if (now > previous + 1) oneAtATime = false;
+    CLoadingLayer* loading = CLoadingLayer::getLoadingLayer();
+    if (now < kBuildings && loading != nullptr) {
+      EXPECT_LT(loading->getProgress(), 99.5f);
+    }
+    if (now == kBuildings && previous < kBuildings && loading != nullptr)
+      progressAtLast = loading->getProgress();
+    previous = now;
+    return now == kBuildings && CBaseLayer::getBaseLayer() != nullptr &&
+           CBaseLayer::getBaseLayer()->areMapTouchesOn();
+  })) << playerUnits()
+      << " units\n"
+      << server.output();
+  EXPECT_TRUE(oneAtATime);
+  EXPECT_EQ(log.count("could not be made"), 0u);
+  EXPECT_EQ(log.count("start initBuidlings()"), 1u);
+  ASSERT_GE(progressAtLast, 0.0f);
+  EXPECT_GE(progressAtLast + 2.0f, 99.5f);  // the end of the loading adds the last 2
+  CBaseLayer* base = CBaseLayer::getBaseLayer();
+  ASSERT_NE(base, nullptr);
+
+  // The kinds by their ids: headquarters, producer, store, barracks, five
+  // wall pieces, a building under construction and a boss building.
+  EXPECT_EQ(unitsOfKind(10000), 1u);
+  EXPECT_EQ(unitsOfKind(10001), 1u);
+  EXPECT_EQ(unitsOfKind(10002), 1u);
+  EXPECT_EQ(unitsOfKind(10009), 1u);
+  EXPECT_EQ(unitsOfKind(30000), 5u);
+  EXPECT_EQ(unitsOfKind(10003), 1u);
+  EXPECT_EQ(unitsOfKind(10015), 1u);
+  EXPECT_EQ(base->getCastleLv(), 1);
+  // The flagged wall piece carries its mark.
+  int marked = 0;
+  for (CEntity* wall : CUnitMgr::getUnitMgr()->getEntityByNameID(30000)) {
+    EXPECT_EQ(wall->getType(), UNIT_WALL);
+    for (engine::Node* child : wall->getChildren()) {
+      if (dynamic_cast<CAnimation*>(child) != nullptr) ++marked;
+    }
+  }
+  EXPECT_EQ(marked, 1);
+
+  // One boss request for the level-1 boss building, answered with its
+  // repair.
+  ASSERT_TRUE(pumpUntil([&] { return server.output().find("-> 90 ") != std::string::npos; }))
+      << server.output();
+  std::string out = server.output();
+  EXPECT_NE(out.find("<- 14 "), std::string::npos) << out;
+  const size_t boss = out.find("<- 90 msg.get_boss_info_send");
+  ASSERT_NE(boss, std::string::npos) << out;
+  EXPECT_NE(out.find("build_id: 10015", boss), std::string::npos) << out;
+  EXPECT_EQ(out.find("<- 90 ", boss + 1), std::string::npos) << out;
+
+  // The login pop-ups come first: the notices, then the attack notice.
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  ASSERT_TRUE(pumpUntil([&] { return scene->getChildByName(CLoginNoticesLayer::kName); }));
+  auto* notices =
+      dynamic_cast<CLoginNoticesLayer*>(scene->getChildByName(CLoginNoticesLayer::kName));
+  ASSERT_NE(notices, nullptr);
+  touch.tapNode(engine::ui::Helper::seekWidgetByName(notices->getPanel(), "clost_btn"));
+  frames.step();
+  ASSERT_NE(scene->getChildByName(AttackLayer::kName), nullptr);
+  touch.tap(engine::Vec2(640, 360));
+  frames.step();
+  ASSERT_EQ(scene->getChildByName(AttackLayer::kName), nullptr);
+
+  // The HUD, shown whole, fits the screen.
+  base->showUI(0, true);
+  frames.step();
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+  const std::vector<std::string> offScreen = testsupport::offScreen(
+      base->getUILayout(), engine::Rect(0, 0, visible.width, visible.height));
+  EXPECT_TRUE(offScreen.empty()) << ::testing::PrintToString(offScreen);
+
+  // The worker button offers a builder; its OK asks the server for one.
+  engine::Node* worker = testsupport::findByName(base->getUILayout(), "btn_add_worker");
+  ASSERT_NE(worker, nullptr);
+  ASSERT_TRUE(testsupport::isShown(worker));
+  touch.tapNode(worker);
+  frames.step();
+  auto* dialog = dynamic_cast<CTipsLayer*>(scene->getChildByTag(1026));
+  ASSERT_NE(dialog, nullptr);
+  engine::Node* ok = testsupport::findByName(dialog, "ok_btn");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(server.output().find("<- 36 "), std::string::npos);
+  touch.tapNode(ok);
+  ASSERT_TRUE(pumpUntil([&] { return server.output().find("<- 36 ") != std::string::npos; }))
+      << server.output();
+  EXPECT_NE(server.output().find("-> 36 msg.buy_worker_reply"), std::string::npos);
+
+  // The stamina button's dialog buys stamina on OK.
+  frames.step();
+  engine::Node* stamina = testsupport::findByName(base->getUILayout(), "btn_buy_stamina");
+  ASSERT_NE(stamina, nullptr);
+  ASSERT_TRUE(testsupport::isShown(stamina));
+  touch.tapNode(stamina);
+  frames.step();
+  auto* offer = dynamic_cast<CTipsLayer*>(scene->getChildByTag(1026));
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(base->getStaminaCost(), 20);  // the first purchase of the day
+  touch.tapNode(testsupport::findByName(offer, "ok_btn"));
+  ASSERT_TRUE(pumpUntil([&] { return server.output().find("-> 19 ") != std::string::npos; }))
+      << server.output();
+  EXPECT_EQ(server.output().find("cannot build"), std::string::npos) << server.output();
 }
 
 }  // namespace

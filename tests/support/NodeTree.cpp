@@ -1,5 +1,7 @@
 #include "support/NodeTree.h"
 
+#include <cstdio>
+
 #include "engine/scene/Node.h"
 
 namespace testsupport {
@@ -46,6 +48,27 @@ bool isShown(const engine::Node* node) {
   for (const engine::Node* a = node->getParent(); a; a = a->getParent())
     if (a->isClippingChildren() && !a->getClippingRectInWorld().intersectsRect(box)) return false;
   return true;
+}
+
+std::vector<std::string> offScreen(const engine::Node* root, const engine::Rect& screen) {
+  std::vector<std::string> out;
+  if (!root) return out;
+  for (const engine::Node* child : root->getChildrenView()) {
+    if (!child->isVisible()) continue;
+    const engine::Rect b = child->getWorldBoundingBox();
+    // Half a point of slack: positions scaled to the screen are not exact.
+    if (b.size.width > 0 && b.size.height > 0 &&
+        (b.getMinX() < screen.getMinX() - 0.5f || b.getMinY() < screen.getMinY() - 0.5f ||
+         b.getMaxX() > screen.getMaxX() + 0.5f || b.getMaxY() > screen.getMaxY() + 0.5f)) {
+      char box[96];
+      std::snprintf(box, sizeof box, " (%.1f, %.1f)-(%.1f, %.1f)", b.getMinX(), b.getMinY(),
+                    b.getMaxX(), b.getMaxY());
+      out.push_back("\"" + child->getName() + "\"" + box);
+    }
+    const std::vector<std::string> below = offScreen(child, screen);
+    out.insert(out.end(), below.begin(), below.end());
+  }
+  return out;
 }
 
 }  // namespace testsupport

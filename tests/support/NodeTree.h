@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Rect.h"
+
 namespace engine {
 class Node;
 }
@@ -28,5 +30,10 @@ engine::Node* findByName(const engine::Node* root, const std::string& name);
 // It and all its ancestors are visible, and its world box meets the clip
 // rectangle of every clipping ancestor.
 bool isShown(const engine::Node* node);
+
+// The shown nodes below root (hidden ones and their children left out) with
+// a size whose world box leaves `screen`, each as
+// "\"name\" (minX, minY)-(maxX, maxY)", in drawing order.
+std::vector<std::string> offScreen(const engine::Node* root, const engine::Rect& screen);
 
 }  // namespace testsupport
