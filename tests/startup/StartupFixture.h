@@ -83,14 +83,15 @@ class StartupTest : public ::testing::Test {
   }
 
   // config/login.xml with one local server, the given server-list and update
-  // addresses and data version `ver`.
+  // addresses and data version `ver`; class 2 at the sample set's design
+  // size, so the sample placements fit as they do in the demo.
   void writeLoginConfig(const std::string& listUrl, const std::string& updateUrl, int ver = 1) {
     overrides.write("config/login.xml",
                     "<LoginConfig>"
                     "<Server domain=\"127.0.0.1\" port=\"1\" name=\"Local\" url=\"" +
                         listUrl +
                         "\"/>"
-                        "<Resolution type=\"2\" size=\"1280,720\" init=\"1.0\" max=\"2.0\"/>"
+                        "<Resolution type=\"2\" size=\"2880,1620\" init=\"1.0\" max=\"2.0\"/>"
                         "<Platform pid=\"1\" channel=\"1\" sid=\"1\" ver=\"" +
                         std::to_string(ver) + "\" update=\"" + updateUrl +
                         "\"/>"
