@@ -73,7 +73,7 @@ void MapRow::assign(const std::vector<std::string_view>& texts) {
   char* text = block.get() + n * sizeof(uint32_t);
   uint32_t at = 0;
   for (size_t i = 0; i < n; ++i) {
-    std::memcpy(text + at, texts[i].data(), texts[i].size());
+    if (!texts[i].empty()) std::memcpy(text + at, texts[i].data(), texts[i].size());
     at += static_cast<uint32_t>(texts[i].size());
     std::memcpy(block.get() + i * sizeof(uint32_t), &at, sizeof(uint32_t));
     text[at++] = '\0';

@@ -69,8 +69,8 @@ TEST_F(MapRowTableTest, RowsAnswerTheirOwnColumnsOnly) {
   auto* buildings = load<CBuildingData>(
       "t_dict_buildings.xml",
       dump({{{"Fid", "10001"}, {"Flevel", "1"}, {"Fdefense", "5"}, {"Frange_of_fire", "250"}},
-            {{"Fid", "10001"}, {"Flevel", "2"}, {"Frange_of_fire", "300"}},
-            {{"Flevel", "3"}, {"Fid", "10001"}, {"Fdefense", "7"}, {"Frange_of_fire", "350"}}}));
+            {{"Flevel", "3"}, {"Fid", "10001"}, {"Fdefense", "7"}, {"Frange_of_fire", "350"}},
+            {{"Fid", "10001"}, {"Flevel", "2"}, {"Frange_of_fire", "300"}}}));
   auto* troops = load<CCorpsData>(
       "t_dict_soldiers.xml",
       dump({{{"Fid", "20001"}, {"Flevel", "1"}, {"Fmove_speed", "40"}, {"Fdefense", "2"}}}));
