@@ -396,7 +396,9 @@ Loaded& loaded() {
 }
 
 // Runs first: the process's peak memory once the full set is loaded into a
-// running scene, and what the loading added.
+// running scene, and what the loading added. Both include the bench's own
+// copy of the generated files (for the reference pass), given apart as
+// bench_texts_mib.
 void BM_FullSetMemory(benchmark::State& state) {
   const double before = statusMiB("VmRSS:");
   loaded();
@@ -405,6 +407,9 @@ void BM_FullSetMemory(benchmark::State& state) {
   const double peak = statusMiB("VmHWM:");
   state.counters["max_rss_mib"] = peak;
   state.counters["set_mib"] = after - before;
+  size_t textBytes = 0;
+  for (const std::string& text : fullSet().texts) textBytes += text.size();
+  state.counters["bench_texts_mib"] = static_cast<double>(textBytes) / (1024.0 * 1024.0);
   state.counters["goal_max_rss_mib"] = kGoalMaxRssMiB;
   state.counters["of_goal"] = peak / kGoalMaxRssMiB;
 }

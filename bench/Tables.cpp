@@ -76,8 +76,9 @@ void runLoader(benchmark::State& state, Load load) {
     auto t0 = std::chrono::steady_clock::now();
     std::vector<MapRow> rows;
     rows.reserve(kRows);
-    bool ok =
-        load(text, [&](const DumpRecord& r) { rows.push_back(TableDumpLoader::toMapRow(r)); });
+    MapRowColumns columns;  // one table's rows share their column list
+    bool ok = load(
+        text, [&](const DumpRecord& r) { rows.push_back(TableDumpLoader::toMapRow(r, columns)); });
     if (!ok || rows.size() != static_cast<size_t>(kRows)) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(rows.data());
     auto t1 = std::chrono::steady_clock::now();

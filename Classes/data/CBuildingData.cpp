@@ -35,15 +35,17 @@ bool CBuildingData::init() {
 }
 
 bool CBuildingData::initWithXml(const std::string& path) {
+  MapRowColumns columns;
   return TableDumpLoader::loadWithTinyXml(
       path, TableDumpLoader::LogStyle::Plain,
-      [this](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(std::move(r))); });
+      [this, &columns](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(r, columns)); });
 }
 
 bool CBuildingData::loadText(const std::string& text, const std::string& fileName) {
+  MapRowColumns columns;
   return TableDumpLoader::parseWithTinyXml(
       text.data(), text.size(), fileName, TableDumpLoader::LogStyle::Plain,
-      [this](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(std::move(r))); });
+      [this, &columns](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(r, columns)); });
 }
 
 CBuildingData* CBuildingData::getBuildingData() {

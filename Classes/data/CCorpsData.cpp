@@ -24,15 +24,17 @@ bool CCorpsData::init() {
 }
 
 bool CCorpsData::initWithXml(const std::string& path) {
+  MapRowColumns columns;
   return TableDumpLoader::loadWithTinyXml(
       path, TableDumpLoader::LogStyle::Plain,
-      [this](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(std::move(r))); });
+      [this, &columns](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(r, columns)); });
 }
 
 bool CCorpsData::loadText(const std::string& text, const std::string& fileName) {
+  MapRowColumns columns;
   return TableDumpLoader::parseWithTinyXml(
       text.data(), text.size(), fileName, TableDumpLoader::LogStyle::Plain,
-      [this](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(std::move(r))); });
+      [this, &columns](DumpRecord& r) { m_index.add(TableDumpLoader::toMapRow(r, columns)); });
 }
 
 CCorpsData* CCorpsData::getCorpsData() {

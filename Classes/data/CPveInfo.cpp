@@ -21,13 +21,16 @@ bool CPveInfo::init() {
 }
 
 bool CPveInfo::initWithXml(const std::string& path) {
-  return TableDumpLoader::loadWithRapidXml(
-      path, [this](DumpRecord& r) { m_vRows.push_back(TableDumpLoader::toMapRow(std::move(r))); });
+  MapRowColumns columns;
+  return TableDumpLoader::loadWithRapidXml(path, [this, &columns](DumpRecord& r) {
+    m_vRows.push_back(TableDumpLoader::toMapRow(r, columns));
+  });
 }
 
 bool CPveInfo::loadText(const std::string& text, const std::string& fileName) {
-  return TableDumpLoader::parseWithRapidXml(text, fileName, [this](DumpRecord& r) {
-    m_vRows.push_back(TableDumpLoader::toMapRow(std::move(r)));
+  MapRowColumns columns;
+  return TableDumpLoader::parseWithRapidXml(text, fileName, [this, &columns](DumpRecord& r) {
+    m_vRows.push_back(TableDumpLoader::toMapRow(r, columns));
   });
 }
 
@@ -35,8 +38,8 @@ CPveInfo* CPveInfo::getPveInfo() { return ConfigTable::find<CPveInfo>(ConfigTabl
 
 const MapRow* CPveInfo::getInfo(int id) const {
   for (const MapRow& row : m_vRows) {
-    const std::string* fid = ConfigRow::find(row, "Fid");
-    if (fid && ConfigRow::toInt(fid->c_str()) == id) return &row;
+    const char* fid = ConfigRow::find(row, "Fid");
+    if (fid && ConfigRow::toInt(fid) == id) return &row;
   }
   return nullptr;
 }

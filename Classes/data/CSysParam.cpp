@@ -12,8 +12,8 @@ std::map<std::string, MapRow> CSysParam::m_mapSysParam;
 
 namespace {
 
-void addRow(const DumpRecord& record) {
-  MapRow row = TableDumpLoader::toMapRow(record);
+void addRow(const DumpRecord& record, MapRowColumns& columns) {
+  MapRow row = TableDumpLoader::toMapRow(record, columns);
   std::string fid = ConfigRow::text(row, "Fid");
   CSysParam::m_mapSysParam.emplace(std::move(fid), std::move(row));  // the first Fid wins
 }
@@ -38,12 +38,16 @@ bool CSysParam::init() {
 }
 
 bool CSysParam::initWithXml(const std::string& path) {
-  return TableDumpLoader::loadWithTinyXml(path, TableDumpLoader::LogStyle::Plain, addRow);
+  MapRowColumns columns;
+  return TableDumpLoader::loadWithTinyXml(path, TableDumpLoader::LogStyle::Plain,
+                                          [&columns](const DumpRecord& r) { addRow(r, columns); });
 }
 
 bool CSysParam::loadText(const std::string& text, const std::string& fileName) {
+  MapRowColumns columns;
   return TableDumpLoader::parseWithTinyXml(text.data(), text.size(), fileName,
-                                           TableDumpLoader::LogStyle::Plain, addRow);
+                                           TableDumpLoader::LogStyle::Plain,
+                                           [&columns](const DumpRecord& r) { addRow(r, columns); });
 }
 
 CSysParam* CSysParam::getSysParam() {
@@ -53,9 +57,9 @@ CSysParam* CSysParam::getSysParam() {
 bool CSysParam::value(const char* fid, float* out) {
   auto it = m_mapSysParam.find(fid);
   if (it == m_mapSysParam.end()) return false;
-  const std::string* text = ConfigRow::find(it->second, "Fvalue");
+  const char* text = ConfigRow::find(it->second, "Fvalue");
   if (!text) return false;
-  *out = ConfigRow::toFloat(text->c_str());
+  *out = ConfigRow::toFloat(text);
   return true;
 }
 

@@ -10,30 +10,29 @@
 #include "engine/base/String.h"
 #include "widgets/Saturate.h"
 
-const std::string* ConfigRow::find(const MapRow& row, const std::string& column) {
-  auto it = row.find(column);
-  return it == row.end() ? nullptr : &it->second;
+const char* ConfigRow::find(const MapRow& row, const std::string& column) {
+  return row.find(column);
 }
 
 std::string ConfigRow::text(const MapRow& row, const std::string& column,
                             const std::string& fallback) {
-  const std::string* value = find(row, column);
-  return value ? *value : fallback;
+  std::string_view value;
+  return row.value(column, &value) ? std::string(value) : fallback;
 }
 
 int ConfigRow::intValue(const MapRow& row, const std::string& column, int fallback) {
-  const std::string* value = find(row, column);
-  return value ? toInt(value->c_str()) : fallback;
+  const char* value = find(row, column);
+  return value ? toInt(value) : fallback;
 }
 
 long long ConfigRow::longValue(const MapRow& row, const std::string& column, long long fallback) {
-  const std::string* value = find(row, column);
-  return value ? toLong(value->c_str()) : fallback;
+  const char* value = find(row, column);
+  return value ? toLong(value) : fallback;
 }
 
 float ConfigRow::floatValue(const MapRow& row, const std::string& column, float fallback) {
-  const std::string* value = find(row, column);
-  return value ? toFloat(value->c_str()) : fallback;
+  const char* value = find(row, column);
+  return value ? toFloat(value) : fallback;
 }
 
 bool ConfigRow::flag(const MapRow& row, const std::string& column) {

@@ -1,8 +1,8 @@
 #pragma once
 // Rows of the configuration tables and the one way getters read them.
 //
-// A map row is a table-dump record as an ordered map from column name to
-// text. Getters never index a row directly: they read a column through
+// A map row (MapRow) is a table-dump record as column name -> text. Getters
+// never index a row directly: they read a column through
 // ConfigRow with the fallback their table gives, so a column missing from a
 // damaged file answers the fallback instead of inserting or throwing.
 //
@@ -16,14 +16,14 @@
 #include <map>
 #include <string>
 
+#include "data/MapRow.h"
 #include "engine/base/Dictionary.h"
-
-using MapRow = std::map<std::string, std::string>;
 
 class ConfigRow {
  public:
-  // The column's text, or null when the row lacks it.
-  static const std::string* find(const MapRow& row, const std::string& column);
+  // The column's text (NUL-terminated, in the row), or null when the row
+  // lacks it.
+  static const char* find(const MapRow& row, const std::string& column);
 
   static std::string text(const MapRow& row, const std::string& column,
                           const std::string& fallback = std::string());

@@ -4,11 +4,12 @@
 
 void KindLevelIndex::add(MapRow row) {
   ++m_nRows;
-  const std::string* fid = ConfigRow::find(row, "Fid");
-  const int id = fid ? ConfigRow::toInt(fid->c_str()) : 0;
+  std::string_view fid;
+  const bool hasFid = row.value("Fid", &fid);
+  const int id = hasFid ? ConfigRow::toInt(row.find("Fid")) : 0;
   const int type = ConfigRow::intValue(row, "Ftype", 0);
   // Kinds are told apart by their Fid text (a row without one counts as "").
-  if (m_mapTypeKinds[type].insert(fid ? *fid : std::string()).second) {
+  if (m_mapTypeKinds[type].insert(std::string(fid)).second) {
     m_mapByType[type].push_back(row);
   }
   m_mapLevels[id].push_back(ConfigRow::intValue(row, "Flevel", 0));

@@ -24,13 +24,16 @@ bool LegionAuthorityData::init() {
 }
 
 bool LegionAuthorityData::initWithXML(const std::string& path) {
-  return TableDumpLoader::loadWithRapidXml(
-      path, [this](DumpRecord& r) { m_vRows.push_back(TableDumpLoader::toMapRow(std::move(r))); });
+  MapRowColumns columns;
+  return TableDumpLoader::loadWithRapidXml(path, [this, &columns](DumpRecord& r) {
+    m_vRows.push_back(TableDumpLoader::toMapRow(r, columns));
+  });
 }
 
 bool LegionAuthorityData::loadText(const std::string& text, const std::string& fileName) {
-  return TableDumpLoader::parseWithRapidXml(text, fileName, [this](DumpRecord& r) {
-    m_vRows.push_back(TableDumpLoader::toMapRow(std::move(r)));
+  MapRowColumns columns;
+  return TableDumpLoader::parseWithRapidXml(text, fileName, [this, &columns](DumpRecord& r) {
+    m_vRows.push_back(TableDumpLoader::toMapRow(r, columns));
   });
 }
 
@@ -40,8 +43,8 @@ LegionAuthorityData* LegionAuthorityData::getLegionAuthorityData() {
 
 const MapRow* LegionAuthorityData::getAuthorityInfo(int rank) const {
   for (const MapRow& row : m_vRows) {
-    const std::string* value = ConfigRow::find(row, "Frank");
-    if (value && ConfigRow::toInt(value->c_str()) == rank) return &row;
+    const char* value = ConfigRow::find(row, "Frank");
+    if (value && ConfigRow::toInt(value) == rank) return &row;
   }
   return nullptr;
 }

@@ -8,8 +8,8 @@ std::vector<MapRow> StaminaXMLData::m_pStaminaArray;
 
 namespace {
 
-void addRow(const DumpRecord& record) {
-  StaminaXMLData::m_pStaminaArray.push_back(TableDumpLoader::toMapRow(record));
+void addRow(const DumpRecord& record, MapRowColumns& columns) {
+  StaminaXMLData::m_pStaminaArray.push_back(TableDumpLoader::toMapRow(record, columns));
 }
 
 }  // namespace
@@ -30,12 +30,16 @@ bool StaminaXMLData::init() {
 }
 
 bool StaminaXMLData::initWithXml(const std::string& path) {
-  return TableDumpLoader::loadWithTinyXml(path, TableDumpLoader::LogStyle::Named, addRow);
+  MapRowColumns columns;
+  return TableDumpLoader::loadWithTinyXml(path, TableDumpLoader::LogStyle::Named,
+                                          [&columns](const DumpRecord& r) { addRow(r, columns); });
 }
 
 bool StaminaXMLData::loadText(const std::string& text, const std::string& fileName) {
+  MapRowColumns columns;
   return TableDumpLoader::parseWithTinyXml(text.data(), text.size(), fileName,
-                                           TableDumpLoader::LogStyle::Named, addRow);
+                                           TableDumpLoader::LogStyle::Named,
+                                           [&columns](const DumpRecord& r) { addRow(r, columns); });
 }
 
 StaminaXMLData* StaminaXMLData::getStaminaXMLData() {

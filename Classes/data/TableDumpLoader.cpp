@@ -183,17 +183,12 @@ bool TableDumpLoader::parseWithRapidXml(const std::string& text, const std::stri
 }
 
 MapRow TableDumpLoader::toMapRow(const DumpRecord& record) {
-  MapRow row;
-  for (const auto& field : record) row.emplace(field.first, field.second);  // keeps the first
-  return row;
+  MapRowColumns columns;
+  return columns.row(record);
 }
 
-MapRow TableDumpLoader::toMapRow(DumpRecord&& record) {
-  MapRow row;
-  for (auto& field : record) {
-    row.try_emplace(std::move(field.first), std::move(field.second));  // keeps the first
-  }
-  return row;
+MapRow TableDumpLoader::toMapRow(const DumpRecord& record, MapRowColumns& columns) {
+  return columns.row(record);
 }
 
 engine::Dictionary* TableDumpLoader::toDictRow(const DumpRecord& record) {

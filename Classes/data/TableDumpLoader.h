@@ -70,9 +70,10 @@ class TableDumpLoader {
                                 const RecordSink& sink);
 
   // A record as a map row: a column that occurs twice keeps its first value.
+  // The row has a column list of its own.
   static MapRow toMapRow(const DumpRecord& record);
-  // The same, taking the texts over instead of copying them.
-  static MapRow toMapRow(DumpRecord&& record);
+  // The same for one record of a table: its rows share `columns`' lists.
+  static MapRow toMapRow(const DumpRecord& record, MapRowColumns& columns);
   // A record as a dictionary row: a new autoreleased engine dictionary from
   // column name to engine string; a column that occurs twice keeps its last
   // value. Main thread.
