@@ -6,11 +6,11 @@
 // the home base writes BATTLE_NONE.
 enum BATTLE_TYPE {
   BATTLE_NONE = 0,
-  BATTLE_PVE = 1,             // campaign stage
-  BATTLE_PVP = 2,             // a picked player base (also a revenge, with the revenge flag)
-  BATTLE_REVENGE = 3,         // turned into BATTLE_PVP before the screen is made
+  BATTLE_PVE = 1,      // campaign stage
+  BATTLE_PVP = 2,      // a picked player base (also a revenge, with the revenge flag)
+  BATTLE_REVENGE = 3,  // turned into BATTLE_PVP before the screen is made
   BATTLE_ARENA = 4,
-  BATTLE_VISIT = 5,           // looking at another base; no battle screen
+  BATTLE_VISIT = 5,  // looking at another base; no battle screen
   BATTLE_LEGION = 6,
   BATTLE_BOSS = 7,
   BATTLE_ELITE = 8,

@@ -103,6 +103,8 @@ void SkillDispatchItem::disable() {
   setTouchEnabled(false);
 }
 
+void SkillDispatchItem::updateNum(int charges) { m_nCharges = charges; }
+
 bool SkillDispatchItem::isSkillInCD(int entityId, int skillId, int lv) {
   for (SkillDispatchItem* item : m_vec_skillItem) {
     if (item->matches(entityId, skillId, lv)) return item->m_bInCD;

@@ -35,6 +35,8 @@ class SkillDispatchItem : public CNodeButton {
   SkillDispatchItem* clearSkillCD(bool paid);
   // The boss died: the skill stays in cool-down for good.
   void disable();
+  // Stores the charges; the "num" label is hidden at 0, else shows them.
+  void updateNum(int charges);
 
   // The in-cool-down flag of the first registered button with the triple;
   // true when none matches (a skill without a button never fires).

@@ -29,6 +29,16 @@ WinSettlementLayer* WinSettlementLayer::create() {
   return layer;
 }
 
+WinSettlementLayer* WinSettlementLayer::createWithData(const msg::battle_end_info& record,
+                                                       engine::Node* battle) {
+  WinSettlementLayer* layer = create();
+  if (layer == nullptr) return nullptr;
+  layer->m_record = record;
+  layer->m_pBattle = battle;
+  if (battle != nullptr) layer->setLocalZOrder(battle->getLocalZOrder() + 1);
+  return layer;
+}
+
 bool WinSettlementLayer::init() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (!scene || !engine::Layer::init()) return false;

@@ -75,12 +75,7 @@ TEST(BattleRating, Table) {
        100.0f,
        100,
        3},
-      {"level total 0 gives no share",
-       {{kShop, 0, true}, {kShop, 0, false}},
-       0.0f,
-       0.5f,
-       0,
-       0},
+      {"level total 0 gives no share", {{kShop, 0, true}, {kShop, 0, false}}, 0.0f, 0.5f, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,10 +109,14 @@ TEST(BattleType, FlagsAndUidRanges) {
     bool scripted, pvpHud;
   };
   const Row rows[] = {
-      {BATTLE_GENERAL_SEARCH, 99, true, false}, {BATTLE_GENERAL_SEARCH, 100, false, false},
-      {BATTLE_ELITE, 100, false, true},         {BATTLE_ELITE, 99, false, false},
-      {BATTLE_PVE, 12345, true, false},         {BATTLE_NONE, 0, true, false},
-      {BATTLE_PVP, 5, false, true},             {BATTLE_REVENGE, 500, false, true},
+      {BATTLE_GENERAL_SEARCH, 99, true, false},
+      {BATTLE_GENERAL_SEARCH, 100, false, false},
+      {BATTLE_ELITE, 100, false, true},
+      {BATTLE_ELITE, 99, false, false},
+      {BATTLE_PVE, 12345, true, false},
+      {BATTLE_NONE, 0, true, false},
+      {BATTLE_PVP, 5, false, true},
+      {BATTLE_REVENGE, 500, false, true},
       {BATTLE_LEGION, 5, false, false},
   };
   for (const Row& r : rows) {
