@@ -15,6 +15,7 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "data/CAnimationConfig.h"
 #include "data/CBuildingData.h"
 #include "data/CCorpsData.h"
 #include "data/CGeneralSkillData.h"
@@ -69,8 +70,9 @@ inline testsupport::EngineEnvironment::Options resources() {
   return options;
 }
 
+// Members are public: table tests drive the fixture from their cases.
 class BattleScreenTest : public ::testing::Test {
- protected:
+ public:
   static constexpr int kPlayer = 7;
   static constexpr int kDefender = 150;
   static constexpr float kFrame = testsupport::FrameStepper::kDefaultStep;
@@ -80,6 +82,10 @@ class BattleScreenTest : public ::testing::Test {
     CEntity::clearEntityID();
     IPublicData::setSessionIdentity(kPlayer, "s");
     scene = env.runScene();
+    // The animations' data and this folder's own tables and scripts, then
+    // the tables written by each test, in front of the sample resources.
+    engine::FileUtils::getInstance()->addSearchPath(GAME_FIXTURE_DIR "/widgets", true);
+    engine::FileUtils::getInstance()->addSearchPath(GAME_FIXTURE_DIR "/battlescreens", true);
     engine::FileUtils::getInstance()->addSearchPath(env.writable().path(), true);
     env.writable().write("config/entity.xml", StartRecordBuilder::unitTable());
     env.writable().write("config/t_dict_buildings.xml", StartRecordBuilder::buildingTable());
@@ -88,6 +94,8 @@ class BattleScreenTest : public ::testing::Test {
     if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
     if (CCorpsData* corps = CCorpsData::create()) scene->addChild(corps);
     if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
+    if (CAnimationConfig* animations = CAnimationConfig::create()) scene->addChild(animations);
+    if (CMsgTxt* texts = CMsgTxt::create()) scene->addChild(texts);
     CPromptMsg::m_lLastTime = 0;
     IPublicData::m_nBattleType = BATTLE_PVP;
     IPublicData::m_nVipLv = 0;
