@@ -54,6 +54,8 @@ class RecordingBattle : public CBattleLayer {
     endRecords.push_back(getEndRecord());
     CBattleLayer::SendEndCmd();
   }
+  // What the purchase reply of the mode screens counts down.
+  void setPurchasesLeft(int n) { m_nHitPurchasesLeft = n; }
   int starts = 0;
   int ends = 0;
   std::vector<msg::battle_end_info> endRecords;
