@@ -209,7 +209,10 @@ void CBattleBaseLayer::initHud() {
 
   m_pGeneralBar = engine::ui::Layout::create();
   m_pGeneralBar->setName("general_bar");
-  m_pGeneralBar->setContentSize(engine::Size(visible.width / s, DEFAULT_RESOLUTION.height));
+  // Without a design size yet the bar spans the visible height.
+  const float barHeight =
+      DEFAULT_RESOLUTION.height > 0 ? DEFAULT_RESOLUTION.height : visible.height / s;
+  m_pGeneralBar->setContentSize(engine::Size(visible.width / s, barHeight));
   m_pGeneralBar->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_pGeneralBar->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
   m_pGeneralBar->setScale(s);

@@ -81,8 +81,7 @@ TEST_F(BattleHud, SpeedCyclesUnderTheVipLimitAndIsResetAtTheEnd) {
     for (int speed : row.speeds) {
       press(acc);
       EXPECT_FLOAT_EQ(engine::Director::getInstance()->getTimeScale(), static_cast<float>(speed));
-      EXPECT_EQ(acc->getNodeNormal()->getName(),
-                "tyan_js_" + std::to_string(speed) + "x_btn.png");
+      EXPECT_EQ(acc->getNodeNormal()->getName(), "tyan_js_" + std::to_string(speed) + "x_btn.png");
     }
     EXPECT_EQ(prompts(821), row.prompts821);
     press(acc);
@@ -189,7 +188,8 @@ TEST_F(BattleHud, GuideFindsBarButtonsByPanelTag) {
            .troop(StartRecordBuilder::kTank, 1, 3)
            .boss(StartRecordBuilder::kBoss, 1, 0, kPlayer, 0)
            .build());
-  EXPECT_NE(battle->getUINode(CBattleBaseLayer::kTroopPanelTag, StartRecordBuilder::kTank), nullptr);
+  EXPECT_NE(battle->getUINode(CBattleBaseLayer::kTroopPanelTag, StartRecordBuilder::kTank),
+            nullptr);
   EXPECT_NE(battle->getUINode(CBattleBaseLayer::kBossPanelTag, StartRecordBuilder::kBoss), nullptr);
   EXPECT_EQ(battle->getUINode(3, StartRecordBuilder::kTank), nullptr);
   EXPECT_EQ(battle->getTroopNum(StartRecordBuilder::kTank), 3);

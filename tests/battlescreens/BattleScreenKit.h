@@ -81,6 +81,7 @@ class BattleScreenTest : public ::testing::Test {
 
   BattleScreenTest() : env(resources()) {
     RESOLUTION = 1;
+    DEFAULT_RESOLUTION = engine::Size(1280, 720);
     CEntity::clearEntityID();
     IPublicData::setSessionIdentity(kPlayer, "s");
     scene = env.runScene();
@@ -117,6 +118,7 @@ class BattleScreenTest : public ::testing::Test {
     engine::Director::getInstance()->setTimeScale(1);
     if (GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl()) skills->clearSkill();
     RESOLUTION = 0;
+    DEFAULT_RESOLUTION = engine::Size(0, 0);
   }
 
   void writeVip(int hits0, int speed0, int hits1, int speed1) {
