@@ -156,6 +156,37 @@ TEST_F(BattleFlow, DefenderBossesGuardTheirBuildingWhileTheyHaveHpLeft) {
   }
 }
 
+TEST_F(BattleFlow, DefenderSkill19SendsOutASecondBossAtTheStart) {
+  writeGeneralSkills({{19, 1, 50}});
+  env.writable().write("config/t_dict_hero_new.xml",
+                       SRB::dump({{{"Fid", std::to_string(SRB::kBoss)}, {"Fblood", "500"}}}));
+  if (CBossData* bosses = CBossData::create()) scene->addChild(bosses);
+  open(SRB()
+           .defender(kDefender)
+           .building(5001, SRB::kHeadquarters, 1, 20, 20)
+           .building(5015, SRB::kTurret, 1, 24, 24)
+           .boss(SRB::kBoss, 4, 0, kDefender, SRB::kTurret)
+           .troop(SRB::kTank, 1, 3)
+           .defGeneral(41, 0, 0, 0, {{19, 1}})
+           .build());
+  ASSERT_EQ(battle->getBossRecords().size(), 1u);  // the boss itself, guarding
+  touch.tap(screenOf(Vec2(5, 5)));
+  ASSERT_TRUE(battle->isStarted());
+  ASSERT_EQ(battle->getBossRecords().size(), 2u);
+  const msg::troop_send& sortie = battle->getBossRecords()[1];
+  EXPECT_EQ(sortie.uid(), kDefender);
+  EXPECT_EQ(sortie.id(), SRB::kBoss);
+  EXPECT_EQ(sortie.lv(), 2);  // 4 x 50 / 100
+  EXPECT_FLOAT_EQ(sortie.action_list(0).time(), CBattleBaseLayer::kBattleTime);
+  int shows19 = 0;
+  for (const auto& show : battle->getShows(true)) {
+    if (show.skillId != 19) continue;
+    ++shows19;
+    EXPECT_EQ(show.extra, 41);
+  }
+  EXPECT_EQ(shows19, 1);
+}
+
 TEST_F(BattleFlow, TwoFingersZoomAndTheirEndGivesTheTouchesBack) {
   open(plainBase().troop(SRB::kTank, 1, 3).build());
   const Vec2 a = screenOf(Vec2(5, 5)) + Vec2(-20, 0);
