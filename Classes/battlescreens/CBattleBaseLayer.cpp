@@ -1,21 +1,522 @@
 #include "battlescreens/CBattleBaseLayer.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "base/BaseRequests.h"
+#include "base/CBaseLayer.h"
+#include "battlescreens/BattleRating.h"
+#include "battlescreens/BattleType.h"
+#include "battlescreens/SkillDispatchItem.h"
+#include "battlescreens/WinSettlementLayer.h"
+#include "battlesim/CBattleRandom.h"
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CEntity.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "battlesim/GeneralSkillImpl.h"
+#include "campaign/PVELevelSelectLayer.h"
+#include "data/CBuildingData.h"
+#include "data/CGeneralSkillData.h"
+#include "data/CMsgTxt.h"
+#include "data/CVipInfoData.h"
+#include "data/IPublicData.h"
+#include "data/Resolution.h"
+#include "data/UIConfig.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchAllAtOnce.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
+#include "session/CTransitionLayer.h"
+#include "widgets/CAnimation.h"
+#include "widgets/CTipsLayer.h"
 #include "widgets/GuideLayer.h"
+#include "widgets/LayerTag.h"
+#include "widgets/LuaFunc.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 
-void CBattleBaseLayer::BattleEnd(bool win, bool send) {
-  engine::Director::getInstance()->setTimeScale(1);
-  // A tutorial step of the battle's script ends with the battle.
-  GuideLayer::stopGuide();
-  if (send) engine::log("CBattleBaseLayer::BattleEnd win=%d: end report due", win ? 1 : 0);
-  if (m_bBattleEnded) return;
-  unscheduleUpdate();
-  m_bWin = win;
-  m_bBattleEnded = true;
+namespace {
+
+const char* const kInitBuildings = "CBattleBaseLayer::updateInitBuildings";
+const char* const kPlayMusic = "CBattleBaseLayer::updatePlayMusic";
+const char* const kDelayEnd = "CBattleBaseLayer::delayEnd";
+constexpr int kBattleMusic = 22;
+constexpr int kWallFlagAnimation = 91;
+constexpr int kEntityWall = 1;
+constexpr int kSameLegionText = 220;
+
+// Keeps a screen alive for as long as a callback that names it exists.
+std::shared_ptr<engine::Ref> hold(engine::Ref* ref) {
+  ref->retain();
+  return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* r) { r->release(); });
 }
 
-engine::Node* CBattleBaseLayer::getUINode(int a, int b) {
-  return ShareFunction::getChildByTags(this, a, b);
+void loadSheet(const std::string& plist) {
+  if (plist.empty()) return;
+  if (!engine::FileUtils::getInstance()->isFileExist(plist)) {
+    engine::log("CBattleBaseLayer: no sheet \"%s\"", plist.c_str());
+    return;
+  }
+  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
+}
+
+int vipLevel() { return std::max(IPublicData::m_nVipLv, IPublicData::m_nVip_lv_buff); }
+
+}  // namespace
+
+CBattleBaseLayer::CBattleBaseLayer() {
+  CVipInfoData* vip = CVipInfoData::getVipInfoData();
+  const int allowance = vip != nullptr ? vip->getHitNum(vipLevel()) : 1;
+  m_nHitMasked = m_encrpt.encryptValue(allowance);
+}
+
+CBattleBaseLayer::~CBattleBaseLayer() {
+  engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+  if (m_pTouchListener != nullptr) events->removeEventListener(m_pTouchListener);
+  if (m_pTouchesListener != nullptr) events->removeEventListener(m_pTouchesListener);
+  unschedule(kInitBuildings);
+  unschedule(kPlayMusic);
+  unschedule(kDelayEnd);
+  CEntity::m_pCallBack = nullptr;
+  SkillDispatchItem::clearSkillItem();
+  if (GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl()) skills->clearSkill();
+  // GeneralSkillShowImpl forgets this screen as the show target in its own
+  // destructor.
+}
+
+int CBattleBaseLayer::defenderUid() const { return IPublicData::m_battle_info.def_user().uid(); }
+
+int CBattleBaseLayer::defenderCamp() const { return m_bScripted ? 0 : defenderUid(); }
+
+int CBattleBaseLayer::getHitNum() const { return m_encrpt.decrypt(m_nHitMasked); }
+
+bool CBattleBaseLayer::init() {
+  engine::log("before CBattleBaseLayer::init");
+  if (!engine::Layer::init()) return false;
+
+  if (UIConfig* ui = UIConfig::getUIConfig()) {
+    loadSheet(ui->getPlist("battle", RESOLUTION));
+    loadSheet(ui->getPlist("CMedalLayer", RESOLUTION));
+  }
+  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION));
+  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION));
+
+  CUnitMgr* mgr = CUnitMgr::create();
+  if (mgr == nullptr) return false;
+  addChild(mgr);
+  CUnitMgr::m_pUnitMgr = mgr;
+
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+  if (engine::Sprite* mask = engine::Sprite::create("base_mask.png")) {
+    const engine::Size size = mask->getContentSize();
+    if (size.width > 0 && size.height > 0) {
+      mask->setScaleX((visible.width + 20) / size.width);
+      mask->setScaleY((visible.height + 20) / size.height);
+    }
+    mask->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
+    mask->setName("base_mask");
+    addChild(mask, 5);
+  } else {
+    engine::log("CBattleBaseLayer: no picture \"base_mask.png\"");
+  }
+
+  engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
+  m_pTouchListener = engine::EventListenerTouchOneByOne::create();
+  m_pTouchListener->setSwallowTouches(true);
+  m_pTouchListener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+    return onTouchBegan(t, e);
+  };
+  m_pTouchListener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) {
+    onTouchMoved(t, e);
+  };
+  m_pTouchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) {
+    onTouchEnded(t, e);
+  };
+  events->addEventListenerWithSceneGraphPriority(m_pTouchListener, this);
+  m_pTouchesListener = engine::EventListenerTouchAllAtOnce::create();
+  m_pTouchesListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t,
+                                              engine::Event* e) { onTouchesMoved(t, e); };
+  m_pTouchesListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t,
+                                              engine::Event* e) { onTouchesEnded(t, e); };
+  events->addEventListenerWithSceneGraphPriority(m_pTouchesListener, this);
+
+  initHud();
+  const int type = IPublicData::m_nBattleType;
+  m_bScripted = BattleType::isScripted(type, defenderUid());
+  m_bPvpHud = BattleType::hasPvpHud(type, defenderUid());
+  engine::log("after CBattleBaseLayer::init");
+  scheduleOnce([this](float dt) { updateInitBuildings(dt); }, 0.1f, kInitBuildings);
+  scheduleOnce([this](float dt) { updatePlayMusic(dt); }, 2.0f, kPlayMusic);
+  return true;
+}
+
+void CBattleBaseLayer::updatePlayMusic(float) { ShareFunction::MusicPlay(kBattleMusic); }
+
+void CBattleBaseLayer::updateInitBuildings(float) {
+  m_lootOnOffer.Clear();
+  m_lootGained.Clear();
+  m_vecTargets.clear();
+  m_vecPoints.clear();
+  m_vecSkills.clear();
+  m_vecBossesOnField.clear();
+  m_vecBuilds.clear();
+  m_vecDefSupport.clear();
+  m_vecAtkTroops.clear();
+  m_vecBossTroops.clear();
+  m_vecAtkSupport.clear();
+  m_vecWalls.clear();
+  m_endInfo.Clear();
+  m_nStarsShown = m_nStars = m_nLevelTotal = 0;
+  m_fPercent = 0;
+
+  if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->removeAllUnit();
+  if (CTileMap* old = CTileMap::getTileMap()) old->removeFromParent();
+  const msg::battle_start_info& record = IPublicData::m_battle_info;
+  const int mapIndex = m_bScripted ? 2 : record.map_index();
+  if (CTileMap* map = CTileMap::createWithMap(mapIndex, "base@%d.tmx", 1, true)) {
+    addChild(map);
+  } else {
+    engine::log("CBattleBaseLayer: no map %d", mapIndex);
+  }
+  // The battle's own generator: a defender above 100 makes the random
+  // choices of the battle (and of its replay) follow from the two uids.
+  if (record.has_def_user() && BattleType::seedsRandom(record.def_user().uid())) {
+    CBattleRandom::seed(BattleType::battleSeed(IPublicData::m_nUID, record.def_user().uid()));
+  }
+  initData(m_bScripted);
+  if (auto* trans =
+          dynamic_cast<CTransitionLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION))) {
+    trans->stopTrans();
+  }
+}
+
+void CBattleBaseLayer::initData(bool scripted) {
+  msg::battle_start_info& record = IPublicData::m_battle_info;
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  CTileMap* map = CTileMap::getTileMap();
+  initPlates(scripted);
+
+  for (int i = 0; i < 3; ++i) m_nAtkTotals[i] = m_nDefTotals[i] = 0;
+  m_nSkillUses = 1;
+  m_nDefSkillCount = 1;
+  m_endInfo.mutable_attack_general()->CopyFrom(record.attack_general());
+  m_endInfo.mutable_def_general()->CopyFrom(record.def_general());
+  for (engine::Node* icon : m_vecGeneralIcons) icon->removeFromParent();
+  m_vecGeneralIcons.clear();
+
+  GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
+  CGeneralSkillData* skillTable = CGeneralSkillData::getGeneralSkilData();
+  auto addGenerals = [&](const google::protobuf::RepeatedPtrField<msg::general_info>& generals,
+                         int camp, int* totals, bool attacker) {
+    int index = 0;
+    for (const msg::general_info& g : generals) {
+      int atk = g.atk(), def = g.def(), speed = g.speed();
+      for (const msg::general_skill_info& s : g.skills()) {
+        if (skillTable != nullptr) {
+          if (s.id() == 12) atk = skillTable->addPercent(s.id(), s.level(), atk);
+          if (s.id() == 15) def = skillTable->addPercent(s.id(), s.level(), def);
+          if (s.id() == 11) speed = skillTable->addPercent(s.id(), s.level(), speed);
+        }
+        if (skills != nullptr) skills->addSkill(s, camp, g.gid());
+      }
+      totals[0] = saturate::add(totals[0], atk);
+      totals[1] = saturate::add(totals[1], def);
+      totals[2] = saturate::add(totals[2], speed);
+      if (m_pGeneralBar != nullptr) {
+        const engine::Size bar = m_pGeneralBar->getContentSize();
+        auto* icon = engine::Node::create();
+        icon->setName(ShareFunction::formatInt("general_%d", g.gid()));
+        const float dx = 100.0f + 150.0f * static_cast<float>(index);
+        icon->setAnchorPoint(attacker ? engine::Vec2(0, 1) : engine::Vec2(1, 1));
+        icon->setPosition(
+            engine::Vec2(attacker ? bar.width / 2 + dx : bar.width / 2 - dx, bar.height - 50));
+        m_pGeneralBar->addChild(icon);
+        m_vecGeneralIcons.push_back(icon);
+      }
+      ++index;
+    }
+    if (skills != nullptr) skills->checkOneTimeSkill(camp);
+  };
+  addGenerals(record.attack_general(), IPublicData::m_nUID, m_nAtkTotals, true);
+  addGenerals(record.def_general(), defenderCamp(), m_nDefTotals, false);
+
+  int p1 = 0, p2 = 0, p3 = 0;
+  if (skills != nullptr && skills->getSkillParam(IPublicData::m_nUID, 22, p1, p2, p3)) {
+    m_nSkillUses = saturate::add(m_nSkillUses, p1);
+    addSkillShow(IPublicData::m_nUID, 22, p3);
+  }
+
+  if (!scripted && mgr != nullptr && map != nullptr) {
+    const int defUid = defenderUid();
+    CBuildingData* table = CBuildingData::getBuildingData();
+    for (const msg::build_info& b : record.builds()) {
+      const int lv = b.lv() == 0 ? 1 : b.lv();
+      const engine::Vec2 point = map->convertTileToMapCoord(
+          engine::Vec2(static_cast<float>(b.posx()), static_cast<float>(b.posy())));
+      CEntity* e = mgr->createBuildingUnit(defUid, b.type(), lv, point, b.id(), true);
+      if (e == nullptr) {
+        engine::log("CBattleBaseLayer: building %d of kind %d not made", b.id(), b.type());
+        continue;
+      }
+      const MapRow* row = table != nullptr ? table->findInfo(b.type(), lv) : nullptr;
+      const int tableHp = row != nullptr ? CBuildingData::getHp(*row) : e->getHp();
+      const int remaining = saturate::add(tableHp, -static_cast<long long>(b.life()));
+      // Used up: destroyed before the battle, whatever its chassis (every
+      // new building has it). It counts for the stars and has no record.
+      if (remaining < 1) {
+        e->setDead();
+        m_vecTargets.push_back(e);
+        continue;
+      }
+      e->setExtAtk(m_nDefTotals[0]);
+      e->setExtDef(m_nDefTotals[1]);
+      auto* building = dynamic_cast<CBuildingUnit*>(e);
+      if (e->getType() == kEntityWall) {
+        if (b.flag() > 0) {
+          if (CAnimation* flag =
+                  CAnimation::createAnimation(kWallFlagAnimation, engine::Vec2::ZERO)) {
+            e->addChild(flag, 2000);
+          }
+        }
+        if (building != nullptr) mgr->createWall(defUid, building);
+        m_vecWalls.push_back(e);
+      } else {
+        if (building != nullptr) building->setStoreResource(b.res_store());
+        m_lootOnOffer.set_gold(saturate::add(m_lootOnOffer.gold(), b.res_store().gold()));
+        m_lootOnOffer.set_steel(saturate::add(m_lootOnOffer.steel(), b.res_store().steel()));
+        m_lootOnOffer.set_oil(saturate::add(m_lootOnOffer.oil(), b.res_store().oil()));
+        m_vecTargets.push_back(e);
+      }
+      if (b.build_time() > 0 && building != nullptr) building->setBuildTime(b.build_time());
+      if (BattleType::startsDamaged(defUid)) e->setCurrentHp(remaining);
+      msg::build_send send;
+      send.mutable_build()->CopyFrom(b);
+      m_vecBuilds.push_back(send);
+    }
+    record.mutable_resource()->CopyFrom(m_lootOnOffer);
+  }
+
+  initBars();
+  m_endInfo.mutable_troop_unit()->CopyFrom(record.atk_troops());
+  m_endInfo.mutable_troop_support()->CopyFrom(record.atk_support());
+  createHitButton();
+
+  if (scripted) {
+    m_lootOnOffer.CopyFrom(record.resource());
+    LuaFunc::initLua(ShareFunction::formatInt("script/battle_%d.lua", IPublicData::m_nMission),
+                     true);
+    LuaFunc::callLuaInitBattle();
+    if (mgr != nullptr) {
+      std::vector<CEntity*> system;
+      mgr->getAllUnit(0, system, false);
+      for (CEntity* e : system) {
+        e->setExtAtk(m_nDefTotals[0]);
+        e->setExtDef(m_nDefTotals[1]);
+        e->setExtSpd(m_nDefTotals[2]);
+        if (e->getType() != kEntityWall) m_vecTargets.push_back(e);
+      }
+    }
+  }
+  std::vector<BattleRating::Target> rated;
+  rated.reserve(m_vecTargets.size());
+  for (CEntity* e : m_vecTargets) rated.push_back({e->getNameID(), e->getLv(), false});
+  m_nLevelTotal = BattleRating::levelTotal(rated);
+
+  m_fTimer = kDeployTime;
+  m_bStarted = false;
+  DrawCountDown();
+  DrawResource();
+  if (map != nullptr) map->showUnable(false);
+  unscheduleUpdate();
+
+  const msg::legion_info& legion = IPublicData::m_legion_info;
+  if (!scripted && legion.id() != 0 && record.def_user().legion_name() == legion.name()) {
+    CTipsLayer* tips = CTipsLayer::create();
+    if (tips != nullptr) {
+      auto self = hold(this);
+      tips->setDesc(CMsgTxt::getMsgTxt(kSameLegionText));
+      tips->setBtnName(CMsgTxt::getMsgTxt(221));
+      tips->setCancelBtnName(CMsgTxt::getMsgTxt(222));
+      tips->setCloseBtnDisable();
+      tips->setCallFunc([this, self] {
+        if (getParent() != nullptr) scheduleUpdate();
+      });
+      tips->setCancelFunc([this, self] {
+        if (getParent() == nullptr) return;
+        CTransitionLayer::createWithCallback([this, self] { searchNext(); });
+      });
+      return;
+    }
+  }
+  scheduleUpdate();
+}
+
+bool CBattleBaseLayer::nothingLeftToSend(const msg::battle_start_info& record, int playerUid) {
+  for (const msg::troop_info& t : record.atk_troops()) {
+    if (t.num() > 0) return false;
+  }
+  for (const msg::boss_status& b : record.bosses()) {
+    if (b.uid() == playerUid) return false;
+  }
+  return record.atk_support_size() == 0;
+}
+
+void CBattleBaseLayer::update(float dt) {
+  if (!m_bStarted) {
+    m_fTimer -= dt;
+    DrawCountDown();
+    if (m_fTimer <= 0) BattleStart();
+    return;
+  }
+  DrawStar();
+  DrawResource();
+  bool allDead = true;
+  for (CEntity* e : m_vecTargets) {
+    if (!e->isDead()) {
+      allDead = false;
+      break;
+    }
+  }
+  if (allDead) {
+    BattleEnd(true, false);
+    return;
+  }
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if ((mgr == nullptr || mgr->getPlayerCount() == 0) &&
+      nothingLeftToSend(IPublicData::m_battle_info, IPublicData::m_nUID)) {
+    BattleEnd(m_nStars > 0, false);
+    return;
+  }
+  m_fTimer -= dt;
+  DrawCountDown();
+  if (m_fTimer <= 0) BattleEnd(m_nStars > 0, false);
+}
+
+void CBattleBaseLayer::BattleStart() {
+  if (m_bStarted) return;
+  m_bStarted = true;
+  m_fTimer = kBattleTime;
+  SendStartCmd();
+  DrawCountDown();
+  if (m_pNextButton != nullptr) m_pNextButton->setVisible(false);
+  if (m_pAccButton != nullptr) m_pAccButton->setVisible(true);
+  buildDestructionPanel();
+  if (CTileMap* map = CTileMap::getTileMap()) map->hideUnable();
+  defenderSortie();
+}
+
+void CBattleBaseLayer::BattleEnd(bool win, bool sendNow) {
+  engine::Director::getInstance()->setTimeScale(1);
+  GuideLayer::stopGuide();
+  // The end command goes out once per battle, whoever asks first.
+  if (sendNow && !m_bEndSent) {
+    getEndCmd();
+    SendEndCmd();
+    m_bEndSent = true;
+    engine::log("end_attack_enemy send");
+  }
+  if (m_bEnded) return;
+  unscheduleUpdate();
+  m_bWin = win;
+  scheduleOnce([this](float dt) { delayEnd(dt); }, 1.0f, kDelayEnd);
+  m_bEnded = true;
+}
+
+void CBattleBaseLayer::delayEnd(float) {
+  if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->pauseAll(true);
+  if (m_bEndSent) {
+    auto self = hold(this);
+    CTransitionLayer::createWithCallback([this, self] {
+      if (getParent() != nullptr) returnBase();
+    });
+    return;
+  }
+  getEndCmd();
+  SendEndCmd();
+  m_bEndSent = true;
+  WinSettlementLayer::createWithData(m_endInfo, this);
+}
+
+void CBattleBaseLayer::returnBase() {
+  engine::Director::getInstance()->setTimeScale(1);
+  // Leaving the scene would free this screen in the middle of its own call.
+  retain();
+  autorelease();
+  removeFromParent();
+  IPublicData::resetData();
+  if (CBaseLayer* base = CBaseLayer::getBaseLayer()) base->removeFromParent();
+  if (IPublicData::m_nTaskUI_Type > 1) {
+    if (IPublicData::m_nBattleType == BATTLE_PVE) PVELevelSelectLayer::create();
+    // The elite base map comes with the elite screens.
+  }
+  CBaseLayer::create();
+}
+
+void CBattleBaseLayer::setIsReven(bool revenge) {
+  if (revenge) {
+    if (m_pNextButton != nullptr) m_pNextButton->setVisible(false);
+  }
+  m_bReven = revenge;
+}
+
+void CBattleBaseLayer::getEndCmd() {
+  const msg::battle_start_info& record = IPublicData::m_battle_info;
+  msg::battle_user* atk = m_endInfo.mutable_atk_user();
+  atk->set_uid(IPublicData::m_nUID);
+  atk->set_nickname(IPublicData::m_sNickName);
+  atk->set_lv(IPublicData::m_nLv);
+  atk->set_rank(IPublicData::m_nRank);
+  atk->set_legion_name(IPublicData::m_legion_info.name());
+  m_endInfo.mutable_def_user()->CopyFrom(record.def_user());
+  m_endInfo.mutable_resource()->CopyFrom(m_lootGained);
+  m_endInfo.set_star(m_nStars);
+  m_endInfo.set_percent(saturate::truncToInt(m_fPercent));
+  m_endInfo.set_type(m_bReven ? 1 : 0);
+  m_endInfo.set_map_index(record.map_index());
+  m_endInfo.mutable_bosses()->Clear();
+  for (const msg::boss_status& b : m_vecBossesOnField) *m_endInfo.add_bosses() = b;
+}
+
+void CBattleBaseLayer::addSkillShow(int camp, int skillId, int extra) {
+  GENERAL_SKILL_SHOW show;
+  show.camp = camp;
+  show.skillId = skillId;
+  show.extra = extra;
+  (camp == IPublicData::m_nUID ? m_atkShows : m_defShows).push_back(show);
+}
+
+void CBattleBaseLayer::DrawStar() {
+  std::vector<BattleRating::Target> rated;
+  rated.reserve(m_vecTargets.size());
+  for (CEntity* e : m_vecTargets) rated.push_back({e->getNameID(), e->getLv(), e->isDead()});
+  const BattleRating::Result r = BattleRating::rate(rated, m_nLevelTotal);
+  const int shown = saturate::truncToInt(r.percent);
+  if (m_pPercentLabel != nullptr) {
+    const std::string text = ShareFunction::formatInt("%d", shown);
+    if (m_pPercentLabel->getString() != text) m_pPercentLabel->setString(text);
+    if (engine::Node* parent = m_pPercentLabel->getParent()) {
+      if (engine::Node* sign = parent->getChildByTag(kPercentSignTag)) {
+        const engine::Size size = m_pPercentLabel->getContentSize();
+        const float right =
+            m_pPercentLabel->getPositionX() +
+            size.width * m_pPercentLabel->getScaleX() * (1 - m_pPercentLabel->getAnchorPoint().x);
+        sign->setPositionX(right);
+      }
+    }
+  }
+  m_fPercent = r.percent;
+  m_nStars = r.stars;
+  if (m_nStars > m_nStarsShown) {
+    m_nStarsShown = m_nStars;
+    createStar(m_nStars);
+  }
 }

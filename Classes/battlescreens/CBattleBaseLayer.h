@@ -1,32 +1,311 @@
 #pragma once
-// The common battle screen. So far only what the application object needs
-// when the player leaves the app: whether a battle is running and ending it.
-// The raid, legion-battle and elite battle screens derive from it. Main
-// thread only.
+// The base of the attack screens (raid and campaign, elite, legion battle,
+// all-player war): the whole course of one attack.
+//
+// Course: init builds the HUD; 0.1 s later updateInitBuildings builds the
+// defender's base on the tile map from IPublicData::m_battle_info and calls
+// initData, which registers the generals' skills, fills the troop and boss
+// bars and sets the 30 s deployment countdown. The battle starts on the first
+// placement on a legal tile or when the countdown runs out (BattleStart:
+// the mode's start command, a 180 s battle timer); from then on every frame
+// rates the destruction (BattleRating) and ends the battle when every target
+// is dead, when nothing is left to send or when the timer runs out
+// (BattleEnd). One second after the end, delayEnd sends the mode's end
+// command with the end record and opens the settlement over this screen, or,
+// when the end was already sent (the application went to the background),
+// goes straight back to the home base behind a transition.
+//
+// The end command goes out once per battle: delayEnd sends only while the
+// end-sent flag is clear, and BattleEnd with sendNow sends only then too.
+//
+// Files: CBattleBaseLayer.cpp (course), CBattleBaseLayerHud.cpp (HUD,
+// countdown, buttons, map pan and zoom), CBattleBaseLayerDeploy.cpp (bars,
+// touch to place, troops, bosses, support, skills).
+//
+// The start record is consumed as the player deploys: troop counts go down,
+// placed bosses leave `bosses`, used support lists are cleared. Entities are
+// borrowed from the unit manager. Main thread only.
 
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "battlescreens/GeneralSkillShowImpl.h"
+#include "battlesim/IntEncrpt.h"
+#include "engine/armature/ArmatureAnimation.h"
+#include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
+#include "engine/ui/Widget.h"
+#include "messages/msg.pb.h"
 
-class CBattleBaseLayer : public engine::Layer {
+namespace engine {
+class Armature;
+class EventListenerTouchOneByOne;
+class EventListenerTouchAllAtOnce;
+class Label;
+class Sprite;
+namespace ui {
+class Text;
+class ScrollView;
+class Layout;
+}  // namespace ui
+}  // namespace engine
+
+class CEntity;
+class CNodeButton;
+class SkillDispatchItem;
+
+class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
  public:
-  // True while the battle has not ended.
-  bool isInBattle() const { return !m_bBattleEnded; }
-  // Resets the engine's time scale to 1 and stops the tutorial guide; unless the battle had already ended,
-  // stops the per-frame update, records `win` and marks the battle ended.
-  // With `send` the mode's end command is due (the end record is not built
-  // yet; one log line notes it).
-  virtual void BattleEnd(bool win, bool send);
+  struct GENERAL_SKILL_SHOW {
+    int camp = 0;
+    int skillId = 0;
+    int extra = 0;
+  };
+  // Selected kinds of the bars.
+  enum SELECT_KIND {
+    SELECT_TROOP = 0,
+    SELECT_SKILL = 1,
+    SELECT_BOSS = 2,
+    SELECT_SUPPORT = 3,
+    SELECT_HIT = 4,
+  };
+  static constexpr float kDeployTime = 30;     // seconds
+  static constexpr float kBattleTime = 180;    // seconds
+  static constexpr float kSerialStep = 0.22f;  // seconds between repeated placements
+  static constexpr float kPanThreshold = 5;    // points per frame
+  static constexpr int kTroopPanelTag = 15;
+  static constexpr int kBossPanelTag = 18;
+  static constexpr int kCountdownTag = 1000;
+  static constexpr int kPercentSignTag = 1002;
+  static constexpr int kHitPurchases = 3;
+  static constexpr int kHitPrice = 100;  // diamonds
 
+  ~CBattleBaseLayer() override;
+  bool init() override;
+  void update(float dt) override;
+  bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+  void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+  void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+  void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+  void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+
+  // ---- own operations, in their order ----------------------------------------
+  // Queues a general-skill show; the shows play from the start of the battle.
+  void addSkillShow(int camp, int skillId, int extra) override;
+  virtual void placeItem();
+  virtual void updatePlaceUnit(float dt);
+  virtual void delaySerialPlace(float dt);
+  virtual void initData(bool scripted);
+  virtual void updateInitBuildings(float dt);
+  virtual void updatePlayMusic(float dt);
+  virtual void dispatchSupport(int camp, engine::Vec2& tile);
+  virtual void returnBase();
+  virtual void SendStartCmd() = 0;
+  // Sends the end command with the end record; the caller sets the end-sent flag.
+  virtual void SendEndCmd() = 0;
+
+  // ---- course ------------------------------------------------------------------
+  // Once: timer 180, the start command, the destruction panel.
+  void BattleStart();
+  // Time scale 1 and the guide stopped; with sendNow the end record goes out
+  // at once (once per battle); the first call schedules delayEnd 1 s later.
+  void BattleEnd(bool win, bool sendNow);
+  void delayEnd(float dt);
+  void setIsReven(bool revenge);
+  // True until the battle has ended, also during the deployment countdown.
+  bool isInBattle() const { return !m_bEnded; }
+  // Fills the end record.
+  void getEndCmd();
+
+  // ---- rating and HUD ------------------------------------------------------------
+  void DrawStar();
+  void createStar(int stars);
+  void DrawResource();
+  void DrawCountDown();
+  void DrawTip(const std::string& text);
+  void animationEvent(engine::Armature* animation, engine::MovementEventType event,
+                      const std::string& movement);
+  // For the tutorial guide: kind 15 a troop button, 18 a boss button or skill item.
+  engine::Node* getUINode(int kind, int id);
+  // The unmasked count of a troop (else boss) button; 0 without one.
+  int getTroopNum(int id);
+  // Asks for another target (command 40).
+  void searchNext();
+  void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+  // ---- bars and placement -------------------------------------------------------
+  CNodeButton* createTroopBtn(const std::string& icon, int id, int lv, int count);
+  void itemNumSet(CNodeButton* button, int n);
+  int itemNum(CNodeButton* button) const;
+  void selectItemEvent(engine::Ref* sender);
+  void selectBossEvent(engine::Ref* sender);
+  void selectSupportEvent(engine::Ref* sender);
+  void selectSkillEvent(engine::Ref* sender);
+  void setCurSelectItem(CNodeButton* button);
+  void dispatchTroop(int id, const engine::Vec2& tile);
+  void dispatchBoss(int id, const engine::Vec2& tile);
+  // True when a skill was made (then recorded and the button's use spent).
+  bool dispatchSkill(SkillDispatchItem* item, const engine::Vec2& point);
+  void dispatchSkill(SkillDispatchItem* item, CEntity* entity);
+  void checkAirUnit(CEntity* unit, bool strict);
+
+  // ---- state, for the modes and the tests ----------------------------------------
+  bool isStarted() const { return m_bStarted; }
+  bool isEndSent() const { return m_bEndSent; }
   bool isWin() const { return m_bWin; }
-  // Troops of a kind left on the battle's troop bar (the bar is not built
-  // yet: none).
-  int getTroopNum(int /*id*/) const { return 0; }
-  // Guide hook: the screen's child tagged `a`, or its child tagged `b`
-  // (the screen's widgets are not built yet).
-  engine::Node* getUINode(int a, int b);
+  bool isScripted() const { return m_bScripted; }
+  bool hasPvpHud() const { return m_bPvpHud; }
+  float getTimer() const { return m_fTimer; }
+  int getStars() const { return m_nStars; }
+  int getStarsShown() const { return m_nStarsShown; }
+  float getPercent() const { return m_fPercent; }
+  int getLevelTotal() const { return m_nLevelTotal; }
+  int getSkillUses() const { return m_nSkillUses; }
+  int getSelectKind() const { return m_nSelectKind; }
+  int getHitNum() const;
+  int getHitPurchasesLeft() const { return m_nHitPurchasesLeft; }
+  const msg::battle_end_info& getEndRecord() const { return m_endInfo; }
+  const msg::resource_info& getLootOnOffer() const { return m_lootOnOffer; }
+  const std::vector<CEntity*>& getTargets() const { return m_vecTargets; }
+  const std::vector<CEntity*>& getWalls() const { return m_vecWalls; }
+  const std::vector<msg::build_send>& getBuildRecords() const { return m_vecBuilds; }
+  const std::vector<msg::troop_send>& getTroopRecords() const { return m_vecAtkTroops; }
+  const std::vector<msg::troop_send>& getBossRecords() const { return m_vecBossTroops; }
+  const std::vector<msg::troop_send>& getAtkSupportRecords() const { return m_vecAtkSupport; }
+  const std::vector<msg::troop_send>& getDefSupportRecords() const { return m_vecDefSupport; }
+  const std::vector<msg::skill_send>& getSkillRecords() const { return m_vecSkills; }
+  const std::vector<msg::boss_status>& getBossesOnField() const { return m_vecBossesOnField; }
+  const std::vector<SkillDispatchItem*>& getAtkSkillItems() const { return m_vecAtkSkillItems; }
+  const std::vector<SkillDispatchItem*>& getDefSkillItems() const { return m_vecDefSkillItems; }
+  const std::deque<GENERAL_SKILL_SHOW>& getShows(bool defender) const {
+    return defender ? m_defShows : m_atkShows;
+  }
+  const int* getAtkTotals() const { return m_nAtkTotals; }
+  const int* getDefTotals() const { return m_nDefTotals; }
+  const std::vector<engine::Vec2>& getPointList() const { return m_vecPoints; }
+  engine::EventListenerTouchOneByOne* getTouchListener() const { return m_pTouchListener; }
+  engine::Node* getTroopPanel() const { return m_pTroopPanel; }
+  engine::Node* getBossPanel() const { return m_pBossPanel; }
+  engine::ui::Layout* getGeneralBar() const { return m_pGeneralBar; }
+  engine::ui::ScrollView* getTroopView() const { return m_pTroopView; }
+  engine::ui::ScrollView* getBossView() const { return m_pBossView; }
+  engine::ui::Text* getCountdown() const { return m_pCountDown; }
+  engine::Label* getPercentLabel() const { return m_pPercentLabel; }
+  const std::vector<engine::Sprite*>& getStarBackgrounds() const { return m_vecStarBg; }
+  // The defender's camp: 0 on a scripted battle, else the defender's uid.
+  int defenderCamp() const;
+  int defenderUid() const;
+
+  // The pure part of the nothing-left check: no troop count above 0, no
+  // boss of the player waiting, no attacker support.
+  static bool nothingLeftToSend(const msg::battle_start_info& record, int playerUid);
 
  protected:
-  CBattleBaseLayer() = default;
+  CBattleBaseLayer();
 
-  bool m_bBattleEnded = false;
+  // ---- HUD building blocks (CBattleBaseLayerHud.cpp) ---------------------------
+  void initHud();
+  void initPlates(bool scripted);
+  engine::ui::Text* createRes(const std::string& picture, float scale, const engine::Vec2& point);
+  CNodeButton* createBtn(const std::string& picture, int textId, const engine::Vec2& anchor,
+                         const engine::Vec2& point, int cost, const std::string& costPicture);
+  void createHitButton();
+  void buildDestructionPanel();
+  void onSpeedButton(CNodeButton* button);
+  void onHitButton(CNodeButton* button);
+  void callbackTips(engine::Node* node);
+  // The placement of a "battle" key; false (outputs untouched) without one.
+  bool placement(const std::string& key, engine::Vec2& anchor, engine::Vec2& offset) const;
+
+  // ---- bars (CBattleBaseLayerDeploy.cpp) ---------------------------------------
+  void initBars();
+  void placeDefenderBosses();
+  CEntity* createBossUnit(int camp, int id, int lv, const engine::Vec2& point, bool guard,
+                          const int* totals);
+  void recordPlaced(std::vector<msg::troop_send>& records, int id, int lv, int uid, int entityId,
+                    const engine::Vec2& tile, float time);
+  CNodeButton* findBarButton(const std::string& view, const std::string& name) const;
+  void defenderSortie();
+  void releaseDefenderSupport(const engine::Vec2& tile);
+
+  engine::EventListenerTouchOneByOne* m_pTouchListener = nullptr;
+  engine::EventListenerTouchAllAtOnce* m_pTouchesListener = nullptr;
+  engine::ui::Layout* m_pGeneralBar = nullptr;
+  engine::Node* m_pTroopPanel = nullptr;
+  engine::Node* m_pBossPanel = nullptr;
+  engine::ui::ScrollView* m_pTroopView = nullptr;
+  engine::ui::ScrollView* m_pBossView = nullptr;
+  CNodeButton* m_pSelectButton = nullptr;
+  CNodeButton* m_pNextButton = nullptr;
+  CNodeButton* m_pAccButton = nullptr;
+  CNodeButton* m_pEndButton = nullptr;
+  CNodeButton* m_pHitButton = nullptr;
+  engine::ui::Text* m_pCountDown = nullptr;
+  engine::Label* m_pPercentLabel = nullptr;    // child of the destruction text
+  engine::ui::Text* m_pPercentText = nullptr;  // the destruction text (text 68)
+  std::vector<engine::Sprite*> m_vecStarBg;
+  // HUD labels
+  engine::ui::Text* m_pLootGold = nullptr;
+  engine::ui::Text* m_pLootSteel = nullptr;
+  engine::ui::Text* m_pRankWin = nullptr;
+  engine::ui::Text* m_pRankLose = nullptr;
+  engine::ui::Text* m_pGoldLabel = nullptr;
+  engine::ui::Text* m_pSteelLabel = nullptr;
+  engine::ui::Text* m_pGoldStore = nullptr;
+  engine::ui::Text* m_pSteelStore = nullptr;
+  engine::Node* m_pGoldBar = nullptr;
+  engine::Node* m_pSteelBar = nullptr;
+  engine::Node* m_pPlayerPlate = nullptr;
+  engine::Node* m_pDefenderPlate = nullptr;
+  std::string m_sCountDown;
+
+  engine::Vec2 m_touchPoint;
+  bool m_bSerialPlacing = false;
+  bool m_bTouchMoved = false;
+  int m_nSelectKind = SELECT_TROOP;
+  int m_nSelectTroopId = 0;
+  SkillDispatchItem* m_pSelectSkill = nullptr;
+  int m_nSelectBossId = 0;
+
+  float m_fTimer = kDeployTime;
+  bool m_bStarted = false;
+  int m_nStarsShown = 0;
+  int m_nLevelTotal = 0;
+  int m_nStars = 0;
   bool m_bWin = false;
+  bool m_bReven = false;
+  bool m_bEnded = false;
+  bool m_bEndSent = false;
+  bool m_bScripted = false;
+  bool m_bPvpHud = false;
+  msg::battle_end_info m_endInfo;
+  msg::resource_info m_lootOnOffer;
+  msg::resource_info m_lootGained;
+  std::vector<msg::skill_send> m_vecSkills;
+  std::vector<msg::build_send> m_vecBuilds;
+  std::vector<msg::troop_send> m_vecDefSupport;
+  std::vector<msg::troop_send> m_vecAtkTroops;
+  std::vector<msg::troop_send> m_vecBossTroops;
+  std::vector<msg::troop_send> m_vecAtkSupport;
+  std::vector<msg::gskill_send> m_vecGSkills;
+  std::vector<msg::boss_status> m_vecBossesOnField;
+  std::vector<CEntity*> m_vecTargets;
+  std::vector<CEntity*> m_vecWalls;
+  std::vector<engine::Vec2> m_vecPoints;
+  IntEncrpt m_encrpt;  // masks the counts of this screen
+  int m_nHitMasked = 0;
+  int m_nHitPurchasesLeft = kHitPurchases;
+  std::vector<CNodeButton*> m_vecTroopButtons;
+  float m_fPercent = 0;
+  int m_nAtkTotals[3] = {0, 0, 0};  // attack, defence, speed
+  int m_nDefTotals[3] = {0, 0, 0};
+  int m_nSilencedAir[2] = {0, 0};  // the player's units, the others
+  int m_nSkillUses = 1;
+  int m_nDefSkillCount = 1;
+  std::vector<SkillDispatchItem*> m_vecAtkSkillItems;
+  std::vector<SkillDispatchItem*> m_vecDefSkillItems;
+  std::deque<GENERAL_SKILL_SHOW> m_atkShows;
+  std::deque<GENERAL_SKILL_SHOW> m_defShows;
+  std::vector<engine::Node*> m_vecGeneralIcons;
 };

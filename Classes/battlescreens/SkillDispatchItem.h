@@ -11,6 +11,15 @@
 // counts in whole seconds on the button's own 1 s timer, so it runs while the
 // button is on the running scene.
 //
+// Looks: the skill picture as the normal look with a hidden "select" frame
+// and a hidden "num" label of the charges (both children of the normal
+// look); a radial cool-down overlay ("zjm_cd_s.png", z 5) that stays full
+// during the first cool-down and sweeps down during a normal one; a
+// countdown of the seconds left (z 10), shown during the first cool-down
+// only; the "ready" animation 85 named "cd_ok" (z 100) while usable. A
+// passive skill shows no overlay; a disabled button is grey and
+// untouchable.
+//
 // The registry holds every button made by createItem since the last
 // clearSkillItem without owning it (the screen does); a button that goes
 // leaves the registry by itself. Main thread only.
@@ -18,6 +27,13 @@
 #include <vector>
 
 #include "widgets/CNodeButton.h"
+
+namespace engine {
+class ProgressTimer;
+namespace ui {
+class Text;
+}
+}  // namespace engine
 
 class SkillDispatchItem : public CNodeButton {
  public:
@@ -35,6 +51,8 @@ class SkillDispatchItem : public CNodeButton {
   SkillDispatchItem* clearSkillCD(bool paid);
   // The boss died: the skill stays in cool-down for good.
   void disable();
+  // Stores the charges; the "num" label is hidden at 0, else shows them.
+  void updateNum(int charges);
 
   // The in-cool-down flag of the first registered button with the triple;
   // true when none matches (a skill without a button never fires).
@@ -55,6 +73,8 @@ class SkillDispatchItem : public CNodeButton {
   int getCDCost() const { return m_nCDCost; }
   int getCharges() const { return m_nCharges; }
   int getRemaining() const { return m_nRemaining; }
+  engine::ProgressTimer* getOverlay() const { return m_pCdTimer; }
+  engine::ui::Text* getCountdown() const { return m_pCdLabel; }
 
  protected:
   SkillDispatchItem() = default;
@@ -66,9 +86,14 @@ class SkillDispatchItem : public CNodeButton {
     return m_nEntityID == entityId && m_nID == skillId && m_nLv == lv;
   }
 
+  // The ready animation goes.
+  void removeReady();
+
   int m_nEntityID = 0;
-  int m_nRemaining = 0;  // seconds
-  int m_nTotal = 0;      // seconds
+  engine::ProgressTimer* m_pCdTimer = nullptr;  // child of the button
+  engine::ui::Text* m_pCdLabel = nullptr;       // child of the button
+  int m_nRemaining = 0;                         // seconds
+  int m_nTotal = 0;                             // seconds
   int m_nLv = 0;
   int m_nID = 0;
   bool m_bFront = true;

@@ -29,10 +29,13 @@ WinSettlementLayer* WinSettlementLayer::create() {
   return layer;
 }
 
-WinSettlementLayer* WinSettlementLayer::createWithData(const msg::battle_end_info& info,
-                                                      CBattleBaseLayer*) {
+WinSettlementLayer* WinSettlementLayer::createWithData(const msg::battle_end_info& record,
+                                                       engine::Node* battle) {
   WinSettlementLayer* layer = create();
-  if (layer != nullptr) layer->m_endInfo = info;
+  if (layer == nullptr) return nullptr;
+  layer->m_record = record;
+  layer->m_pBattle = battle;
+  if (battle != nullptr) layer->setLocalZOrder(battle->getLocalZOrder() + 1);
   return layer;
 }
 

@@ -9,8 +9,6 @@
 #include "engine/scene/Layer.h"
 #include "messages/msg.pb.h"
 
-class CBattleBaseLayer;
-
 class WinSettlementLayer : public engine::Layer {
  public:
   static constexpr const char* kName = "WinSettlementLayer";
@@ -18,11 +16,12 @@ class WinSettlementLayer : public engine::Layer {
   // Creates the screen, applies kept values and adds it to the running scene
   // under its name; null without a running scene.
   static WinSettlementLayer* create();
-  // The victory settlement of an end record; `screen` is the battle screen
-  // that ended (null when a script opens it).
-  static WinSettlementLayer* createWithData(const msg::battle_end_info& info,
-                                            CBattleBaseLayer* screen);
-  const msg::battle_end_info& getEndInfo() const { return m_endInfo; }
+  // The same with the battle's end record, over the battle screen (at its
+  // z-order + 1; the record is kept for the sequence of the settlement).
+  static WinSettlementLayer* createWithData(const msg::battle_end_info& record,
+                                            engine::Node* battle);
+  const msg::battle_end_info& getRecord() const { return m_record; }
+  engine::Node* getBattle() const { return m_pBattle; }
   bool init() override;
   // The running scene's child named "WinSettlementLayer", or null.
   static WinSettlementLayer* getWinSettlementLayer();
@@ -50,5 +49,6 @@ class WinSettlementLayer : public engine::Layer {
   int m_nPreRank = 0;
   bool m_bHasReward = false;
   msg::end_attack_reward m_reward;
-  msg::battle_end_info m_endInfo;
+  msg::battle_end_info m_record;
+  engine::Node* m_pBattle = nullptr;  // not owned; the screen under this one
 };

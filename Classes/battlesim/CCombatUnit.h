@@ -50,6 +50,7 @@ class CCombatUnit : public CEntity, public WeaponOwner {
   void setSkillWeapon(float multiply, float chance, TARGET_RANGE range, float radius);
   // From now on the unit no longer fires.
   void setSilent() { m_bSilent = true; }
+  bool isSilent() const { return m_bSilent; }
 
   // Degrees counter-clockwise from the right of the "weapon" part; 0 without one.
   float getWeaponDir() override;

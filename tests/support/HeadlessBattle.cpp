@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "battlescreens/BattleRating.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CBullet.h"
@@ -46,6 +47,16 @@ int alive(const std::vector<CEntity*>& side) {
   int n = 0;
   for (CEntity* e : side) n += !e->isDead();
   return n;
+}
+
+// The battle screens' rating of the defenders.
+void rate(const std::vector<CEntity*>& defenders, HeadlessBattle::Outcome& outcome) {
+  std::vector<BattleRating::Target> targets;
+  targets.reserve(defenders.size());
+  for (CEntity* e : defenders) targets.push_back({e->getNameID(), e->getLv(), e->isDead()});
+  const BattleRating::Result r = BattleRating::rate(targets);
+  outcome.percent = static_cast<int>(r.percent);
+  outcome.stars = r.stars;
 }
 
 // Whether any is alive; the frame loops ask on every frame, and the first
@@ -230,6 +241,7 @@ HeadlessBattle::Outcome HeadlessBattle::run(const Scenario& scenario, Record* re
   const int total = static_cast<int>(battle.defenders.size());
   outcome.destruction = total > 0 ? (total - outcome.buildingsLeft) * 100 / total : 0;
   for (CEntity* e : shooters) outcome.shotsFired += e->getFireTimes();
+  rate(battle.defenders, outcome);
   if (record != nullptr) {
     record->deaths = recorder.deaths;
     record->outcome = outcome;
@@ -294,6 +306,7 @@ HeadlessBattle::ReplayOutcome HeadlessBattle::replay(const Record& record, float
   outcome.destruction = total > 0 ? (total - outcome.buildingsLeft) * 100 / total : 0;
   for (CEntity* e : battle.attackers) outcome.shotsFired += e->getFireTimes();
   for (CEntity* e : battle.defenders) outcome.shotsFired += e->getFireTimes();
+  rate(battle.defenders, outcome);
   result.deaths = screen.deaths;
   tearDown(battle, step);
   return result;

@@ -10,8 +10,8 @@
 // environment (running scene, resource root at Resources/) is the caller's.
 //
 // The outcome is the destruction (dead defending buildings and turrets over
-// all of them, wall pieces not counted) with the survivors of both sides;
-// there are no stars until the battle screens rate them.
+// all of them, wall pieces not counted) with the survivors of both sides,
+// and the battle screens' rating of the same defenders (BattleRating).
 //
 // Where the outcome depends on the frame time (a fixed frame time keeps all
 // of them fixed):
@@ -106,6 +106,11 @@ class HeadlessBattle {
     int attackersLeft = 0;
     int shotsFired = 0;
     float elapsed = 0;  // seconds stepped
+    // The attack screens' rating of the defenders (buildings and turrets,
+    // each of level 1, none a headquarters): percent as the HUD shows it
+    // and the star count. Not part of summary(), whose line is pinned.
+    int percent = 0;
+    int stars = 0;
     // One line with every field, for golden comparisons.
     std::string summary() const;
     bool operator==(const Outcome& o) const { return summary() == o.summary(); }

@@ -456,8 +456,8 @@ TEST_F(ScriptBaseTest, ReadsPopUpsAndTheSettlement) {
   EXPECT_EQ(text("open"), "true,false");
   WinSettlementLayer* settlement = WinSettlementLayer::getWinSettlementLayer();
   ASSERT_NE(settlement, nullptr);
-  EXPECT_EQ(settlement->getEndInfo().star(), 2);
-  EXPECT_EQ(settlement->getEndInfo().resource().steel(), 200);
+  EXPECT_EQ(settlement->getRecord().star(), 2);
+  EXPECT_EQ(settlement->getRecord().resource().steel(), 200);
   ASSERT_TRUE(settlement->hasReward());
   EXPECT_EQ(settlement->getReward().resource().gold(), 100);
   EXPECT_EQ(settlement->getReward().resource().diamond(), 3);

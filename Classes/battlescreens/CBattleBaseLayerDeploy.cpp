@@ -1,0 +1,756 @@
+// Deployment on the attack screens: the troop and boss bars, the choice of
+// an item, touch-to-place with repeated placement while the finger is held,
+// and each placing operation with what it records for the replay.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "base/BaseRequests.h"
+#include "battlescreens/BattleType.h"
+#include "battlescreens/CBattleBaseLayer.h"
+#include "battlescreens/SkillDispatchItem.h"
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CCombatUnit.h"
+#include "battlesim/CEntity.h"
+#include "battlesim/CSkill.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "battlesim/EntityAction.h"
+#include "battlesim/GeneralSkillImpl.h"
+#include "data/CBossData.h"
+#include "data/CMsgTxt.h"
+#include "data/CSkillConfig.h"
+#include "data/CUnitConfig.h"
+#include "data/IPublicData.h"
+#include "data/Resolution.h"
+#include "engine/core/Log.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/Touch.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "widgets/CAnimation.h"
+#include "widgets/CNodeButton.h"
+#include "widgets/CPromptMsg.h"
+#include "widgets/CTipsLayer.h"
+#include "widgets/ResourceType.h"
+#include "widgets/Saturate.h"
+#include "widgets/ShareFunction.h"
+
+namespace {
+
+const char* const kFont = "Microsoft YaHei";
+const char* const kSerialStartKey = "CBattleBaseLayer::delaySerialPlace";
+const char* const kSerialStepKey = "CBattleBaseLayer::updatePlaceUnit";
+constexpr int kEntityAir = 103;
+constexpr int kUnsilencedAir = 20009;
+constexpr int kSupportArrival = 76;
+constexpr int kHitMarker = 89;
+
+engine::Sprite* frame(const std::string& name) {
+  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
+  if (sprite == nullptr) sprite = engine::Sprite::create();
+  return sprite;
+}
+
+int userInt(const engine::Node* node) {
+  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
+}
+void setUserInt(engine::Node* node, int value) {
+  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
+}
+
+void applyTotals(CEntity* e, const int* totals, float factor = 1.0f) {
+  e->setExtAtk(saturate::truncToInt(static_cast<double>(totals[0]) * factor));
+  e->setExtDef(saturate::truncToInt(static_cast<double>(totals[1]) * factor));
+  e->setExtSpd(saturate::truncToInt(static_cast<double>(totals[2]) * factor));
+}
+
+}  // namespace
+
+// ---- bars ------------------------------------------------------------------------
+
+CNodeButton* CBattleBaseLayer::createTroopBtn(const std::string& icon, int id, int lv, int count) {
+  engine::Sprite* normal = frame("tymb_dwtb_xbgk_n.png");
+  const engine::Size size = normal->getContentSize();
+  engine::Sprite* select = frame("tymb_dwtb_xbgk_s.png");
+  select->setName("select");
+  select->setPosition(engine::Vec2(size.width / 2, size.height / 2));
+  select->setVisible(false);
+  normal->addChild(select);
+  engine::Sprite* picture = frame(icon);
+  picture->setName("icon");
+  picture->setPosition(engine::Vec2(size.width / 2, size.height / 2));
+  if (id > 0) picture->setScale(0.35f);
+  normal->addChild(picture);
+  engine::ui::Text* num =
+      engine::ui::Text::create(ShareFunction::formatInt("%d", count), kFont, 36 * uiScale());
+  num->setName("num");
+  num->setAnchorPoint(engine::Vec2(0, 1));
+  num->setPosition(engine::Vec2(10, size.height - 5));
+  normal->addChild(num);
+  if (lv > 0) {
+    std::string caption;
+    ShareFunction::formatInts(CMsgTxt::getMsgTxt(252), {lv}, caption);
+    engine::ui::Text* level = engine::ui::Text::create(caption, kFont, 36 * uiScale());
+    level->setName("lv");
+    level->setAnchorPoint(engine::Vec2(1, 0));
+    level->setPosition(engine::Vec2(size.width - 2, 2));
+    normal->addChild(level);
+  }
+  CNodeButton* button = CNodeButton::create(normal, nullptr, nullptr);
+  if (button == nullptr) return nullptr;
+  button->setName(icon);
+  setUserInt(button, id);
+  setUserInt(normal, m_encrpt.encryptValue(count));
+  m_vecTroopButtons.push_back(button);
+  return button;
+}
+
+int CBattleBaseLayer::itemNum(CNodeButton* button) const {
+  if (button == nullptr || button->getNodeNormal() == nullptr) return 0;
+  return m_encrpt.decrypt(userInt(button->getNodeNormal()));
+}
+
+void CBattleBaseLayer::itemNumSet(CNodeButton* button, int n) {
+  if (button == nullptr || button->getNodeNormal() == nullptr) return;
+  engine::Node* normal = button->getNodeNormal();
+  setUserInt(normal, m_encrpt.encryptValue(n));
+  auto* num = dynamic_cast<engine::ui::Text*>(normal->getChildByName("num"));
+  if (n > 0) {
+    if (num != nullptr) {
+      num->setString(ShareFunction::formatInt("%d", n));
+      num->setVisible(true);
+    }
+    ShareFunction::removeNodeGray(normal);
+  } else {
+    if (num != nullptr) num->setVisible(false);
+    ShareFunction::addNodeGray(normal);
+  }
+}
+
+CNodeButton* CBattleBaseLayer::findBarButton(const std::string& view,
+                                             const std::string& name) const {
+  engine::ui::ScrollView* scroll = view == "troop_view" ? m_pTroopView : m_pBossView;
+  if (scroll == nullptr) return nullptr;
+  return dynamic_cast<CNodeButton*>(scroll->getChildByName(name));
+}
+
+int CBattleBaseLayer::getTroopNum(int id) {
+  const std::string name = ShareFunction::formatInt("dwzs_tb_%d.png", id);
+  CNodeButton* button = findBarButton("troop_view", name);
+  if (button == nullptr) button = findBarButton("boss_view", name);
+  return button != nullptr ? itemNum(button) : 0;
+}
+
+void CBattleBaseLayer::initBars() {
+  msg::battle_start_info& record = IPublicData::m_battle_info;
+  const float spacing = 15 * uiScale();
+  for (CNodeButton* b : m_vecTroopButtons) {
+    if (b != m_pHitButton) b->removeFromParent();
+  }
+  m_vecTroopButtons.clear();
+  if (m_pHitButton != nullptr) m_vecTroopButtons.push_back(m_pHitButton);
+  m_pSelectButton = nullptr;
+  CUnitConfig* units = CUnitConfig::getUnitConfig();
+  if (m_pTroopView != nullptr) {
+    m_pTroopView->removeAllChildren();
+    float x = 30;
+    const float y = m_pTroopPanel != nullptr ? m_pTroopPanel->getContentSize().height / 2 : 0;
+    bool first = true;
+    for (const msg::troop_info& t : record.atk_troops()) {
+      CNodeButton* button = createTroopBtn(ShareFunction::formatInt("dwzs_tb_%d.png", t.id()),
+                                           t.id(), t.lv(), t.num());
+      if (button == nullptr) continue;
+      button->setPressCallback([this](engine::Ref* sender) { selectItemEvent(sender); });
+      button->setAnchorPoint(engine::Vec2(0, 0.5f));
+      button->setPosition(engine::Vec2(x, y));
+      m_pTroopView->addChild(button);
+      x += button->getContentSize().width + spacing;
+      if (first) {
+        selectItemEvent(button);
+        first = false;
+      }
+      std::string sheet;
+      if (units != nullptr && units->GetUnitFrame(t.id(), sheet) && !sheet.empty()) {
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+      }
+    }
+    if (record.atk_support_size() > 0) {
+      CNodeButton* button = createTroopBtn("dw_xtb_yj.png", 0, 0, 1);
+      if (button != nullptr) {
+        button->setPressCallback([this](engine::Ref* sender) { selectSupportEvent(sender); });
+        button->setAnchorPoint(engine::Vec2(0, 0.5f));
+        button->setPosition(engine::Vec2(x, y));
+        m_pTroopView->addChild(button);
+        x += button->getContentSize().width + spacing;
+      }
+    }
+    m_pTroopView->setInnerContainerSize(engine::Size(x, m_pTroopView->getContentSize().height));
+  }
+  m_endInfo.mutable_troop_boss()->Clear();
+  if (m_pBossView != nullptr) {
+    m_pBossView->removeAllChildren();
+    float x = 30 * uiScale();
+    const float y = m_pBossPanel != nullptr ? m_pBossPanel->getContentSize().height / 2 : 0;
+    CSkillConfig* skillConfig = CSkillConfig::getSkillConfig();
+    for (const msg::boss_status& b : record.bosses()) {
+      if (b.uid() != IPublicData::m_nUID) continue;
+      CNodeButton* button =
+          createTroopBtn(ShareFunction::formatInt("dwzs_tb_%d.png", b.id()), b.id(), b.lv(), 1);
+      if (button == nullptr) continue;
+      button->setPressCallback([this](engine::Ref* sender) { selectBossEvent(sender); });
+      button->setAnchorPoint(engine::Vec2(0, 0.5f));
+      button->setPosition(engine::Vec2(x, y));
+      m_pBossView->addChild(button, 100);
+      x += button->getContentSize().width + spacing;
+      std::string sheet;
+      if (units != nullptr && units->GetUnitFrame(b.id(), sheet) && !sheet.empty()) {
+        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+      }
+      if (skillConfig != nullptr && b.skill_list_size() > 0) {
+        skillConfig->preLoadSkill(b.skill_list(0).id());
+      }
+      *m_endInfo.add_troop_boss() = b;
+    }
+    placeDefenderBosses();
+    m_pBossView->setInnerContainerSize(engine::Size(x, m_pBossView->getContentSize().height));
+  } else {
+    placeDefenderBosses();
+  }
+}
+
+// ---- selection ---------------------------------------------------------------------
+
+void CBattleBaseLayer::setCurSelectItem(CNodeButton* button) {
+  if (m_pSelectButton != nullptr && m_pSelectButton->getNodeNormal() != nullptr) {
+    if (engine::Node* mark = m_pSelectButton->getNodeNormal()->getChildByName("select")) {
+      mark->setVisible(false);
+    }
+  }
+  m_pSelectButton = button;
+  if (button != nullptr && button->getNodeNormal() != nullptr) {
+    if (engine::Node* mark = button->getNodeNormal()->getChildByName("select")) {
+      mark->setVisible(true);
+    }
+  }
+}
+
+void CBattleBaseLayer::selectItemEvent(engine::Ref* sender) {
+  auto* button = dynamic_cast<CNodeButton*>(sender);
+  if (button == nullptr) return;
+  setCurSelectItem(button);
+  m_nSelectTroopId = userInt(button);
+  m_nSelectKind = SELECT_TROOP;
+}
+
+void CBattleBaseLayer::selectBossEvent(engine::Ref* sender) {
+  auto* button = dynamic_cast<CNodeButton*>(sender);
+  if (button == nullptr) return;
+  setCurSelectItem(button);
+  m_nSelectBossId = userInt(button);
+  m_nSelectKind = SELECT_BOSS;
+}
+
+void CBattleBaseLayer::selectSupportEvent(engine::Ref* sender) {
+  auto* button = dynamic_cast<CNodeButton*>(sender);
+  if (button == nullptr) return;
+  setCurSelectItem(button);
+  m_nSelectKind = SELECT_SUPPORT;
+}
+
+void CBattleBaseLayer::selectSkillEvent(engine::Ref* sender) {
+  auto* item = dynamic_cast<SkillDispatchItem*>(sender);
+  if (item == nullptr || item->isPassive()) return;
+  if (item->isInCD() && !item->isFront() && item->getCDClear() > 0) {
+    CTipsLayer* tips = CTipsLayer::create();
+    if (tips != nullptr) {
+      tips->setLocalZOrder(1045);
+      tips->setTitle(CMsgTxt::getMsgTxt(52));
+      std::string desc;
+      ShareFunction::formatInts(CMsgTxt::getMsgTxt(97), {item->getCDCost(), item->getCDClear()},
+                                desc);
+      tips->setDesc(desc);
+      tips->setCost(item->getCDCost(), RES_DIAMOND);
+      if (IPublicData::m_nDiamond < item->getCDCost()) tips->setOKBtnDisable();
+      const int id = item->getID();
+      const int lv = item->getLv();
+      tips->setCallFunc([id, lv] {
+        auto request = baserequests::WithIdentity<msg::clear_skill_cd_send>();
+        request.set_skill_id(id);
+        request.set_skill_lv(lv);
+        baserequests::Send(49, request);
+      });
+    }
+  }
+  setCurSelectItem(item);
+  m_pSelectSkill = item;
+  m_nSelectKind = SELECT_SKILL;
+}
+
+// ---- touch -------------------------------------------------------------------------
+
+bool CBattleBaseLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
+  m_touchPoint = touch->getLocation();
+  if (m_nSelectTroopId != 0) {
+    unschedule(kSerialStartKey);
+    scheduleOnce([this](float dt) { delaySerialPlace(dt); }, kSerialStep, kSerialStartKey);
+  }
+  return true;
+}
+
+void CBattleBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
+  const engine::Vec2 delta = touch->getDelta();
+  if (m_bSerialPlacing ||
+      (std::fabs(delta.x) <= kPanThreshold && std::fabs(delta.y) <= kPanThreshold)) {
+    m_touchPoint = touch->getLocation();
+    return;
+  }
+  // The finger pans the map: nothing is placed and the map's own
+  // listener sees the touch from here on.
+  m_bTouchMoved = true;
+  m_bSerialPlacing = false;
+  unschedule(kSerialStartKey);
+  if (m_pTouchListener != nullptr) m_pTouchListener->setSwallowTouches(false);
+}
+
+void CBattleBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
+  if (!m_bTouchMoved) {
+    m_touchPoint = touch->getLocation();
+    placeItem();
+  }
+  m_bSerialPlacing = false;
+  unschedule(kSerialStartKey);
+  unschedule(kSerialStepKey);
+  m_bTouchMoved = false;
+}
+
+void CBattleBaseLayer::delaySerialPlace(float) {
+  m_bSerialPlacing = true;
+  placeItem();
+  unschedule(kSerialStepKey);
+  schedule([this](float dt) { updatePlaceUnit(dt); }, kSerialStep, kSerialStepKey);
+}
+
+void CBattleBaseLayer::updatePlaceUnit(float) {
+  if (!m_bSerialPlacing) {
+    unschedule(kSerialStepKey);
+    return;
+  }
+  placeItem();
+}
+
+// ---- placing -----------------------------------------------------------------------
+
+void CBattleBaseLayer::placeItem() {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return;
+  const engine::Vec2 tile = map->getTileCoordByScreen(m_touchPoint);
+  const bool inside = map->isLicitTile(tile);
+  const int hits = getHitNum();
+  if (m_nSelectKind == SELECT_SKILL) {
+    if (!inside || m_pSelectSkill == nullptr) return;
+    // A cast that makes no skill spends nothing: neither the shared uses
+    // nor the button's charge or cool-down.
+    if (!dispatchSkill(m_pSelectSkill, map->convertTileToMapCoord(tile))) return;
+    if (m_nSkillUses > 1) {
+      --m_nSkillUses;
+      for (SkillDispatchItem* item : m_vecAtkSkillItems) {
+        if (item != m_pSelectSkill) item->updateNum(m_nSkillUses);
+      }
+    }
+    return;
+  }
+  if (m_nSelectKind == SELECT_HIT && hits >= 1) {
+    if (!inside) return;
+    CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+    if (mgr == nullptr) return;
+    CEntity* target = mgr->getBuildingByTile(tile);
+    if (target == nullptr) {
+      std::vector<CEntity*> enemies;
+      mgr->getAllEnemyUnit(IPublicData::m_nUID, enemies);
+      for (CEntity* e : enemies) {
+        if (dynamic_cast<CCombatUnit*>(e) == nullptr) continue;
+        if (map->convertMapToTileCoord(e->getPosition()).distance(tile) < 2) {
+          target = e;
+          break;
+        }
+      }
+    }
+    if (target == nullptr) return;
+    target->showTarget(kHitMarker);
+    std::vector<CEntity*> own;
+    mgr->getAllUnit(IPublicData::m_nUID, own, false);
+    for (CEntity* e : own) {
+      if (auto* unit = dynamic_cast<CCombatUnit*>(e)) unit->AttackTarget(target);
+    }
+    m_nHitMasked = m_encrpt.encryptValue(hits - 1);
+    itemNumSet(m_pHitButton, hits - 1);
+    return;
+  }
+  if (inside && map->isEnabled(tile)) {
+    BattleStart();
+    engine::Vec2 at = tile;
+    switch (m_nSelectKind) {
+      case SELECT_TROOP:
+        dispatchTroop(m_nSelectTroopId, tile);
+        break;
+      case SELECT_BOSS:
+        dispatchBoss(m_nSelectBossId, tile);
+        break;
+      case SELECT_SUPPORT:
+        dispatchSupport(IPublicData::m_nUID, at);
+        break;
+      default:
+        break;
+    }
+    releaseDefenderSupport(tile);
+  } else {
+    CPromptMsg::createMsg(10);
+    if (m_bStarted) map->showUnable(true);
+  }
+  map->showBattleAreaVisible();
+}
+
+void CBattleBaseLayer::releaseDefenderSupport(const engine::Vec2& tile) {
+  if (IPublicData::m_battle_info.def_support_size() == 0) return;
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return;
+  const engine::Size size = map->getMapSize();
+  const float w = size.width, h = size.height;
+  const engine::Vec2 corners[4] = {engine::Vec2(0, 0), engine::Vec2(0, w - 1),
+                                   engine::Vec2(h - 1, 0), engine::Vec2(w - 1, h - 1)};
+  int best = 0;
+  int bestDistance = static_cast<int>(corners[0].distance(tile));
+  for (int i = 1; i < 4; ++i) {
+    const int d = static_cast<int>(corners[i].distance(tile));
+    if (d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  engine::Vec2 corner = corners[best];
+  dispatchSupport(defenderUid(), corner);
+}
+
+void CBattleBaseLayer::recordPlaced(std::vector<msg::troop_send>& records, int id, int lv, int uid,
+                                    int entityId, const engine::Vec2& tile, float time) {
+  msg::troop_send send;
+  send.set_id(id);
+  send.set_lv(lv);
+  send.set_uid(uid);
+  send.set_entity_id(entityId);
+  msg::entity_action* action = send.add_action_list();
+  action->set_posx(tile.x);
+  action->set_posy(tile.y);
+  action->set_time(time);
+  action->set_type(ACTION_NONE);
+  records.push_back(send);
+}
+
+void CBattleBaseLayer::dispatchTroop(int id, const engine::Vec2& tile) {
+  CTileMap* map = CTileMap::getTileMap();
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (map == nullptr || mgr == nullptr) return;
+  const int uid = IPublicData::m_nUID;
+  GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
+  int p1 = 0, p2 = 0, p3 = 0;
+  const bool hasSkill = skills != nullptr && skills->getSkillParam(uid, 1, p1, p2, p3);
+  int count = hasSkill ? p1 : 1;
+  msg::troop_info* entry = nullptr;
+  for (msg::troop_info& t : *IPublicData::m_battle_info.mutable_atk_troops()) {
+    if (t.id() == id) {
+      entry = &t;
+      break;
+    }
+  }
+  if (entry == nullptr) return;
+  bool showDue = false;
+  CUnitConfig* units = CUnitConfig::getUnitConfig();
+  while (count > 0) {
+    if (entry->num() < 1) {
+      CPromptMsg::createMsg(11);
+      break;
+    }
+    if (count > 1) showDue = true;
+    CNodeButton* button =
+        findBarButton("troop_view", ShareFunction::formatInt("dwzs_tb_%d.png", id));
+    const int shown = itemNum(button);
+    if (button != nullptr && shown > 0) itemNumSet(button, shown - 1);
+    entry->set_num(entry->num() - 1);
+    --count;
+    const engine::Vec2 point = map->getBirthPoint(tile, 0);
+    CEntity* unit = mgr->createCombatUnit(uid, entry->id(), entry->lv(), point, 0);
+    if (unit == nullptr) {
+      engine::log("CBattleBaseLayer: troop %d not made", entry->id());
+      continue;
+    }
+    applyTotals(unit, m_nAtkTotals);
+    checkAirUnit(unit, false);
+    if (units != nullptr) {
+      const int sound = units->GetUnitSoundByName(entry->id(), 9);
+      if (sound > 0) ShareFunction::SoundPlay(sound, false);
+    }
+    recordPlaced(m_vecAtkTroops, entry->id(), entry->lv(), uid, unit->getEntityID(),
+                 map->convertMapToTileCoord(point), m_fTimer);
+  }
+  if (showDue) addSkillShow(uid, 1, p3);
+}
+
+CEntity* CBattleBaseLayer::createBossUnit(int camp, int id, int lv, const engine::Vec2& point,
+                                          bool guard, const int* totals) {
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (mgr == nullptr) return nullptr;
+  CEntity* unit = mgr->createCombatUnit(camp, id, lv, point, 0);
+  if (unit == nullptr) {
+    engine::log("CBattleBaseLayer: boss %d not made", id);
+    return nullptr;
+  }
+  if (auto* combat = dynamic_cast<CCombatUnit*>(unit)) combat->setDef(guard);
+  GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
+  int p1 = 0, p2 = 0, p3 = 0;
+  if (id == 100151 && skills != nullptr && skills->getSkillParam(camp, 21, p1, p2, p3)) {
+    unit->addATK(p1);
+    applyTotals(unit, totals, static_cast<float>(p1) / 100 + 1);
+    addSkillShow(camp, 21, p3);
+    if (skills->getSkillLv(camp, 21) <= 4) checkAirUnit(unit, true);
+  } else {
+    applyTotals(unit, totals);
+    checkAirUnit(unit, true);
+  }
+  return unit;
+}
+
+void CBattleBaseLayer::dispatchBoss(int id, const engine::Vec2& tile) {
+  CTileMap* map = CTileMap::getTileMap();
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (map == nullptr || mgr == nullptr) return;
+  const int uid = IPublicData::m_nUID;
+  const engine::Vec2 point = map->getBirthPoint(tile, 0);
+  auto* bosses = IPublicData::m_battle_info.mutable_bosses();
+  int index = -1;
+  for (int i = 0; i < bosses->size(); ++i) {
+    if (bosses->Get(i).id() == id && bosses->Get(i).uid() == uid) {
+      index = i;
+      break;
+    }
+  }
+  if (index < 0) {
+    CPromptMsg::createMsg(11);
+    return;
+  }
+  const msg::boss_status boss = bosses->Get(index);
+  const std::string name = ShareFunction::formatInt("dwzs_tb_%d.png", id);
+  CNodeButton* button = findBarButton("boss_view", name);
+  if (button != nullptr) itemNumSet(button, 0);
+  CEntity* unit = createBossUnit(uid, boss.id(), boss.lv(), point, false, m_nAtkTotals);
+  if (unit != nullptr) {
+    const engine::Vec2 at = map->convertMapToTileCoord(point);
+    recordPlaced(m_vecBossTroops, boss.id(), boss.lv(), uid, unit->getEntityID(), at, m_fTimer);
+    m_vecBossesOnField.push_back(boss);
+    if (boss.skill_list_size() > 0) {
+      const msg::boss_skill_info& skill = boss.skill_list(0);
+      SkillDispatchItem* item = SkillDispatchItem::createItem(
+          ShareFunction::formatInt("jn_xtu_%d.png", skill.id()).c_str(), unit->getEntityID(),
+          skill.id(), skill.lv(), m_nSkillUses);
+      if (item != nullptr) {
+        item->setPressCallback([this](engine::Ref* sender) { selectSkillEvent(sender); });
+        item->setAnchorPoint(engine::Vec2(0, 0.5f));
+        if (button != nullptr) item->setPosition(button->getPosition());
+        if (m_pBossView != nullptr) m_pBossView->addChild(item, 100);
+        if (item->isPassive()) dispatchSkill(item, unit);
+        m_vecAtkSkillItems.push_back(item);
+      }
+      if (button != nullptr) {
+        m_vecTroopButtons.erase(
+            std::remove(m_vecTroopButtons.begin(), m_vecTroopButtons.end(), button),
+            m_vecTroopButtons.end());
+        if (m_pSelectButton == button) m_pSelectButton = nullptr;
+        button->removeFromParent();
+      }
+      unit->setSkill(skill);
+    }
+    GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
+    int p1 = 0, p2 = 0, p3 = 0;
+    if ((id == 100171 || id == 100172) && skills != nullptr &&
+        skills->getSkillParam(uid, 19, p1, p2, p3)) {
+      const int lv = std::max(1, saturate::mul(boss.lv(), p1) / 100);
+      if (CEntity* second = mgr->createCombatUnit(uid, boss.id(), lv, point, 0)) {
+        if (auto* combat = dynamic_cast<CCombatUnit*>(second)) combat->setDef(false);
+        applyTotals(second, m_nAtkTotals);
+        checkAirUnit(second, true);
+        recordPlaced(m_vecBossTroops, boss.id(), lv, uid, second->getEntityID(), at, m_fTimer);
+      }
+      addSkillShow(uid, 19, p3);
+    }
+  }
+  bosses->DeleteSubrange(index, 1);
+}
+
+void CBattleBaseLayer::dispatchSupport(int camp, engine::Vec2& tile) {
+  CTileMap* map = CTileMap::getTileMap();
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (map == nullptr || mgr == nullptr) return;
+  msg::battle_start_info& record = IPublicData::m_battle_info;
+  const bool player = camp == IPublicData::m_nUID;
+  auto* list = player ? record.mutable_atk_support() : record.mutable_def_support();
+  if (list->empty()) return;
+  if (!player) {
+    GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
+    int p1 = 0, p2 = 0, p3 = 0;
+    if (skills != nullptr && skills->getSkillParam(camp, 18, p1, p2, p3))
+      addSkillShow(camp, 18, p3);
+  }
+  const int* totals = player ? m_nAtkTotals : m_nDefTotals;
+  std::vector<msg::troop_send>& records = player ? m_vecAtkSupport : m_vecDefSupport;
+  for (const msg::troop_info& t : *list) {
+    for (int n = 0; n < t.num(); ++n) {
+      const engine::Vec2 point = map->getBirthPoint(tile, 0);
+      CEntity* unit = mgr->createCombatUnit(camp, t.id(), t.lv(), point, 0);
+      if (unit == nullptr) {
+        engine::log("CBattleBaseLayer: support %d not made", t.id());
+        break;
+      }
+      applyTotals(unit, totals);
+      checkAirUnit(unit, false);
+      recordPlaced(records, t.id(), t.lv(), camp, unit->getEntityID(),
+                   map->convertMapToTileCoord(point), m_fTimer);
+    }
+  }
+  list->Clear();
+  if (player) {
+    if (CNodeButton* button = findBarButton("troop_view", "dw_xtb_yj.png")) itemNumSet(button, 0);
+  }
+  if (CAnimation* arrival = CAnimation::createAnimation(kSupportArrival, engine::Vec2::ZERO)) {
+    const engine::Vec2 centre = map->convertTileToMapCoord(tile);
+    arrival->setPosition(centre);
+    map->addUnit(arrival, static_cast<float>(map->getOrderByPoint(centre)));
+  }
+}
+
+bool CBattleBaseLayer::dispatchSkill(SkillDispatchItem* item, const engine::Vec2& point) {
+  if (item == nullptr) return false;
+  if (item->isInCD()) {
+    CPromptMsg::createMsg(62);
+    return false;
+  }
+  CTileMap* map = CTileMap::getTileMap();
+  CSkill* skill =
+      CSkill::createSkill(nullptr, IPublicData::m_nUID, item->getID(), item->getLv(), point, map);
+  if (skill == nullptr) {
+    engine::log("CBattleBaseLayer: skill %d not cast", item->getID());
+    return false;
+  }
+  msg::skill_send send;
+  send.set_uid(IPublicData::m_nUID);
+  send.set_time(m_fTimer);
+  const engine::Vec2 tile = map != nullptr ? map->convertMapToTileCoord(point) : point;
+  send.set_posx(tile.x);
+  send.set_posy(tile.y);
+  send.set_skill_id(item->getID());
+  send.set_skill_lv(item->getLv());
+  m_vecSkills.push_back(send);
+  item->startCD(false);
+  return true;
+}
+
+void CBattleBaseLayer::dispatchSkill(SkillDispatchItem* item, CEntity* entity) {
+  if (item == nullptr) return;
+  if (item->isInCD()) {
+    CPromptMsg::createMsg(62);
+    return;
+  }
+  CSkill::createSkill(entity, IPublicData::m_nUID, item->getID(), item->getLv(), engine::Vec2::ZERO,
+                      CTileMap::getTileMap());
+}
+
+void CBattleBaseLayer::checkAirUnit(CEntity* unit, bool strict) {
+  if (unit == nullptr || unit->getType() != kEntityAir || unit->getNameID() == kUnsilencedAir)
+    return;
+  const bool player = unit->getCamp() == IPublicData::m_nUID;
+  const int opponent = player ? defenderCamp() : IPublicData::m_nUID;
+  GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
+  if (skills == nullptr) return;
+  if (strict && skills->getSkillLv(opponent, 10) < 5) return;
+  int p1 = 0, p2 = 0, p3 = 0;
+  if (!skills->getSkillParam(opponent, 10, p1, p2, p3)) return;
+  int& silenced = m_nSilencedAir[player ? 0 : 1];
+  if (silenced < p1) {
+    ++silenced;
+    if (auto* combat = dynamic_cast<CCombatUnit*>(unit)) combat->setSilent();
+  }
+}
+
+// ---- the defender's bosses -----------------------------------------------------------
+
+void CBattleBaseLayer::placeDefenderBosses() {
+  CTileMap* map = CTileMap::getTileMap();
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (map == nullptr || mgr == nullptr) return;
+  CBossData* table = CBossData::getBossData();
+  for (const msg::boss_status& b : IPublicData::m_battle_info.bosses()) {
+    if (b.uid() == IPublicData::m_nUID) continue;
+    CEntity* building = nullptr;
+    for (CEntity* e : mgr->getEntityByNameID(b.build_id())) {
+      if (e->getCamp() == b.uid()) {
+        building = e;
+        break;
+      }
+    }
+    if (building == nullptr) continue;
+    const int tableHp = table != nullptr ? table->getHp(b.id(), b.lv()) : 0;
+    const int remaining = saturate::add(tableHp, -static_cast<long long>(b.hp()));
+    if (!BattleType::placesSpentBoss(defenderUid()) && remaining <= 0) continue;
+    const engine::Vec2 point = building->getPosition();
+    CEntity* unit = createBossUnit(b.uid(), b.id(), b.lv(), point, true, m_nDefTotals);
+    if (unit == nullptr) continue;
+    m_vecBossesOnField.push_back(b);
+    recordPlaced(m_vecBossTroops, b.id(), b.lv(), b.uid(), unit->getEntityID(),
+                 map->convertMapToTileCoord(point), kBattleTime);
+    if (b.skill_list_size() > 0) {
+      const msg::boss_skill_info& skill = b.skill_list(0);
+      SkillDispatchItem* item = SkillDispatchItem::createItem(
+          ShareFunction::formatInt("jn_xtu_%d.png", skill.id()).c_str(), unit->getEntityID(),
+          skill.id(), skill.lv(), m_nDefSkillCount);
+      if (item != nullptr) {
+        item->setVisible(false);
+        if (m_pBossView != nullptr) m_pBossView->addChild(item, 100);
+        if (item->isPassive()) dispatchSkill(item, unit);
+        m_vecDefSkillItems.push_back(item);
+      }
+      unit->setSkill(skill);
+    }
+  }
+}
+
+void CBattleBaseLayer::defenderSortie() {
+  CTileMap* map = CTileMap::getTileMap();
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
+  if (map == nullptr || mgr == nullptr || skills == nullptr) return;
+  const int defUid = defenderUid();
+  for (const msg::boss_status& b : IPublicData::m_battle_info.bosses()) {
+    if (b.uid() != defUid || (b.id() != 100171 && b.id() != 100172)) continue;
+    int p1 = 0, p2 = 0, p3 = 0;
+    if (!skills->getSkillParam(b.uid(), 19, p1, p2, p3)) continue;
+    CEntity* building = nullptr;
+    for (CEntity* e : mgr->getEntityByNameID(b.build_id())) {
+      if (e->getCamp() == b.uid()) {
+        building = e;
+        break;
+      }
+    }
+    if (building == nullptr) continue;
+    const int lv = std::max(1, saturate::mul(b.lv(), p1) / 100);
+    const engine::Vec2 point = building->getPosition();
+    CEntity* unit = mgr->createCombatUnit(b.uid(), b.id(), lv, point, 0);
+    if (unit == nullptr) continue;
+    if (auto* combat = dynamic_cast<CCombatUnit*>(unit)) combat->setDef(true);
+    applyTotals(unit, m_nDefTotals);
+    checkAirUnit(unit, true);
+    recordPlaced(m_vecBossTroops, b.id(), lv, b.uid(), unit->getEntityID(),
+                 map->convertMapToTileCoord(point), m_fTimer);
+    addSkillShow(b.uid(), 19, p3);
+  }
+}
