@@ -3,26 +3,37 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <new>
+#include <cstdlib>
 #include <string>
 
+#include "base/BaseRequests.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
+#include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
+#include "boss/BossInfoLayer.h"
+#include "buildings/CBuildingMenu.h"
+#include "campaign/PVELevelSelectLayer.h"
 #include "data/CBuildingData.h"
 #include "data/CLoginConfig.h"
 #include "data/IPublicData.h"
+#include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
+#include "engine/events/EventListenerTouchAllAtOnce.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
-#include "messages/MsgBody.h"
 #include "messages/msg.pb.h"
 #include "progression/CDailyLotteryLayer.h"
 #include "progression/TaskRewardLayer.h"
@@ -34,88 +45,237 @@
 #include "session/ComService.h"
 #include "session/PlatformBridge.h"
 #include "session/UserNameSetLayer.h"
+#include "social/CChatLayer.h"
+#include "widgets/CAnimation.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
+#include "widgets/GuideLayer.h"
 #include "widgets/LevelUpLayer.h"
+#include "widgets/LuaFunc.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 
 bool CBaseLayer::m_bIsNewPlayerIsOver = false;
 
+using baserequests::parsed;
+using baserequests::Send;
+using baserequests::WithIdentity;
+
 namespace {
 
-// A reply body that does not parse is dropped after one "parseError" line
-// naming the command.
-bool parsed(int cmd, google::protobuf::MessageLite& reply, const void* data, int len) {
-  if (reply.ParseFromArray(data, len)) return true;
-  engine::log("parseError cmd = %d", cmd);
-  return false;
-}
-
-template <class Message>
-void Send(int cmd, const Message& message) {
-  ComService::ShareComService()->SendRequest(cmd, message);
-}
-
-template <class Message>
-Message WithIdentity() {
-  Message message;
-  message.set_uid(IPublicData::m_nUID);
-  message.set_session(IPublicData::m_sSession);
-  return message;
-}
+// Building kinds the loading treats apart.
+constexpr int kHeadquarters = 10000;
+constexpr int kFirstBossBuilding = 10015;
+constexpr int kLastBossBuilding = 10019;
+constexpr int kWallAnimation = 91;
+constexpr int kBaseMusic = 20;
+constexpr int kLevelWithOpeningScript = 26;
 
 }  // namespace
 
 void CBaseLayer::setNewbieGuide(bool on) { m_bIsNewPlayerIsOver = !on; }
 
 CBaseLayer* CBaseLayer::getBaseLayer() {
-  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  if (scene == nullptr) return nullptr;
-  return dynamic_cast<CBaseLayer*>(scene->getChildByTag(kTag));
+  return dynamic_cast<CBaseLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_BASE));
 }
 
-CBaseLayer* CBaseLayer::create() {
-  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  if (!scene) return nullptr;
-  auto* layer = new (std::nothrow) CBaseLayer();
-  if (!layer) return nullptr;
-  if (!layer->init()) {
-    layer->release();
-    return nullptr;
-  }
-  layer->autorelease();
-  scene->addChild(layer, 0, kTag);
-  layer->startLogin();
-  return layer;
-}
+CBaseLayer* CBaseLayer::create() { return engine::createNode<CBaseLayer>(); }
 
+// The order matters: the shop and the menu go while the tree still holds
+// them, the guide last, after the layer's own listeners.
 CBaseLayer::~CBaseLayer() {
+  if (engine::Node* shop = ShareFunction::getLayerByTag(LAYER_TAG_SHOP))
+    shop->removeFromParent();
+  CBuildingMenu::showMenu(false);
   if (m_pLevelUpListener != nullptr)
     engine::Director::getInstance()->getEventDispatcher()->removeEventListener(m_pLevelUpListener);
+  engine::log("~CBaseLayer");
+  GuideLayer::stopGuide();
 }
 
 bool CBaseLayer::init() {
+  engine::log("before CBaseLayer::init");
   if (!engine::Layer::init()) return false;
-  setTag(kTag);
+  std::srand(static_cast<unsigned>(engine::Clock::wallSeconds()));
+  IPublicData::m_nBattleType = 0;  // no battle runs while the base is shown
+  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+  frames->addSpriteFramesWithFile(ShareFunction::formatInt("ui/bloodbar@%d.plist", RESOLUTION));
+  frames->addSpriteFramesWithFile(ShareFunction::formatInt("ui/chassis@%d.plist", RESOLUTION));
+
+  if (CUnitMgr* units = CUnitMgr::create()) addChild(units);  // it makes itself current
+
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+  const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
+  if (engine::Sprite* mask = engine::Sprite::create("base_mask.png")) {
+    const engine::Size size = mask->getContentSize();
+    if (size.width > 0 && size.height > 0) {
+      mask->setScaleX((visible.width + 20) / size.width);
+      mask->setScaleY((visible.height + 20) / size.height);
+    }
+    mask->setPosition(origin + engine::Vec2(visible.width / 2, visible.height / 2));
+    addChild(mask, 5);
+  }
+
+  setKeyboardEnabled(true);
   m_pLevelUpListener =
       engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-          "levelUp", [this](engine::EventCustom* event) {
-            onLevelUp(static_cast<int>(reinterpret_cast<intptr_t>(event->getUserData())));
-          });
-  setKeyboardEnabled(true);
+          "levelUp", [this](engine::EventCustom* event) { levelUp(event); });
+
+  setTag(kTag);
+  if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
+    scene->addChild(this, 0, kTag);
+  engine::AudioEngine::getInstance()->stopAllEffects();
+  initLayer();
+  engine::log("after CBaseLayer::init");
   return true;
 }
 
-void CBaseLayer::updateRedTips() {
-  if (m_pArenaRedTip != nullptr) m_pArenaRedTip->setVisible(IPublicData::m_haveNewArenaReport);
+void CBaseLayer::onExit() {
+  engine::Layer::onExit();
+  // Only a panel that exists: one made here while the scene is being
+  // cleared would outlive the clear.
+  if (CChatLayer* chat = CChatLayer::findChatLayer()) chat->setVisible(false);
+}
+
+void CBaseLayer::sendFirstRequest() {
+  if (IPublicData::m_nUID == 0) {
+    msg::login_send login;
+    login.set_channel(IPublicData::m_nChannel);
+    login.set_pid(IPublicData::m_nPid);
+    login.set_puid(IPublicData::m_sPUid);
+    login.set_sid(IPublicData::m_nSid);
+    login.set_wx_id(IPublicData::m_sWXID);
+    login.set_check(CLoadingLayer::m_bFileCheck ? 1 : 0);
+    Send(ComService::kLoginCmd, login);
+  } else {
+    // A restart of a session whose player is known.
+    Send(13, WithIdentity<msg::user_info_send>());
+  }
+}
+
+void CBaseLayer::levelUp(engine::EventCustom* event) {
+  if (event != nullptr) {
+    const int previous = static_cast<int>(reinterpret_cast<intptr_t>(event->getUserData()));
+    LevelUpLayer::createLevelUpLayer(previous, IPublicData::m_nLv, 0);
+    initUserInfo();
+  }
+  if (IPublicData::m_nLv == kLevelWithOpeningScript) {
+    LuaFunc::initLua("script/bb_open.lua", false);
+    LuaFunc::callCheckLv(kLevelWithOpeningScript);
+  }
+  PlatformBridge::getInstance()->doSdkUpgrade(IPublicData::m_nLv);
+  engine::log("levelUp");
+}
+
+void CBaseLayer::updateInitBuildings() {
+  engine::log("start initBuidlings()");
+  IPublicData::m_nMaxTroops = 0;
+  if (CTileMap* map = CTileMap::getTileMap()) map->clearUnable();
+  if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer())
+    loading->setBaseBuilds(m_baseInfo.builds_size());
+  schedule(static_cast<engine::SEL_SCHEDULE>(&CBaseLayer::initBuidlings));
+  engine::log("end initBuidlings()");
+}
+
+void CBaseLayer::initBuidlings(float) {
+  if (m_baseInfo.builds_size() == 0) {
+    finishBuildingLoad();
+    return;
+  }
+  // A copy: the entry leaves the list before the building is made.
+  const msg::build_info build = m_baseInfo.builds(0);
+  m_baseInfo.mutable_builds()->DeleteSubrange(0, 1);
+  placeBuilding(build);
+  if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) loading->addBaseProgress();
+}
+
+bool CBaseLayer::placeBuilding(const msg::build_info& build) {
+  const int type = build.type();
+  if (type == kHeadquarters) m_nCastleID = build.id();
+  if (type >= kFirstBossBuilding && type <= kLastBossBuilding && build.lv() > 0) {
+    auto request = WithIdentity<msg::get_boss_info_send>();
+    request.set_build_id(type);
+    Send(90, request);
+  }
+  CTileMap* map = CTileMap::getTileMap();
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (map == nullptr || units == nullptr) {
+    engine::log("CBaseLayer: building %d (kind %d) skipped: no map or unit manager", build.id(),
+                type);
+    return false;
+  }
+  const engine::Vec2 point = map->convertTileToMapCoord(
+      engine::Vec2(static_cast<float>(build.posx()), static_cast<float>(build.posy())));
+  alterRescuoreStore(type, build.lv(), false);
+  auto* building = dynamic_cast<CBuildingUnit*>(
+      units->createBuildingUnit(IPublicData::m_nUID, type, build.lv(), point, build.id(), true));
+  if (building == nullptr) {
+    engine::log("CBaseLayer: building %d (kind %d, level %d) at (%d, %d) could not be made",
+                build.id(), type, build.lv(), build.posx(), build.posy());
+    return false;
+  }
+  if (build.build_time() > 0) building->setBuildTime(build.build_time());
+  building->setStoreResource(build.res_store());
+  if (building->getType() == UNIT_WALL) {
+    if (build.flag() >= 1) {
+      if (CAnimation* mark = CAnimation::createAnimation(kWallAnimation, engine::Vec2::ZERO))
+        building->addChild(mark, 2000);
+    }
+    units->createWall(IPublicData::m_nUID, building);
+  }
+  return true;
+}
+
+void CBaseLayer::finishBuildingLoad() {
+  initUserInfo();
+  getShopCanBuildNum();
+  if (auto* transition =
+          dynamic_cast<CTransitionLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION)))
+    transition->stopTrans();
+  unschedule(static_cast<engine::SEL_SCHEDULE>(&CBaseLayer::initBuidlings));
+  reportProgress(2);
+  scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&CBaseLayer::updatePlayMusic), 2.0f);
+  registerMapTouches();
+}
+
+void CBaseLayer::registerMapTouches() {
+  if (m_bMapTouchesOn) return;
+  m_bMapTouchesOn = true;
+  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+  auto* single = engine::EventListenerTouchOneByOne::create();
+  single->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+  single->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
+  single->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+  dispatcher->addEventListenerWithSceneGraphPriority(single, this);
+  auto* multi = engine::EventListenerTouchAllAtOnce::create();
+  multi->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
+    onTouchesMoved(t, e);
+  };
+  multi->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
+    onTouchesEnded(t, e);
+  };
+  dispatcher->addEventListenerWithSceneGraphPriority(multi, this);
+}
+
+// The map's touch handling (selection, dragging, panning, zoom) comes with
+// the base map's own code; until then a touch is taken and ignored.
+bool CBaseLayer::onTouchBegan(engine::Touch*, engine::Event*) { return !m_bTouchDisabled; }
+void CBaseLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
+void CBaseLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
+void CBaseLayer::onTouchesMoved(const std::vector<engine::Touch*>&, engine::Event*) {}
+void CBaseLayer::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
+
+void CBaseLayer::updatePlayMusic(float) { ShareFunction::MusicPlay(kBaseMusic); }
+
+bool CBaseLayer::compareCard(const msg::acc_card& a, const msg::acc_card& b) {
+  return a.type() < b.type();
 }
 
 int CBaseLayer::getCastleLv() {
   CUnitMgr* units = CUnitMgr::getUnitMgr();
   if (units == nullptr) return 0;
-  for (CEntity* entity : units->getEntityByNameID(10000))
+  for (CEntity* entity : units->getEntityByNameID(kHeadquarters))
     if (!entity->isDead()) return entity->getLv();
   return 0;
 }
@@ -148,24 +308,39 @@ void CBaseLayer::alterRescuoreStore(int type, int level, bool upgrade) {
 }
 
 void CBaseLayer::getShopCanBuildNum() {
-  const int castleLv = getCastleLv();
-  CBuildingData* table = CBuildingData::getBuildingData();
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (castleLv == 0 || table == nullptr || units == nullptr) {
+  if (m_nCastleID == 0) {
     m_nShopCanBuildNum = 0;
     return;
   }
+  const int castleLv = getCastleLv();
+  CBuildingData* table = CBuildingData::getBuildingData();
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
   long long count = 0;
-  for (int type = 1; type <= 3; ++type) {
-    for (const MapRow& row : table->getArrayByType(type)) {
-      int built = 0;
-      for (CEntity* e : units->getEntityByNameID(CBuildingData::getID(row)))
-        if (e->getCamp() == IPublicData::m_nUID && !e->isDead()) ++built;
-      count += CBuildingData::getMaxCount(row, castleLv) - built;
-      if (type == 3) count += CBuildingData::getVipMaxCount(row, IPublicData::m_nVipLv);
+  if (table != nullptr && units != nullptr) {
+    for (int type = 1; type <= 3; ++type) {
+      for (const MapRow& row : table->getArrayByType(type)) {
+        int built = 0;
+        for (CEntity* e : units->getEntityByNameID(CBuildingData::getID(row)))
+          if (e->getCamp() == IPublicData::m_nUID && !e->isDead()) ++built;
+        count += CBuildingData::getMaxCount(row, castleLv) - built;
+        if (type == 3) count += CBuildingData::getVipMaxCount(row, IPublicData::m_nVipLv);
+      }
     }
   }
   m_nShopCanBuildNum = saturate::toInt(count);
+  updateShopNum();
+}
+
+void CBaseLayer::updateShopNum() {
+  if (m_pShopNumLabel == nullptr) return;
+  engine::Node* badge = m_pShopNumLabel->getParent();
+  if (m_nShopCanBuildNum <= 0) {
+    if (badge != nullptr) badge->setVisible(false);
+    return;
+  }
+  if (badge != nullptr) badge->setVisible(true);
+  m_pShopNumLabel->setString(m_nShopCanBuildNum > 99 ? std::string("99+")
+                                                     : std::to_string(m_nShopCanBuildNum));
 }
 
 void CBaseLayer::touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
@@ -180,21 +355,6 @@ void CBaseLayer::touchCollectButton(engine::Ref* sender, engine::ui::Widget::Tou
 
 void CBaseLayer::reportProgress(float amount) {
   if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) loading->setProgress(amount);
-}
-
-void CBaseLayer::startLogin() {
-  if (IPublicData::m_nUID == 0) {
-    msg::login_send login;
-    login.set_channel(IPublicData::m_nChannel);
-    login.set_pid(IPublicData::m_nPid);
-    login.set_puid(IPublicData::m_sPUid);
-    login.set_sid(IPublicData::m_nSid);
-    login.set_wx_id(IPublicData::m_sWXID);
-    login.set_check(CLoadingLayer::m_bFileCheck ? 1 : 0);
-    Send(ComService::kLoginCmd, login);
-  } else {
-    Send(13, WithIdentity<msg::user_info_send>());
-  }
 }
 
 void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
@@ -219,6 +379,9 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
       break;
     case 66:
       onAchievementRewardReply(data, len);
+      break;
+    case 90:
+      onBossInfoReply(data, len);
       break;
     case 263:
       onActivityNoticeReply(data, len);
@@ -247,7 +410,6 @@ void CBaseLayer::onLoginReply(const void* data, int len) {
   if (reply.has_head()) IPublicData::m_nHead = reply.head();
   if (reply.has_daily_draw()) m_bDailyDraw = reply.daily_draw() != 0;
   m_nRegTime = reply.regtime();
-  m_bRoleReported = false;
   ComService::ShareComService()->StartHB();
   Send(13, WithIdentity<msg::user_info_send>());
   // The offline lists: chat, battle reports, arena reports, mail.
@@ -256,6 +418,7 @@ void CBaseLayer::onLoginReply(const void* data, int len) {
   Send(85, WithIdentity<msg::get_arena_report_send>());
   Send(53, WithIdentity<msg::offline_mail_send>());
   reportProgress(2);
+  m_bReportRole = true;
 }
 
 void CBaseLayer::onUserInfoReply(const void* data, int len) {
@@ -272,13 +435,42 @@ void CBaseLayer::onUserInfoReply(const void* data, int len) {
   if (reply.has_max_rank()) IPublicData::m_nMaxRank = reply.max_rank();
   if (reply.has_vip_level()) IPublicData::m_nVipLv = reply.vip_level();
   if (reply.has_vip_exp()) IPublicData::m_nVipExp = reply.vip_exp();
+  IPublicData::m_nVip_lv_buff = reply.vip_level_buff();
+  m_nSheildCD = reply.sheild();
+  m_nSheildBuyCD = reply.sheild_cd();
+  initUserInfo();
   if (reply.has_map_index()) IPublicData::m_nMapIndex = reply.map_index();
+  if (CTileMap::getTileMap() == nullptr) {
+    if (CTileMap* map = CTileMap::createWithMap(IPublicData::m_nMapIndex, "base@%d.tmx", 1, true))
+      addChild(map);
+    else
+      engine::log("CBaseLayer: base map %d could not be made", IPublicData::m_nMapIndex);
+  }
+  engine::Node* elite = hudChild(21);
+  if (elite != nullptr && IPublicData::m_nLv > 24) elite->setVisible(true);
+  m_nAllPvpCD = reply.allpvp_cd();
+  engine::Node* war = hudChild(22);
+  if (war != nullptr && reply.allpvp_open() > 0) {
+    if (elite != nullptr) {
+      war->setPosition(elite->getPosition());
+      if (elite->isVisible())
+        war->setPositionX(elite->getBoundingBox().getMaxX() + 10);
+    }
+    war->setVisible(true);
+  }
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (units == nullptr || units->getPlayerCount() == 0)
+    Send(14, WithIdentity<msg::base_info_send>());
+  Send(17, WithIdentity<msg::army_produce_info_send>());
   CCommonHandleMsg* common = CCommonHandleMsg::getInstance();
   common->sendGetTaskInfo(0);
   common->sendGetAchievementInfo();
   common->getActivityInfos();
-  if (!m_bRoleReported) {
-    m_bRoleReported = true;
+  if (PVELevelSelectLayer* stages = PVELevelSelectLayer::getPVELevelSelectLayer())
+    stages->updateRes(false);
+  reportProgress(2);
+  if (m_bReportRole) {
+    m_bReportRole = false;
     CLoginConfig* config = CLoginConfig::getLoginConfig();
     PlatformBridge::getInstance()->doSdkLoginRole(
         config ? config->getServerName() : std::string(), IPublicData::m_nSid, IPublicData::m_nUID,
@@ -286,22 +478,11 @@ void CBaseLayer::onUserInfoReply(const void* data, int len) {
         reply.has_legion() ? reply.legion().name() : std::string(), IPublicData::m_nVipLv,
         m_nRegTime);
   }
-  reportProgress(2);
-  Send(17, WithIdentity<msg::army_produce_info_send>());
 }
 
 void CBaseLayer::onTroopInfoReply(const void* data, int len) {
   msg::army_produce_info_reply reply;
   if (!parsed(17, reply, data, len)) return;
-  reportProgress(2);
-  if (m_bPlaced) return;
-  m_bPlaced = true;
-  // The base has no buildings of its own yet: the placement ends at once.
-  if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) loading->setBaseBuilds(0);
-  if (auto* transition =
-          dynamic_cast<CTransitionLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION))) {
-    transition->stopTrans();
-  }
   reportProgress(2);
 }
 
@@ -313,8 +494,41 @@ void CBaseLayer::onBaseInfoReply(const void* data, int len) {
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     return;
   }
+  m_baseInfo = reply;
+  updateInitBuildings();
   CCommonHandleMsg::getInstance()->sendGetSkillInfo();
   CCommonHandleMsg::getInstance()->sendGetSkillProduceInfo();
+}
+
+void CBaseLayer::onBossInfoReply(const void* data, int len) {
+  msg::get_boss_info_reply reply;
+  if (!parsed(90, reply, data, len)) return;
+  if (reply.reply().err_no() != 0) {
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    return;
+  }
+  bool repairing = false;
+  for (const msg::boss_info& boss : reply.boss_list())
+    if ((boss.status() & 0x10) != 0) repairing = true;
+  if (repairing) {
+    if (CUnitMgr* units = CUnitMgr::getUnitMgr()) {
+      for (CEntity* entity : units->getEntityByNameID(reply.build_id())) {
+        if (auto* building = dynamic_cast<CBuildingUnit*>(entity)) {
+          building->addRepairAni();
+          break;
+        }
+      }
+    }
+    if (m_nRepairSoundID == 0)
+      m_nRepairSoundID = static_cast<int>(ShareFunction::SoundPlay(123, true));
+  }
+  for (msg::get_boss_info_reply& kept : m_vecBossInfo) {
+    if (kept.build_id() == reply.build_id()) {
+      *kept.mutable_boss_list() = reply.boss_list();
+      return;
+    }
+  }
+  m_vecBossInfo.push_back(reply);
 }
 
 void CBaseLayer::onNicknameReply(const void* data, int len) {
@@ -409,12 +623,6 @@ void CBaseLayer::showLoginThreeLayer(int kind) {
   if ((kind == 2 || kind == 3) && IPublicData::b_BeAttacked) AttackLayer::create();
 }
 
-void CBaseLayer::onLevelUp(int oldLevel) {
-  LevelUpLayer::createLevelUpLayer(oldLevel, IPublicData::m_nLv, 0);
-  initUserInfo();
-  PlatformBridge::getInstance()->doSdkUpgrade(IPublicData::m_nLv);
-}
-
 void CBaseLayer::onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event*) {
   if (code != engine::EventKeyboard::KeyCode::KEY_BACK) return;
   // While the loading screen is up its own back-key rule holds.
@@ -422,4 +630,37 @@ void CBaseLayer::onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Even
   engine::UserDefault::getInstance()->setIntegerForKey(
       "offline_time", static_cast<int>(engine::Clock::wallSeconds()));
   PlatformBridge::getInstance()->doSdkQuit(true);
+}
+
+// The task jumps, as far as the base map's own code is built: the camera,
+// the pointing hand and the building panels come with it.
+bool CBaseLayer::isFindBuilding(int kind) {
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (units == nullptr) return false;
+  for (CEntity* entity : units->getEntityByNameID(kind))
+    if (entity->getCamp() == IPublicData::m_nUID && !entity->isDead() && entity->getStatus() == 0)
+      return true;
+  return false;
+}
+
+void CBaseLayer::choseNeedBuildForUpgrade(int, int) {}
+
+void CBaseLayer::skipDrillSoldier() {}
+
+void CBaseLayer::skipCollectResource(int) {}
+
+void CBaseLayer::openBuildingUI(int kind) {
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (units == nullptr || kind != 10017) return;
+  for (CEntity* entity : units->getEntityByNameID(kind)) {
+    if (entity->getCamp() != IPublicData::m_nUID || entity->isDead()) continue;
+    BossInfoLayer::createWithType(entity->getEntityID(), kind);
+    return;
+  }
+}
+
+// The troops-low warning comes with the battle-start code; until then the
+// caller always goes on with its battle.
+bool CBaseLayer::IsShowSoldierNoEnoughTip(const std::string&, bool, int, int, void*) {
+  return false;
 }

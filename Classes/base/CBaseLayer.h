@@ -1,61 +1,80 @@
 #pragma once
-// The home base screen.
+// The home base: the player's base map with its buildings, the HUD over it,
+// the one-second timers, the task strip, and the main receiver of the
+// session's replies. At most one exists: the running scene's child with tag
+// 1000, reached through getBaseLayer().
 //
-// So far: the login exchange that ends the first loading, the replies and
-// login pop-ups that follow it, the new-player guide flag, the screen's
-// lookup, its arena red dot and the building collection and capacities.
+// Its member functions live in several files, one concern each:
+//   CBaseLayer.cpp           creation, the loading of the buildings, store
+//                            capacities, the shop count, level-up, the
+//                            reply switch and the login chain
+//   CBaseLayerHud.cpp        the HUD: its elements, refresh, button list
+//   CBaseLayerButtons.cpp    what the HUD buttons do, the two purchases
+//   CBaseLayerTimers.cpp     the one-second stamina/shield and repair ticks
+//   CBaseLayerTaskStrip.cpp  the task strip and its jumps
 //
-// Login: create() adds the screen to the running scene under tag 1000 and
-// starts the login: with no uid yet it sends the login request (10, with the
-// data-file check's result in `check`), otherwise the player information
-// request (13). Its replies:
-//   10  success: uid, session and registration time stored, nickname,
-//       head and the daily-draw offer when present; heartbeat started,
-//       player information (13) and the offline lists (50 chat, 55 battle
-//       reports, 85 arena reports, 53 mail) asked for;
-//       failure while the loading screen is up: the error shows above the
-//       loading screen, which returns to the server choice;
-//   13  success: the player model filled, all tasks (type 0), the
-//       achievements and the activities asked for, the role reported to the
-//       platform once per login, troop production information (17) asked for;
-//   17  the base is placed (it has no buildings of its own yet), the
-//       transition told the screen is ready.
-// Each step reports its progress to the loading screen while it exists
-// (60 -> 100).
+// Start-up: create() builds the screen, tags it 1000 and adds it to the
+// running scene; its HUD is built hidden and the first request goes out:
+// the login (10, `check` from the data-file check) while no uid is known,
+// else the player information (13). The login reply asks for 13; the
+// player-information reply makes the base map "base@%d.tmx" of the
+// player's map index when there is none and asks for the base (14) while
+// the unit manager holds none of the player's units; the base reply starts
+// the building loading: one building per frame, one loading-bar step each,
+// a boss-information request (90) per boss building of level 1 or more;
+// the last one ends the loading, schedules the music 2 s later and turns
+// on the map's touch listeners.
 //
-// After login:
-//   14  base information: the skill senders (which send nothing yet);
-//   15  nickname: 1011 shows the server's text in a dialog, 1008 prompt 179,
-//       other errors nothing; a suggestion (type 1) goes into the open
-//       nickname dialog; an accepted name (type 0) is told to the platform,
-//       stored, the dialog closed and the player information asked again;
-//   62  task reward: resources applied; the reward pop-up when the reply's
-//       id is the awaited one; the task list of the reply's type asked again
-//       when its id is above 1;
-//   66  achievement reward: the achievements asked again;
-//   263 activity notices: the login notices pop-up, or, without notices
-//       (or when the pop-up cannot be built), the next login pop-up 0.1 s
-//       later; errors are ignored.
-// It also shows the level-up pop-up on "levelUp" (and tells the platform),
-// and ends the game on the back key once the loading screen is gone.
-// Main thread only.
+// Main thread only: everything runs from the frame loop and the session's
+// once-per-frame dispatch.
 
+#include <string>
+#include <vector>
+
+#include "engine/base/Create.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
+#include "messages/msg.pb.h"
 #include "session/IMsgProcess.h"
 
 namespace engine {
+class EventCustom;
 class EventListenerCustom;
-}
+class Label;
+class ProgressTimer;
+class Sprite;
+namespace ui {
+class Layout;
+class LoadingBar;
+class Text;
+}  // namespace ui
+}  // namespace engine
+
+class CBuildingUnit;
 
 class CBaseLayer : public engine::Layer, public IMsgProcess {
  public:
   // The home base's tag among the running scene's children.
   static constexpr int kTag = 1000;
 
-  // Builds the screen, adds it to the running scene and starts its login.
-  // Null when no scene runs or the initialisation fails.
+  // One entry of the troops panel (troop kinds up to 100000, skills above).
+  struct TROOP_ITEM {
+    int id = 0;
+    int value1 = 0;
+    int value2 = 0;
+    int count = 0;
+    engine::Node* item = nullptr;
+  };
+  // One boss entry of the troops panel.
+  struct BOSS_ITEM {
+    int id = 0;
+    int lv = 0;
+    engine::Node* item = nullptr;
+  };
+
+  // Builds the screen (it adds itself to the running scene under tag 1000)
+  // and sends the first request. Null when the layer cannot be initialised.
   static CBaseLayer* create();
 
   // False at start; true once the new-player guide has ended.
@@ -68,71 +87,205 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
 
   ~CBaseLayer() override;
   bool init() override;
-  // Shows the arena red dot exactly when IPublicData::m_haveNewArenaReport is
-  // set (nothing to show while the dot is not built).
+  void onExit() override;
+
+  // --- the screen and its loading (CBaseLayer.cpp) ---
+  // On the "levelUp" event (user data: the previous level): the pop-up, the
+  // HUD refresh, the level-26 opening script, the platform report.
+  void levelUp(engine::EventCustom* event);
+  // Starts placing the buildings of m_baseInfo, one per frame.
+  void updateInitBuildings();
+  // Places the first building left in m_baseInfo; the last one ends the
+  // loading. Scheduled every frame by updateInitBuildings.
+  void initBuidlings(float dt);
+  // Adds a storage building's capacity to the player's store capacities; an
+  // upgrade (`upgrade`, level 2 or more) adds only the difference to the
+  // level below. Producers and kinds without a row add nothing.
+  void alterRescuoreStore(int type, int level, bool upgrade);
+  // The level of the first live headquarters (name id 10000); 0 when none.
+  int getCastleLv();
+  // Recounts the buildings the shop may still build (0 without a
+  // headquarters) and refreshes the shop badge.
+  void getShopCanBuildNum();
+  int getShopCanBuildCount() const { return m_nShopCanBuildNum; }
+  // The shop badge: hidden at 0 or below, "99+" above 99, else the number.
+  void updateShopNum();
+  // Plays the base music (sound 20). Scheduled once, 2 s after the loading.
+  void updatePlayMusic(float dt);
+  // Order of the acceleration cards: ascending type.
+  static bool compareCard(const msg::acc_card& a, const msg::acc_card& b);
+
+  // --- HUD (CBaseLayerHud.cpp) ---
+  // Builds the HUD (hidden groups, visible resource panels), fills the task
+  // strip, sends the first request and starts the one-second timers.
+  void initLayer();
+  // The eight buttons of the right-hand list, hidden, in list order.
+  void initButtonList();
+  // Redraws the HUD from the player model.
+  void initUserInfo();
+  // Lays the visible list buttons out in rows of four from the right edge.
+  void updateButtonList();
+  // Shows the arena badge exactly when IPublicData::m_haveNewArenaReport is set.
   void updateRedTips();
-  // Redraws the player panel from the player model (the panel is not built
-  // yet, so there is nothing to redraw).
-  void initUserInfo() {}
+  // Shows or hides a HUD group by tag (0 all; 13 the chat panel; 14 the
+  // resource panels), then lays the button list out again.
+  void showUI(int group, bool visible);
+  // Whether the HUD group with that tag (1-11, 101-107) is visible.
+  bool isUIShow(int group);
+  // Shows or hides the gold, steel and diamond panels.
+  void setUserResVisible(bool visible);
+  engine::ui::Layout* getUILayout() const { return m_pUILayout; }
+
+  // --- HUD buttons (CBaseLayerButtons.cpp) ---
+  void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  // Press callback of "btn_add_diamond" and of a planned building's build
+  // buttons.
+  void selectItemEvent(engine::Ref* sender);
+  void buyWorker();
+  void buyStamina();
+  // Remembers which transfer screen the price reply opens and asks for the
+  // prices (220).
+  void getResTransInfo(int kind);
+  int getResTransType() const { return m_nResTransType; }
+  int getStaminaCost() const { return m_nStaminaCost; }
+
+  // --- one-second timers (CBaseLayerTimers.cpp) ---
+  void updateStaminaCd(float dt);
+  void updateBossInfo(float dt);
+
+  // --- task strip (CBaseLayerTaskStrip.cpp) ---
+  void taskShow();
+  void taskSkip(int kind, int id);
+
+  // --- the rest of the home base, as far as it is built ---
   // The login pop-ups after the notices: kind 2 (notices closed) opens the
   // daily draw when the login offered it; otherwise kinds 2 and 3 (daily
   // draw closed) open the attack notice when the base was attacked while the
   // player was away. Other kinds do nothing.
   void showLoginThreeLayer(int kind);
-  // Whether the last login reply offered the daily draw.
   bool getDailyDraw() const { return m_bDailyDraw; }
   void setDailyDraw(bool offered) { m_bDailyDraw = offered; }
-  // The level of the first live headquarters (name id 10000) of the unit
-  // manager; 0 when there is none.
-  int getCastleLv();
-
-  // Buildings' calls into the home base.
-  // Adds a storage building's capacity to the player's store capacities; an
-  // upgrade (`upgrade`, level 2 or more) adds only the difference to the
-  // level below. Producers and kinds without a row add nothing.
-  void alterRescuoreStore(int type, int level, bool upgrade);
-  // Recounts the buildings the shop may still build (0 without a
-  // headquarters). There is no shop badge to refresh yet.
-  void getShopCanBuildNum();
-  int getShopCanBuildCount() const { return m_nShopCanBuildNum; }
   // The troop kinds a production building unlocks: no unlock list is kept
   // yet, so there is nothing to refresh.
   void alterTroopsUnlocked(int /*entityId*/, int /*lv*/) {}
   // Touch handler of a building's collect tip: an ended touch collects the
   // building named by the sender's user data (an entity id).
   void touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-  // Press callback of the build buttons of a planned building; the building
-  // selection that confirms or cancels is not built yet.
-  void selectItemEvent(engine::Ref* /*sender*/) {}
+  // Centres the map on a building of that kind in status 0; false when the
+  // player has none (the map touch code that centres comes later).
+  bool isFindBuilding(int kind);
+  void choseNeedBuildForUpgrade(int kind, int level);
+  void skipDrillSoldier();
+  void skipCollectResource(int condition);
+  void openBuildingUI(int kind);
+  // Whether the troops-low warning was shown instead of going on.
+  bool IsShowSoldierNoEnoughTip(const std::string& caller, bool flag, int a, int b, void* data);
+
+  // Map touches (registered when the buildings are loaded).
+  bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+  void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+  void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+  void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+  void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+  bool areMapTouchesOn() const { return m_bMapTouchesOn; }
 
   void msgRecvCallbacks(int cmd, void* data, int len) override;
   void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
 
+  bool isBuildCreating() const { return m_bBuildCreating; }
+
  protected:
+  friend struct engine::Creator;
   CBaseLayer() = default;
 
-  engine::Node* m_pArenaRedTip = nullptr;  // the arena red dot, owned by the tree
+  // Fields in the order of the screen's data model.
+  CBuildingUnit* m_pTouchUnit = nullptr;
+  std::vector<CBuildingUnit*> m_vecSelectUnits;
+  std::vector<engine::Vec2> m_vecTouchTiles;
+  std::vector<engine::Node*> m_vecButtonList;
+  bool m_bBuildCreating = false;
+  // HUD nodes the refresh writes; they belong to the HUD tree.
+  engine::ProgressTimer* m_pExpBar = nullptr;
+  engine::ui::Text* m_pExpText = nullptr;
+  engine::Label* m_pWorkerLabel = nullptr;
+  engine::Label* m_pLevelLabel = nullptr;
+  engine::Label* m_pVipLabel = nullptr;
+  engine::Label* m_pVipBuffLabel = nullptr;
+  engine::Label* m_pShieldLabel = nullptr;
+  engine::Label* m_pShieldTimeLabel = nullptr;
+  engine::Label* m_pStaminaLabel = nullptr;
+  engine::Label* m_pNameLabel = nullptr;
+  engine::ui::LoadingBar* m_pGoldBar = nullptr;
+  engine::ui::Text* m_pGoldStoreText = nullptr;
+  engine::Label* m_pGoldLabel = nullptr;
+  engine::ui::LoadingBar* m_pSteelBar = nullptr;
+  engine::ui::Text* m_pSteelStoreText = nullptr;
+  engine::Label* m_pSteelLabel = nullptr;
+  engine::Label* m_pDiamondLabel = nullptr;
+  engine::Sprite* m_pGoldPanel = nullptr;
+  engine::Sprite* m_pSteelPanel = nullptr;
+  engine::Sprite* m_pDiamondPanel = nullptr;
+  engine::ui::Layout* m_pUILayout = nullptr;
+  engine::Sprite* m_pArenaTip = nullptr;
+  int m_nCastleID = 0;
+  int m_nSheildCD = 0;
+  int m_nSheildBuyCD = 0;
+  int m_nStaminaCost = 0;
+  int m_nShopCanBuildNum = 0;
+  engine::Label* m_pShopNumLabel = nullptr;
+  engine::Node* m_pTroopPanel = nullptr;
+  engine::Node* m_pSkillPanel = nullptr;
+  std::vector<TROOP_ITEM> m_vecTroopItems;
+  std::vector<TROOP_ITEM> m_vecSkillItems;
+  int m_nSelectItemID = -1;
+  engine::Node* m_pCurSelectItem = nullptr;
+  engine::Vec2 m_vTouchPos;
+  bool m_bHold = false;
+  bool m_bMoved = false;
+  std::vector<BOSS_ITEM> m_vecBossItems;
+  std::vector<msg::get_boss_info_reply> m_vecBossInfo;
+  msg::base_info_reply m_baseInfo;
+  int m_nRepairSoundID = 0;
+  bool m_bTouchDisabled = false;
+  bool m_bReportRole = false;
+  bool m_bDailyDraw = false;
+  int m_nResTransType = 1;
+  int m_nAllPvpCD = 0;
+  engine::Label* m_pAllPvpLabel = nullptr;
+  int m_nRegTime = 0;
 
  private:
-  void startLogin();
+  void sendFirstRequest();
   void onLoginReply(const void* data, int len);
   void onUserInfoReply(const void* data, int len);
   void onTroopInfoReply(const void* data, int len);
   void onBaseInfoReply(const void* data, int len);
+  void onBossInfoReply(const void* data, int len);
   void onNicknameReply(const void* data, int len);
   void onTaskRewardReply(const void* data, int len);
   void onAchievementRewardReply(const void* data, int len);
   void onActivityNoticeReply(const void* data, int len);
   // The next login pop-up (kind 2) 0.1 s later, outside the dispatch pass.
   void showLoginThreeLayerLater();
-  void onLevelUp(int oldLevel);
+  // Places one building of the base reply; false when the unit manager
+  // could not make it (logged; the loading goes on).
+  bool placeBuilding(const msg::build_info& build);
+  // Ends the loading once the list is empty.
+  void finishBuildingLoad();
+  void registerMapTouches();
   // Progress report to the loading screen, when it exists.
   static void reportProgress(float amount);
+  // HUD pieces (CBaseLayerHud.cpp).
+  void initPlayerPanel();
+  void initResourcePanels();
+  void initHudButtons();
+  void initTaskStrip();
+  engine::Node* hudChild(int tag) const;
+  // The purchase dialogs (CBaseLayerButtons.cpp).
+  void showWorkerDialog();
+  void showStaminaDialog();
+  void cancelPlacement();
 
-  bool m_bRoleReported = false;  // doSdkLoginRole ran for this login
-  bool m_bPlaced = false;        // the base stands
-  bool m_bDailyDraw = false;     // the login reply offered the daily draw
-  int m_nRegTime = 0;            // registration time from the login reply
   engine::EventListenerCustom* m_pLevelUpListener = nullptr;
-  int m_nShopCanBuildNum = 0;
+  bool m_bMapTouchesOn = false;
 };

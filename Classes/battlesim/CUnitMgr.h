@@ -121,6 +121,10 @@ class CUnitMgr : public engine::Node {
   // Called by an entity of side `side` (0: enemy, 1: player) that moved.
   static void noteMove(int side) { ++s_sideMoves[side & 1]; }
 
+  // The current manager (the newest made; cleared when it goes). Screens
+  // that make their own manager make it current; nothing else writes it.
+  static CUnitMgr* m_pUnitMgr;
+
  protected:
   CUnitMgr() { ++s_nLiveManagers; }
 
@@ -134,7 +138,6 @@ class CUnitMgr : public engine::Node {
   // The id leaves the side it is on, and that side's live count drops.
   void leaveSide(int id);
 
-  static CUnitMgr* m_pUnitMgr;
   // Managers alive now: the local entity ids restart only when the last one
   // goes, so a manager never meets a local id it registered already.
   static int s_nLiveManagers;

@@ -3,6 +3,8 @@
 #include "data/IPublicData.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "widgets/LayerTag.h"
+#include "widgets/ScreenOpener.h"
 
 namespace {
 const char* const kName = "BattleSelectLayer";
@@ -12,6 +14,11 @@ BattleSelectLayer* BattleSelectLayer::getBattleSelectLayer() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (scene == nullptr) return nullptr;
   return dynamic_cast<BattleSelectLayer*>(scene->getChildByName(kName));
+}
+
+BattleSelectLayer* BattleSelectLayer::create() {
+  return ScreenOpener::addToRunningScene(engine::createNode<BattleSelectLayer>(),
+                                         LAYER_TAG_SCREEN_Z, LAYER_TAG_BATTLE_SELECT, kName);
 }
 
 bool BattleSelectLayer::init() {

@@ -1,13 +1,17 @@
 #pragma once
-// The settings screen. So far only its process-wide settings object and the
-// switches that the shared sound helpers ask before they play anything.
+// The settings screen. So far its process-wide settings object, the
+// switches that the shared sound helpers ask before they play anything, and
+// its opening (create() adds it to the running scene, name "SetLayer").
 // Main thread only.
 
+#include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 #include "progression/GameSettings.h"
 
 class SetLayer : public engine::Layer {
  public:
+  static SetLayer* create();
+
   // Exists from program load, before any scene; never freed during a run.
   static GameSettings* m_gameSettings;
 
@@ -17,5 +21,6 @@ class SetLayer : public engine::Layer {
   static bool getEffectVolume();
 
  protected:
+  friend struct engine::Creator;
   SetLayer() = default;
 };

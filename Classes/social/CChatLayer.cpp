@@ -24,10 +24,14 @@ bool CChatLayer::init() {
   return true;
 }
 
-CChatLayer* CChatLayer::getChatLayer() {
+CChatLayer* CChatLayer::findChatLayer() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  if (!scene) return nullptr;
-  if (auto* panel = dynamic_cast<CChatLayer*>(scene->getChildByTag(kTag))) return panel;
+  return scene != nullptr ? dynamic_cast<CChatLayer*>(scene->getChildByTag(kTag)) : nullptr;
+}
+
+CChatLayer* CChatLayer::getChatLayer() {
+  if (engine::Director::getInstance()->getRunningScene() == nullptr) return nullptr;
+  if (CChatLayer* panel = findChatLayer()) return panel;
   return create();
 }
 

@@ -17,6 +17,8 @@ class CChatLayer : public engine::Layer {
   // the panel (its initialisation adds it to the running scene) and returns
   // it. Null only when no scene runs.
   static CChatLayer* getChatLayer();
+  // The running scene's chat panel when one exists; never creates one.
+  static CChatLayer* findChatLayer();
 
   // What the global receiver tells the panel. The panel's lists are drawn
   // from the player model, which the receiver has already updated; so far

@@ -19,6 +19,21 @@ void raise(const char* name, int value) {
 
 }  // namespace
 
+void LuaFunc::initLua(const std::string& file, bool reset) {
+  engine::ScriptEngineManager* manager = engine::ScriptEngineManager::getInstance();
+  if (reset) manager->removeScriptEngine();
+  engine::LuaEngine* lua = manager->getScriptEngine();
+  if (lua == nullptr) {
+    lua = engine::LuaEngine::create();
+    if (lua == nullptr) return;
+    manager->setScriptEngine(lua);
+  }
+  if (file.empty()) return;
+  const std::string::size_type slash = file.find_last_of('/');
+  if (slash != std::string::npos) lua->addSearchPath(file.substr(0, slash));
+  lua->executeScriptFile(file);
+}
+
 void LuaFunc::callLuaInitBattle() { raise("callLuaInitBattle"); }
 void LuaFunc::callLuaInitTask(int progress) { raise("callLuaInitTask", progress); }
 void LuaFunc::callEntityDead(int entityId) { raise("callEntityDead", entityId); }

@@ -9,8 +9,19 @@
 // (a native function called from the script) disturbs nothing.
 // Main thread only.
 
+#include <string>
+
 class LuaFunc {
  public:
+  // Starts the script engine and runs a file in it: `reset` first drops the
+  // current engine (every global a script defined goes); with no engine a
+  // new one is made and installed; an empty `file` stops there; otherwise
+  // the file's folder joins the search path and the file runs (a missing or
+  // broken file is logged by the engine and changes nothing else). The
+  // module of native functions for scripts is registered with the engine by
+  // the script bridge, which is not built yet.
+  static void initLua(const std::string& file, bool reset);
+
   static void callLuaInitBattle();
   static void callLuaInitTask(int progress);
   static void callEntityDead(int entityId);

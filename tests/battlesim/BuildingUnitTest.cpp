@@ -206,6 +206,9 @@ TEST_F(BuildingUnitTest, TroopCapacityUpgradesMoveTheTroopRoom) {
 TEST_F(BuildingUnitTest, WithTheHomeBaseTipsAreButtonsAndUpgradesRaiseTheStores) {
   CBaseLayer* base = CBaseLayer::create();
   ASSERT_NE(base, nullptr);
+  // The base made a unit manager of its own; these buildings live in the
+  // battle kit's.
+  CUnitMgr::m_pUnitMgr = mgr;
   IPublicData::m_nGoldStore = 100;
   IPublicData::m_nGold = 0;
 

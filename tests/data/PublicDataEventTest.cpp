@@ -15,6 +15,7 @@
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "engine/storage/UserDefault.h"
 #include "support/EngineEnvironment.h"
 
@@ -46,7 +47,15 @@ class WithDot : public Screen {
 };
 
 template <>
-void WithDot<CBaseLayer>::attachDot() { m_pArenaRedTip = dot; }
+void WithDot<CBaseLayer>::attachDot() {
+  // The base's badge is a sprite: the plain node gives way to one.
+  dot->removeFromParent();
+  engine::Sprite* badge = engine::Sprite::create();
+  addChild(badge);
+  badge->setVisible(false);
+  m_pArenaTip = badge;
+  dot = badge;
+}
 template <>
 void WithDot<JJCMainViewLayer>::attachDot() { m_pRecordRedTip = dot; }
 
@@ -138,7 +147,7 @@ TEST_F(PublicDataEvents, SaveArenaTimeStoresClearsAndRedrawsEveryOpenScreen) {
   auto* arena = WithDot<JJCMainViewLayer>::create(true);
   auto* menu = MenuPeer::create();
   menu->buildDot();
-  scene->addChild(base);
+  ASSERT_EQ(base->getParent(), scene);  // the base adds itself to the running scene
   scene->addChild(arena);
   scene->addChild(menu);
   ASSERT_EQ(CBaseLayer::getBaseLayer(), base);
@@ -202,8 +211,7 @@ TEST_F(PublicDataEvents, MenuRemembersTheDotUntilItIsBuilt) {
 
   // Screens with no dot built and screens that are not in the running scene
   // are left alone.
-  auto* base = WithDot<CBaseLayer>::create(false);
-  scene->addChild(base);
+  WithDot<CBaseLayer>::create(false);  // the base adds itself to the running scene
   auto* detached = MenuPeer::create();
   IPublicData::m_haveNewArenaReport = false;
   IPublicData::updateRedTipsByType(TIME_ARENA_REPORT);

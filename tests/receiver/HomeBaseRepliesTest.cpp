@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/CBaseLayer.h"
+#include "session/NetLoadingLayer.h"
 #include "engine/core/Clock.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Label.h"
@@ -50,11 +51,17 @@ const char kSession[] = "base-session";
 // The home base without its login exchange.
 class BasePeer : public CBaseLayer {
  public:
+  // The base adds itself to the running scene (`scene`) as it starts.
   static BasePeer* addTo(engine::Node* scene) {
-    auto* base = new BasePeer();
-    EXPECT_TRUE(base->init());
-    base->autorelease();
-    scene->addChild(base, 0, CBaseLayer::kTag);
+    auto* base = engine::createNode<BasePeer>();
+    EXPECT_NE(base, nullptr);
+    EXPECT_EQ(base != nullptr ? base->getParent() : nullptr, scene);
+    // Its first request (10 or 13) armed the wait overlay, which swallows
+    // touches; these tests answer neither.
+    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) {
+      wait->setCmdRecv(10);
+      wait->setCmdRecv(13);
+    }
     return base;
   }
 };
@@ -177,16 +184,17 @@ struct Case {
 
 TEST_F(HomeBase, RepliesTable) {
   const std::vector<Case> cases = {
-      {"13 asks for all tasks, the achievements and the activities",
+      {"13 asks for the base (none stands), the troops, all tasks, the achievements and the "
+       "activities",
        [](HomeBase& t) {
          msg::user_info_reply r;
          *r.mutable_reply() = Result(0);
          const auto sent = t.sentBy([&] { t.deliver(13, r); });
          std::vector<int> cmds;
          for (const auto& f : sent) cmds.push_back(f.cmd);
-         ASSERT_EQ(cmds, (std::vector<int>{60, 64, 260, 17}));
+         ASSERT_EQ(cmds, (std::vector<int>{14, 17, 60, 64, 260}));
          msg::get_task_info_send tasks;
-         ASSERT_TRUE(tasks.ParseFromString(sent[0].body));
+         ASSERT_TRUE(tasks.ParseFromString(sent[2].body));
          EXPECT_EQ(tasks.type(), 0);
          EXPECT_EQ(tasks.uid(), kUid);
        }},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/CBaseLayer.h"
+#include "session/NetLoadingLayer.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -16,11 +17,17 @@ namespace {
 // The home base without its login exchange (whose wait would take the taps).
 class BasePeer : public CBaseLayer {
  public:
+  // The base adds itself to the running scene (`scene`) as it starts.
   static BasePeer* addTo(engine::Node* scene) {
-    auto* base = new BasePeer();
-    EXPECT_TRUE(base->init());
-    base->autorelease();
-    scene->addChild(base, 0, CBaseLayer::kTag);
+    auto* base = engine::createNode<BasePeer>();
+    EXPECT_NE(base, nullptr);
+    EXPECT_EQ(base != nullptr ? base->getParent() : nullptr, scene);
+    // Its first request (10 or 13) armed the wait overlay, which swallows
+    // touches; these tests answer neither.
+    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) {
+      wait->setCmdRecv(10);
+      wait->setCmdRecv(13);
+    }
     return base;
   }
 };

@@ -221,6 +221,15 @@ TEST_F(FileCheckTest, ProgressRunsThroughItsPhasesToTheEnd) {
   Deliver(17, troops);
   frames.step();
   record();
+  msg::base_info_reply base_info;  // an empty base: its loading ends on the next frame
+  base_info.mutable_reply()->set_err_no(0);
+  Deliver(14, base_info);
+  // The reply is taken in the first frame; the empty list ends the loading
+  // in the next.
+  frames.step();
+  record();
+  frames.step();
+  record();
   frames.advance(0.3);
   record();
 
