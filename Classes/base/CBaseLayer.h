@@ -194,13 +194,34 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
 
   bool isBuildCreating() const { return m_bBuildCreating; }
 
+  // --- building selection (CBaseLayerSelection.cpp) ---
+  // The selection holds entity ids: a building that goes (a cancelled new
+  // one, a base reloaded, a wall destroyed) simply leaves it.
+  // Replaces the selection by `building` (its menu opens), or empties it;
+  // a building with resources to collect collects and is not selected.
+  void setUnitSelect(CBuildingUnit* building);
+  // Selects a group (a wall row) on top of what was selected.
+  void setMultiSelect(const std::vector<CBuildingUnit*>& buildings);
+  // Ends a move: where it stands when it may stand there, else back home.
+  void buildingBackPosition(CBuildingUnit* building, bool several);
+  // Moves a building under the finger and shows the building-area overlay.
+  void moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint);
+  // Starts placing a newly bought building on the first free spot around it.
+  void setBuildingUnit(CBuildingUnit* building);
+  // Confirms a planned building: sends its creation (30), ends the placement.
+  void buildStart(CBuildingUnit* building);
+  // The selected buildings that still exist, in selection order.
+  std::vector<CBuildingUnit*> getSelectUnits() const;
+  // Logs in again at once (command 10); the delay is not used.
+  void delayReLogin(float seconds);
+
  protected:
   friend struct engine::Creator;
   CBaseLayer() = default;
 
   // Fields in the order of the screen's data model.
   CBuildingUnit* m_pTouchUnit = nullptr;
-  std::vector<CBuildingUnit*> m_vecSelectUnits;
+  std::vector<int> m_vecSelectUnits;  // entity ids
   std::vector<engine::Vec2> m_vecTouchTiles;
   std::vector<engine::Node*> m_vecButtonList;
   bool m_bBuildCreating = false;
@@ -256,6 +277,7 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
 
  private:
   void sendFirstRequest();
+  void sendLogin();
   void onLoginReply(const void* data, int len);
   void onUserInfoReply(const void* data, int len);
   void onTroopInfoReply(const void* data, int len);
@@ -285,6 +307,11 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void showWorkerDialog();
   void showStaminaDialog();
   void cancelPlacement();
+  // Building selection (CBaseLayerSelection.cpp): the "build_ok" and
+  // "build_cancel" buttons of a planned building, and the end of a
+  // placement (`tellScripts`: a cancel the player chose).
+  void selectBuildButton(engine::Node* button);
+  void endPlacement(bool tellScripts);
 
   engine::EventListenerCustom* m_pLevelUpListener = nullptr;
   bool m_bMapTouchesOn = false;
