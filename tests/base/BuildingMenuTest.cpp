@@ -11,6 +11,9 @@
 #include "BaseMenuKit.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
+#include "data/CBuildingData.h"
+#include "data/CCorpsData.h"
+#include "data/CUnitConfig.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -120,6 +123,123 @@ TEST_F(BuildingMenu, TheWallRowTurnsAboutItsMiddlePiece) {
   openOn(lone);
   tap(13);
   EXPECT_NE(CBuildingMenu::getMenu()->getChildByTag(13), nullptr);
+}
+
+TEST_F(BuildingMenu, TheCollectButtonFollowsTheBuildingWithoutReopening) {
+  CBuildingUnit* mine = building(kPlayer, 10001, 1, Vec2(10, 10));
+  mine->setStoreResource(msg::resource_info());
+  openOn(mine);
+  EXPECT_EQ(items(), (std::vector<int>{0, 1, 3}));
+  CBuildingMenu* menu = CBuildingMenu::getMenu();
+  EXPECT_FALSE(menu->getChildByTag(3)->isVisible());
+  msg::resource_info stored;
+  stored.set_gold(50);
+  mine->setStoreResource(stored);
+  ASSERT_TRUE(mine->canCollect());
+  frames.advance(0.2);
+  EXPECT_TRUE(menu->getChildByTag(3)->isVisible());
+  IPublicData::m_nGoldStore = 1000;
+  tap(3);
+  EXPECT_EQ(CBuildingMenu::getMenu(), menu) << "collecting leaves the menu open";
+  frames.advance(0.2);
+  EXPECT_FALSE(menu->getChildByTag(3)->isVisible());
+}
+
+// A legion fortress (10013) with room for 30 troops, and two troop kinds of
+// population 2 and 5.
+class FortressMenu : public BuildingMenu {
+ protected:
+  FortressMenu() {
+    if (CUnitConfig* shared = CUnitConfig::getUnitConfig()) shared->removeFromParent();
+    std::string entities = buildingkit::kEntities;
+    entities.insert(entities.rfind("</EntityConfig>"),
+                    "<Entity id=\"10013\" type=\"0\"><Tile value=\"0,0\"/>"
+                    "<Part name=\"body\" num=\"1\"><Status type=\"1\" path=\"fort.png\"/>"
+                    "</Part></Entity>");
+    env.writable().write("config/entity.xml", entities);
+    if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+    if (CBuildingData* shared = CBuildingData::getBuildingData()) shared->removeFromParent();
+    writeDump("t_dict_buildings.xml",
+              {{{"Fid", "10013"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fblood", "100"},
+                {"Fname", "Fortress"}, {"Fsoldier_max", "30"}}});
+    if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
+    writeDump("t_dict_soldiers.xml",
+              {{{"Fid", "1"}, {"Flevel", "1"}, {"Fpopulation", "2"}},
+               {{"Fid", "2"}, {"Flevel", "1"}, {"Fpopulation", "5"}}});
+    if (CCorpsData* corps = CCorpsData::create()) scene->addChild(corps);
+    IPublicData::m_fortress_info.Clear();
+    for (auto [id, num] : {std::pair{1, 3}, std::pair{2, 1}}) {
+      msg::troop_info* troop = IPublicData::m_fortress_info.add_troops();
+      troop->set_id(id);
+      troop->set_lv(1);
+      troop->set_num(num);
+    }
+    fortress = building(kPlayer, 10013, 1, Vec2(10, 10));
+  }
+  ~FortressMenu() override {
+    IPublicData::m_nLegion = 0;
+    IPublicData::m_nlegionSupportTime = 0;
+    IPublicData::m_fortress_info.Clear();
+  }
+  std::string label() {
+    CBuildingMenu* menu = CBuildingMenu::getMenu();
+    engine::Node* support = menu != nullptr ? menu->getChildByTag(6) : nullptr;
+    auto* text = support != nullptr
+                     ? dynamic_cast<engine::Label*>(support->getChildByName("time_lab"))
+                     : nullptr;
+    return text != nullptr ? text->getString() : "<no label>";
+  }
+  CBuildingUnit* fortress = nullptr;
+};
+
+TEST_F(FortressMenu, TheSupportRequestCountsTheTroopsAndStartsTheCoolDown) {
+  ASSERT_NE(fortress, nullptr);
+  IPublicData::m_nLegion = 5;
+  openOn(fortress);
+  EXPECT_EQ(items(), (std::vector<int>{0, 6, 7}));
+  EXPECT_EQ(label(), "");
+  tap(6);
+  EXPECT_EQ(IPublicData::m_nlegionSupportTime, 3600);
+  frames.advance(0.1);
+  EXPECT_EQ(label(), "60:00");
+  const auto requests = sent(51);
+  ASSERT_EQ(requests.size(), 1u);
+  msg::send_msg_send request;
+  ASSERT_TRUE(request.ParseFromString(requests[0].body));
+  EXPECT_EQ(request.msg().type(), 5);
+  EXPECT_EQ(request.msg().num_max(), 30);
+  EXPECT_EQ(request.msg().num_cur(), 11);
+  EXPECT_EQ(request.msg().legion_id(), 5);
+  // An hour and 5 s later the home base has counted the cool-down out.
+  IPublicData::m_nlegionSupportTime = 0;
+  frames.advance(0.1);
+  EXPECT_EQ(label(), "");
+}
+
+TEST_F(FortressMenu, PopulationSumsSaturate) {
+  IPublicData::m_nLegion = 5;
+  IPublicData::m_fortress_info.mutable_troops(0)->set_num(2147483647);
+  openOn(fortress);
+  tap(6);
+  const auto requests = sent(51);
+  ASSERT_EQ(requests.size(), 1u);
+  msg::send_msg_send request;
+  ASSERT_TRUE(request.ParseFromString(requests[0].body));
+  EXPECT_EQ(request.msg().num_cur(), 2147483647);
+}
+
+TEST_F(FortressMenu, TheLegionItemAsksForTheLegionOrOpensTheSearch) {
+  openOn(fortress);
+  tap(7);
+  EXPECT_NE(scene->getChildByName("legionsearch"), nullptr);
+  IPublicData::m_nLegion = 5;
+  tap(7);
+  const auto requests = sent(79);
+  ASSERT_EQ(requests.size(), 1u);
+  msg::get_legion_info_send request;
+  ASSERT_TRUE(request.ParseFromString(requests[0].body));
+  EXPECT_EQ(request.target_uid(), kPlayer);
+  EXPECT_TRUE(sent(51).empty());
 }
 
 TEST(BuildingMenuTexts, FormatsTakeOnlyTheGivenValuesAndCutAtACharacter) {
