@@ -3,8 +3,13 @@
 // home base.
 #include <gtest/gtest.h>
 
+#include "BaseMenuKit.h"
 #include "base/AttackTipLayer.h"
 #include "base/CBaseLayer.h"
+#include "engine/core/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "support/LogCapture.h"
 #include "widgets/ShareFunction.h"
@@ -41,10 +46,42 @@ TEST_F(AttackTip, AtZeroWithoutAHomeBaseTheTipGoesWithOneLine) {
   EXPECT_EQ(scene->getChildByName("AttackTipLayer"), nullptr);
 }
 
-TEST_F(AttackTip, ClaimsEveryTouch) {
+TEST_F(AttackTip, NoTouchReachesWhatLiesBelow) {
+  auto* below = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255));
+  ASSERT_NE(below, nullptr);
+  scene->addChild(below, 10);
+  int reached = 0;
+  auto* listener = engine::EventListenerTouchOneByOne::create();
+  listener->onTouchBegan = [&](engine::Touch*, engine::Event*) {
+    ++reached;
+    return true;
+  };
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+      listener, below);
+  touch.tap({100, 100});
+  ASSERT_EQ(reached, 1) << "the layer below takes touches while no tip is shown";
   AttackTipLayer* tip = AttackTipLayer::create();
   ASSERT_NE(tip, nullptr);
-  EXPECT_TRUE(tip->onTouchBegan(nullptr, nullptr));
+  tip->setCD(125, 0);
+  touch.tap({100, 100});
+  touch.tap({640, 360});
+  EXPECT_EQ(reached, 1);
+}
+
+// With the home base, zero logs in again (10 at the game server) and the tip goes.
+class AttackTipOnBase : public basemenu::BaseMenuTest {};
+
+TEST_F(AttackTipOnBase, AtZeroTheLoginReachesTheServerAndTheTipGoes) {
+  AttackTipLayer* tip = AttackTipLayer::create();
+  ASSERT_NE(tip, nullptr);
+  tip->setCD(2, 0);
+  frames.advance(1.0);
+  EXPECT_TRUE(sent(10).empty());
+  EXPECT_NE(AttackTipLayer::getAttackTipLayer(), nullptr);
+  frames.advance(1.2);
+  EXPECT_EQ(sent(10).size(), 1u);
+  EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), nullptr);
+  EXPECT_EQ(scene->getChildByName("AttackTipLayer"), nullptr);
 }
 
 }  // namespace

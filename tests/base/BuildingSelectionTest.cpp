@@ -11,6 +11,7 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -160,6 +161,35 @@ TEST_F(BuildingSelection, BuildOkOnAnOverlapDoesNothingOnFreeGroundItSends30) {
   EXPECT_EQ(request.posx(), 10);
   EXPECT_EQ(request.posy(), 10);
   EXPECT_EQ(request.local_id(), b->getEntityID());
+}
+
+void collectSprites(engine::Node* node, std::vector<engine::Sprite*>& out) {
+  if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) out.push_back(sprite);
+  for (engine::Node* child : node->getChildren()) collectSprites(child, out);
+}
+
+TEST_F(BuildingSelection, EveryDragStepShowsTheBuildingAreaOverlayAfresh) {
+  CBuildingUnit* yard = building(kPlayer, 10002, 1, Vec2(10, 10));
+  std::vector<engine::Sprite*> sprites;
+  collectSprites(map, sprites);
+  std::vector<bool> visibleBefore;
+  for (engine::Sprite* s : sprites) visibleBefore.push_back(s->isVisible());
+  base->moveBuildingUnit(yard, map->convertTileToMapCoord(Vec2(11, 10)));
+  engine::Sprite* overlay = nullptr;
+  for (size_t i = 0; i < sprites.size(); ++i)
+    if (!visibleBefore[i] && sprites[i]->isVisible()) overlay = sprites[i];
+  ASSERT_NE(overlay, nullptr) << "the overlay shows at the first step";
+  for (int step = 0; step < 3; ++step) {
+    frames.advance(1.0);
+    EXPECT_LT(overlay->getOpacity(), 255) << "it fades between steps";
+    base->moveBuildingUnit(yard, map->convertTileToMapCoord(Vec2(12.f + static_cast<float>(step), 10)));
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->getOpacity(), 255) << step;
+  }
+  // Without a building the overlay still shows.
+  frames.advance(1.0);
+  base->moveBuildingUnit(nullptr, Vec2());
+  EXPECT_EQ(overlay->getOpacity(), 255);
 }
 
 }  // namespace
