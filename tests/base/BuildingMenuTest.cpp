@@ -14,6 +14,14 @@
 #include "data/CBuildingData.h"
 #include "data/CCorpsData.h"
 #include "data/CUnitConfig.h"
+#include "data/CMsgTxt.h"
+#include "data/CSysParam.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/Text.h"
+#include "support/TouchInjector.h"
+#include "session/NetLoadingLayer.h"
+#include "widgets/CTipsLayer.h"
+#include "widgets/LayerTag.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -161,7 +169,7 @@ class FortressMenu : public BuildingMenu {
     if (CBuildingData* shared = CBuildingData::getBuildingData()) shared->removeFromParent();
     writeDump("t_dict_buildings.xml",
               {{{"Fid", "10013"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fblood", "100"},
-                {"Fname", "Fortress"}, {"Fsoldier_max", "30"}}});
+                {"Fname", "Legion Fortress"}, {"Fconsume_time", "300"}, {"Fsoldier_max", "30"}}});
     if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
     writeDump("t_dict_soldiers.xml",
               {{{"Fid", "1"}, {"Flevel", "1"}, {"Fpopulation", "2"}},
@@ -239,6 +247,112 @@ TEST_F(FortressMenu, TheLegionItemAsksForTheLegionOrOpensTheSearch) {
   msg::get_legion_info_send request;
   ASSERT_TRUE(request.ParseFromString(requests[0].body));
   EXPECT_EQ(request.target_uid(), kPlayer);
+  EXPECT_TRUE(sent(51).empty());
+}
+
+// The dialogs of the menu with the shipped texts and exchange rates.
+class MenuDialogs : public FortressMenu {
+ protected:
+  MenuDialogs() {
+    if (CMsgTxt* texts = CMsgTxt::create()) scene->addChild(texts);
+    if (CSysParam* params = CSysParam::create()) scene->addChild(params);
+  }
+  ~MenuDialogs() override { IPublicData::m_nDiamond = 0; }
+  CTipsLayer* dialog() { return dynamic_cast<CTipsLayer*>(scene->getChildByTag(LAYER_TAG_TIPS)); }
+  std::string desc() {
+    CTipsLayer* tips = dialog();
+    auto* text = tips != nullptr ? dynamic_cast<engine::ui::Text*>(
+                                       engine::ui::Helper::seekWidgetByName(tips, "desc_lab"))
+                                 : nullptr;
+    return text != nullptr ? text->getString() : "<no dialog>";
+  }
+  void pressOk() {
+    CTipsLayer* tips = dialog();
+    ASSERT_NE(tips, nullptr);
+    engine::ui::Widget* ok = engine::ui::Helper::seekWidgetByName(tips, "ok_btn");
+    ASSERT_NE(ok, nullptr);
+    testsupport::TouchInjector().tapNode(ok);
+    frames.step();
+  }
+  static std::string text(int id, const std::vector<int>& numbers, const std::string& name) {
+    std::string out;
+    EXPECT_TRUE(ShareFunction::formatIntsText(CMsgTxt::getMsgTxt(id), numbers, name, out, 149));
+    return out;
+  }
+};
+
+TEST_F(MenuDialogs, CancellingABuildingOrAnUpgradeNamesItInItsOwnText) {
+  CBuildingUnit* fresh = building(kPlayer, 10013, 0, Vec2(20, 20));
+  fresh->setBuildTime(0);
+  openOn(fresh);
+  EXPECT_EQ(items(), (std::vector<int>{2, 15, 9}));
+  tap(9);
+  EXPECT_EQ(desc(), text(170, {}, "Legion Fortress"));
+  pressOk();
+  EXPECT_EQ(CBuildingMenu::getMenu(), nullptr);
+  ASSERT_EQ(sent(35).size(), 1u);
+  // The request armed the wait overlay, which swallows touches; this test
+  // answers nothing.
+  if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) {
+    wait->setCmdRecv(35);
+    wait->setCmdRecv(kMarker);
+  }
+
+  // The fortress at level 1 upgrading: text 149; finish now prices its time.
+  writeDump("t_dict_buildings.xml",
+            {{{"Fid", "10013"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fname", "Legion Fortress"},
+              {"Fblood", "100"}, {"Fsoldier_max", "30"}},
+             {{"Fid", "10013"}, {"Ftype", "1"}, {"Flevel", "2"}, {"Fname", "Legion Fortress"},
+              {"Fblood", "100"}, {"Fconsume_time", "600"}, {"Fsoldier_max", "40"}}});
+  if (CBuildingData* shared = CBuildingData::getBuildingData()) shared->removeFromParent();
+  if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
+  CBuildingUnit* upgrading = building(kPlayer, 10013, 1, Vec2(24, 24));
+  upgrading->setBuildTime(0);
+  ASSERT_GE(upgrading->getBuildTime(), 1);
+  openOn(upgrading);
+  EXPECT_EQ(items(), (std::vector<int>{0, 2, 15, 9}));
+  tap(2);
+  const int price = CSysParam::timeToDiamond(static_cast<int>(upgrading->getBuildTime()));
+  EXPECT_GT(price, 0);
+  EXPECT_EQ(desc(), text(153, {price}, "Legion Fortress"));
+  IPublicData::m_nDiamond = 1000000;
+  ASSERT_NE(CBuildingMenu::getMenu(), nullptr);
+  ASSERT_NE(CBuildingMenu::getMenu()->getBuilding(), nullptr);
+  pressOk();
+  const auto finish = sent(32);
+  ASSERT_EQ(finish.size(), 1u);
+  msg::build_up_finsh_send request;
+  ASSERT_TRUE(request.ParseFromString(finish[0].body));
+  EXPECT_EQ(request.id(), upgrading->getEntityID());
+  frames.step();
+  tap(9);
+  EXPECT_EQ(desc(), text(149, {}, "Legion Fortress"));
+}
+
+TEST_F(MenuDialogs, TheSupportCoolDownCostsDiamondsOrSaysThereAreTooFew) {
+  IPublicData::m_nLegion = 5;
+  IPublicData::m_nlegionSupportTime = 1800;
+  const int price = CSysParam::timeToDiamond(1800);
+  ASSERT_GT(price, 0);
+  openOn(fortress);
+  IPublicData::m_nDiamond = price - 1;
+  tap(6);
+  EXPECT_EQ(desc(), CMsgTxt::getMsgTxt(27));
+  dialog()->removeFromParent();
+  frames.step();
+  IPublicData::m_nDiamond = price;
+  tap(6);
+  EXPECT_EQ(desc(), text(775, {price}, ""));
+  pressOk();
+  EXPECT_EQ(sent(38).size(), 1u);
+  EXPECT_TRUE(sent(51).empty());
+}
+
+TEST_F(MenuDialogs, OutsideALegionTheSupportItemOnlyPrompts) {
+  openOn(fortress);
+  tap(6);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(IPublicData::m_nlegionSupportTime, 0);
   EXPECT_TRUE(sent(51).empty());
 }
 
