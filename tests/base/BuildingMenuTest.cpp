@@ -14,6 +14,8 @@
 #include "data/CBuildingData.h"
 #include "data/CCorpsData.h"
 #include "data/CUnitConfig.h"
+#include "buildings/BuildingPanels.h"
+#include "legionbattle/RBBaseLayer.h"
 #include "data/CMsgTxt.h"
 #include "data/CSysParam.h"
 #include "engine/ui/Helper.h"
@@ -151,6 +153,97 @@ TEST_F(BuildingMenu, TheCollectButtonFollowsTheBuildingWithoutReopening) {
   EXPECT_EQ(CBuildingMenu::getMenu(), menu) << "collecting leaves the menu open";
   frames.advance(0.2);
   EXPECT_FALSE(menu->getChildByTag(3)->isVisible());
+}
+
+TEST_F(BuildingMenu, InformationAndUpgradeOpenThePanelOfTheKind) {
+  CBuildingUnit* camp = building(kPlayer, 10008, 1, Vec2(10, 10));
+  struct Case {
+    int nameId;
+    int view;
+    const char* panel;  // null: nothing opens
+  };
+  const Case cases[] = {
+      {10000, BaseInfoLayer::VIEW_INFO, "CommandCenterLayer"},
+      {10003, BaseInfoLayer::VIEW_UPGRADE, "ResInfoLayer"},
+      {10012, BaseInfoLayer::VIEW_INFO, "TroopsInfoLayer"},
+      {10013, BaseInfoLayer::VIEW_UPGRADE, "LegionInfoLayer"},
+      {10016, BaseInfoLayer::VIEW_INFO, "TroopsInfoLayer"},
+      {10016, BaseInfoLayer::VIEW_UPGRADE, nullptr},
+      {10020, BaseInfoLayer::VIEW_INFO, "GeneralInfoLayer"},
+      {30005, BaseInfoLayer::VIEW_UPGRADE, "DefenseInfoLayer"},
+      {10011, BaseInfoLayer::VIEW_INFO, nullptr},
+      {30011, BaseInfoLayer::VIEW_INFO, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nameId);
+    openOn(camp);
+    const size_t before = scene->getChildrenCount();
+    CBuildingMenu::getMenu()->showUpgradeLayer(c.nameId, c.view);
+    if (c.panel == nullptr) {
+      EXPECT_EQ(scene->getChildrenCount(), before);
+      continue;
+    }
+    auto* panel = dynamic_cast<BaseInfoLayer*>(scene->getChildByName(c.panel));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getEntityID(), camp->getEntityID());
+    EXPECT_EQ(panel->getViewType(), c.view);
+    panel->removeFromParent();
+  }
+}
+
+TEST_F(BuildingMenu, TheDefencePanelOfASelectedRowActsOnTheRow) {
+  std::vector<CBuildingUnit*> row;
+  for (int x = 0; x < 3; ++x) row.push_back(building(kPlayer, 30000, 1, Vec2(x + 10.f, 12)));
+  openOn(row[1]);
+  tap(13);
+  EXPECT_EQ(base->getSelectUnits().size(), 3u) << "the home base selects the row";
+  tap(0);
+  auto* panel = dynamic_cast<BaseInfoLayer*>(scene->getChildByName("DefenseInfoLayer"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->getBuildNum(),
+            (std::vector<int>{row[0]->getEntityID(), row[1]->getEntityID(), row[2]->getEntityID()}));
+  EXPECT_EQ(CBuildingMenu::getMenu(), nullptr);
+}
+
+TEST_F(BuildingMenu, TheCardsItemOpensThePopupAndClearsTheSelection) {
+  CBuildingUnit* b = building(kPlayer, 10001, 0, Vec2(10, 10));
+  b->setBuildTime(0);
+  base->setUnitSelect(b);
+  ASSERT_EQ(base->getSelectUnits().size(), 1u);
+  tap(15);
+  auto* cards = dynamic_cast<UseAccCardLayer*>(scene->getChildByName("UseAccCardLayer"));
+  ASSERT_NE(cards, nullptr);
+  EXPECT_EQ(cards->getBuildingID(), b->getEntityID());
+  EXPECT_TRUE(base->getSelectUnits().empty());
+  EXPECT_EQ(CBuildingMenu::getMenu(), nullptr);
+}
+
+TEST_F(BuildingMenu, TheEditorsMenuHasTheWallSelectOnly) {
+  base->removeFromParent();
+  RBBaseLayer* editor = RBBaseLayer::create();
+  ASSERT_NE(editor, nullptr);
+  std::vector<CBuildingUnit*> row;
+  for (int x = 0; x < 2; ++x) row.push_back(building(kPlayer, 30000, 1, Vec2(x + 10.f, 12)));
+  CBuildingMenu* menu = CBuildingMenu::create();
+  menu->initRBMenu(building(kPlayer, 10002, 1, Vec2(20, 20)));
+  EXPECT_TRUE(items().empty());
+  menu = CBuildingMenu::create();
+  menu->initRBMenu(row[0]);
+  EXPECT_EQ(items(), std::vector<int>{13});
+  EXPECT_FLOAT_EQ(menu->getChildByTag(13)->getPosition().y, 215);
+  EXPECT_EQ(menu->getLocalZOrder(), 1038);
+  tap(13);
+  EXPECT_EQ(editor->getSelectIds().size(), 2u);
+  EXPECT_NE(menu->getChildByTag(14), nullptr);
+}
+
+TEST_F(BuildingMenu, ALevelZeroHeadquartersGetsAnEmptyMenu) {
+  // No headquarters kind in this table: a menu of a null building stays
+  // empty and names no building.
+  CBuildingMenu* menu = CBuildingMenu::create();
+  menu->initMenu(nullptr);
+  EXPECT_TRUE(items().empty());
+  EXPECT_EQ(menu->getNameID(), 0);
 }
 
 // A legion fortress (10013) with room for 30 troops, and two troop kinds of
