@@ -99,6 +99,26 @@ TEST_F(PlayerBaseView, APinchRecordsItsTilesAndTheFirstUnrecordedEndSwallowsAgai
   EXPECT_TRUE(view->isSwallowing());
 }
 
+TEST_F(PlayerBaseView, OneFingerPansTheMap) {
+  CPlayerBaseLayer* view = openView();
+  ASSERT_NE(view, nullptr);
+  CTileMap* map = CTileMap::getTileMap();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->getParent(), view) << "the view's own map";
+  // Wherever the map starts, one of two opposite drags moves it.
+  bool moved = false;
+  for (Vec2 delta : {Vec2(-200, -150), Vec2(400, 300)}) {
+    engine::Touch finger;
+    finger.setTouchInfo(0, Vec2(640, 360));
+    finger.moveTo(Vec2(640, 360) + delta);
+    const Vec2 before = map->convertScreenToMapCoord(Vec2(640, 360));
+    view->onTouchesMoved({&finger}, nullptr);
+    moved = moved || map->convertScreenToMapCoord(Vec2(640, 360)) != before;
+  }
+  EXPECT_TRUE(moved);
+  EXPECT_TRUE(view->getTouchTiles().empty()) << "one finger records no tiles";
+}
+
 TEST_F(PlayerBaseView, OnlyTheReturnButtonLeavesAndTheNewBaseAsksFor13) {
   CPlayerBaseLayer* view = openView();
   ASSERT_NE(view, nullptr);
