@@ -256,13 +256,18 @@ class FortressMenu : public BuildingMenu {
     entities.insert(entities.rfind("</EntityConfig>"),
                     "<Entity id=\"10013\" type=\"0\"><Tile value=\"0,0\"/>"
                     "<Part name=\"body\" num=\"1\"><Status type=\"1\" path=\"fort.png\"/>"
+                    "</Part></Entity>"
+                    "<Entity id=\"10011\" type=\"0\"><Tile value=\"0,0\"/>"
+                    "<Part name=\"body\" num=\"1\"><Status type=\"1\" path=\"lab.png\"/>"
                     "</Part></Entity>");
     env.writable().write("config/entity.xml", entities);
     if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
     if (CBuildingData* shared = CBuildingData::getBuildingData()) shared->removeFromParent();
     writeDump("t_dict_buildings.xml",
               {{{"Fid", "10013"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fblood", "100"},
-                {"Fname", "Legion Fortress"}, {"Fconsume_time", "300"}, {"Fsoldier_max", "30"}}});
+                {"Fname", "Legion Fortress"}, {"Fconsume_time", "300"}, {"Fsoldier_max", "30"}},
+               {{"Fid", "10011"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fblood", "100"},
+                {"Fbring_type", "6"}, {"Fbring_resource", "3600"}}});
     if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
     writeDump("t_dict_soldiers.xml",
               {{{"Fid", "1"}, {"Flevel", "1"}, {"Fpopulation", "2"}},
@@ -341,6 +346,21 @@ TEST_F(FortressMenu, TheLegionItemAsksForTheLegionOrOpensTheSearch) {
   ASSERT_TRUE(request.ParseFromString(requests[0].body));
   EXPECT_EQ(request.target_uid(), kPlayer);
   EXPECT_TRUE(sent(51).empty());
+}
+
+TEST_F(FortressMenu, TheSkillItemsDoNothing) {
+  CBuildingUnit* lab = building(kPlayer, 10011, 1, Vec2(20, 20));
+  ASSERT_NE(lab, nullptr);
+  lab->setStoreResource(msg::resource_info());
+  openOn(lab);
+  EXPECT_EQ(items(), (std::vector<int>{0, 11, 12}));
+  CBuildingMenu* menu = CBuildingMenu::getMenu();
+  const size_t children = scene->getChildrenCount();
+  tap(11);
+  tap(12);
+  EXPECT_EQ(CBuildingMenu::getMenu(), menu);
+  EXPECT_EQ(scene->getChildrenCount(), children);
+  EXPECT_EQ(menu->getChildrenCount(), 3u);
 }
 
 // The dialogs of the menu with the shipped texts and exchange rates.
