@@ -78,6 +78,25 @@ TEST_F(PlayerBaseView, RuinsCountdownsAndBossesFromTheRecord) {
   EXPECT_TRUE(view->getBosses().empty());
 }
 
+TEST_F(PlayerBaseView, TheDefendersBossStandsOnItsBuilding) {
+  // The defender's boss (here of the air kind 1002) on the defender's 10002.
+  msg::boss_status* boss = IPublicData::m_battle_info.add_bosses();
+  boss->set_id(1002);
+  boss->set_lv(1);
+  boss->set_hp(100);
+  boss->set_uid(kOther);
+  boss->set_build_id(10002);
+  CPlayerBaseLayer* view = openView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->getBosses().size(), 1u);
+  EXPECT_EQ(view->getBosses()[0].id(), 1002);
+  CEntity* placed = nullptr;
+  for (CEntity* e : CUnitMgr::getUnitMgr()->getEntityByNameID(1002)) placed = e;
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->getCamp(), kOther);
+  EXPECT_EQ(placed->getPosition(), unit(501)->getPosition()) << "the first 10002 of its camp";
+}
+
 TEST_F(PlayerBaseView, APinchRecordsItsTilesAndTheFirstUnrecordedEndSwallowsAgain) {
   CPlayerBaseLayer* view = openView();
   ASSERT_NE(view, nullptr);
