@@ -97,8 +97,8 @@ World& world() {
       for (int y = 0; y < static_cast<int>(size.height); ++y) {
         const engine::Vec2 tile(static_cast<float>(x), static_cast<float>(y));
         if (out.map->isBuildingArea(tile))
-          out.units->createBuildingUnit(kPlayer, kKind, 1, out.map->convertTileToMapCoord(tile),
-                                        0, true);
+          out.units->createBuildingUnit(kPlayer, kKind, 1, out.map->convertTileToMapCoord(tile), 0,
+                                        true);
       }
     return out;
   }();
@@ -117,9 +117,8 @@ void plainSearch(World& w, CBuildingUnit* b) {
   for (int r = 0; static_cast<float>(r) < rings; ++r)
     for (int dx = -r; dx <= r; ++dx)
       for (int dy = -r; dy <= r; ++dy) {
-        const engine::Vec2 q = w.map->convertTileToMapCoord(
-            engine::Vec2(std::trunc(t.x + static_cast<float>(dx)),
-                         std::trunc(t.y + static_cast<float>(dy))));
+        const engine::Vec2 q = w.map->convertTileToMapCoord(engine::Vec2(
+            std::trunc(t.x + static_cast<float>(dx)), std::trunc(t.y + static_cast<float>(dy))));
         b->moveBuilding(q, false);
         if (b->canBerth()) return;
       }
@@ -157,10 +156,11 @@ void BM_NoFreeSpot(benchmark::State& state) {
   state.counters["of_goal"] = homeMs / n / kGoalMs;
   state.counters["plain_over_home"] = homeMs > 0 ? plainMs / homeMs : 0;
   state.counters["same_tile"] = same ? 1 : 0;
-  std::printf("no free spot: %.3f ms (goal < %.0f ms, %.2f of the goal); plain search %.3f ms, "
-              "%.1fx; same tile: %s\n",
-              homeMs / n, kGoalMs, homeMs / n / kGoalMs, plainMs / n,
-              homeMs > 0 ? plainMs / homeMs : 0.0, same ? "yes" : "NO");
+  std::printf(
+      "no free spot: %.3f ms (goal < %.0f ms, %.2f of the goal); plain search %.3f ms, "
+      "%.1fx; same tile: %s\n",
+      homeMs / n, kGoalMs, homeMs / n / kGoalMs, plainMs / n, homeMs > 0 ? plainMs / homeMs : 0.0,
+      same ? "yes" : "NO");
 }
 BENCHMARK(BM_NoFreeSpot)->Unit(benchmark::kMillisecond)->Iterations(5);
 

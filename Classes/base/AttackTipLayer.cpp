@@ -39,7 +39,8 @@ AttackTipLayer* AttackTipLayer::m_pThis = nullptr;
 AttackTipLayer* AttackTipLayer::create() { return engine::createNode<AttackTipLayer>(); }
 
 AttackTipLayer::~AttackTipLayer() {
-  if (!m_sPlist.empty()) engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(m_sPlist);
+  if (!m_sPlist.empty())
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(m_sPlist);
   if (m_pThis == this) m_pThis = nullptr;
 }
 
@@ -57,8 +58,8 @@ bool AttackTipLayer::init() {
   if (!m_sPlist.empty()) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(m_sPlist);
 
   m_pBox = engine::Scale9Sprite::createWithSpriteFrameName(
-      "pvp_dlts_bg.png", engine::Rect(highResolution(20), highResolution(20), highResolution(1),
-                                      highResolution(1)));
+      "pvp_dlts_bg.png",
+      engine::Rect(highResolution(20), highResolution(20), highResolution(1), highResolution(1)));
   if (m_pBox == nullptr) m_pBox = engine::Scale9Sprite::create();
   m_pBox->setContentSize(engine::Size(highResolution(800), highResolution(450)));
   m_pBox->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
@@ -85,7 +86,9 @@ bool AttackTipLayer::init() {
 
   auto* listener = engine::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
-  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+    return onTouchBegan(t, e);
+  };
   listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
   engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
       listener, this);
@@ -117,8 +120,8 @@ void AttackTipLayer::updateCD(float dt) {
   m_fRemaining -= dt;
   if (m_fRemaining > 0) {
     const std::string text = ShareFunction::formatTime(static_cast<long>(m_fRemaining));
-    auto* countdown =
-        m_pBox != nullptr ? dynamic_cast<engine::Label*>(m_pBox->getChildByTag(kCountdownTag))
+    auto* countdown = m_pBox != nullptr
+                          ? dynamic_cast<engine::Label*>(m_pBox->getChildByTag(kCountdownTag))
                           : nullptr;
     if (countdown != nullptr && countdown->getString() != text) countdown->setString(text);
     return;
@@ -140,8 +143,8 @@ void AttackTipLayer::restart() {
 }
 
 std::string AttackTipLayer::getCountdownText() const {
-  auto* countdown =
-      m_pBox != nullptr ? dynamic_cast<engine::Label*>(m_pBox->getChildByTag(kCountdownTag))
+  auto* countdown = m_pBox != nullptr
+                        ? dynamic_cast<engine::Label*>(m_pBox->getChildByTag(kCountdownTag))
                         : nullptr;
   return countdown != nullptr ? countdown->getString() : std::string();
 }

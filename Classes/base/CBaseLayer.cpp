@@ -7,12 +7,12 @@
 #include <string>
 
 #include "base/BaseRequests.h"
+#include "base/CBuildingMenu.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "boss/BossInfoLayer.h"
-#include "base/CBuildingMenu.h"
 #include "buildings/BaseInfoLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "data/CBuildingData.h"

@@ -12,6 +12,8 @@
 //   CBaseLayerButtons.cpp    what the HUD buttons do, the two purchases
 //   CBaseLayerTimers.cpp     the one-second stamina/shield and repair ticks
 //   CBaseLayerTaskStrip.cpp  the task strip and its jumps
+//   CBaseLayerSelection.cpp  the building selection, the placement of a
+//                            new building and its build buttons
 //
 // Start-up: create() builds the screen, tags it 1000 and adds it to the
 // running scene; its HUD is built hidden and the first request goes out:

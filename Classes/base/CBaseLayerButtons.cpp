@@ -7,9 +7,9 @@
 
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
+#include "base/CBuildingMenu.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CUnitMgr.h"
-#include "base/CBuildingMenu.h"
 #include "buildings/ShiledBaseLayer.h"
 #include "buildings/ShopUILayer.h"
 #include "campaign/BattleSelectLayer.h"

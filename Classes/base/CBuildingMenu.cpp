@@ -81,6 +81,14 @@ std::string formatText(int textId, const std::vector<int>& numbers, const std::s
   return out;
 }
 
+// The open menu when it still belongs to that building: a dialog's OK
+// acts on the building it was opened for, or not at all.
+CBuildingMenu* menuOf(int entityId) {
+  CBuildingMenu* menu = CBuildingMenu::getMenu();
+  CBuildingUnit* building = menu != nullptr ? menu->getBuilding() : nullptr;
+  return building != nullptr && building->getEntityID() == entityId ? menu : nullptr;
+}
+
 }  // namespace
 
 CBuildingMenu* CBuildingMenu::create() { return engine::createNode<CBuildingMenu>(); }
@@ -196,12 +204,23 @@ void CBuildingMenu::initMenu(CBuildingUnit* building) {
     msg::resource_info cost;
     if (building->getUpgradeCost(cost)) add("gncd_jzsj_btn.png", ITEM_UPGRADE);
     switch (building->getTypeProduce()) {
-      case RES_GOLD: add("gncd_cjhj_btn.png", ITEM_COLLECT); break;
-      case RES_STEEL: add("gncd_cjgt_btn.png", ITEM_COLLECT); break;
-      case RES_OIL: add("building_collect_atomic.png", ITEM_COLLECT); break;
-      case RES_ARMY_POINT: add("gncd_dwsc_btn.png", ITEM_PRODUCE); break;
-      case RES_SKILL_POINT: add("building_skill.png", ITEM_SKILL); break;
-      default: break;
+      case RES_GOLD:
+        add("gncd_cjhj_btn.png", ITEM_COLLECT);
+        break;
+      case RES_STEEL:
+        add("gncd_cjgt_btn.png", ITEM_COLLECT);
+        break;
+      case RES_OIL:
+        add("building_collect_atomic.png", ITEM_COLLECT);
+        break;
+      case RES_ARMY_POINT:
+        add("gncd_dwsc_btn.png", ITEM_PRODUCE);
+        break;
+      case RES_SKILL_POINT:
+        add("building_skill.png", ITEM_SKILL);
+        break;
+      default:
+        break;
     }
     if (nameId == 10012) add("gncd_dwsj_btn.png", ITEM_TECH);
     if (nameId == kFortress) {
@@ -217,8 +236,8 @@ void CBuildingMenu::initMenu(CBuildingUnit* building) {
   layOut(buttons, kBottom);
 
   if (engine::Node* support = getChildByTag(ITEM_SUPPORT)) {
-    engine::Label* label = engine::Label::createWithSystemFont("", "Microsoft YaHei",
-                                                               highResolution(30));
+    engine::Label* label =
+        engine::Label::createWithSystemFont("", "Microsoft YaHei", highResolution(30));
     if (label != nullptr) {
       label->setName("time_lab");
       const engine::Size size = support->getContentSize();
@@ -270,8 +289,8 @@ void CBuildingMenu::selectItemEvent(engine::Ref* sender, engine::ui::Widget::Tou
     case ITEM_INFO:
     case ITEM_UPGRADE:
       showUpgradeLayer(building->getNameID(), button->getTag() == ITEM_INFO
-                                                   ? BaseInfoLayer::VIEW_INFO
-                                                   : BaseInfoLayer::VIEW_UPGRADE);
+                                                  ? BaseInfoLayer::VIEW_INFO
+                                                  : BaseInfoLayer::VIEW_UPGRADE);
       removeMenu();
       return;
     case ITEM_FINISH_NOW: {
@@ -282,8 +301,8 @@ void CBuildingMenu::selectItemEvent(engine::Ref* sender, engine::ui::Widget::Tou
       tips->setTitle(CMsgTxt::getMsgTxt(152));
       tips->setDesc(formatText(153, {price}, buildingName(building->getNameID())));
       tips->setCost(price, RES_DIAMOND);
-      tips->setCallFunc([] {
-        if (CBuildingMenu* menu = CBuildingMenu::getMenu()) menu->accomplishUpgrade();
+      tips->setCallFunc([entityId] {
+        if (CBuildingMenu* menu = menuOf(entityId)) menu->accomplishUpgrade();
       });
       return;
     }
@@ -316,8 +335,8 @@ void CBuildingMenu::selectItemEvent(engine::Ref* sender, engine::ui::Widget::Tou
       if (tips == nullptr) return;
       const std::string name = buildingName(building->getNameID());
       tips->setDesc(formatText(building->getLv() != 0 ? 149 : 170, {}, name));
-      tips->setCallFunc([] {
-        if (CBuildingMenu* menu = CBuildingMenu::getMenu()) menu->cancelUpgrade();
+      tips->setCallFunc([entityId] {
+        if (CBuildingMenu* menu = menuOf(entityId)) menu->cancelUpgrade();
       });
       return;
     }
@@ -354,9 +373,9 @@ void CBuildingMenu::requestSupport() {
   }
   if (IPublicData::m_nlegionSupportTime < 1) {
     CBuildingData* buildings = CBuildingData::getBuildingData();
-    const MapRow* own =
-        buildings != nullptr ? buildings->findInfo(building->getNameID(), building->getLv())
-                             : nullptr;
+    const MapRow* own = buildings != nullptr
+                            ? buildings->findInfo(building->getNameID(), building->getLv())
+                            : nullptr;
     const int capacity = own != nullptr ? CBuildingData::getMaxTroops(*own) : 0;
     // Troop counts come from the server: the sum saturates.
     int occupied = 0;

@@ -180,7 +180,8 @@ void CPlayerBaseLayer::updateInitBuildings(float /*dt*/) {
     addChild(map);
   initData(false);
   if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
-    if (auto* transition = dynamic_cast<CTransitionLayer*>(scene->getChildByTag(LAYER_TAG_TRANSITION)))
+    if (auto* transition =
+            dynamic_cast<CTransitionLayer*>(scene->getChildByTag(LAYER_TAG_TRANSITION)))
       transition->stopTrans();
   }
 }

@@ -11,22 +11,22 @@
 #include "BaseMenuKit.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
+#include "buildings/BuildingPanels.h"
 #include "data/CBuildingData.h"
 #include "data/CCorpsData.h"
-#include "data/CUnitConfig.h"
-#include "buildings/BuildingPanels.h"
-#include "legionbattle/RBBaseLayer.h"
 #include "data/CMsgTxt.h"
 #include "data/CSysParam.h"
-#include "engine/ui/Helper.h"
-#include "engine/ui/Text.h"
-#include "support/TouchInjector.h"
-#include "session/NetLoadingLayer.h"
-#include "widgets/CTipsLayer.h"
-#include "widgets/LayerTag.h"
+#include "data/CUnitConfig.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/Text.h"
+#include "legionbattle/RBBaseLayer.h"
+#include "session/NetLoadingLayer.h"
+#include "support/TouchInjector.h"
+#include "widgets/CTipsLayer.h"
+#include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
 
 namespace {
@@ -200,8 +200,8 @@ TEST_F(BuildingMenu, TheDefencePanelOfASelectedRowActsOnTheRow) {
   tap(0);
   auto* panel = dynamic_cast<BaseInfoLayer*>(scene->getChildByName("DefenseInfoLayer"));
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->getBuildNum(),
-            (std::vector<int>{row[0]->getEntityID(), row[1]->getEntityID(), row[2]->getEntityID()}));
+  EXPECT_EQ(panel->getBuildNum(), (std::vector<int>{row[0]->getEntityID(), row[1]->getEntityID(),
+                                                    row[2]->getEntityID()}));
   EXPECT_EQ(CBuildingMenu::getMenu(), nullptr);
 }
 
@@ -263,15 +263,22 @@ class FortressMenu : public BuildingMenu {
     env.writable().write("config/entity.xml", entities);
     if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
     if (CBuildingData* shared = CBuildingData::getBuildingData()) shared->removeFromParent();
-    writeDump("t_dict_buildings.xml",
-              {{{"Fid", "10013"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fblood", "100"},
-                {"Fname", "Legion Fortress"}, {"Fconsume_time", "300"}, {"Fsoldier_max", "30"}},
-               {{"Fid", "10011"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fblood", "100"},
-                {"Fbring_type", "6"}, {"Fbring_resource", "3600"}}});
+    writeDump("t_dict_buildings.xml", {{{"Fid", "10013"},
+                                        {"Ftype", "1"},
+                                        {"Flevel", "1"},
+                                        {"Fblood", "100"},
+                                        {"Fname", "Legion Fortress"},
+                                        {"Fconsume_time", "300"},
+                                        {"Fsoldier_max", "30"}},
+                                       {{"Fid", "10011"},
+                                        {"Ftype", "1"},
+                                        {"Flevel", "1"},
+                                        {"Fblood", "100"},
+                                        {"Fbring_type", "6"},
+                                        {"Fbring_resource", "3600"}}});
     if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
-    writeDump("t_dict_soldiers.xml",
-              {{{"Fid", "1"}, {"Flevel", "1"}, {"Fpopulation", "2"}},
-               {{"Fid", "2"}, {"Flevel", "1"}, {"Fpopulation", "5"}}});
+    writeDump("t_dict_soldiers.xml", {{{"Fid", "1"}, {"Flevel", "1"}, {"Fpopulation", "2"}},
+                                      {{"Fid", "2"}, {"Flevel", "1"}, {"Fpopulation", "5"}}});
     if (CCorpsData* corps = CCorpsData::create()) scene->addChild(corps);
     IPublicData::m_fortress_info.Clear();
     for (auto [id, num] : {std::pair{1, 3}, std::pair{2, 1}}) {
@@ -412,11 +419,19 @@ TEST_F(MenuDialogs, CancellingABuildingOrAnUpgradeNamesItInItsOwnText) {
   }
 
   // The fortress at level 1 upgrading: text 149; finish now prices its time.
-  writeDump("t_dict_buildings.xml",
-            {{{"Fid", "10013"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fname", "Legion Fortress"},
-              {"Fblood", "100"}, {"Fsoldier_max", "30"}},
-             {{"Fid", "10013"}, {"Ftype", "1"}, {"Flevel", "2"}, {"Fname", "Legion Fortress"},
-              {"Fblood", "100"}, {"Fconsume_time", "600"}, {"Fsoldier_max", "40"}}});
+  writeDump("t_dict_buildings.xml", {{{"Fid", "10013"},
+                                      {"Ftype", "1"},
+                                      {"Flevel", "1"},
+                                      {"Fname", "Legion Fortress"},
+                                      {"Fblood", "100"},
+                                      {"Fsoldier_max", "30"}},
+                                     {{"Fid", "10013"},
+                                      {"Ftype", "1"},
+                                      {"Flevel", "2"},
+                                      {"Fname", "Legion Fortress"},
+                                      {"Fblood", "100"},
+                                      {"Fconsume_time", "600"},
+                                      {"Fsoldier_max", "40"}}});
   if (CBuildingData* shared = CBuildingData::getBuildingData()) shared->removeFromParent();
   if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
   CBuildingUnit* upgrading = building(kPlayer, 10013, 1, Vec2(24, 24));

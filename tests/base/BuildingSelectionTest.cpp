@@ -23,7 +23,9 @@ class BuildingSelection : public BaseMenuTest {
  protected:
   Vec2 tileOf(CBuildingUnit* b) { return map->convertMapToTileCoord(b->getPosition()); }
   // A new building (not occupying its tiles) standing on `tile`.
-  CBuildingUnit* planned(int nameId, Vec2 tile) { return building(kPlayer, nameId, 0, tile, false); }
+  CBuildingUnit* planned(int nameId, Vec2 tile) {
+    return building(kPlayer, nameId, 0, tile, false);
+  }
   std::vector<int> selectedIds() { return base->m_vecSelectUnits; }
 };
 
@@ -103,8 +105,8 @@ TEST_F(BuildingSelection, NoFreeSpotLeavesTheBuildingOnTheLastCandidateWithItsBu
   CBuildingUnit* b = planned(10002, Vec2(5, 5));
   base->setBuildingUnit(b);
   EXPECT_FALSE(b->canBerth());
-  EXPECT_EQ(map->convertTileToMapCoord(Vec2(5, 5) + Vec2(static_cast<float>(last),
-                                                           static_cast<float>(last))),
+  EXPECT_EQ(map->convertTileToMapCoord(Vec2(5, 5) +
+                                       Vec2(static_cast<float>(last), static_cast<float>(last))),
             b->getPosition());
   EXPECT_NE(b->getBuildOkBtn(), nullptr);
 }
@@ -182,7 +184,8 @@ TEST_F(BuildingSelection, EveryDragStepShowsTheBuildingAreaOverlayAfresh) {
   for (int step = 0; step < 3; ++step) {
     frames.advance(1.0);
     EXPECT_LT(overlay->getOpacity(), 255) << "it fades between steps";
-    base->moveBuildingUnit(yard, map->convertTileToMapCoord(Vec2(12.f + static_cast<float>(step), 10)));
+    base->moveBuildingUnit(yard,
+                           map->convertTileToMapCoord(Vec2(12.f + static_cast<float>(step), 10)));
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_EQ(overlay->getOpacity(), 255) << step;
   }
