@@ -7,12 +7,13 @@
 #include <string>
 
 #include "base/BaseRequests.h"
+#include "base/CBuildingMenu.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "boss/BossInfoLayer.h"
-#include "buildings/CBuildingMenu.h"
+#include "buildings/BaseInfoLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "data/CBuildingData.h"
 #include "data/CLoginConfig.h"
@@ -138,20 +139,26 @@ void CBaseLayer::onExit() {
   if (CChatLayer* chat = CChatLayer::findChatLayer()) chat->setVisible(false);
 }
 
+void CBaseLayer::delayReLogin(float /*seconds*/) { sendLogin(); }
+
 void CBaseLayer::sendFirstRequest() {
   if (IPublicData::m_nUID == 0) {
-    msg::login_send login;
-    login.set_channel(IPublicData::m_nChannel);
-    login.set_pid(IPublicData::m_nPid);
-    login.set_puid(IPublicData::m_sPUid);
-    login.set_sid(IPublicData::m_nSid);
-    login.set_wx_id(IPublicData::m_sWXID);
-    login.set_check(CLoadingLayer::m_bFileCheck ? 1 : 0);
-    Send(ComService::kLoginCmd, login);
+    sendLogin();
   } else {
     // A restart of a session whose player is known.
     Send(13, WithIdentity<msg::user_info_send>());
   }
+}
+
+void CBaseLayer::sendLogin() {
+  msg::login_send login;
+  login.set_channel(IPublicData::m_nChannel);
+  login.set_pid(IPublicData::m_nPid);
+  login.set_puid(IPublicData::m_sPUid);
+  login.set_sid(IPublicData::m_nSid);
+  login.set_wx_id(IPublicData::m_sWXID);
+  login.set_check(CLoadingLayer::m_bFileCheck ? 1 : 0);
+  Send(ComService::kLoginCmd, login);
 }
 
 void CBaseLayer::levelUp(engine::EventCustom* event) {
@@ -654,7 +661,7 @@ void CBaseLayer::openBuildingUI(int kind) {
   if (units == nullptr || kind != 10017) return;
   for (CEntity* entity : units->getEntityByNameID(kind)) {
     if (entity->getCamp() != IPublicData::m_nUID || entity->isDead()) continue;
-    BossInfoLayer::createWithType(entity->getEntityID(), kind);
+    BossInfoLayer::createWithType(entity->getEntityID(), BaseInfoLayer::VIEW_FUNCTION);
     return;
   }
 }

@@ -12,6 +12,8 @@
 //   CBaseLayerButtons.cpp    what the HUD buttons do, the two purchases
 //   CBaseLayerTimers.cpp     the one-second stamina/shield and repair ticks
 //   CBaseLayerTaskStrip.cpp  the task strip and its jumps
+//   CBaseLayerSelection.cpp  the building selection, the placement of a
+//                            new building and its build buttons
 //
 // Start-up: create() builds the screen, tags it 1000 and adds it to the
 // running scene; its HUD is built hidden and the first request goes out:
@@ -195,9 +197,6 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   bool isBuildCreating() const { return m_bBuildCreating; }
 
   // --- script bridge and guide hooks (CBaseLayerScript.cpp) ---
-  // Confirms a planned building: sends 30 (kind, tile, entity id as the
-  // local id) and ends the placement.
-  void buildStart(CBuildingUnit* building);
   // From now on the screen ignores every touch.
   void disableTouch();
   bool isTouchDisabled() const { return m_bTouchDisabled; }
@@ -226,13 +225,34 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // 999 too) and raises callAniEnd(0).
   void callbackBasecarEnd(engine::Node* car);
 
+  // --- building selection (CBaseLayerSelection.cpp) ---
+  // The selection holds entity ids: a building that goes (a cancelled new
+  // one, a base reloaded, a wall destroyed) simply leaves it.
+  // Replaces the selection by `building` (its menu opens), or empties it;
+  // a building with resources to collect collects and is not selected.
+  void setUnitSelect(CBuildingUnit* building);
+  // Selects a group (a wall row) on top of what was selected.
+  void setMultiSelect(const std::vector<CBuildingUnit*>& buildings);
+  // Ends a move: where it stands when it may stand there, else back home.
+  void buildingBackPosition(CBuildingUnit* building, bool several);
+  // Moves a building under the finger and shows the building-area overlay.
+  void moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint);
+  // Starts placing a newly bought building on the first free spot around it.
+  void setBuildingUnit(CBuildingUnit* building);
+  // Confirms a planned building: sends its creation (30), ends the placement.
+  void buildStart(CBuildingUnit* building);
+  // The selected buildings that still exist, in selection order.
+  std::vector<CBuildingUnit*> getSelectUnits() const;
+  // Logs in again at once (command 10); the delay is not used.
+  void delayReLogin(float seconds);
+
  protected:
   friend struct engine::Creator;
   CBaseLayer() = default;
 
   // Fields in the order of the screen's data model.
   CBuildingUnit* m_pTouchUnit = nullptr;
-  std::vector<CBuildingUnit*> m_vecSelectUnits;
+  std::vector<int> m_vecSelectUnits;  // entity ids
   std::vector<engine::Vec2> m_vecTouchTiles;
   std::vector<engine::Node*> m_vecButtonList;
   bool m_bBuildCreating = false;
@@ -288,6 +308,7 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
 
  private:
   void sendFirstRequest();
+  void sendLogin();
   void onLoginReply(const void* data, int len);
   void onUserInfoReply(const void* data, int len);
   void onTroopInfoReply(const void* data, int len);
@@ -317,6 +338,11 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void showWorkerDialog();
   void showStaminaDialog();
   void cancelPlacement();
+  // Building selection (CBaseLayerSelection.cpp): the "build_ok" and
+  // "build_cancel" buttons of a planned building, and the end of a
+  // placement (`tellScripts`: a cancel the player chose).
+  void selectBuildButton(engine::Node* button);
+  void endPlacement(bool tellScripts);
 
   engine::EventListenerCustom* m_pLevelUpListener = nullptr;
   bool m_bMapTouchesOn = false;

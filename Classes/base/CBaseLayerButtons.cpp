@@ -7,9 +7,9 @@
 
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
+#include "base/CBuildingMenu.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CUnitMgr.h"
-#include "buildings/CBuildingMenu.h"
 #include "buildings/ShiledBaseLayer.h"
 #include "buildings/ShopUILayer.h"
 #include "campaign/BattleSelectLayer.h"
@@ -154,7 +154,11 @@ void CBaseLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEvent
 void CBaseLayer::selectItemEvent(engine::Ref* sender) {
   auto* node = dynamic_cast<engine::Node*>(sender);
   if (node == nullptr) return;
-  if (node->getName() == "btn_add_diamond") VIPLayer::createWithType(VIPLayer::TYPE_RECHARGE);
+  if (node->getName() == "btn_add_diamond") {
+    VIPLayer::createWithType(VIPLayer::TYPE_RECHARGE);
+  } else {
+    selectBuildButton(node);
+  }
 }
 
 void CBaseLayer::buyWorker() { Send(36, WithIdentity<msg::buy_worker_send>()); }
@@ -213,14 +217,4 @@ void CBaseLayer::showStaminaDialog() {
   });
 }
 
-void CBaseLayer::cancelPlacement() {
-  if (!m_bBuildCreating || m_vecSelectUnits.empty()) return;
-  m_bBuildCreating = false;
-  CBuildingUnit* planned = m_vecSelectUnits.front();
-  if (planned != nullptr) {
-    planned->removeBuildMenu();
-    LuaFunc::callEntityBuildCancel(planned->getNameID());
-    if (CUnitMgr* units = CUnitMgr::getUnitMgr()) units->removeUnit(planned);
-  }
-  m_vecSelectUnits.clear();
-}
+void CBaseLayer::cancelPlacement() { endPlacement(true); }

@@ -10,7 +10,7 @@
 
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
-#include "buildings/CBuildingMenu.h"
+#include "base/CBuildingMenu.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "data/CLevelupExpXml.h"
 #include "data/CMsgTxt.h"

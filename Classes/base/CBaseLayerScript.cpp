@@ -35,25 +35,8 @@ constexpr float kPanelZ = 10;
 constexpr int kHandZ = 1000;
 constexpr float kAnimationDrawOrder = 2000;
 
-float highResolution(float v) { return RESOLUTION >= 2 ? v * FSCALE : v; }
 
 }  // namespace
-
-void CBaseLayer::buildStart(CBuildingUnit* building) {
-  if (building == nullptr) return;
-  CTileMap* map = CTileMap::getTileMap();
-  const engine::Vec2 tile =
-      map != nullptr ? map->convertMapToTileCoord(building->getPosition()) : engine::Vec2::ZERO;
-  auto request = baserequests::WithIdentity<msg::build_create_send>();
-  request.set_type(building->getNameID());
-  request.set_posx(static_cast<int>(tile.x));
-  request.set_posy(static_cast<int>(tile.y));
-  request.set_local_id(building->getEntityID());
-  baserequests::Send(30, request);
-  building->removeBuildMenu();
-  m_bBuildCreating = false;
-  m_vecSelectUnits.clear();
-}
 
 void CBaseLayer::disableTouch() { m_bTouchDisabled = true; }
 
@@ -83,7 +66,7 @@ void CBaseLayer::showTroopLayer(bool show) {
       engine::log("CBaseLayer: troops panel %d without its picture", tag);
       return nullptr;
     }
-    sprite->setContentSize(engine::Size(highResolution(width), highResolution(194)));
+    sprite->setContentSize(engine::Size(width * uiScale(), 194 * uiScale()));
     sprite->setAnchorPoint(anchor);
     sprite->setPosition(engine::Vec2(x, 0));
     m_pUILayout->addChild(sprite, static_cast<int>(kPanelZ), tag);

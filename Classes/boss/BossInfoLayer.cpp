@@ -1,5 +1,7 @@
 #include "boss/BossInfoLayer.h"
 
+#include "battlesim/CEntity.h"
+#include "battlesim/CUnitMgr.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
@@ -8,10 +10,13 @@ namespace {
 const char* const kName = "BossInfoLayer";
 }
 
-BossInfoLayer* BossInfoLayer::createWithType(int entityId, int nameId) {
+BossInfoLayer* BossInfoLayer::createWithType(int entityId, int view) {
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  CEntity* building = units != nullptr ? units->getEntityByID(entityId) : nullptr;
   auto* layer = engine::createWith<BossInfoLayer>([&](BossInfoLayer* l) {
     l->m_nEntityID = entityId;
-    l->m_nNameID = nameId;
+    l->m_nNameID = building != nullptr ? building->getNameID() : 0;
+    l->m_nViewType = view;
     return l->init();
   });
   return ScreenOpener::addToRunningScene(layer, LAYER_TAG_POPUP_Z, LAYER_TAG_BUILDING_INFO, kName);

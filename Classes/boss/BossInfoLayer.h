@@ -13,12 +13,14 @@
 
 class BossInfoLayer : public engine::Layer {
  public:
-  // `nameId` is the building kind shown (10015 to 10019).
-  static BossInfoLayer* createWithType(int entityId, int nameId);
+  // Opens on the boss building `entityId` (its kind, 10015 to 10019, is
+  // read from the building) with the page `view` (VIEW_FUNCTION).
+  static BossInfoLayer* createWithType(int entityId, int view);
   static BossInfoLayer* getBossInfoLayer();
 
   int getNameID() const { return m_nNameID; }
   int getEntityID() const { return m_nEntityID; }
+  int getViewType() const { return m_nViewType; }
   void updateRepair(int bossId, int seconds) { m_repairs[bossId] = seconds; }
   // Repair seconds last shown for a boss; -1 when none was shown.
   int getRepairShown(int bossId) const;
@@ -35,6 +37,7 @@ class BossInfoLayer : public engine::Layer {
  private:
   int m_nEntityID = 0;
   int m_nNameID = 0;
+  int m_nViewType = 0;
   bool m_bLeftTab = false;
   std::map<int, int> m_repairs;
 };

@@ -17,7 +17,7 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "boss/BossInfoLayer.h"
-#include "buildings/CBuildingMenu.h"
+#include "base/CBuildingMenu.h"
 #include "buildings/ShopUILayer.h"
 #include "campaign/BattleSelectLayer.h"
 #include "campaign/PVELevelSelectLayer.h"

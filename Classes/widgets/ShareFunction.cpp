@@ -165,9 +165,14 @@ std::string ShareFunction::ColorToStr(const engine::Color3B& color) {
   return buf;
 }
 
-bool ShareFunction::formatInts(const std::string& pattern, const std::vector<int>& args,
-                               std::string& out) {
+namespace {
+
+// The checked formatter behind formatInts and formatIntsText: `text`, when
+// given, is the one "%s" the pattern may hold.
+bool formatChecked(const std::string& pattern, const std::vector<int>& args,
+                   const std::string* text, std::string& out) {
   out.clear();
+  bool textUsed = false;
   std::string result;
   size_t next = 0;
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -179,6 +184,12 @@ bool ShareFunction::formatInts(const std::string& pattern, const std::vector<int
     size_t j = i + 1;
     if (j < pattern.size() && pattern[j] == '%') {
       result += '%';
+      i = j;
+      continue;
+    }
+    if (j < pattern.size() && pattern[j] == 's' && text != nullptr && !textUsed) {
+      result += *text;
+      textUsed = true;
       i = j;
       continue;
     }
@@ -201,6 +212,26 @@ bool ShareFunction::formatInts(const std::string& pattern, const std::vector<int
     i = j;
   }
   out.swap(result);
+  return true;
+}
+
+}  // namespace
+
+bool ShareFunction::formatInts(const std::string& pattern, const std::vector<int>& args,
+                               std::string& out) {
+  return formatChecked(pattern, args, nullptr, out);
+}
+
+bool ShareFunction::formatIntsText(const std::string& pattern, const std::vector<int>& args,
+                                   const std::string& text, std::string& out, size_t maxBytes) {
+  if (!formatChecked(pattern, args, &text, out)) return false;
+  if (maxBytes > 0 && out.size() > maxBytes) {
+    size_t cut = maxBytes;
+    // Back over continuation bytes (10xxxxxx) to the start of the character
+    // that does not fit whole.
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
   return true;
 }
 

@@ -86,6 +86,12 @@ class ShareFunction {
                          std::string& out);
   // The same with one integer; "" when the pattern is rejected.
   static std::string formatInt(const std::string& pattern, int value);
+  // The same, where one "%s" (anywhere among the "%d") takes `text`; a second
+  // "%s" is rejected like any other conversion. When `maxBytes` is above 0
+  // the result is cut to at most that many bytes, at a UTF-8 character
+  // boundary.
+  static bool formatIntsText(const std::string& pattern, const std::vector<int>& args,
+                             const std::string& text, std::string& out, size_t maxBytes = 0);
 
   // Standard base64 (RFC 4648 alphabet, "=" padding, no line breaks) of
   // exactly `length` bytes; length 0 gives "".

@@ -276,7 +276,7 @@ TEST_F(BaseHud, ShopButtonCancelsAPlacementBeforeTheShopOpens) {
       basekit::kUid, 10003, 0, map->convertTileToMapCoord(engine::Vec2(12, 12)), 0, false));
   ASSERT_NE(planned, nullptr);
   base->m_bBuildCreating = true;
-  base->m_vecSelectUnits = {planned};
+  base->m_vecSelectUnits = {planned->getEntityID()};
 
   press("btn_shop");
   EXPECT_EQ(seen, std::vector<std::string>{"cancel 10003 before the shop"});

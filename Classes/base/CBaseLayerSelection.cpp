@@ -1,0 +1,199 @@
+// The home base's building selection: one tapped building with its menu, a
+// wall row chosen through the menu, or the one new building being placed,
+// with the search for a free spot and the OK/cancel buttons of a placement.
+//
+// The selection keeps entity ids, never pointers: a building may go while it
+// is selected (a cancelled new building, a new base reply, a destroyed wall),
+// and a gone building then simply drops out of the selection.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "base/BaseRequests.h"
+#include "base/CBaseLayer.h"
+#include "base/CBuildingMenu.h"
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/core/Log.h"
+#include "widgets/LuaFunc.h"
+
+using baserequests::Send;
+using baserequests::WithIdentity;
+
+namespace {
+
+constexpr int kUnitWall = 1;
+
+CBuildingUnit* buildingById(int entityId) {
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (units == nullptr || entityId <= 0) return nullptr;
+  return dynamic_cast<CBuildingUnit*>(units->getEntityByID(entityId));
+}
+
+void bounce(CBuildingUnit* building) {
+  building->runAction(engine::JumpTo::create(0.2f, building->getPosition(), 10, 1));
+  building->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.3f),
+                                               engine::ScaleTo::create(0.1f, 1.0f)));
+  engine::log("selectPostion(%d,%d)", static_cast<int>(building->getPosition().x),
+              static_cast<int>(building->getPosition().y));
+}
+
+}  // namespace
+
+std::vector<CBuildingUnit*> CBaseLayer::getSelectUnits() const {
+  std::vector<CBuildingUnit*> out;
+  for (int id : m_vecSelectUnits)
+    if (CBuildingUnit* building = buildingById(id)) out.push_back(building);
+  return out;
+}
+
+void CBaseLayer::setUnitSelect(CBuildingUnit* building) {
+  CBuildingMenu::removeMenu();
+  const std::vector<CBuildingUnit*> selected = getSelectUnits();
+  const bool several = m_vecSelectUnits.size() > 1;
+  for (CBuildingUnit* old : selected) {
+    buildingBackPosition(old, several);
+    old->setSelect(false, false);
+    old->setBaseInfoVisible(false);
+  }
+  m_vecSelectUnits.clear();
+  if (building == nullptr) return;
+  // Tapping a building with resources to collect collects them (20) and
+  // selects nothing.
+  if (building->collectResource(false)) return;
+  if (CBuildingMenu* menu = CBuildingMenu::create()) menu->initMenu(building);
+  building->setSelect(true, false);
+  building->setBaseInfoVisible(true);
+  m_vecSelectUnits.push_back(building->getEntityID());
+  if (CTileMap* map = CTileMap::getTileMap()) {
+    if (engine::Node* hand = map->findUIByName("skik_action")) hand->removeFromParent();
+  }
+  bounce(building);
+}
+
+void CBaseLayer::setMultiSelect(const std::vector<CBuildingUnit*>& buildings) {
+  m_vecSelectUnits.clear();
+  for (CBuildingUnit* building : buildings)
+    if (building != nullptr) m_vecSelectUnits.push_back(building->getEntityID());
+  for (CBuildingUnit* building : buildings) {
+    if (building == nullptr) continue;
+    building->setSelect(true, true);
+    bounce(building);
+  }
+}
+
+void CBaseLayer::buildingBackPosition(CBuildingUnit* building, bool several) {
+  if (building == nullptr) return;
+  if (building->canBerth()) {
+    building->moveEnd(several);
+  } else {
+    building->backPosition(several);
+  }
+  if (building->getType() == kUnitWall) {
+    if (CUnitMgr* units = CUnitMgr::getUnitMgr()) units->createWall(building->getCamp(), building);
+  }
+}
+
+void CBaseLayer::moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint) {
+  if (building != nullptr) {
+    if (building->canBerth()) building->moveStart(true);
+    building->moveBuilding(mapPoint, false);
+  }
+  if (CTileMap* map = CTileMap::getTileMap()) map->showBuildingAreaVisible();
+}
+
+void CBaseLayer::setBuildingUnit(CBuildingUnit* building) {
+  if (building == nullptr) return;
+  // A second purchase replaces the planned building silently: the scripts
+  // hear only of cancels the player chose.
+  endPlacement(false);
+  setUnitSelect(nullptr);
+  m_bBuildCreating = true;
+  building->setSelect(true, false);
+  m_vecSelectUnits.push_back(building->getEntityID());
+  building->moveStart(false);
+
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) {
+    building->addBuildMenu();
+    return;
+  }
+  const engine::Vec2 tile = map->convertMapToTileCoord(building->getPosition());
+  const float rings = map->getTileSize().height;
+  // Rings of growing squares around the building's tile, each square scanned
+  // x-major: the first tile that fits wins. The inside of a square was tried
+  // (and failed) at the smaller rings and nothing changes between tries, so
+  // each ring tries only its border, in the same order, and tiles off the map
+  // (where no footprint fits) are not tried at all.
+  engine::Vec2 last = tile;
+  bool tried = false;
+  for (int r = 0; static_cast<float>(r) < rings; ++r) {
+    for (int dx = -r; dx <= r; ++dx) {
+      const bool edgeColumn = dx == -r || dx == r;
+      for (int dy = -r; dy <= r; dy += edgeColumn ? 1 : 2 * r) {
+        const engine::Vec2 candidate(std::trunc(tile.x + static_cast<float>(dx)),
+                                     std::trunc(tile.y + static_cast<float>(dy)));
+        last = candidate;
+        tried = true;
+        if (!map->isLicitTile(candidate)) continue;
+        const engine::Vec2 point = map->convertTileToMapCoord(candidate);
+        building->moveBuilding(point, false);
+        if (building->canBerth()) {
+          building->moveEnd(false);
+          building->addBuildMenu();
+          map->moveToScreenCenterByPos(point);
+          return;
+        }
+      }
+    }
+  }
+  // No tile fits: the building waits on the last candidate of the search.
+  const engine::Vec2 point = map->convertTileToMapCoord(tried ? last : tile);
+  building->moveBuilding(point, false);
+  building->addBuildMenu();
+  map->moveToScreenCenterByPos(point);
+}
+
+void CBaseLayer::buildStart(CBuildingUnit* building) {
+  if (building == nullptr) return;
+  CTileMap* map = CTileMap::getTileMap();
+  const engine::Vec2 tile =
+      map != nullptr ? map->convertMapToTileCoord(building->getPosition()) : engine::Vec2();
+  auto request = WithIdentity<msg::build_create_send>();
+  request.set_type(building->getNameID());
+  request.set_posx(static_cast<int>(tile.x));
+  request.set_posy(static_cast<int>(tile.y));
+  request.set_local_id(building->getEntityID());
+  Send(30, request);
+  m_bBuildCreating = false;
+  building->removeBuildMenu();
+}
+
+void CBaseLayer::selectBuildButton(engine::Node* button) {
+  const auto entityId = static_cast<long long>(reinterpret_cast<intptr_t>(button->getUserData()));
+  if (entityId <= 0 || entityId > INT32_MAX) return;
+  CBuildingUnit* building = buildingById(static_cast<int>(entityId));
+  if (building == nullptr) return;
+  if (button->getName() == "build_ok") {
+    if (building->canBerth()) buildStart(building);
+  } else if (button->getName() == "build_cancel") {
+    endPlacement(true);
+  }
+}
+
+void CBaseLayer::endPlacement(bool tellScripts) {
+  if (!m_bBuildCreating || m_vecSelectUnits.empty()) return;
+  m_bBuildCreating = false;
+  CBuildingUnit* planned = buildingById(m_vecSelectUnits.front());
+  m_vecSelectUnits.clear();
+  if (planned != nullptr) {
+    const int nameId = planned->getNameID();
+    planned->removeBuildMenu();
+    if (CUnitMgr* units = CUnitMgr::getUnitMgr()) units->removeUnit(planned);
+    if (tellScripts) LuaFunc::callEntityBuildCancel(nameId);
+  }
+  if (tellScripts) getShopCanBuildNum();
+}

@@ -1,0 +1,19 @@
+#include "legionbattle/RBBaseLayer.h"
+
+#include "battlesim/CBuildingUnit.h"
+#include "widgets/LayerTag.h"
+#include "widgets/ScreenOpener.h"
+
+RBBaseLayer* RBBaseLayer::create() {
+  return ScreenOpener::addToRunningScene(engine::createNode<RBBaseLayer>(), LAYER_TAG_RB_BATTLE,
+                                         LAYER_TAG_RB_BATTLE, "RBBaseLayer");
+}
+
+void RBBaseLayer::setMultiSelect(const std::vector<CBuildingUnit*>& buildings) {
+  m_vecSelect.clear();
+  for (CBuildingUnit* building : buildings) {
+    if (building == nullptr) continue;
+    m_vecSelect.push_back(building->getEntityID());
+    building->setSelect(true, true);
+  }
+}

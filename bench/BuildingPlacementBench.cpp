@@ -1,0 +1,169 @@
+// The free-spot search of a newly bought building on a full 40 x 40 base
+// (every building tile taken, so no spot fits): the home base's search,
+// which tries each tile once and skips tiles off the map, against the plain
+// search that scans every ring's whole square and moves the building for
+// each candidate, measured in the same run. Both must leave the building on
+// the same tile. Goal: the home base's search under 10 ms; the time over the
+// goal and the plain search's time over the home base's are printed.
+// Times are the thread's CPU time.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include "base/CBaseLayer.h"
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CEntity.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "data/CBuildingData.h"
+#include "data/CUnitConfig.h"
+#include "data/IPublicData.h"
+#include "data/Resolution.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+
+namespace {
+
+constexpr double kGoalMs = 10.0;
+constexpr int kPlayer = 7;
+constexpr int kKind = 10002;
+
+const char kEntities[] =
+    "<EntityConfig path=\"5.0\"><Entity id=\"10002\" type=\"0\"><Tile value=\"0,0\"/>"
+    "<Part name=\"body\" num=\"1\"><Status type=\"1\" path=\"yard.png\"/></Part></Entity>"
+    "</EntityConfig>";
+const char kBuildings[] =
+    "<?xml version=\"1.0\"?>\n<mysqldump><database name=\"game\">\n"
+    "<table_structure name=\"t\"><field Field=\"Fid\"/></table_structure>\n"
+    "<table_data name=\"t\"><row><field name=\"Fid\">10002</field><field name=\"Ftype\">2</field>"
+    "<field name=\"Flevel\">1</field><field name=\"Fblood\">100</field></row>\n"
+    "</table_data></database></mysqldump>\n";
+
+// The home base without its start-up: the search needs none of it.
+class BenchBase : public CBaseLayer {
+ public:
+  static BenchBase* make() { return engine::Creator::allocate<BenchBase>(); }
+};
+
+struct World {
+  engine::Scene* scene = nullptr;
+  CTileMap* map = nullptr;
+  CUnitMgr* units = nullptr;
+  BenchBase* base = nullptr;
+};
+
+World& world() {
+  static World w = [] {
+    World out;
+    RESOLUTION = 1;
+    IPublicData::setSessionIdentity(kPlayer, "s");
+    char folder[] = "/tmp/placement-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) std::abort();
+    const std::string dir = folder;
+    std::system(("mkdir -p " + dir + "/config").c_str());
+    std::ofstream(dir + "/config/entity.xml") << kEntities;
+    std::ofstream(dir + "/config/t_dict_buildings.xml") << kBuildings;
+    auto* files = engine::FileUtils::getInstance();
+    std::string root = GAME_RESOURCE_DIR;
+    if (!root.empty() && root.back() != '/') root += '/';
+    files->setDefaultResourceRootPath(root);
+    files->addSearchPath(dir, true);
+    auto* director = engine::Director::getInstance();
+    if (director->getOpenGLView() == nullptr)
+      director->setOpenGLView(engine::GLView::create("bench"));
+    out.scene = engine::Scene::create();
+    director->runWithScene(out.scene);
+    director->mainLoop(0.05f);
+    out.scene->addChild(CUnitConfig::create());
+    out.scene->addChild(CBuildingData::create());
+    out.map = CTileMap::createWithMap(1, "base@%d.tmx", 1, true);
+    out.scene->addChild(out.map);
+    out.units = CUnitMgr::create();
+    out.scene->addChild(out.units);
+    out.base = BenchBase::make();
+    out.scene->addChild(out.base, 0, CBaseLayer::kTag);
+    out.base->release();
+    const engine::Size size = out.map->getMapSize();
+    for (int x = 0; x < static_cast<int>(size.width); ++x)
+      for (int y = 0; y < static_cast<int>(size.height); ++y) {
+        const engine::Vec2 tile(static_cast<float>(x), static_cast<float>(y));
+        if (out.map->isBuildingArea(tile))
+          out.units->createBuildingUnit(kPlayer, kKind, 1, out.map->convertTileToMapCoord(tile), 0,
+                                        true);
+      }
+    return out;
+  }();
+  return w;
+}
+
+CBuildingUnit* newBuilding(World& w) {
+  return dynamic_cast<CBuildingUnit*>(w.units->createBuildingUnit(
+      kPlayer, kKind, 0, w.map->convertTileToMapCoord(engine::Vec2(20, 20)), 0, false));
+}
+
+// Every candidate of every ring, the building moved for each.
+void plainSearch(World& w, CBuildingUnit* b) {
+  const engine::Vec2 t = w.map->convertMapToTileCoord(b->getPosition());
+  const float rings = w.map->getTileSize().height;
+  for (int r = 0; static_cast<float>(r) < rings; ++r)
+    for (int dx = -r; dx <= r; ++dx)
+      for (int dy = -r; dy <= r; ++dy) {
+        const engine::Vec2 q = w.map->convertTileToMapCoord(engine::Vec2(
+            std::trunc(t.x + static_cast<float>(dx)), std::trunc(t.y + static_cast<float>(dy))));
+        b->moveBuilding(q, false);
+        if (b->canBerth()) return;
+      }
+}
+
+double cpuMs(std::clock_t from) {
+  return 1e3 * static_cast<double>(std::clock() - from) / CLOCKS_PER_SEC;
+}
+
+void BM_NoFreeSpot(benchmark::State& state) {
+  World& w = world();
+  const engine::LogSink previousSink = engine::setLogSink([](const std::string&) {});
+  double homeMs = 0;
+  double plainMs = 0;
+  bool same = true;
+  for (auto _ : state) {
+    CBuildingUnit* plain = newBuilding(w);
+    std::clock_t c0 = std::clock();
+    plainSearch(w, plain);
+    plainMs += cpuMs(c0);
+    const engine::Vec2 plainEnd = plain->getPosition();
+    w.units->removeUnit(plain);
+
+    CBuildingUnit* b = newBuilding(w);
+    c0 = std::clock();
+    w.base->setBuildingUnit(b);
+    homeMs += cpuMs(c0);
+    same = same && b->getPosition() == plainEnd;
+  }
+  engine::setLogSink(previousSink);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["home_ms"] = homeMs / n;
+  state.counters["plain_ms"] = plainMs / n;
+  state.counters["goal_ms"] = kGoalMs;
+  state.counters["of_goal"] = homeMs / n / kGoalMs;
+  state.counters["plain_over_home"] = homeMs > 0 ? plainMs / homeMs : 0;
+  state.counters["same_tile"] = same ? 1 : 0;
+  std::printf(
+      "no free spot: %.3f ms (goal < %.0f ms, %.2f of the goal); plain search %.3f ms, "
+      "%.1fx; same tile: %s\n",
+      homeMs / n, kGoalMs, homeMs / n / kGoalMs, plainMs / n, homeMs > 0 ? plainMs / homeMs : 0.0,
+      same ? "yes" : "NO");
+}
+BENCHMARK(BM_NoFreeSpot)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,87 @@
+// The under-attack tip: its picture and countdown, a long frame, touches
+// kept from what lies below, the re-login at zero, and restart without a
+// home base.
+#include <gtest/gtest.h>
+
+#include "BaseMenuKit.h"
+#include "base/AttackTipLayer.h"
+#include "base/CBaseLayer.h"
+#include "engine/core/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "support/LogCapture.h"
+#include "widgets/ShareFunction.h"
+#include "widgets/WidgetsTestBase.h"
+
+namespace {
+
+class AttackTip : public widgetstest::WidgetsTest {};
+
+TEST_F(AttackTip, CountsDownOncePerSecondAndSkipsAValueOnALongFrame) {
+  AttackTipLayer* tip = AttackTipLayer::create();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), tip);
+  EXPECT_EQ(tip->getParent(), scene);
+  EXPECT_EQ(tip->getLocalZOrder(), 1046);
+  EXPECT_EQ(tip->getName(), "AttackTipLayer");
+  tip->setCD(125, 0);
+  EXPECT_EQ(tip->getCountdownText(), ShareFunction::formatTime(125));
+  frames.advance(1.0);
+  EXPECT_EQ(tip->getCountdownText(), ShareFunction::formatTime(124));
+  // A 2.5 s frame: the count drops by 2 at once, not by one per frame.
+  tip->updateCD(2.5f);
+  EXPECT_EQ(tip->getCountdownText(), ShareFunction::formatTime(121));
+}
+
+TEST_F(AttackTip, AtZeroWithoutAHomeBaseTheTipGoesWithOneLine) {
+  AttackTipLayer* tip = AttackTipLayer::create();
+  ASSERT_NE(tip, nullptr);
+  tip->setCD(5, 2);
+  testsupport::LogCapture log;
+  frames.advance(6.0);
+  EXPECT_EQ(log.count("AttackTipLayer::restart without a home base"), 1u);
+  EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), nullptr);
+  EXPECT_EQ(scene->getChildByName("AttackTipLayer"), nullptr);
+}
+
+TEST_F(AttackTip, NoTouchReachesWhatLiesBelow) {
+  auto* below = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255));
+  ASSERT_NE(below, nullptr);
+  scene->addChild(below, 10);
+  int reached = 0;
+  auto* listener = engine::EventListenerTouchOneByOne::create();
+  listener->onTouchBegan = [&](engine::Touch*, engine::Event*) {
+    ++reached;
+    return true;
+  };
+  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+      listener, below);
+  touch.tap({100, 100});
+  ASSERT_EQ(reached, 1) << "the layer below takes touches while no tip is shown";
+  AttackTipLayer* tip = AttackTipLayer::create();
+  ASSERT_NE(tip, nullptr);
+  tip->setCD(125, 0);
+  touch.tap({100, 100});
+  touch.tap({640, 360});
+  EXPECT_EQ(reached, 1);
+}
+
+// With the home base, zero logs in again (10 at the game server) and the tip goes.
+class AttackTipOnBase : public basemenu::BaseMenuTest {};
+
+TEST_F(AttackTipOnBase, AtZeroTheLoginReachesTheServerAndTheTipGoes) {
+  AttackTipLayer* tip = AttackTipLayer::create();
+  ASSERT_NE(tip, nullptr);
+  tip->setCD(2, 0);
+  frames.advance(1.0);
+  EXPECT_TRUE(sent(10).empty());
+  EXPECT_NE(AttackTipLayer::getAttackTipLayer(), nullptr);
+  frames.advance(1.2);
+  EXPECT_EQ(sent(10).size(), 1u);
+  EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), nullptr);
+  EXPECT_EQ(scene->getChildByName("AttackTipLayer"), nullptr);
+}
+
+}  // namespace
