@@ -453,6 +453,11 @@ void CUnitMgr::getAllEnemyUnit(int camp, std::vector<CEntity*>& out) const {
 }
 
 void CUnitMgr::removeAllUnit() {
+  // The entities outlive the manager's lists (the screen clears the map
+  // later), so their tiles and blocks go first: no occupier is left pointing
+  // at an entity once nothing here can free it.
+  for (const auto& [id, e] : m_entities) e->freeChassis(e->getPosition());
+  if (CTileMap* map = CTileMap::getTileMap()) map->freeAllOccupy();
   m_entities.clear();
   m_kinds.clear();
   ++m_nSidesVersion;
