@@ -330,6 +330,9 @@ void CAstar::ExpandWith(int tile) {
   const int row = tile / stride - 1;
   const int toGoalCol = col - m_nGoalCol;
   const int toGoalRow = row - m_nGoalRow;
+  // Column and row distances to the goal of the neighbours, by step -1, 0, +1.
+  const int toGoal[6] = {std::abs(toGoalCol - 1), std::abs(toGoalCol), std::abs(toGoalCol + 1),
+                         std::abs(toGoalRow - 1), std::abs(toGoalRow), std::abs(toGoalRow + 1)};
   const int parentG = hots[tile].g;
   // Its eight neighbours are read below; they are recorded once the search ends.
   m_expanded.push_back(tile);
@@ -347,7 +350,7 @@ void CAstar::ExpandWith(int tile) {
     // Only the wall factor can bring a cost near MAX_COST: a path closes each
     // tile once, so without it G stays below MAX_SIDE^2 * 20 < MAX_COST.
     int g = kWeighWalls ? saturate(static_cast<int64_t>(parentG) + step.cost) : parentG + step.cost;
-    int h = 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr));
+    int wallFactor = 1;
     // The whole accumulated G is multiplied, so the extra cost of a wall carries
     // on to every node reached through it.
     if (kWeighWalls && hot.occupied) {
@@ -356,21 +359,24 @@ void CAstar::ExpandWith(int tile) {
       if (wall) m_bSawWall = true;
       if (wall && !build->isDead()) {
         g = saturate(static_cast<int64_t>(g) * 10);
-        h *= 10;
+        wallFactor = 10;
       }
     }
+    // H only where a node is opened or improved: most neighbours are closed,
+    // blocked or not improved and never need it.
+    auto h = [&] { return 10 * (toGoal[step.dc + 1] + toGoal[3 + step.dr + 1]) * wallFactor; };
 
     if (hot.mark != openMark) {
       hot.mark = openMark;
       hot.g = g;
       hot.parent = tile;
-      PushHeap(m, g + h);
+      PushHeap(m, g + h());
       continue;
     }
     if (g >= hot.g) continue;  // a tie keeps the older parent
     hot.parent = tile;
     hot.g = g;
-    SiftUp(m_slot[m], HeapEntry{g + h, m});
+    SiftUp(m_slot[m], HeapEntry{g + h(), m});
   }
 }
 
