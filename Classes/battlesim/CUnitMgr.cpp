@@ -310,7 +310,7 @@ const CUnitMgr::SideIndex* CUnitMgr::usableIndex(int which) const {
 void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
   // Small sides are scanned in full: a grid would not pay for itself.
   constexpr size_t kMinIndexed = 16;
-  constexpr float kBucket = 64.0f;  // map points, about a tile
+  constexpr float kBucket = 32.0f;  // map points, half a tile: few entities a bucket
   constexpr int kMaxBuckets = 256;  // per axis
   index.valid = false;
   if (flat.size() < kMinIndexed) return;
