@@ -330,9 +330,6 @@ void CAstar::ExpandWith(int tile) {
   const int row = tile / stride - 1;
   const int toGoalCol = col - m_nGoalCol;
   const int toGoalRow = row - m_nGoalRow;
-  // Column and row distances to the goal of the neighbours, by step -1, 0, +1.
-  const int toGoal[6] = {std::abs(toGoalCol - 1), std::abs(toGoalCol), std::abs(toGoalCol + 1),
-                         std::abs(toGoalRow - 1), std::abs(toGoalRow), std::abs(toGoalRow + 1)};
   const int parentG = hots[tile].g;
   // Its eight neighbours are read below; they are recorded once the search ends.
   m_expanded.push_back(tile);
@@ -364,7 +361,9 @@ void CAstar::ExpandWith(int tile) {
     }
     // H only where a node is opened or improved: most neighbours are closed,
     // blocked or not improved and never need it.
-    auto h = [&] { return 10 * (toGoal[step.dc + 1] + toGoal[3 + step.dr + 1]) * wallFactor; };
+    auto h = [&] {
+      return 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr)) * wallFactor;
+    };
 
     if (hot.mark != openMark) {
       hot.mark = openMark;
