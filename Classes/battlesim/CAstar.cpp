@@ -141,6 +141,9 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
   Remembered fresh;
   fresh.version = m_nVersion;
   RecordReads(fresh.read);
+  size_t steps = 0;
+  for (int tile = m_nBest; tile >= 0; tile = m_hot[tile].parent) ++steps;
+  fresh.path.reserve(steps);
   for (int tile = m_nBest; tile >= 0; tile = m_hot[tile].parent) {
     fresh.path.push_back(PathStep{tile, m_hot[tile].g, HOf(tile)});
   }
