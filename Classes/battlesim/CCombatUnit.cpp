@@ -432,16 +432,14 @@ void CCombatUnit::updatePath(CEntity* target) {
   // Units re-plan on most ticks while others block their way, and most
   // answers come from the tile map's store: both candidates are weighed as
   // the store holds them and only the one taken is copied.
-  const TileGrid::PathAnswer around =
-      map->FindConnectAnswer(getPosition(), target->getPosition());
+  const TileGrid::PathAnswer around = map->FindConnectAnswer(getPosition(), target->getPosition());
   const TileGrid::PathAnswer direct = map->FindDirectAnswer(getPosition(), target->getPosition());
   // An empty direct path cannot be divided by: the way round is taken when
   // there is one.
   const bool takeAround =
-      around.size() > 0 &&
-      (direct.size() == 0 || static_cast<float>(around.size()) /
-                                     static_cast<float>(direct.size()) <=
-                                 CUnitConfig::m_fPathFactor);
+      around.size() > 0 && (direct.size() == 0 ||
+                            static_cast<float>(around.size()) / static_cast<float>(direct.size()) <=
+                                CUnitConfig::m_fPathFactor);
   const TileGrid::PathAnswer& taken = takeAround ? around : direct;
   if (taken.points != nullptr) m_path.assign(taken.points->begin(), taken.points->end());
   m_bDirectPath = !takeAround;

@@ -245,9 +245,8 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   // bucket (all of them lie beyond the box's edge it is farthest out of), so
   // a ring lies at least hypot(outside, (r - 1) buckets) away: units that
   // look for buildings across the map pass over far fewer empty rings.
-  const float outside =
-      std::max(std::max(std::max(index->x0 - from.x, from.x - index->x1), 0.0f),
-               std::max(index->y0 - from.y, from.y - index->y1));
+  const float outside = std::max(std::max(std::max(index->x0 - from.x, from.x - index->x1), 0.0f),
+                                 std::max(index->y0 - from.y, from.y - index->y1));
   const int cols = index->cols;
   const int rows = index->rows;
   const int cx = static_cast<int>(std::floor(std::min(std::max(fx, 0.0f), cols - 1.0f)));
@@ -269,9 +268,9 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
     const float ring = r >= 2 ? static_cast<float>(r - 1) * index->cell : 0.0f;
     // In double: the squares of far points would overflow a float.
     const double nearest =
-        outside > 0 ? std::sqrt(static_cast<double>(outside) * outside +
-                                static_cast<double>(ring) * ring)
-                    : ring;
+        outside > 0
+            ? std::sqrt(static_cast<double>(outside) * outside + static_cast<double>(ring) * ring)
+            : ring;
     if (nearest > best * 1.0001f + 0.01f) break;
     const int xa = cx - r;
     const int xb = cx + r;

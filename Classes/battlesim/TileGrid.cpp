@@ -332,8 +332,8 @@ TileGrid::PathAnswer TileGrid::FindPathAnswer(const Vec2& fromTile, const Vec2& 
     auto points = std::make_shared<std::vector<Vec2>>(count);
     size_t at = count;
     for (const AstarNode* n = end; n->m_pParent != nullptr; n = n->m_pParent) {
-      (*points)[--at] = convertTileToMapCoord(
-          Vec2(static_cast<float>(n->m_nCol), static_cast<float>(n->m_nRow)));
+      (*points)[--at] =
+          convertTileToMapCoord(Vec2(static_cast<float>(n->m_nCol), static_cast<float>(n->m_nRow)));
     }
     answer.points = std::move(points);
   }

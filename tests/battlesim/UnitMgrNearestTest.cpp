@@ -126,8 +126,8 @@ TEST_F(UnitMgrNearestTest, CrowdedSideGivesThePlainRulesAnswer) {
     for (float oy : {-900.0f, -610.0f, 0.0f, 610.0f, 900.0f}) {
       searcher->setPosition(Vec2(ox, oy));
       for (const auto& r : radii) {
-        expectNearest(searcher, r[0], r[1], "outside " + std::to_string(ox) + "," +
-                                                std::to_string(oy));
+        expectNearest(searcher, r[0], r[1],
+                      "outside " + std::to_string(ox) + "," + std::to_string(oy));
       }
     }
   }
