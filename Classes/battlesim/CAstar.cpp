@@ -141,6 +141,9 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
   Remembered fresh;
   fresh.version = m_nVersion;
   RecordReads(fresh.read);
+  size_t steps = 0;
+  for (int tile = m_nBest; tile >= 0; tile = m_hot[tile].parent) ++steps;
+  fresh.path.reserve(steps);
   for (int tile = m_nBest; tile >= 0; tile = m_hot[tile].parent) {
     fresh.path.push_back(PathStep{tile, m_hot[tile].g, HOf(tile)});
   }
@@ -347,7 +350,7 @@ void CAstar::ExpandWith(int tile) {
     // Only the wall factor can bring a cost near MAX_COST: a path closes each
     // tile once, so without it G stays below MAX_SIDE^2 * 20 < MAX_COST.
     int g = kWeighWalls ? saturate(static_cast<int64_t>(parentG) + step.cost) : parentG + step.cost;
-    int h = 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr));
+    int wallFactor = 1;
     // The whole accumulated G is multiplied, so the extra cost of a wall carries
     // on to every node reached through it.
     if (kWeighWalls && hot.occupied) {
@@ -356,21 +359,26 @@ void CAstar::ExpandWith(int tile) {
       if (wall) m_bSawWall = true;
       if (wall && !build->isDead()) {
         g = saturate(static_cast<int64_t>(g) * 10);
-        h *= 10;
+        wallFactor = 10;
       }
     }
+    // H only where a node is opened or improved: most neighbours are closed,
+    // blocked or not improved and never need it.
+    auto h = [&] {
+      return 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr)) * wallFactor;
+    };
 
     if (hot.mark != openMark) {
       hot.mark = openMark;
       hot.g = g;
       hot.parent = tile;
-      PushHeap(m, g + h);
+      PushHeap(m, g + h());
       continue;
     }
     if (g >= hot.g) continue;  // a tie keeps the older parent
     hot.parent = tile;
     hot.g = g;
-    SiftUp(m_slot[m], HeapEntry{g + h, m});
+    SiftUp(m_slot[m], HeapEntry{g + h(), m});
   }
 }
 

@@ -429,27 +429,20 @@ void CCombatUnit::updatePath(CEntity* target) {
   if (!m_path.empty() || getSpeed() <= 0 || target == nullptr) return;
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
-  // Units re-plan on most ticks while others block their way: the two
-  // candidate paths are built in deques the unit keeps, not in new ones.
-  std::deque<Vec2>& around = m_scratchAround;
-  std::deque<Vec2>& direct = m_scratchDirect;
-  around.clear();
-  direct.clear();
-  map->FindConnectPath(getPosition(), target->getPosition(), around);
-  map->FindDirectPath(getPosition(), target->getPosition(), direct);
+  // Units re-plan on most ticks while others block their way, and most
+  // answers come from the tile map's store: both candidates are weighed as
+  // the store holds them and only the one taken is copied.
+  const TileGrid::PathAnswer around = map->FindConnectAnswer(getPosition(), target->getPosition());
+  const TileGrid::PathAnswer direct = map->FindDirectAnswer(getPosition(), target->getPosition());
   // An empty direct path cannot be divided by: the way round is taken when
   // there is one.
   const bool takeAround =
-      !around.empty() &&
-      (direct.empty() || static_cast<float>(around.size()) / static_cast<float>(direct.size()) <=
-                             CUnitConfig::m_fPathFactor);
-  if (takeAround) {
-    m_path.swap(around);
-    m_bDirectPath = false;
-  } else {
-    m_path.swap(direct);
-    m_bDirectPath = true;
-  }
+      around.size() > 0 && (direct.size() == 0 ||
+                            static_cast<float>(around.size()) / static_cast<float>(direct.size()) <=
+                                CUnitConfig::m_fPathFactor);
+  const TileGrid::PathAnswer& taken = takeAround ? around : direct;
+  if (taken.points != nullptr) m_path.assign(taken.points->begin(), taken.points->end());
+  m_bDirectPath = !takeAround;
 }
 
 void CCombatUnit::MoveUnit(float dt) {

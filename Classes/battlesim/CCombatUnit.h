@@ -137,9 +137,6 @@ class CCombatUnit : public CEntity, public WeaponOwner {
   TARGET_RANGE m_eTargetRange = RANGE_SINGLE;
   bool m_bNoSwitch = false;
   std::deque<engine::Vec2> m_path;
-  // Work deques of updatePath, kept so that re-planning allocates nothing.
-  std::deque<engine::Vec2> m_scratchAround;
-  std::deque<engine::Vec2> m_scratchDirect;
   bool m_bDirectPath = false;
   CWeapon* m_pWeapon = nullptr;  // children of the unit
   CWeapon* m_pAirWeapon = nullptr;

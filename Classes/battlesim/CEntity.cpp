@@ -1,10 +1,12 @@
 #include "battlesim/CEntity.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "battlescreens/SkillDispatchItem.h"
 #include "battlesim/CBattleRandom.h"
@@ -485,9 +487,28 @@ void CEntity::setPosition(const Vec2& point, bool occupy) {
   if (occupy && !flying) {
     occupyChassis();
     const Vec2 tile = map->convertMapToTileCoord(point);
-    engine::log("occupyChassis(x:%d, y:%d) (x:%d,y:%d),loaz:%d", static_cast<int>(tile.x),
-                static_cast<int>(tile.y), TileGrid::tileInt(point.x), TileGrid::tileInt(point.y),
-                getLocalZOrder());
+    // Every shot places its unit again: the line is made in place, not
+    // through the printf-style formatter.
+    char line[128];
+    char* at = line;
+    auto text = [&at, &line](std::string_view part) {
+      const size_t room = static_cast<size_t>(line + sizeof line - at);
+      at = std::copy_n(part.begin(), std::min(part.size(), room), at);
+    };
+    auto number = [&at, &line](int value) {
+      at = std::to_chars(at, line + sizeof line, value).ptr;
+    };
+    text("occupyChassis(x:");
+    number(static_cast<int>(tile.x));
+    text(", y:");
+    number(static_cast<int>(tile.y));
+    text(") (x:");
+    number(TileGrid::tileInt(point.x));
+    text(",y:");
+    number(TileGrid::tileInt(point.y));
+    text("),loaz:");
+    number(getLocalZOrder());
+    engine::logLine(std::string_view(line, static_cast<size_t>(at - line)));
   }
   setLocalZOrder(map->getOrderByPoint(point) + (flying ? 100 : 0));
 }

@@ -347,6 +347,16 @@ bool CTileMap::FindPathByMap(Vec2 fromTile, Vec2 toTile, std::deque<Vec2>& path,
          m_pGrid->FindPathByMap(fromTile, toTile, path, avoidBlocks, weighWalls);
 }
 
+TileGrid::PathAnswer CTileMap::FindConnectAnswer(Vec2 from, Vec2 to) {
+  if (m_pGrid == nullptr) return TileGrid::PathAnswer{true, false, nullptr};
+  return m_pGrid->FindConnectAnswer(from, to);
+}
+
+TileGrid::PathAnswer CTileMap::FindDirectAnswer(Vec2 from, Vec2 to) {
+  if (m_pGrid == nullptr) return TileGrid::PathAnswer{true, false, nullptr};
+  return m_pGrid->FindDirectAnswer(from, to);
+}
+
 Vec2 CTileMap::getBirthPoint(const Vec2& tile, int radius) const {
   return m_pGrid->getBirthPoint(tile, radius);
 }

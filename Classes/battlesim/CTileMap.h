@@ -101,6 +101,10 @@ class CTileMap : public engine::Layer {
   bool FindDirectPath2(engine::Vec2 from, engine::Vec2 to, std::deque<engine::Vec2>& path);
   bool FindPathByMap(engine::Vec2 fromTile, engine::Vec2 toTile, std::deque<engine::Vec2>& path,
                      bool avoidBlocks, bool weighWalls);
+  // FindConnectPath and FindDirectPath as shared answers (see TileGrid);
+  // rejected without a grid.
+  TileGrid::PathAnswer FindConnectAnswer(engine::Vec2 from, engine::Vec2 to);
+  TileGrid::PathAnswer FindDirectAnswer(engine::Vec2 from, engine::Vec2 to);
 
   // Spawn and patrol (map points).
   engine::Vec2 getBirthPoint(const engine::Vec2& tile, int radius) const;

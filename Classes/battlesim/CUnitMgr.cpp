@@ -240,7 +240,13 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   // Rings of buckets around the searcher's bucket (clamped into the grid).
   // Every point of a bucket in ring r lies at least (r - 1) buckets away, so
   // the rings stop once that is beyond the best distance, with a margin for
-  // the rounding of the distances and the bucket arithmetic.
+  // the rounding of the distances and the bucket arithmetic. A searcher
+  // outside the side's box is in addition at least `outside` away from every
+  // bucket (all of them lie beyond the box's edge it is farthest out of), so
+  // a ring lies at least hypot(outside, (r - 1) buckets) away: units that
+  // look for buildings across the map pass over far fewer empty rings.
+  const float outside = std::max(std::max(std::max(index->x0 - from.x, from.x - index->x1), 0.0f),
+                                 std::max(index->y0 - from.y, from.y - index->y1));
   const int cols = index->cols;
   const int rows = index->rows;
   const int cx = static_cast<int>(std::floor(std::min(std::max(fx, 0.0f), cols - 1.0f)));
@@ -259,7 +265,13 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
     for (int y = y0; y <= y1; ++y) rowSpan(y, x, x);
   };
   for (int r = 0;; ++r) {
-    if (r >= 2 && static_cast<float>(r - 1) * index->cell > best * 1.0001f + 0.01f) break;
+    const float ring = r >= 2 ? static_cast<float>(r - 1) * index->cell : 0.0f;
+    // In double: the squares of far points would overflow a float.
+    const double nearest =
+        outside > 0
+            ? std::sqrt(static_cast<double>(outside) * outside + static_cast<double>(ring) * ring)
+            : ring;
+    if (nearest > best * 1.0001f + 0.01f) break;
     const int xa = cx - r;
     const int xb = cx + r;
     const int ya = cy - r;
@@ -297,7 +309,7 @@ const CUnitMgr::SideIndex* CUnitMgr::usableIndex(int which) const {
 void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
   // Small sides are scanned in full: a grid would not pay for itself.
   constexpr size_t kMinIndexed = 16;
-  constexpr float kBucket = 64.0f;  // map points, about a tile
+  constexpr float kBucket = 32.0f;  // map points, half a tile: few entities a bucket
   constexpr int kMaxBuckets = 256;  // per axis
   index.valid = false;
   if (flat.size() < kMinIndexed) return;
@@ -318,6 +330,8 @@ void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
   index.cell = std::max(kBucket, extent / static_cast<float>(kMaxBuckets - 1));
   index.x0 = minX;
   index.y0 = minY;
+  index.x1 = maxX;
+  index.y1 = maxY;
   index.cols = std::min(kMaxBuckets, static_cast<int>((maxX - minX) / index.cell) + 1);
   index.rows = std::min(kMaxBuckets, static_cast<int>((maxY - minY) / index.cell) + 1);
   const size_t cells = static_cast<size_t>(index.cols) * static_cast<size_t>(index.rows);
@@ -453,6 +467,11 @@ void CUnitMgr::getAllEnemyUnit(int camp, std::vector<CEntity*>& out) const {
 }
 
 void CUnitMgr::removeAllUnit() {
+  // The entities outlive the manager's lists (the screen clears the map
+  // later), so their tiles and blocks go first: no occupier is left pointing
+  // at an entity once nothing here can free it.
+  for (const auto& [id, e] : m_entities) e->freeChassis(e->getPosition());
+  if (CTileMap* map = CTileMap::getTileMap()) map->freeAllOccupy();
   m_entities.clear();
   m_kinds.clear();
   ++m_nSidesVersion;

@@ -172,6 +172,9 @@ class CUnitMgr : public engine::Node {
     uint64_t lastMoves = UINT64_MAX;
     float x0 = 0;
     float y0 = 0;
+    // The box that holds every position of the side (x0, y0 its least corner).
+    float x1 = 0;
+    float y1 = 0;
     float cell = 0;  // bucket side (map points)
     int cols = 0;
     int rows = 0;

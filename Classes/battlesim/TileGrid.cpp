@@ -281,6 +281,18 @@ Vec2 TileGrid::getPatrolPoint(const Vec2& centre, const Vec2& range, bool avoidB
 
 bool TileGrid::FindPathByMap(const Vec2& fromTile, const Vec2& toTile, std::deque<Vec2>& path,
                              bool avoidBlocks, bool weighWalls) {
+  const PathAnswer answer = FindPathAnswer(fromTile, toTile, avoidBlocks, weighWalls);
+  if (answer.rejected) return false;
+  if (answer.points != nullptr) {
+    path.assign(answer.points->begin(), answer.points->end());
+  } else {
+    path.clear();
+  }
+  return answer.ok;
+}
+
+TileGrid::PathAnswer TileGrid::FindPathAnswer(const Vec2& fromTile, const Vec2& toTile,
+                                              bool avoidBlocks, bool weighWalls) {
   const int fromCol = tileInt(fromTile.x);
   const int fromRow = tileInt(fromTile.y);
   const int toCol = tileInt(toTile.x);
@@ -300,35 +312,39 @@ bool TileGrid::FindPathByMap(const Vec2& fromTile, const Vec2& toTile, std::dequ
           (avoidBlocks ? 2u : 0u) | (weighWalls ? 1u : 0u);
     auto known = m_answers.find(key);
     if (known != m_answers.end() && known->second.version == m_pAstar->GetVersion()) {
-      path.assign(known->second.points.begin(), known->second.points.end());
-      return known->second.ok;
+      return PathAnswer{false, known->second.ok, known->second.points};
     }
   }
+  PathAnswer answer;
   AstarNode* end = m_pAstar->FindPath(fromCol, fromRow, toCol, toRow, avoidBlocks, weighWalls);
-  if (end == nullptr) return false;
-  path.clear();
-  for (const AstarNode* n = end; n->m_pParent != nullptr; n = n->m_pParent) {
-    path.push_front(
-        convertTileToMapCoord(Vec2(static_cast<float>(n->m_nCol), static_cast<float>(n->m_nRow))));
+  if (end == nullptr) {
+    answer.rejected = true;
+    return answer;
   }
-  bool ok = !path.empty();
-  if (ok) {
-    // Accepted when it ends on the goal or on one of its four straight neighbours.
-    const double dx = static_cast<double>(end->m_nCol) - toTile.x;
-    const double dy = static_cast<double>(end->m_nRow) - toTile.y;
-    if (std::sqrt(dx * dx + dy * dy) > 1.0) {
-      path.clear();
-      ok = false;
+  size_t count = 0;
+  for (const AstarNode* n = end; n->m_pParent != nullptr; n = n->m_pParent) ++count;
+  // Accepted when it ends on the goal or on one of its four straight neighbours.
+  const double dx = static_cast<double>(end->m_nCol) - toTile.x;
+  const double dy = static_cast<double>(end->m_nRow) - toTile.y;
+  answer.ok = count > 0 && !(std::sqrt(dx * dx + dy * dy) > 1.0);
+  if (answer.ok) {
+    // The chain runs from the end back to the start: filled from the back.
+    auto points = std::make_shared<std::vector<Vec2>>(count);
+    size_t at = count;
+    for (const AstarNode* n = end; n->m_pParent != nullptr; n = n->m_pParent) {
+      (*points)[--at] =
+          convertTileToMapCoord(Vec2(static_cast<float>(n->m_nCol), static_cast<float>(n->m_nRow)));
     }
+    answer.points = std::move(points);
   }
   if (keyed && m_pAstar->LastResultRemembered()) {
     if (m_answers.size() >= kMaxAnswers) m_answers.clear();
-    Answer& answer = m_answers[key];
-    answer.version = m_pAstar->GetVersion();
-    answer.ok = ok;
-    answer.points.assign(path.begin(), path.end());
+    Answer& stored = m_answers[key];
+    stored.version = m_pAstar->GetVersion();
+    stored.ok = answer.ok;
+    stored.points = answer.points;
   }
-  return ok;
+  return answer;
 }
 
 bool TileGrid::FindConnectPath(const Vec2& from, const Vec2& to, std::deque<Vec2>& path) {
@@ -344,6 +360,19 @@ bool TileGrid::FindDirect(const Vec2& from, const Vec2& to, std::deque<Vec2>& pa
     return true;
   }
   return FindPathByMap(a, b, path, false, weighWalls);
+}
+
+TileGrid::PathAnswer TileGrid::FindConnectAnswer(const Vec2& from, const Vec2& to) {
+  return FindPathAnswer(convertMapToTileCoord(from), convertMapToTileCoord(to), true, true);
+}
+
+TileGrid::PathAnswer TileGrid::FindDirectAnswer(const Vec2& from, const Vec2& to) {
+  const Vec2 a = convertMapToTileCoord(from);
+  const Vec2 b = convertMapToTileCoord(to);
+  if (a.distance(b) <= 1.0f) {
+    return PathAnswer{false, true, std::make_shared<const std::vector<Vec2>>(1, to)};
+  }
+  return FindPathAnswer(a, b, false, true);
 }
 
 bool TileGrid::FindDirectPath(const Vec2& from, const Vec2& to, std::deque<Vec2>& path) {

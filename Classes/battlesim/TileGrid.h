@@ -115,6 +115,22 @@ class TileGrid {
   // last search.
   bool FindPathByMap(const engine::Vec2& fromTile, const engine::Vec2& toTile,
                      std::deque<engine::Vec2>& path, bool avoidBlocks, bool weighWalls);
+  // The answer of a path query as the stored answers hold it, shared rather
+  // than copied: a unit that weighs two paths copies only the one it takes.
+  // rejected: the search was rejected (a deque would be left untouched);
+  // points: null when there are none.
+  struct PathAnswer {
+    bool rejected = false;
+    bool ok = false;
+    std::shared_ptr<const std::vector<engine::Vec2>> points;
+    size_t size() const { return points != nullptr ? points->size() : 0; }
+  };
+  PathAnswer FindPathAnswer(const engine::Vec2& fromTile, const engine::Vec2& toTile,
+                            bool avoidBlocks, bool weighWalls);
+  // FindConnectPath and FindDirectPath as answers, for an empty path.
+  PathAnswer FindConnectAnswer(const engine::Vec2& from, const engine::Vec2& to);
+  PathAnswer FindDirectAnswer(const engine::Vec2& from, const engine::Vec2& to);
+
   // Around blocked tiles, wall pieces weigh more.
   bool FindConnectPath(const engine::Vec2& from, const engine::Vec2& to,
                        std::deque<engine::Vec2>& path);
@@ -150,7 +166,7 @@ class TileGrid {
   struct Answer {
     uint64_t version = 0;
     bool ok = false;
-    std::vector<engine::Vec2> points;  // empty unless ok
+    std::shared_ptr<const std::vector<engine::Vec2>> points;  // null unless ok
   };
   static constexpr size_t kMaxAnswers = 8192;
   std::unordered_map<uint64_t, Answer> m_answers;

@@ -44,6 +44,15 @@ Answer ask(TileGrid& grid, const Vec2& from, const Vec2& to, int kind) {
     case 1:
       a.ok = grid.FindDirectPath(from, to, a.path);
       break;
+    case 4:
+    case 5: {
+      // The shared forms a unit weighing two paths reads.
+      const TileGrid::PathAnswer answer =
+          kind == 4 ? grid.FindConnectAnswer(from, to) : grid.FindDirectAnswer(from, to);
+      a.ok = answer.ok;
+      if (answer.points != nullptr) a.path.assign(answer.points->begin(), answer.points->end());
+      break;
+    }
     default:
       a.ok = grid.FindPathByMap(grid.convertMapToTileCoord(from), grid.convertMapToTileCoord(to),
                                 a.path, kind == 2, true);
@@ -76,7 +85,7 @@ TEST(TileGridAnswers, SameAsAFreshGridThroughBlockChanges) {
     }
     auto fresh = gridWith(blocks);
     for (size_t q = 0; q < queries.size(); ++q) {
-      for (int kind = 0; kind < 4; ++kind) {
+      for (int kind = 0; kind < 6; ++kind) {
         const Answer want = ask(*fresh, queries[q].first, queries[q].second, kind);
         for (int again = 0; again < 2; ++again) {
           EXPECT_EQ(ask(*grid, queries[q].first, queries[q].second, kind), want)
@@ -110,6 +119,37 @@ TEST(TileGridAnswers, AWallThatDiesWithoutAGridChangeIsSeen) {
   EXPECT_FALSE(want == live) << "the wall's life decides the way";
   EXPECT_EQ(ask(*grid, from, to, 0), want);
   EXPECT_EQ(ask(*grid, from, to, 1), ask(*build(deadWall), from, to, 1));
+}
+
+// A unit re-plans from the same tile tick after tick: the stored answer is
+// handed out itself, not copied, until the grid changes under it.
+TEST(TileGridAnswers, ARepeatedQuerySharesTheStoredPoints) {
+  auto grid = gridWith({{6, 4}, {6, 5}, {6, 6}});
+  const Vec2 from = grid->convertTileToMapCoord(Vec2(3, 5));
+  const Vec2 to = grid->convertTileToMapCoord(Vec2(10, 5));
+  const TileGrid::PathAnswer first = grid->FindConnectAnswer(from, to);
+  ASSERT_TRUE(first.ok);
+  ASSERT_NE(first.points, nullptr);
+  const TileGrid::PathAnswer again = grid->FindConnectAnswer(from, to);
+  EXPECT_EQ(again.points, first.points) << "the same stored points";
+  std::deque<Vec2> copied;
+  EXPECT_TRUE(grid->FindConnectPath(from, to, copied));
+  EXPECT_EQ(std::vector<Vec2>(copied.begin(), copied.end()), *first.points);
+
+  // A tile on the way is blocked: the store no longer holds.
+  grid->setBlock(grid->convertMapToTileCoord((*first.points)[first.points->size() / 2]));
+  const TileGrid::PathAnswer changed = grid->FindConnectAnswer(from, to);
+  EXPECT_NE(changed.points, first.points);
+  EXPECT_NE(*changed.points, *first.points);
+  EXPECT_EQ(first.points->size(), again.points->size()) << "a held answer stays as it was";
+
+  // Next to the goal the direct answer is the goal itself; the same tile twice is rejected.
+  const Vec2 near = grid->convertTileToMapCoord(Vec2(3, 6));
+  const TileGrid::PathAnswer step = grid->FindDirectAnswer(from, near);
+  EXPECT_TRUE(step.ok);
+  ASSERT_NE(step.points, nullptr);
+  EXPECT_EQ(*step.points, std::vector<Vec2>{near});
+  EXPECT_TRUE(grid->FindConnectAnswer(from, from).rejected);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 namespace {
 
 using battlekit::TestUnit;
+using engine::Size;
 using engine::Value;
 using engine::Vec2;
 
@@ -244,6 +245,31 @@ TEST_F(UnitMgrMapTest, ARefusedDuplicateLeavesNoTileBehind) {
   frames.step();
   EXPECT_EQ(mgr->getBuildingByTile(Vec2(5, 5)), first);
   EXPECT_EQ(mgr->getEnemyCount(), 1);
+}
+
+// The screen clears the map after the manager forgets its entities: until
+// then no tile may name an entity that is about to be destroyed.
+TEST_F(UnitMgrMapTest, RemoveAllUnitLeavesNoOccupierBehind) {
+  std::vector<CEntity*> made = {building(kOther, at(5, 5)), building(kOther, at(12, 9), 30000),
+                                building(kOther, at(20, 14)), unit(kPlayer, at(8, 20)),
+                                unit(kOther, at(25, 25))};
+  int occupied = 0;
+  const Size size = map->getMapSize();
+  auto forEachTile = [&](auto&& f) {
+    for (int y = 0; y < static_cast<int>(size.height); ++y)
+      for (int x = 0; x < static_cast<int>(size.width); ++x) f(Vec2(x, y));
+  };
+  forEachTile([&](Vec2 t) { occupied += map->getOccupy(t) != nullptr; });
+  ASSERT_GT(occupied, 0) << "the entities stand on their tiles";
+  frames.step();  // the creation references are released
+
+  mgr->removeAllUnit();
+  for (CEntity* e : made) e->removeFromParent();  // as the screen clears the map: destroyed
+  forEachTile([&](Vec2 t) {
+    EXPECT_EQ(map->getOccupy(t), nullptr) << t.x << "," << t.y;
+    EXPECT_FALSE(map->isBlock(t)) << t.x << "," << t.y;
+    EXPECT_EQ(mgr->getBuildingByTile(t), nullptr);
+  });
 }
 
 TEST_F(UnitMgrCreateTest, AfterAMindControlEndsNobodyKeepsTheUnitAsTarget) {

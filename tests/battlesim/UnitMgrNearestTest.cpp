@@ -119,6 +119,18 @@ TEST_F(UnitMgrNearestTest, CrowdedSideGivesThePlainRulesAnswer) {
       expectNearest(searcher, r[0], r[1], "query " + std::to_string(q));
     }
   }
+  // Just outside the side's box on every side and corner, where the distance
+  // to the box bounds the rings.
+  const float offsets[] = {-1700, -1300, -1210, 0, 1210, 1300, 1700};
+  for (float ox : offsets) {
+    for (float oy : {-900.0f, -610.0f, 0.0f, 610.0f, 900.0f}) {
+      searcher->setPosition(Vec2(ox, oy));
+      for (const auto& r : radii) {
+        expectNearest(searcher, r[0], r[1],
+                      "outside " + std::to_string(ox) + "," + std::to_string(oy));
+      }
+    }
+  }
   // From far outside the grid too.
   searcher->setPosition(Vec2(90000, -70000));
   expectNearest(searcher, 1e9f, 0, "far outside");
