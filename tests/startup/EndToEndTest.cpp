@@ -25,6 +25,7 @@
 #include "session/AttackLayer.h"
 #include "session/CGameApp.h"
 #include "session/CLoginNoticesLayer.h"
+#include "session/NetLoadingLayer.h"
 #include "session/PlatformCallsIn.h"
 #include "support/DevServerProcess.h"
 #include "support/NodeTree.h"
@@ -274,8 +275,12 @@ TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsRea
       << server.output();
   EXPECT_NE(server.output().find("-> 36 msg.buy_worker_reply"), std::string::npos);
 
-  // The stamina button's dialog buys stamina on OK.
-  frames.step();
+  // The stamina button's dialog buys stamina on OK, once the worker's reply
+  // has been taken in (until then the wait overlay swallows the tap).
+  ASSERT_TRUE(pumpUntil([] {
+    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
+    return wait == nullptr || wait->waitCmd() == 0;
+  }));
   engine::Node* stamina = testsupport::findByName(base->getUILayout(), "btn_buy_stamina");
   ASSERT_NE(stamina, nullptr);
   ASSERT_TRUE(testsupport::isShown(stamina));
