@@ -193,6 +193,7 @@ MapRow TableDumpLoader::toMapRow(const DumpRecord& record, MapRowColumns& column
 
 engine::Dictionary* TableDumpLoader::toDictRow(const DumpRecord& record) {
   engine::Dictionary* row = engine::Dictionary::create();
+  row->reserve(record.size());
   for (const auto& field : record) {
     row->setObject(engine::String::create(field.second), field.first);  // keeps the last
   }

@@ -205,8 +205,13 @@ void ComService::ProcessMsg(float) {
     // Decided per message: a receiver that stores the session while handling
     // the login reply opens the filter for the rest of this pass.
     if (!IPublicData::m_sSession.empty() || m.cmd == kLoginCmd) {
+      const int cmd = m.cmd;
+      void* const data = m.data;
+      const int len = m.len;
+      // By index, not by iterator: a receiver built during the pass appends
+      // to the registry, which may move it.
       for (size_t i = 0; i < receivers; ++i) {
-        if (IMsgProcess* p = registry_[i]) p->msgRecvCallbacks(m.cmd, m.data, m.len);
+        if (IMsgProcess* p = registry_[i]) p->msgRecvCallbacks(cmd, data, len);
       }
     }
     if (CountsAsReply(m.cmd)) lastTime_.store(now);

@@ -147,7 +147,8 @@ class ComService : public engine::Ref {
   // dropped after the pass) and entries added are not offered in it, so the
   // pass never calls a destroyed receiver.
   mutable std::recursive_mutex registryLock_;
-  std::deque<IMsgProcess*> registry_;
+  // A vector, so that the pass walks it as one block of pointers.
+  std::vector<IMsgProcess*> registry_;
   int passDepth_ = 0;
 
   mutable std::mutex inboxLock_;
