@@ -214,7 +214,11 @@ void ComService::ProcessMsg(float) {
         if (IMsgProcess* p = registry_[i]) p->msgRecvCallbacks(cmd, data, len);
       }
     }
-    if (CountsAsReply(m.cmd)) lastTime_.store(now);
+    // Every message of the pass has the same time: the atomic store, a full
+    // barrier, is made once, not per message.
+    if (CountsAsReply(m.cmd) && lastTime_.load(std::memory_order_relaxed) != now) {
+      lastTime_.store(now);
+    }
     std::free(m.data);
     m.data = nullptr;
     NoteArrival(m.cmd);
