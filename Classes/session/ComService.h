@@ -149,6 +149,9 @@ class ComService : public engine::Ref {
   mutable std::recursive_mutex registryLock_;
   // A vector, so that the pass walks it as one block of pointers.
   std::vector<IMsgProcess*> registry_;
+  // Receivers built during a pass, in order. They join the registry when the
+  // outermost pass ends, so the block a pass walks never moves under it.
+  std::vector<IMsgProcess*> joining_;
   int passDepth_ = 0;
 
   mutable std::mutex inboxLock_;
