@@ -7,6 +7,9 @@
 // Reference, measured in the same run: one pass over the same bytes that
 // copies them and counts the markup; "x_reference" is creation over that.
 //
+// Memory: the peak RSS of a fresh process of this program that loads the
+// generated files from disk into a running scene (BM_FullSetMemory).
+//
 // Look-ups: getInfo (a copy of the row, as the screens take it) against
 // findInfo (the stored row, the per-frame form), each followed by the getProp
 // reads a battle unit makes, and the boss's per-level damage through the
@@ -16,6 +19,7 @@
 #include <stdlib.h>
 #include <tinyxml2.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -395,21 +399,55 @@ Loaded& loaded() {
   return l;
 }
 
-// Runs first: the process's peak memory once the full set is loaded into a
-// running scene, and what the loading added. Both include the bench's own
-// copy of the generated files (for the reference pass), given apart as
-// bench_texts_mib.
-void BM_FullSetMemory(benchmark::State& state) {
+// Runs first: the peak memory of a process that holds the full set, as the
+// home base does. The set is generated to disk by this process, and a fresh
+// process of this program (--home-base-memory <dir>) starts the engine, loads
+// every table from those files into a running scene and reports its own
+// VmRSS before and after and its VmHWM, so neither the generation nor this
+// process's copies of the texts count.
+constexpr const char* kHomeBaseFlag = "--home-base-memory";
+
+int homeBaseMemory(const char* dir) {
+  silenceLog();
+  engine::Director::getInstance()->setOpenGLView(engine::GLView::create("bench"));
+  engine::FileUtils::getInstance()->setSearchPaths({dir, GAME_RESOURCE_DIR "/"});
   const double before = statusMiB("VmRSS:");
-  loaded();
-  const double after = statusMiB("VmRSS:");
-  for (auto _ : state) benchmark::DoNotOptimize(loaded().buildings);
-  const double peak = statusMiB("VmHWM:");
+  engine::Scene* scene = engine::Scene::create();
+  engine::Director::getInstance()->runWithScene(scene);
+  engine::Director::getInstance()->mainLoop(1.0f / 60);
+  std::vector<std::string> failed;
+  if (!ConfigTableSet::createAll(scene, &failed)) {
+    std::printf("failed %s\n", failed.empty() ? "?" : failed.front().c_str());
+    return 1;
+  }
+  engine::Director::getInstance()->mainLoop(1.0f / 60);
+  std::printf("before %.3f after %.3f peak %.3f\n", before, statusMiB("VmRSS:"),
+              statusMiB("VmHWM:"));
+  return 0;
+}
+
+void BM_FullSetMemory(benchmark::State& state) {
+  const std::string command = "/proc/" + std::to_string(::getpid()) + "/exe " + kHomeBaseFlag +
+                              " '" + fullSet().dir + "'";
+  double before = 0, after = 0, peak = 0;
+  char line[256] = {};
+  if (FILE* child = ::popen(command.c_str(), "r")) {
+    if (std::fgets(line, sizeof line, child) == nullptr) line[0] = 0;
+    const int status = ::pclose(child);
+    if (status != 0 ||
+        std::sscanf(line, "before %lf after %lf peak %lf", &before, &after, &peak) != 3) {
+      state.SkipWithError(("home base process: " + std::string(line)).c_str());
+      return;
+    }
+  } else {
+    state.SkipWithError("home base process did not start");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(peak);
+  state.SetLabel("fresh process loading the generated files: peak RSS");
   state.counters["max_rss_mib"] = peak;
   state.counters["set_mib"] = after - before;
-  size_t textBytes = 0;
-  for (const std::string& text : fullSet().texts) textBytes += text.size();
-  state.counters["bench_texts_mib"] = static_cast<double>(textBytes) / (1024.0 * 1024.0);
+  state.counters["engine_base_mib"] = before;
   state.counters["goal_max_rss_mib"] = kGoalMaxRssMiB;
   state.counters["of_goal"] = peak / kGoalMaxRssMiB;
 }
@@ -517,4 +555,11 @@ BENCHMARK(BM_LookupReference);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kHomeBaseFlag) == 0) return homeBaseMemory(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

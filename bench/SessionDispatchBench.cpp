@@ -1,7 +1,14 @@
 // The per-frame dispatch pass: 10,000 queued replies offered to 50 receivers
-// in one pass (one receiver parses each body, as the screen that asked does;
-// the others look at the command and ignore it), against the bare protobuf
-// parse of the same bodies measured in the same run. Goal: ratio <= 1.9.
+// in one pass, against the bare protobuf parse of the same bodies measured in
+// the same run. Goal: ratio <= 1.9.
+//
+// Receivers, as the game's screens are: one parses each body (the screen that
+// asked); the other 49 are screens of their own commands, each switching on
+// the command and ignoring this one (BM_DispatchPassAgainstBareParse).
+// BM_DispatchPassSameCommandReceivers keeps the earlier model, where all 50
+// take the command as theirs and 49 then drop it by a flag; it costs more per
+// receiver in the receiver's own code, not in the pass.
+//
 // The pass writes one log line per message; its cost is measured in the same
 // run too (the same lines to the same silent sink), and ratio_beyond_log
 // leaves it out.
@@ -12,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/IPublicData.h"
@@ -60,6 +68,42 @@ class Receiver : public IMsgProcess {
   bool parses_;
 };
 
+// A screen of another command: this bench's replies are not its own.
+template <int kOwnCmd>
+class OtherScreen : public IMsgProcess {
+ public:
+  void msgRecvCallbacks(int cmd, void* data, int len) override {
+    switch (cmd) {
+      case kOwnCmd: {
+        msg::user_info_reply reply;
+        if (reply.ParseFromArray(data, len)) workers += reply.worker();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  long workers = 0;
+};
+
+template <int... kOffsets>
+void AddOtherScreens(std::vector<std::unique_ptr<IMsgProcess>>& out,
+                     std::integer_sequence<int, kOffsets...>) {
+  (out.push_back(std::make_unique<OtherScreen<100 + kOffsets>>()), ...);
+}
+
+// The receivers in registration order: the parsing one first.
+std::vector<std::unique_ptr<IMsgProcess>> MakeReceivers(bool otherCommands) {
+  std::vector<std::unique_ptr<IMsgProcess>> receivers;
+  receivers.push_back(std::make_unique<Receiver>(true));
+  if (otherCommands) {
+    AddOtherScreens(receivers, std::make_integer_sequence<int, kReceivers - 1>());
+  } else {
+    for (int i = 1; i < kReceivers; ++i) receivers.push_back(std::make_unique<Receiver>(false));
+  }
+  return receivers;
+}
+
 void Queue(ComService* service, const std::string& body) {
   for (int i = 0; i < kReplies; ++i) {
     char* data = static_cast<char*>(std::calloc(body.size() + 1, 1));
@@ -68,12 +112,11 @@ void Queue(ComService* service, const std::string& body) {
   }
 }
 
-void BM_DispatchPassAgainstBareParse(benchmark::State& state) {
+void RunDispatchPass(benchmark::State& state, bool otherCommands) {
   engine::LogSink previous = engine::setLogSink([](const std::string&) {});
   IPublicData::setSessionIdentity(1, "bench");
   ComService* service = ComService::ShareComService();
-  std::vector<std::unique_ptr<Receiver>> receivers;
-  for (int i = 0; i < kReceivers; ++i) receivers.push_back(std::make_unique<Receiver>(i == 0));
+  std::vector<std::unique_ptr<IMsgProcess>> receivers = MakeReceivers(otherCommands);
   const std::string body = SampleBody();
   // The reference reads the same bodies from the same kind of heap blocks.
   std::vector<char*> blocks;
@@ -117,7 +160,14 @@ void BM_DispatchPassAgainstBareParse(benchmark::State& state) {
   ComService::StopComm();
   engine::setLogSink(previous);
 }
+
+void BM_DispatchPassAgainstBareParse(benchmark::State& state) { RunDispatchPass(state, true); }
 BENCHMARK(BM_DispatchPassAgainstBareParse)->Unit(benchmark::kMillisecond);
+
+void BM_DispatchPassSameCommandReceivers(benchmark::State& state) {
+  RunDispatchPass(state, false);
+}
+BENCHMARK(BM_DispatchPassSameCommandReceivers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -193,8 +193,13 @@ MapRow TableDumpLoader::toMapRow(const DumpRecord& record, MapRowColumns& column
 
 engine::Dictionary* TableDumpLoader::toDictRow(const DumpRecord& record) {
   engine::Dictionary* row = engine::Dictionary::create();
+  row->reserve(record.size());
   for (const auto& field : record) {
-    row->setObject(engine::String::create(field.second), field.first);  // keeps the last
+    // Not through the frame pool: a full table set makes some hundred
+    // thousand texts at once, and their pool entries would be the load's peak.
+    auto* value = new engine::String(field.second);
+    row->setObject(value, field.first);  // keeps the last
+    value->release();
   }
   return row;
 }

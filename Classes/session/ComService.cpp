@@ -177,8 +177,11 @@ void ComService::ProcessMsg(float) {
   }
   std::unique_lock<std::recursive_mutex> lock(registryLock_);
   ++passDepth_;
-  // Receivers added during the pass wait for the next one.
-  const size_t receivers = registry_.size();
+  // Receivers added during the pass wait for the next one (in joining_), so
+  // the registry keeps its place and length until the pass ends; entries of
+  // receivers destroyed meanwhile turn null.
+  IMsgProcess* const* const receivers = registry_.data();
+  const size_t receiverCount = registry_.size();
   // One reading serves the pass: every message of it is processed in this frame.
   const int64_t now = pass.empty() ? 0 : NowSeconds();
   // The fixed line of each message is made in place: the prefix is written
@@ -205,17 +208,26 @@ void ComService::ProcessMsg(float) {
     // Decided per message: a receiver that stores the session while handling
     // the login reply opens the filter for the rest of this pass.
     if (!IPublicData::m_sSession.empty() || m.cmd == kLoginCmd) {
-      for (size_t i = 0; i < receivers; ++i) {
-        if (IMsgProcess* p = registry_[i]) p->msgRecvCallbacks(m.cmd, m.data, m.len);
+      const int cmd = m.cmd;
+      void* const data = m.data;
+      const int len = m.len;
+      for (size_t i = 0; i < receiverCount; ++i) {
+        if (IMsgProcess* p = receivers[i]) p->msgRecvCallbacks(cmd, data, len);
       }
     }
-    if (CountsAsReply(m.cmd)) lastTime_.store(now);
+    // Every message of the pass has the same time: the atomic store, a full
+    // barrier, is made once, not per message.
+    if (CountsAsReply(m.cmd) && lastTime_.load(std::memory_order_relaxed) != now) {
+      lastTime_.store(now);
+    }
     std::free(m.data);
     m.data = nullptr;
     NoteArrival(m.cmd);
   }
   if (--passDepth_ == 0) {
     registry_.erase(std::remove(registry_.begin(), registry_.end(), nullptr), registry_.end());
+    registry_.insert(registry_.end(), joining_.begin(), joining_.end());
+    joining_.clear();
   }
   const bool outermost = passDepth_ == 0;
   lock.unlock();
@@ -227,15 +239,20 @@ void ComService::ProcessMsg(float) {
 void ComService::AddMsgCallbacks(IMsgProcess* p) {
   assert(p != nullptr);
   std::lock_guard<std::recursive_mutex> lock(registryLock_);
-  registry_.push_back(p);
+  (passDepth_ > 0 ? joining_ : registry_).push_back(p);
 }
 
 void ComService::RemoveMsgCallbacks(IMsgProcess* p) {
   std::lock_guard<std::recursive_mutex> lock(registryLock_);
   auto it = std::find(registry_.begin(), registry_.end(), p);
-  if (it == registry_.end()) return;
+  if (it == registry_.end()) {
+    // Built during this pass, so not walked by it: it simply does not join.
+    auto joining = std::find(joining_.begin(), joining_.end(), p);
+    if (joining != joining_.end()) joining_.erase(joining);
+    return;
+  }
   if (passDepth_ > 0) {
-    *it = nullptr;  // keeps the indices of the running pass
+    *it = nullptr;  // keeps the place and length the running pass walks
   } else {
     registry_.erase(it);
   }

@@ -144,10 +144,14 @@ class ComService : public engine::Ref {
   // Receivers in registration order, under a lock held for the whole pass.
   // The lock is re-entrant so that a receiver may be built or destroyed on the
   // main thread during the pass: removed entries are then set to null (and
-  // dropped after the pass) and entries added are not offered in it, so the
-  // pass never calls a destroyed receiver.
+  // dropped after the pass) and receivers added wait in joining_, not offered
+  // in it, so the pass never calls a destroyed receiver.
   mutable std::recursive_mutex registryLock_;
-  std::deque<IMsgProcess*> registry_;
+  // A vector, so that the pass walks it as one block of pointers.
+  std::vector<IMsgProcess*> registry_;
+  // Receivers built during a pass, in order. They join the registry when the
+  // outermost pass ends, so the block a pass walks never moves under it.
+  std::vector<IMsgProcess*> joining_;
   int passDepth_ = 0;
 
   mutable std::mutex inboxLock_;

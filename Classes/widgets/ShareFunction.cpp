@@ -99,11 +99,18 @@ bool ShareFunction::MusicPlay(int id) {
 engine::Dictionary* ShareFunction::GetXmlLine(const rapidxml::xml_node<>* element) {
   engine::Dictionary* line = engine::Dictionary::create();
   if (!element) return line;
+  size_t attributes = 0;
+  for (auto* a = element->first_attribute(); a; a = a->next_attribute()) ++attributes;
+  line->reserve(attributes);
   for (const rapidxml::xml_attribute<>* a = element->first_attribute(); a;
        a = a->next_attribute()) {
     std::string name(a->name(), a->name_size());
     std::string value(a->value(), a->value_size());
-    line->setObject(engine::String::create(value), name);  // a repeated name: last wins
+    // Not through the frame pool: a table of such lines makes some hundred
+    // thousand texts at once, and their pool entries would be the load's peak.
+    auto* text = new engine::String(value);
+    line->setObject(text, name);  // a repeated name: last wins
+    text->release();
   }
   return line;
 }

@@ -4,10 +4,81 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace engine {
+
+namespace {
+
+// The cells are plain heap blocks under the address sanitizer, so that it
+// still sees every String's use after free.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUseCells = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUseCells = false;
+#else
+constexpr bool kUseCells = true;
+#endif
+#else
+constexpr bool kUseCells = true;
+#endif
+
+constexpr size_t kCellBytes =
+    (sizeof(String) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+    alignof(std::max_align_t);
+constexpr size_t kCellsPerBlock = 1024;
+
+struct FreeCell {
+  FreeCell* next;
+};
+
+// Blocks are never given back: the cells of the largest number of Strings
+// alive at once stay for the next ones.
+struct StringCells {
+  std::mutex lock;
+  FreeCell* free = nullptr;
+};
+
+StringCells& cells() {
+  static StringCells* c = new StringCells();
+  return *c;
+}
+
+}  // namespace
+
+void* String::operator new(size_t size) {
+  if (!kUseCells || size != sizeof(String)) return ::operator new(size);
+  StringCells& c = cells();
+  std::lock_guard<std::mutex> guard(c.lock);
+  if (c.free == nullptr) {
+    char* block = static_cast<char*>(::operator new(kCellBytes * kCellsPerBlock));
+    for (size_t i = kCellsPerBlock; i-- > 0;) {
+      auto* cell = reinterpret_cast<FreeCell*>(block + i * kCellBytes);
+      cell->next = c.free;
+      c.free = cell;
+    }
+  }
+  FreeCell* cell = c.free;
+  c.free = cell->next;
+  return cell;
+}
+
+void String::operator delete(void* p, size_t size) {
+  if (p == nullptr) return;
+  if (!kUseCells || size != sizeof(String)) {
+    ::operator delete(p);
+    return;
+  }
+  StringCells& c = cells();
+  std::lock_guard<std::mutex> guard(c.lock);
+  auto* cell = static_cast<FreeCell*>(p);
+  cell->next = c.free;
+  c.free = cell;
+}
 
 String* String::create(const std::string& s) {
   auto* str = new String(s);

@@ -6,6 +6,7 @@
 // strtod narrowed to float; boolValue() is false for exactly "", "0" and
 // "false", true for anything else.
 
+#include <cstddef>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -17,6 +18,12 @@ class String : public Ref {
   String() = default;
   explicit String(const std::string& s) : string_(s) {}
   ~String() override = default;
+
+  // Strings come from cells of one size kept by the process (a table set
+  // holds some hundred thousand, and the general heap would round each up by
+  // a third); a freed cell serves the next String. Any thread.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
 
   static String* create(const std::string& s);
   static String* createWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

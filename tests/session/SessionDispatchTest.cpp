@@ -178,6 +178,47 @@ TEST_F(SessionDispatchTest, ReceiversBuiltOrDestroyedDuringAPassAreSafe) {
   EXPECT_EQ(journal, (std::vector<std::string>{"F:16"}));
 }
 
+// Receivers built during a pass join behind the registered ones when it
+// ends, in the order they were built; one built and destroyed in the same pass
+// never hears a message; removing a receiver registered before and again
+// during a pass takes the older entry.
+TEST_F(SessionDispatchTest, ReceiversBuiltDuringAPassJoinInOrderAfterIt) {
+  std::vector<std::string> journal;
+  ComService* service = ComService::ShareComService();
+  std::unique_ptr<Journaling> x, y, z;
+  Journaling first(&journal, "F");
+  first.hook = [&](int cmd) {
+    if (cmd != 13) return;
+    x = std::make_unique<Journaling>(&journal, "X");
+    y = std::make_unique<Journaling>(&journal, "Y");
+    z = std::make_unique<Journaling>(&journal, "Z");
+    y.reset();
+  };
+  Queue(13, "");
+  Queue(14, "");
+  Pass();
+  EXPECT_EQ(journal, (std::vector<std::string>{"F:13", "F:14"}));
+  journal.clear();
+  first.hook = nullptr;
+  Journaling after(&journal, "A");
+  Queue(15, "");
+  Pass();
+  EXPECT_EQ(journal, (std::vector<std::string>{"F:15", "X:15", "Z:15", "A:15"}));
+  journal.clear();
+  first.hook = [&](int) {
+    service->AddMsgCallbacks(&after);
+    service->RemoveMsgCallbacks(&after);
+  };
+  Queue(16, "");
+  Pass();
+  EXPECT_EQ(journal, (std::vector<std::string>{"F:16", "X:16", "Z:16"}));
+  journal.clear();
+  first.hook = nullptr;
+  Queue(17, "");
+  Pass();
+  EXPECT_EQ(journal, (std::vector<std::string>{"F:17", "X:17", "Z:17", "A:17"}));
+}
+
 TEST_F(SessionDispatchTest, ADestructorThroughTheInterfaceUnregisters) {
   std::vector<std::string> journal;
   std::unique_ptr<IMsgProcess> p = std::make_unique<Journaling>(&journal, "P");

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Array.h"
 #include "engine/base/AutoreleasePool.h"
@@ -118,6 +122,91 @@ TEST_F(ContainersTest, DictionaryIntKeysInInsertionOrder) {
   d->removeObjectForKey(30);
   d->removeObjectForKey(31);
   EXPECT_EQ(2u, d->count());
+}
+
+// Key texts are shared between dictionaries and entries are removed by
+// leaving gaps: a long run of sets, replacements and removals over scanned
+// and indexed sizes answers like a plain ordered list of (key, object).
+TEST_F(ContainersTest, DictionarySharedKeysAndGapsAnswerLikeAnOrderedList) {
+  for (size_t keysInUse : {size_t{3}, Dictionary::kLinearEntries, size_t{40}, size_t{300}}) {
+    Dictionary* a = Dictionary::create();
+    Dictionary* b = Dictionary::create();  // the same key texts as a
+    Dictionary* n = Dictionary::create();  // int keys
+    std::vector<std::pair<std::string, String*>> modelA;
+    std::vector<std::pair<intptr_t, String*>> modelN;
+    std::vector<String*> values;
+    for (int v = 0; v < 7; ++v) values.push_back(String::createWithFormat("v%d", v));
+    for (size_t k = 0; k < keysInUse; ++k) {
+      b->setObject(values[0], "a column name longer than a short text " + std::to_string(k));
+    }
+    unsigned seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int step = 0; step < 4000; ++step) {
+      const size_t k = next() % keysInUse;
+      const std::string key = "a column name longer than a short text " + std::to_string(k);
+      const intptr_t ik = static_cast<intptr_t>(k) * 7919 - 500;
+      String* value = values[next() % values.size()];
+      auto byKey = [&](const auto& e) { return e.first == key; };
+      auto byInt = [&](const auto& e) { return e.first == ik; };
+      if (next() % 3 == 0) {
+        a->removeObjectForKey(key);
+        n->removeObjectForKey(ik);
+        modelA.erase(std::remove_if(modelA.begin(), modelA.end(), byKey), modelA.end());
+        modelN.erase(std::remove_if(modelN.begin(), modelN.end(), byInt), modelN.end());
+      } else {
+        a->setObject(value, key);
+        n->setObject(value, ik);
+        modelA.erase(std::remove_if(modelA.begin(), modelA.end(), byKey), modelA.end());
+        modelN.erase(std::remove_if(modelN.begin(), modelN.end(), byInt), modelN.end());
+        modelA.emplace_back(key, value);
+        modelN.emplace_back(ik, value);
+      }
+      if (step % 97 != 0) continue;
+      ASSERT_EQ(modelA.size(), a->count());
+      ASSERT_EQ(modelN.size(), n->count());
+      std::vector<std::string> keys;
+      for (const auto& e : modelA) keys.push_back(e.first);
+      ASSERT_EQ(keys, a->allStringKeys()) << keysInUse << " keys, step " << step;
+      std::vector<intptr_t> intKeys;
+      for (const auto& e : modelN) intKeys.push_back(e.first);
+      ASSERT_EQ(intKeys, n->allIntKeys()) << keysInUse << " keys, step " << step;
+      for (size_t q = 0; q < keysInUse; ++q) {
+        const std::string qk = "a column name longer than a short text " + std::to_string(q);
+        const intptr_t qi = static_cast<intptr_t>(q) * 7919 - 500;
+        auto inA = std::find_if(modelA.begin(), modelA.end(),
+                                [&](const auto& e) { return e.first == qk; });
+        auto inN = std::find_if(modelN.begin(), modelN.end(),
+                                [&](const auto& e) { return e.first == qi; });
+        ASSERT_EQ(inA == modelA.end() ? nullptr : inA->second, a->objectForKey(qk)) << qk;
+        ASSERT_EQ(inN == modelN.end() ? nullptr : inN->second, n->objectForKey(qi)) << qi;
+        ASSERT_EQ(values[0], b->objectForKey(qk)) << qk;
+      }
+    }
+    size_t walked = 0;
+    for (const engine::DictElement& e : *a) {
+      ASSERT_LT(walked, modelA.size());
+      EXPECT_EQ(modelA[walked].first, e.getStrKey());
+      EXPECT_EQ(modelA[walked].second, e.getObject());
+      EXPECT_EQ(0, e.getIntKey());
+      ++walked;
+    }
+    EXPECT_EQ(modelA.size(), walked);
+    // Every reference the dictionaries took is given back.
+    const unsigned held = values[1]->getReferenceCount();
+    size_t inA = 0;
+    for (const auto& e : modelA) inA += e.second == values[1];
+    size_t inN = 0;
+    for (const auto& e : modelN) inN += e.second == values[1];
+    a->removeAllObjects();
+    n->removeAllObjects();
+    EXPECT_EQ(held - inA - inN, values[1]->getReferenceCount());
+    EXPECT_EQ(0u, a->count());
+    EXPECT_EQ(nullptr, a->objectForKey("a column name longer than a short text 0"));
+    EXPECT_EQ(values[0],
+              b->objectForKey("a column name longer than a short text " +
+                              std::to_string(keysInUse - 1)));
+    EXPECT_STREQ("", engine::DictElement().getStrKey().c_str());
+  }
 }
 
 TEST_F(ContainersTest, ArrayRetainsInOrderAndIgnoresNull) {
