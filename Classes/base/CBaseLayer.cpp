@@ -138,20 +138,26 @@ void CBaseLayer::onExit() {
   if (CChatLayer* chat = CChatLayer::findChatLayer()) chat->setVisible(false);
 }
 
+void CBaseLayer::delayReLogin(float /*seconds*/) { sendLogin(); }
+
 void CBaseLayer::sendFirstRequest() {
   if (IPublicData::m_nUID == 0) {
-    msg::login_send login;
-    login.set_channel(IPublicData::m_nChannel);
-    login.set_pid(IPublicData::m_nPid);
-    login.set_puid(IPublicData::m_sPUid);
-    login.set_sid(IPublicData::m_nSid);
-    login.set_wx_id(IPublicData::m_sWXID);
-    login.set_check(CLoadingLayer::m_bFileCheck ? 1 : 0);
-    Send(ComService::kLoginCmd, login);
+    sendLogin();
   } else {
     // A restart of a session whose player is known.
     Send(13, WithIdentity<msg::user_info_send>());
   }
+}
+
+void CBaseLayer::sendLogin() {
+  msg::login_send login;
+  login.set_channel(IPublicData::m_nChannel);
+  login.set_pid(IPublicData::m_nPid);
+  login.set_puid(IPublicData::m_sPUid);
+  login.set_sid(IPublicData::m_nSid);
+  login.set_wx_id(IPublicData::m_sWXID);
+  login.set_check(CLoadingLayer::m_bFileCheck ? 1 : 0);
+  Send(ComService::kLoginCmd, login);
 }
 
 void CBaseLayer::levelUp(engine::EventCustom* event) {
@@ -355,257 +361,6 @@ void CBaseLayer::touchCollectButton(engine::Ref* sender, engine::ui::Widget::Tou
 
 void CBaseLayer::reportProgress(float amount) {
   if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) loading->setProgress(amount);
-}
-
-void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
-  switch (cmd) {
-    case 10:
-      onLoginReply(data, len);
-      break;
-    case 13:
-      onUserInfoReply(data, len);
-      break;
-    case 14:
-      onBaseInfoReply(data, len);
-      break;
-    case 15:
-      onNicknameReply(data, len);
-      break;
-    case 17:
-      onTroopInfoReply(data, len);
-      break;
-    case 62:
-      onTaskRewardReply(data, len);
-      break;
-    case 66:
-      onAchievementRewardReply(data, len);
-      break;
-    case 90:
-      onBossInfoReply(data, len);
-      break;
-    case 263:
-      onActivityNoticeReply(data, len);
-      break;
-    default:
-      break;
-  }
-}
-
-void CBaseLayer::onLoginReply(const void* data, int len) {
-  msg::login_reply reply;
-  if (!parsed(10, reply, data, len)) return;
-  if (reply.reply().err_no() != 0) {
-    if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) {
-      // Above the loading screen (z 1045) and its dialogs.
-      ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(),
-                                   LAYER_TAG_NET_LOADING_Z);
-      loading->returnToServerChoice();
-    } else {
-      ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
-    }
-    return;
-  }
-  IPublicData::setSessionIdentity(reply.uid(), reply.session());
-  if (reply.has_nickname()) IPublicData::m_sNickName = reply.nickname();
-  if (reply.has_head()) IPublicData::m_nHead = reply.head();
-  if (reply.has_daily_draw()) m_bDailyDraw = reply.daily_draw() != 0;
-  m_nRegTime = reply.regtime();
-  ComService::ShareComService()->StartHB();
-  Send(13, WithIdentity<msg::user_info_send>());
-  // The offline lists: chat, battle reports, arena reports, mail.
-  Send(50, WithIdentity<msg::offline_msg_send>());
-  Send(55, WithIdentity<msg::offline_battle_report_send>());
-  Send(85, WithIdentity<msg::get_arena_report_send>());
-  Send(53, WithIdentity<msg::offline_mail_send>());
-  reportProgress(2);
-  m_bReportRole = true;
-}
-
-void CBaseLayer::onUserInfoReply(const void* data, int len) {
-  msg::user_info_reply reply;
-  if (!parsed(13, reply, data, len)) return;
-  if (reply.reply().err_no() != 0) {
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
-    return;
-  }
-  if (reply.has_resource()) IPublicData::setResource(reply.resource(), false);
-  if (reply.has_worker()) IPublicData::m_nMaxWorker = reply.worker();
-  if (reply.has_stamina_buy()) IPublicData::m_nStamina_buy = reply.stamina_buy();
-  if (reply.has_stamina_cd()) IPublicData::m_nStamina_cd = reply.stamina_cd();
-  if (reply.has_max_rank()) IPublicData::m_nMaxRank = reply.max_rank();
-  if (reply.has_vip_level()) IPublicData::m_nVipLv = reply.vip_level();
-  if (reply.has_vip_exp()) IPublicData::m_nVipExp = reply.vip_exp();
-  IPublicData::m_nVip_lv_buff = reply.vip_level_buff();
-  m_nSheildCD = reply.sheild();
-  m_nSheildBuyCD = reply.sheild_cd();
-  initUserInfo();
-  if (reply.has_map_index()) IPublicData::m_nMapIndex = reply.map_index();
-  if (CTileMap::getTileMap() == nullptr) {
-    if (CTileMap* map = CTileMap::createWithMap(IPublicData::m_nMapIndex, "base@%d.tmx", 1, true))
-      addChild(map);
-    else
-      engine::log("CBaseLayer: base map %d could not be made", IPublicData::m_nMapIndex);
-  }
-  engine::Node* elite = hudChild(21);
-  if (elite != nullptr && IPublicData::m_nLv > 24) elite->setVisible(true);
-  m_nAllPvpCD = reply.allpvp_cd();
-  engine::Node* war = hudChild(22);
-  if (war != nullptr && reply.allpvp_open() > 0) {
-    if (elite != nullptr) {
-      war->setPosition(elite->getPosition());
-      if (elite->isVisible())
-        war->setPositionX(elite->getBoundingBox().getMaxX() + 10);
-    }
-    war->setVisible(true);
-  }
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (units == nullptr || units->getPlayerCount() == 0)
-    Send(14, WithIdentity<msg::base_info_send>());
-  Send(17, WithIdentity<msg::army_produce_info_send>());
-  CCommonHandleMsg* common = CCommonHandleMsg::getInstance();
-  common->sendGetTaskInfo(0);
-  common->sendGetAchievementInfo();
-  common->getActivityInfos();
-  if (PVELevelSelectLayer* stages = PVELevelSelectLayer::getPVELevelSelectLayer())
-    stages->updateRes(false);
-  reportProgress(2);
-  if (m_bReportRole) {
-    m_bReportRole = false;
-    CLoginConfig* config = CLoginConfig::getLoginConfig();
-    PlatformBridge::getInstance()->doSdkLoginRole(
-        config ? config->getServerName() : std::string(), IPublicData::m_nSid, IPublicData::m_nUID,
-        IPublicData::m_sNickName, IPublicData::m_nLv,
-        reply.has_legion() ? reply.legion().name() : std::string(), IPublicData::m_nVipLv,
-        m_nRegTime);
-  }
-}
-
-void CBaseLayer::onTroopInfoReply(const void* data, int len) {
-  msg::army_produce_info_reply reply;
-  if (!parsed(17, reply, data, len)) return;
-  reportProgress(2);
-}
-
-void CBaseLayer::onBaseInfoReply(const void* data, int len) {
-  msg::base_info_reply reply;
-  if (!parsed(14, reply, data, len)) return;
-  if (reply.reply().err_no() != 0) {
-    engine::log("base_info_reply reply.err_no() != 0");
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
-    return;
-  }
-  m_baseInfo = reply;
-  updateInitBuildings();
-  CCommonHandleMsg::getInstance()->sendGetSkillInfo();
-  CCommonHandleMsg::getInstance()->sendGetSkillProduceInfo();
-}
-
-void CBaseLayer::onBossInfoReply(const void* data, int len) {
-  msg::get_boss_info_reply reply;
-  if (!parsed(90, reply, data, len)) return;
-  if (reply.reply().err_no() != 0) {
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
-    return;
-  }
-  bool repairing = false;
-  for (const msg::boss_info& boss : reply.boss_list())
-    if ((boss.status() & 0x10) != 0) repairing = true;
-  if (repairing) {
-    if (CUnitMgr* units = CUnitMgr::getUnitMgr()) {
-      for (CEntity* entity : units->getEntityByNameID(reply.build_id())) {
-        if (auto* building = dynamic_cast<CBuildingUnit*>(entity)) {
-          building->addRepairAni();
-          break;
-        }
-      }
-    }
-    if (m_nRepairSoundID == 0)
-      m_nRepairSoundID = static_cast<int>(ShareFunction::SoundPlay(123, true));
-  }
-  for (msg::get_boss_info_reply& kept : m_vecBossInfo) {
-    if (kept.build_id() == reply.build_id()) {
-      *kept.mutable_boss_list() = reply.boss_list();
-      return;
-    }
-  }
-  m_vecBossInfo.push_back(reply);
-}
-
-void CBaseLayer::onNicknameReply(const void* data, int len) {
-  msg::change_nickname_reply reply;
-  if (!parsed(15, reply, data, len)) return;
-  const int err = reply.reply().err_no();
-  if (err != 0) {
-    if (err == 1011) {
-      if (CTipsLayer* tips = CTipsLayer::create()) tips->setDesc(reply.reply().err_msg());
-    } else if (err == 1008) {
-      CPromptMsg::createMsg(179);
-    }
-    return;
-  }
-  if (reply.type() == 1) {
-    if (UserNameSetLayer* dialog = UserNameSetLayer::getUserNameSetLayer())
-      dialog->refershUI(reply.nickname());
-    return;
-  }
-  if (reply.type() != 0) return;
-  // The platform still holding its own id as the name means this is the
-  // player's first real name.
-  if (IPublicData::m_sNickName == IPublicData::m_sPUid)
-    PlatformBridge::getInstance()->doSdkCreateRole(reply.nickname());
-  else
-    PlatformBridge::getInstance()->doSdkUserNameChange(reply.nickname());
-  IPublicData::m_sNickName = reply.nickname();
-  initUserInfo();
-  if (UserNameSetLayer* dialog = UserNameSetLayer::getUserNameSetLayer())
-    dialog->runAction(engine::RemoveSelf::create());
-  Send(13, WithIdentity<msg::user_info_send>());
-}
-
-void CBaseLayer::onTaskRewardReply(const void* data, int len) {
-  msg::get_task_reward_reply reply;
-  if (!parsed(62, reply, data, len)) return;
-  if (reply.reply().err_no() != 0) {
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
-    return;
-  }
-  const int preLv = IPublicData::m_nLv;
-  if (reply.has_resource()) IPublicData::setResource(reply.resource(), false);
-  initUserInfo();
-  // Claims made on the player's behalf are not awaited and show nothing; the
-  // pop-up announces a level gained when it closes.
-  if (CCommonHandleMsg::getInstance()->getWaitTaskRewardID() == reply.id()) {
-    if (TaskRewardLayer* popup = TaskRewardLayer::create())
-      popup->setReward(81, reply.reward(), preLv);
-  }
-  if (reply.id() > 1) CCommonHandleMsg::getInstance()->sendGetTaskInfo(reply.type());
-}
-
-void CBaseLayer::onAchievementRewardReply(const void* data, int len) {
-  msg::get_achievement_reward_reply reply;
-  if (!parsed(66, reply, data, len)) return;
-  if (reply.reply().err_no() != 0) {
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
-    return;
-  }
-  CCommonHandleMsg::getInstance()->sendGetAchievementInfo();
-}
-
-void CBaseLayer::onActivityNoticeReply(const void* data, int len) {
-  msg::get_activity_notice_reply reply;
-  if (!parsed(263, reply, data, len)) return;
-  if (reply.reply().err_no() != 0) return;
-  if (reply.notice_list_size() == 0) {
-    showLoginThreeLayerLater();
-    return;
-  }
-  CLoginNoticesLayer* notices = CLoginNoticesLayer::create();
-  if (notices == nullptr) {
-    // The notices cannot be shown: the pop-ups after them still come.
-    showLoginThreeLayerLater();
-    return;
-  }
-  notices->showNotices(reply);
 }
 
 void CBaseLayer::showLoginThreeLayerLater() {
