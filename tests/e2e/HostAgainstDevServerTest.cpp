@@ -85,6 +85,20 @@ TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
   // The loading ended in the login notices.
   EXPECT_NE(out.find("CLoginNoticesLayer name=\"CLoginNoticesLayer\""), std::string::npos) << out;
   EXPECT_NE(out.find("---- player: uid 10001 \"Commander\""), std::string::npos) << out;
+  // Six tanks and the recruit that finished on the device.
+  EXPECT_NE(out.find("---- troops: present 7, training 0, capacity 20"), std::string::npos) << out;
+  // The reward mark (tag 19) right under the medal button in the node tree.
+  const size_t medal = out.find("name=\"btn_medal\"");
+  ASSERT_NE(medal, std::string::npos) << out;
+  const size_t medalLine = out.rfind('\n', medal) + 1;
+  const size_t indent = out.find_first_not_of(' ', medalLine) - medalLine;
+  bool marked = false;
+  std::istringstream after(out.substr(out.find('\n', medal) + 1));
+  for (std::string line; std::getline(after, line);) {
+    if (line.find_first_not_of(' ') <= indent) break;
+    marked = marked || line.find(" tag=19 ") != std::string::npos;
+  }
+  EXPECT_TRUE(marked) << out;
 }
 
 }  // namespace
