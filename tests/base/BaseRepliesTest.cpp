@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "progression/CMilitaryRankLayer.h"
 #include "progression/CResTransitionLayer.h"
+#include "session/CLoadingLayer.h"
 #include "session/PlatformBridge.h"
 #include "social/CChatLayer.h"
 #include "social/UserInfoLayer.h"
@@ -370,6 +371,38 @@ TEST_F(BaseReplies, ParseFailureIsSilentOnlyForItsCommands) {
   EXPECT_EQ(IPublicData::m_nGold, 40);
   EXPECT_EQ(tips(), nullptr);
   IPublicData::m_nGold = 0;
+}
+
+TEST_F(BaseReplies, ALoginRefusedWhileLoading) {
+  CLoadingLayer* loading = CLoadingLayer::create();
+  ASSERT_NE(loading, nullptr);
+  // Under attack: the lock's re-login needs the base, so both stay.
+  msg::login_reply r;
+  *r.mutable_reply() = Result(7, "Under attack");
+  r.set_pvp_cd(3);
+  r.set_pvp_type(0);
+  recv(10, r);
+  frames.step();
+  ASSERT_NE(AttackTipLayer::getAttackTipLayer(), nullptr);
+  EXPECT_EQ(AttackTipLayer::getAttackTipLayer()->getPicture(), "zcts.png");
+  EXPECT_EQ(CLoadingLayer::getLoadingLayer(), loading);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), base);
+  // Counts down 3 s, then logs in again.
+  std::vector<int> cmds = cmdsSentBy([&] { frames.step(1.0f); frames.step(1.0f); });
+  EXPECT_TRUE(cmds.empty());
+  cmds = cmdsSentBy([&] { frames.step(1.0f); });
+  EXPECT_EQ(cmds, std::vector<int>{10});
+  // Refused for another reason: the dialog, and back to the server choice
+  // (the base being built goes).
+  r.set_pvp_cd(0);
+  *r.mutable_reply() = Result(7, "Closed");
+  base->resume();  // its removal is an action of its own
+  recv(10, r);
+  frames.step();
+  ASSERT_NE(tips(), nullptr);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  EXPECT_EQ(CLoadingLayer::getLoadingLayer(), loading);
+  base = nullptr;
 }
 
 TEST_F(BaseReplies, TheMapChangeRestartsOnce) {
