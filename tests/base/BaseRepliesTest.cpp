@@ -119,6 +119,29 @@ struct Case {
 
 TEST_F(BaseReplies, SessionAndIdentity) {
   const std::vector<Case> cases = {
+      // First: no map exists yet.
+      {"13 with a map that does not load: one line, no map, and the base reply places nothing",
+       [](BaseReplies& t) {
+         testsupport::LogCapture log;
+         t.recv(13, Info(99));
+         EXPECT_EQ(CTileMap::getTileMap(), nullptr);
+         EXPECT_EQ(log.count("CBaseLayer: base map 99 could not be made"), 1u);
+         msg::base_info_reply r;
+         *r.mutable_reply() = Result(0);
+         msg::build_info* b = r.add_builds();
+         b->set_id(1);
+         b->set_type(10000);
+         b->set_lv(1);
+         b->set_posx(10);
+         b->set_posy(10);
+         t.recv(14, r);
+         t.base->resume();
+         t.frames.step();
+         t.frames.step();
+         t.base->pause();
+         EXPECT_EQ(CUnitMgr::getUnitMgr()->getPlayerCount(), 0);
+         EXPECT_EQ(log.count("CBaseLayer: building 1 (kind 10000) skipped: no map or unit manager"), 1u);
+       }},
       {"10 stores the session and asks for 13, 50, 55 and 85 without replay, 53",
        [](BaseReplies& t) {
          ChatPeer* chat = ChatPeer::make();
