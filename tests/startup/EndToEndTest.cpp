@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
