@@ -154,6 +154,8 @@ int main(int argc, char** argv) {
       IPublicData::m_nUID, IPublicData::m_sNickName.c_str(), IPublicData::m_nLv,
       IPublicData::m_nExp, IPublicData::m_nGold, IPublicData::m_nAtomic, IPublicData::m_nSteel,
       IPublicData::m_nDiamond, IPublicData::m_nStamina);
+  printLines("---- troops: present %d, training %d, capacity %d\n", IPublicData::m_nCurTroops,
+             IPublicData::m_nTrainingTroops, IPublicData::m_nMaxTroops);
   printLines(
       "---- kept: chat %zu public, %zu bugle, %zu notice, %zu legion; mail %zu; battle reports "
       "%zu defence, %zu attack%s; arena reports %zu; tasks %d main, %d daily; achievements %d\n",

@@ -23,11 +23,9 @@ constexpr int kCountdownTag = 10;
 constexpr int kTipZ = 1046;
 const char kUpdateKey[] = "updateCD";
 
-float highResolution(float value) { return RESOLUTION >= 2 ? value * FSCALE : value; }
-
 engine::Label* tipLabel(const std::string& text) {
   engine::Label* label =
-      engine::Label::createWithSystemFont(text, "Microsoft YaHei", highResolution(40));
+      engine::Label::createWithSystemFont(text, "Microsoft YaHei", 40 * uiScale());
   if (label != nullptr) label->setColor(engine::Color3B(0, 254, 251));
   return label;
 }
@@ -59,9 +57,9 @@ bool AttackTipLayer::init() {
 
   m_pBox = engine::Scale9Sprite::createWithSpriteFrameName(
       "pvp_dlts_bg.png",
-      engine::Rect(highResolution(20), highResolution(20), highResolution(1), highResolution(1)));
+      engine::Rect(20 * uiScale(), 20 * uiScale(), 1 * uiScale(), 1 * uiScale()));
   if (m_pBox == nullptr) m_pBox = engine::Scale9Sprite::create();
-  m_pBox->setContentSize(engine::Size(highResolution(800), highResolution(450)));
+  m_pBox->setContentSize(engine::Size(800 * uiScale(), 450 * uiScale()));
   m_pBox->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
   m_pBox->setScale(m_fScaleX);
   addChild(m_pBox);
@@ -101,12 +99,12 @@ bool AttackTipLayer::init() {
 
 void AttackTipLayer::setCD(int seconds, int kind) {
   m_fRemaining = static_cast<float>(seconds);
-  engine::Sprite* picture =
-      engine::Sprite::createWithSpriteFrameName(kind == 0 ? "zcts.png" : "gdts.png");
+  m_sPicture = kind == 0 ? "zcts.png" : "gdts.png";
+  engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(m_sPicture);
   if (picture != nullptr && m_pBox != nullptr) {
-    picture->setName(kind == 0 ? "zcts.png" : "gdts.png");
+    picture->setName(m_sPicture);
     picture->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    picture->setPosition(engine::Vec2(m_pBox->getContentSize().width / 2, highResolution(320)));
+    picture->setPosition(engine::Vec2(m_pBox->getContentSize().width / 2, 320 * uiScale()));
     m_pBox->addChild(picture, 1000);
   }
   if (m_pBox != nullptr) {

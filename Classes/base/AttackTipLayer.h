@@ -36,6 +36,8 @@ class AttackTipLayer : public engine::Layer {
 
   float getRemaining() const { return m_fRemaining; }
   std::string getCountdownText() const;
+  // The lock picture setCD chose ("gdts.png" or "zcts.png"); empty before.
+  const std::string& getPicture() const { return m_sPicture; }
 
  protected:
   friend struct engine::Creator;
@@ -48,4 +50,5 @@ class AttackTipLayer : public engine::Layer {
   engine::Scale9Sprite* m_pBox = nullptr;  // child
   float m_fRemaining = 0;
   std::string m_sPlist;
+  std::string m_sPicture;
 };

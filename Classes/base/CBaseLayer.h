@@ -6,14 +6,22 @@
 //
 // Its member functions live in several files, one concern each:
 //   CBaseLayer.cpp           creation, the loading of the buildings, store
-//                            capacities, the shop count, level-up, the
-//                            reply switch and the login chain
+//                            capacities, the shop count, level-up, re-login
+//   CBaseLayerReplies.cpp    the reply switch (one case per command, one
+//                            handler each), the parse-failure rule, the
+//                            login chain, player and base information, the
+//                            troop, purchase, reward and rank replies, the
+//                            two reward flourishes
+//   CBaseLayerTroops.cpp     the production and upgrade ticks, unlocking
+//                            troop kinds, finishing an upgrade or a queue at
+//                            once, the buildings' stored resources
 //   CBaseLayerHud.cpp        the HUD: its elements, refresh, button list
 //   CBaseLayerButtons.cpp    what the HUD buttons do, the two purchases
 //   CBaseLayerTimers.cpp     the one-second stamina/shield and repair ticks
 //   CBaseLayerTaskStrip.cpp  the task strip and its jumps
 //   CBaseLayerSelection.cpp  the building selection, the placement of a
 //                            new building and its build buttons
+//   CBaseLayerScript.cpp     the script bridge and the guide hooks
 //
 // Start-up: create() builds the screen, tags it 1000 and adds it to the
 // running scene; its HUD is built hidden and the first request goes out:
@@ -167,9 +175,9 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void showLoginThreeLayer(int kind);
   bool getDailyDraw() const { return m_bDailyDraw; }
   void setDailyDraw(bool offered) { m_bDailyDraw = offered; }
-  // The troop kinds a production building unlocks: no unlock list is kept
-  // yet, so there is nothing to refresh.
-  void alterTroopsUnlocked(int /*entityId*/, int /*lv*/) {}
+  // Logs in again at once (command 10, no uid or session); the delay is not
+  // used. The under-attack lock calls it when its time is up.
+  void delayReLogin(float seconds);
   // Touch handler of a building's collect tip: an ended touch collects the
   // building named by the sender's user data (an entity id).
   void touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
@@ -191,7 +199,39 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
   bool areMapTouchesOn() const { return m_bMapTouchesOn; }
 
+  // --- replies (CBaseLayerReplies.cpp) ---
+  // Every command of the home base's index is parsed as its reply type; a
+  // body that does not parse changes nothing (logged "parseError" except for
+  // the commands baserequests::silentOnParseFailure names). Other commands
+  // are ignored.
   void msgRecvCallbacks(int cmd, void* data, int len) override;
+  // Animation 83 at the centre of a HUD element and sound 124; nothing
+  // without the element.
+  void playHudButtonFlourish(engine::Node* element);
+  // Animation 79 at the centre of the screen (z 1045, scaled to the visible
+  // height); the caller plays its sound.
+  void playCentreFlourish();
+
+  // --- troop timers and unlocks (CBaseLayerTroops.cpp) ---
+  // The production tick (every 1 s from the first production reply): one
+  // second per call, whatever `dt` says; asks for the production list (17)
+  // once when a unit finished.
+  void updateTroopsInfo(float dt);
+  // The upgrade tick (every 1 s from the first upgrade reply).
+  void updateUpgradeInfo(float dt);
+  // Completes the running troop upgrade: the kind's level + 1 in the army
+  // list, the troops and each barrack's first queued entry of the kind.
+  void alterTroopsUpgradeInfo();
+  void accomplishTroopsUpdate();
+  // Moves a whole production queue into the troops (counts untouched).
+  void accomplishTroopsProduce(int barrackId);
+  // The troop kinds unlocked at a production building's level join the army
+  // list at level 1, and the building is registered as a barrack.
+  void alterTroopsUnlocked(int barrackId, int level);
+  // The kind's level in the army list; 1 when the list lacks it.
+  int getCorpsLv(int id);
+  // Redraws the HUD and hands each listed building its stored resources.
+  void alterResStorage(const google::protobuf::RepeatedPtrField<msg::build_info>& builds);
   void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event) override;
 
   bool isBuildCreating() const { return m_bBuildCreating; }
@@ -243,8 +283,6 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void buildStart(CBuildingUnit* building);
   // The selected buildings that still exist, in selection order.
   std::vector<CBuildingUnit*> getSelectUnits() const;
-  // Logs in again at once (command 10); the delay is not used.
-  void delayReLogin(float seconds);
 
  protected:
   friend struct engine::Creator;
@@ -309,15 +347,43 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
  private:
   void sendFirstRequest();
   void sendLogin();
+  // Reply handlers (CBaseLayerReplies.cpp), one per command.
   void onLoginReply(const void* data, int len);
   void onUserInfoReply(const void* data, int len);
-  void onTroopInfoReply(const void* data, int len);
   void onBaseInfoReply(const void* data, int len);
-  void onBossInfoReply(const void* data, int len);
   void onNicknameReply(const void* data, int len);
+  void onTroopInfoReply(const void* data, int len);
+  void onUpgradeInfoReply(const void* data, int len);
+  void onStaminaBuyReply(const void* data, int len);
+  void onResourceReply(const void* data, int len);
+  void onArmyInfoReply(const void* data, int len);
+  void onProduceArmyReply(const void* data, int len);
+  void onUpdateArmyReply(const void* data, int len);
+  void onBuyShieldReply(const void* data, int len);
+  void onCancelProduceReply(const void* data, int len);
+  void onFinishProduceReply(const void* data, int len);
+  void onFinishUpgradeReply(const void* data, int len);
+  void onGmResourceReply(const void* data, int len);
+  void onMailItemReply(const void* data, int len);
   void onTaskRewardReply(const void* data, int len);
   void onAchievementRewardReply(const void* data, int len);
+  void onBossInfoReply(const void* data, int len);
+  void onRankListReply(const void* data, int len);
+  void onGmLevelReply(const void* data, int len);
+  void onVipPush(const void* data, int len);
+  void onResTransInfoReply(const void* data, int len);
+  void onResTransReply(const void* data, int len);
+  void onMilitaryRewardStateReply(const void* data, int len);
+  void onMilitaryRewardReply(const void* data, int len);
+  void onSetMapReply(const void* data, int len);
   void onActivityNoticeReply(const void* data, int len);
+  // A command of the index whose handling comes later: parsed, then dropped.
+  void onNotYetHandled(int cmd, const void* data, int len);
+  // The schedule of the production tick (kept to one timer).
+  void startTroopTick();
+  // Population of one unit of a troop kind at a level; 0, with one log
+  // line, for a kind and level the troop table lacks.
+  static int troopPopulation(int id, int lv);
   // The next login pop-up (kind 2) 0.1 s later, outside the dispatch pass.
   void showLoginThreeLayerLater();
   // Places one building of the base reply; false when the unit manager

@@ -11,6 +11,8 @@
 #include "battlesim/CUnitMgr.h"
 #include "boss/BossInfoLayer.h"
 #include "buildings/BuildingPanels.h"
+#include "buildings/TechCenterLayer.h"
+#include "buildings/TroopsProduceLayer.h"
 #include "data/CBuildingData.h"
 #include "data/CCorpsData.h"
 #include "data/CMsgTxt.h"

@@ -36,8 +36,6 @@ namespace {
 
 constexpr int kUnitWall = 1;
 
-float highResolution(float value) { return RESOLUTION >= 2 ? value * FSCALE : value; }
-
 engine::Sprite* frameSprite(const char* frame) {
   engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
   return sprite != nullptr ? sprite : engine::Sprite::create();
@@ -118,21 +116,21 @@ bool CPlayerBaseLayer::init() {
     addChild(panel, 1000);
     engine::Sprite* bar = frameSprite("zjm_jdt_bg.png");
     bar->setAnchorPoint(Vec2(0, 0));
-    bar->setPosition(Vec2(highResolution(160), highResolution(52)));
+    bar->setPosition(Vec2(160 * uiScale(), 52 * uiScale()));
     panel->addChild(bar, 1000);
     engine::Sprite* frame = frameSprite("zjm_jdt_bg_zk.png");
     frame->setAnchorPoint(Vec2(0, 0));
-    frame->setPosition(Vec2(highResolution(-9), 0));
+    frame->setPosition(Vec2(-9 * uiScale(), 0));
     bar->addChild(frame, 10);
-    m_pNameText = engine::ui::Text::create("", "Microsoft YaHei", highResolution(28));
+    m_pNameText = engine::ui::Text::create("", "Microsoft YaHei", 28 * uiScale());
     if (m_pNameText != nullptr) {
       m_pNameText->setAnchorPoint(Vec2(0, 0.5f));
-      m_pNameText->setPosition(Vec2(highResolution(14), bar->getContentSize().height / 2));
+      m_pNameText->setPosition(Vec2(14 * uiScale(), bar->getContentSize().height / 2));
       bar->addChild(m_pNameText, 1000);
     }
-    m_pLevelLabel = engine::Label::createWithSystemFont("", "Microsoft YaHei", highResolution(55));
+    m_pLevelLabel = engine::Label::createWithSystemFont("", "Microsoft YaHei", 55 * uiScale());
     if (m_pLevelLabel != nullptr) {
-      m_pLevelLabel->setPosition(Vec2(highResolution(72), highResolution(80)));
+      m_pLevelLabel->setPosition(Vec2(72 * uiScale(), 80 * uiScale()));
       panel->addChild(m_pLevelLabel);
     }
   }
@@ -157,7 +155,7 @@ CNodeButton* CPlayerBaseLayer::createBtn(const char* picture, int textId, const 
                                          const char* /*costPicture*/) {
   engine::Sprite* look = frameSprite(picture);
   engine::Label* caption = engine::Label::createWithSystemFont(
-      CMsgTxt::getMsgTxt(textId), "Microsoft YaHei", highResolution(36));
+      CMsgTxt::getMsgTxt(textId), "Microsoft YaHei", 36 * uiScale());
   if (caption != nullptr) {
     caption->setAnchorPoint(Vec2(0.5f, 0.5f));
     caption->setPosition(Vec2(look->getContentSize().width / 2, look->getContentSize().height / 2));

@@ -24,18 +24,6 @@ DefenseInfoLayer* DefenseInfoLayer::createWithType(int entityId, int view) {
   return open<DefenseInfoLayer>(entityId, view, LAYER_TAG_BUILDING_INFO, "DefenseInfoLayer");
 }
 
-TroopsProduceLayer* TroopsProduceLayer::CreateWithID(int entityId, int view) {
-  return open<TroopsProduceLayer>(entityId, view, LAYER_TAG_TROOPS_PRODUCE, "TroopsProduceLayer");
-}
-
-TechCenterLayer* TechCenterLayer::createWithType(int entityId, int view) {
-  return open<TechCenterLayer>(entityId, view, LAYER_TAG_BUILDING_INFO, "TechCenterLayer");
-}
-
-TechCenterLayer* TechCenterLayer::getTechCenterLayer() {
-  return ScreenOpener::findInRunningScene<TechCenterLayer>("TechCenterLayer");
-}
-
 UseAccCardLayer* UseAccCardLayer::create() {
   return ScreenOpener::addToRunningScene(engine::createNode<UseAccCardLayer>(), LAYER_TAG_POPUP_Z,
                                          LAYER_TAG_POPUP_Z, "UseAccCardLayer");

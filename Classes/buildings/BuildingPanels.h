@@ -36,19 +36,6 @@ class DefenseInfoLayer : public BaseInfoLayer {
   static DefenseInfoLayer* createWithType(int entityId, int view);
 };
 
-// A production building's troop production (tag 1005).
-class TroopsProduceLayer : public BaseInfoLayer {
- public:
-  static TroopsProduceLayer* CreateWithID(int entityId, int view);
-};
-
-// The army technology panel.
-class TechCenterLayer : public BaseInfoLayer {
- public:
-  static TechCenterLayer* createWithType(int entityId, int view);
-  static TechCenterLayer* getTechCenterLayer();
-};
-
 // The acceleration-card pop-up for one building.
 class UseAccCardLayer : public engine::Layer {
  public:

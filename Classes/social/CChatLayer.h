@@ -34,7 +34,14 @@ class CChatLayer : public engine::Layer {
   virtual void insertBattleRecord(const msg::battle_report_info&) {}
   // The attachment of mail `mailId` was taken: the mail leaves the model.
   virtual void getMailItemReply(int mailId);
+  // Empties the panel's message lists (a new login refills them); counted,
+  // as no list is drawn yet.
+  virtual void clearListViewItems() { ++m_nListClears; }
+  int getListClearCount() const { return m_nListClears; }
 
  protected:
   CChatLayer() = default;
+
+ private:
+  int m_nListClears = 0;
 };

@@ -10,3 +10,7 @@ UserInfoLayer* UserInfoLayer::createWithFindUid(int uid) {
   });
   return ScreenOpener::addToRunningScene(layer, LAYER_TAG_POPUP_Z, -1, "UserInfoLayer");
 }
+
+UserInfoLayer* UserInfoLayer::getUserInfoLayer() {
+  return ScreenOpener::findInRunningScene<UserInfoLayer>("UserInfoLayer");
+}

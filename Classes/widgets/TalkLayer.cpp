@@ -21,8 +21,6 @@ namespace {
 const char kSheetLayer[] = "talk";
 const char kFont[] = "Microsoft YaHei";
 
-float highResolution(float v) { return RESOLUTION >= 2 ? v * FSCALE : v; }
-
 std::string talkSheet() {
   UIConfig* ui = UIConfig::getUIConfig();
   return ui != nullptr ? ui->getPlist(kSheetLayer, RESOLUTION) : std::string();
@@ -59,7 +57,7 @@ bool TalkLayer::init() {
 
   if (engine::Scale9Sprite* box = engine::Scale9Sprite::createWithSpriteFrameName(
           "dh_nr_bg.png", engine::Rect(4, 4, 1, 1))) {
-    box->setContentSize(engine::Size(m_visibleSize.width + 20, highResolution(422)));
+    box->setContentSize(engine::Size(m_visibleSize.width + 20, 422 * uiScale()));
     engine::Vec2 anchor, offset;
     if (UIConfig* ui = UIConfig::getUIConfig())
       ui->getUIInfo(kSheetLayer, RESOLUTION, "dh_nr_bg", anchor, offset);
@@ -116,7 +114,7 @@ void TalkLayer::showTalk() {
 
   engine::Node* box = getChildByTag(kBoxTag);
   const float boxHeight = box != nullptr ? box->getContentSize().height : 0.0f;
-  engine::Label* text = engine::Label::createWithSystemFont(line.text, kFont, highResolution(42));
+  engine::Label* text = engine::Label::createWithSystemFont(line.text, kFont, 42 * uiScale());
   if (text == nullptr) return;
   text->setDimensions(m_visibleSize.width - portrait->getContentSize().width - 50, boxHeight - 30);
   text->setAnchorPoint(engine::Vec2(0, 0));

@@ -47,6 +47,8 @@ inline const char kSession[] = "base-kit";
 class BasePeer : public CBaseLayer {
  public:
   using CBaseLayer::m_bBuildCreating;
+  using CBaseLayer::m_bReportRole;
+  using CBaseLayer::m_nResTransType;
   using CBaseLayer::m_nAllPvpCD;
   using CBaseLayer::m_nRepairSoundID;
   using CBaseLayer::m_nSheildBuyCD;
@@ -159,6 +161,12 @@ class BaseTest : public widgetstest::WidgetsTest {
     flush();
     const auto r = requests();
     return std::vector<GameTestServer::Frame>(r.begin() + before, r.end() - 1);
+  }
+  // A reply or push straight into the base's receiver, as the session's
+  // dispatch hands it over (the body as the server would send it).
+  void recv(int cmd, const google::protobuf::MessageLite& m) {
+    const std::string body = m.SerializePartialAsString();
+    base->msgRecvCallbacks(cmd, const_cast<char*>(body.data()), static_cast<int>(body.size()));
   }
   std::vector<int> cmdsSentBy(const std::function<void()>& act) {
     std::vector<int> out;

@@ -12,6 +12,8 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "buildings/BuildingPanels.h"
+#include "buildings/TechCenterLayer.h"
+#include "buildings/TroopsProduceLayer.h"
 #include "data/CBuildingData.h"
 #include "data/CCorpsData.h"
 #include "data/CMsgTxt.h"

@@ -4,6 +4,7 @@
 // could not read or answer, and any press a player could not make.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,9 +59,46 @@ TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
   EXPECT_NE(served.find("devserver: http GET /update/index.txt"), std::string::npos) << served;
   EXPECT_NE(served.find("devserver: 1 <- 10 msg.login_send"), std::string::npos) << served;
   EXPECT_NE(served.find("devserver: 1 <- 13 msg.user_info_send"), std::string::npos) << served;
+  // The login chain as the server saw it: the order of the first request of
+  // each command, and a second 17 once the queued recruit has finished.
+  std::vector<int> firsts;
+  std::vector<int> seventeens;
+  {
+    std::istringstream in(served);
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find(" <- ");
+      if (at == std::string::npos || line.find("devserver: ") == std::string::npos) continue;
+      const int cmd = std::atoi(line.c_str() + at + 4);
+      if (cmd == 17) seventeens.push_back(cmd);
+      bool seen = false;
+      for (int f : firsts) seen = seen || f == cmd;
+      if (!seen && cmd != 16) firsts.push_back(cmd);
+    }
+  }
+  const std::vector<int> chain = {10, 13, 50, 55, 85, 53, 14, 17, 60, 64, 260, 241, 21, 90};
+  ASSERT_GE(firsts.size(), chain.size()) << served;
+  EXPECT_EQ(std::vector<int>(firsts.begin(), firsts.begin() + chain.size()), chain) << served;
+  EXPECT_GE(seventeens.size(), 2u) << served;
+  // The buildings stood before the loading screen went.
+  const size_t placed = out.find("end initBuidlings()");
+  ASSERT_NE(placed, std::string::npos) << out;
   // The loading ended in the login notices.
   EXPECT_NE(out.find("CLoginNoticesLayer name=\"CLoginNoticesLayer\""), std::string::npos) << out;
   EXPECT_NE(out.find("---- player: uid 10001 \"Commander\""), std::string::npos) << out;
+  // Six tanks and the recruit that finished on the device.
+  EXPECT_NE(out.find("---- troops: present 7, training 0, capacity 20"), std::string::npos) << out;
+  // The reward mark (tag 19) right under the medal button in the node tree.
+  const size_t medal = out.find("name=\"btn_medal\"");
+  ASSERT_NE(medal, std::string::npos) << out;
+  const size_t medalLine = out.rfind('\n', medal) + 1;
+  const size_t indent = out.find_first_not_of(' ', medalLine) - medalLine;
+  bool marked = false;
+  std::istringstream after(out.substr(out.find('\n', medal) + 1));
+  for (std::string line; std::getline(after, line);) {
+    if (line.find_first_not_of(' ') <= indent) break;
+    marked = marked || line.find(" tag=19 ") != std::string::npos;
+  }
+  EXPECT_TRUE(marked) << out;
 }
 
 }  // namespace

@@ -185,14 +185,14 @@ struct Case {
 TEST_F(HomeBase, RepliesTable) {
   const std::vector<Case> cases = {
       {"13 asks for the base (none stands), the troops, all tasks, the achievements and the "
-       "activities",
+       "activities, then the rank reward state",
        [](HomeBase& t) {
          msg::user_info_reply r;
          *r.mutable_reply() = Result(0);
          const auto sent = t.sentBy([&] { t.deliver(13, r); });
          std::vector<int> cmds;
          for (const auto& f : sent) cmds.push_back(f.cmd);
-         ASSERT_EQ(cmds, (std::vector<int>{14, 17, 60, 64, 260}));
+         ASSERT_EQ(cmds, (std::vector<int>{14, 17, 60, 64, 260, 241}));
          msg::get_task_info_send tasks;
          ASSERT_TRUE(tasks.ParseFromString(sent[2].body));
          EXPECT_EQ(tasks.type(), 0);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -172,6 +174,46 @@ TEST_F(EndToEndTest, AfterLoadingTheLoginNoticesAndTheListsKeptWhileAwayArrive) 
   frames.step();
   EXPECT_EQ(scene()->getChildByName(CLoginNoticesLayer::kName), nullptr);
   EXPECT_NE(scene()->getChildByName(AttackLayer::kName), nullptr);
+}
+
+// The first request of each command the devserver logged, in order (the
+// heartbeat left out).
+std::vector<int> firstRequests(const std::string& served) {
+  std::vector<int> firsts;
+  for (size_t at = served.find(" <- "); at != std::string::npos; at = served.find(" <- ", at + 4)) {
+    const int cmd = std::atoi(served.c_str() + at + 4);
+    if (cmd != 16 && std::find(firsts.begin(), firsts.end(), cmd) == firsts.end())
+      firsts.push_back(cmd);
+  }
+  return firsts;
+}
+
+TEST_F(EndToEndTest, TheLoginChainRunsInOrderAndTheLoadingEndsOnceTheBuildingsStand) {
+  CGameApp app;
+  enterTheGame(app, "e2e-chain");
+  int unitsWhenLoaded = -1;
+  ASSERT_TRUE(pumpUntil([&] {
+    if (CBaseLayer::getBaseLayer() == nullptr || CLoadingLayer::getLoadingLayer() != nullptr)
+      return false;
+    unitsWhenLoaded = playerUnits();
+    return true;
+  })) << server.output();
+  EXPECT_EQ(unitsWhenLoaded, 11);
+  // The queued recruit finishes on the device (3 s) and the production
+  // list is asked for again.
+  ASSERT_TRUE(pumpUntil([&] {
+    const std::string out = server.output();
+    const size_t first = out.find("<- 17 ");
+    return first != std::string::npos && out.find("<- 17 ", first + 1) != std::string::npos &&
+           IPublicData::m_nCurTroops == 7;
+  })) << server.output();
+  EXPECT_EQ(IPublicData::m_nTrainingTroops, 0);
+  EXPECT_EQ(IPublicData::m_nMaxTroops, 20);
+  const std::vector<int> chain = {10, 13, 50, 55, 85, 53, 14, 17, 60, 64, 260, 241, 21, 90};
+  const std::vector<int> firsts = firstRequests(server.output());
+  ASSERT_GE(firsts.size(), chain.size()) << server.output();
+  EXPECT_EQ(std::vector<int>(firsts.begin(), firsts.begin() + chain.size()), chain)
+      << server.output();
 }
 
 TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsReachTheServer) {

@@ -1,0 +1,34 @@
+#pragma once
+// The legion-battle screens' common base and the first screen.
+//
+// So far what the home base uses: LBFirstLayer::create() adds the first
+// screen to the running scene (name "LBFirstLayer"),
+// getLegionBattleLayerByType(TYPE_FIRST) finds it, and its updateTime() is
+// the one-second countdown that the base's production tick drives (nothing
+// is drawn yet; the steps are counted). Main thread only.
+#include "engine/base/Create.h"
+#include "engine/scene/Layer.h"
+
+class LegionBattleBaseLayer : public engine::Layer {
+ public:
+  enum TYPE { TYPE_FIRST = 0 };
+  // The open legion-battle screen of that kind, or null.
+  static LegionBattleBaseLayer* getLegionBattleLayerByType(TYPE type);
+
+ protected:
+  LegionBattleBaseLayer() = default;
+};
+
+class LBFirstLayer : public LegionBattleBaseLayer {
+ public:
+  static LBFirstLayer* create();
+  virtual void updateTime() { ++m_nTimeSteps; }
+  int getTimeStepCount() const { return m_nTimeSteps; }
+
+ protected:
+  friend struct engine::Creator;
+  LBFirstLayer() = default;
+
+ private:
+  int m_nTimeSteps = 0;
+};
