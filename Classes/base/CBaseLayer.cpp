@@ -374,6 +374,9 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 17:
       onTroopInfoReply(data, len);
       break;
+    case 60:
+      onTaskInfoReply(data, len);
+      break;
     case 62:
       onTaskRewardReply(data, len);
       break;
