@@ -16,6 +16,7 @@
 #include "engine/ui/Widget.h"
 #include "session/NetLoadingLayer.h"
 #include "widgets/GuideLayer.h"
+#include "widgets/InputTextEx.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ std::string coverBy(const engine::Layer* layer, const engine::Vec2& point) {
     return "it is covered by the wait overlay (reply " + std::to_string(wait->waitCmd()) +
            " awaited)";
   }
+  // The text input's listener only moves the focus; it never claims.
+  if (dynamic_cast<const CInputText*>(layer) != nullptr) return std::string();
   if (auto* guide = dynamic_cast<const GuideLayer*>(layer)) {
     if (!guide->claimsTouchAt(point)) return std::string();
     return "it is covered by the guide overlay (step " + std::to_string(guide->getStep()) + ")";

@@ -19,7 +19,8 @@
 //     with a swallowing one-by-one touch listener, drawn after the node and
 //     not one of its ancestors: the touch dispatcher asks it before the
 //     node). The wait overlay takes touches only while a reply is awaited,
-//     the guide overlay only those its current step filters out.
+//     the guide overlay only those its current step filters out, and the
+//     text input none.
 // A press waits while its node fails one of these, since screens show and
 // move in; one that is still waiting at the end with a node that failed is a
 // refusal. Presses wait independently (the same one given n times is n
