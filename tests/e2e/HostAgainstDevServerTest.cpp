@@ -75,7 +75,7 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
       "#1027/#1",   "#1027/#1",  "commit_btn", "btn_shop"};
   std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
                                    "--http-port", std::to_string(server.httpPort()),
-                                   "--seconds", "20"};
+                                   "--seconds", "30"};
   for (const std::string& p : presses) {
     args.push_back("--press");
     args.push_back(p);

@@ -25,6 +25,7 @@
 #include "session/AttackLayer.h"
 #include "session/CGameApp.h"
 #include "session/CLoginNoticesLayer.h"
+#include "session/NetLoadingLayer.h"
 #include "session/PlatformCallsIn.h"
 #include "support/DevServerProcess.h"
 #include "support/NodeTree.h"
@@ -279,7 +280,12 @@ TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsRea
       << server.output();
   EXPECT_NE(server.output().find("-> 36 msg.buy_worker_reply"), std::string::npos);
 
-  // The stamina button's dialog buys stamina on OK.
+  // The stamina button's dialog buys stamina on OK. Until the builder's
+  // reply has been read the wait overlay takes every tap.
+  ASSERT_TRUE(pumpUntil([] {
+    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
+    return wait == nullptr || wait->waitCmd() == 0;
+  }));
   frames.step();
   engine::Node* stamina = testsupport::findByName(base->getUILayout(), "btn_buy_stamina");
   ASSERT_NE(stamina, nullptr);
