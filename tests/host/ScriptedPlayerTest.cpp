@@ -15,7 +15,10 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "session/NetLoadingLayer.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "widgets/GuideLayer.h"
+#include "widgets/InputTextEx.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -316,6 +319,19 @@ TEST_F(ScriptedPlayerTest, TheWaitOverlayCoversOnlyWhileAReplyIsAwaited) {
   player.poll();
   frames.step();
   EXPECT_EQ(presses, 2);
+}
+
+TEST_F(ScriptedPlayerTest, AScreenWideTextInputAboveAButtonLetsItsTapThrough) {
+  addButton({640, 360});
+  engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+      engine::SpriteFrame::create("cursor.png", engine::Rect(0, 0, 4, 40)), "tytb_cursor.png");
+  CInputText* input =
+      CInputText::createWithPlaceHolder("", "Arial", 20, engine::Size(1280, 720));
+  ASSERT_NE(input, nullptr);
+  scene->addChild(input, 5);
+  frames.step();
+  EXPECT_EQ(pressFor("go"), "");
+  EXPECT_EQ(presses, 1);
 }
 
 TEST_F(ScriptedPlayerTest, TheGuideOverlayLetsThroughOnlyItsTarget) {
