@@ -4,8 +4,13 @@ SANITIZE ?= address,undefined
 ARGS     ?=
 # What the desktop host's scripted player does in `make run`: accept the
 # permission prompt (first run only), enter the game and confirm the
-# remembered server.
-RUN_ARGS ?= --seconds 8 --press acceptBtn --press btn_login --press ok_btn
+# remembered server; close the login notices and the attack notice; tap
+# through the first task's talk (three lines on its text box), confirm the
+# suggested name and press the shop the guide points at.
+RUN_ARGS ?= --seconds 20 --press acceptBtn --press btn_login --press ok_btn \
+  --press clost_btn --press AttackLayer \
+  --press '\#1027/\#1' --press '\#1027/\#1' --press '\#1027/\#1' \
+  --press commit_btn --press btn_shop
 FUZZ_SECONDS ?= 20
 DEVSERVER_PORT ?= 18600
 DEVSERVER_HTTP_PORT ?= 18601

@@ -22,6 +22,7 @@
 //   CBaseLayerSelection.cpp  the building selection, the placement of a
 //                            new building and its build buttons
 //   CBaseLayerScript.cpp     the script bridge and the guide hooks
+//   CBaseLayerTasks.cpp      the task list reply and its script
 //
 // Start-up: create() builds the screen, tags it 1000 and adds it to the
 // running scene; its HUD is built hidden and the first request goes out:
@@ -412,4 +413,13 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
 
   engine::EventListenerCustom* m_pLevelUpListener = nullptr;
   bool m_bMapTouchesOn = false;
+
+  // The task list reply (CBaseLayerTasks.cpp): the task panel's state, then
+  // for all or the main tasks the first main task's script
+  // "script/task_%d.lua" with its progress, or, with no such task or script,
+  // the whole HUD and the battle menu's entries up to 9.
+  void onTaskInfoReply(const void* data, int len);
+  // The task panel for `taskui_type`: 0 hidden, 1 shown, 2 the panel's
+  // tutorial over; then kept in IPublicData::m_nTaskUI_Type.
+  void applyTaskUIType(int type);
 };

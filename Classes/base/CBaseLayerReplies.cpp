@@ -114,6 +114,7 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 28: onFinishUpgradeReply(data, len); break;
     case 37: onGmResourceReply(data, len); break;
     case 57: onMailItemReply(data, len); break;
+    case 60: onTaskInfoReply(data, len); break;
     case 62: onTaskRewardReply(data, len); break;
     case 66: onAchievementRewardReply(data, len); break;
     case 90: onBossInfoReply(data, len); break;
@@ -146,7 +147,6 @@ void CBaseLayer::onNotYetHandled(int cmd, const void* data, int len) {
     case 44: parseOnly<msg::pick_enemy_random_reply>(cmd, data, len); break;
     case 51: parseOnly<msg::send_msg_reply>(cmd, data, len); break;
     case 52: parseOnly<msg::push_msg_send>(cmd, data, len); break;
-    case 60: parseOnly<msg::get_task_info_reply>(cmd, data, len); break;
     case 61: parseOnly<msg::push_task_change_send>(cmd, data, len); break;
     case 64: parseOnly<msg::get_achievement_info_reply>(cmd, data, len); break;
     case 65: parseOnly<msg::push_achievement_change_send>(cmd, data, len); break;

@@ -122,25 +122,27 @@ void GuideLayer::stop() {
 // true claims the touch (swallowed: nothing below hears it); false lets it
 // through. The event is raised as the touch begins, before the target sees it.
 bool GuideLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
-  const engine::Vec2 location = touch->getLocation();
+  if (claimsTouchAt(touch->getLocation())) return true;
+  const bool stepped = m_pTarget != nullptr || m_mapPoint.x != 0 || m_mapPoint.y != 0;
+  if (stepped) LuaFunc::callGuideTouch(m_nStep);
+  return false;
+}
+
+bool GuideLayer::claimsTouchAt(const engine::Vec2& location) const {
   if (m_pTarget != nullptr) {
     engine::Node* parent = m_pTarget->getParent();
     // A target whose screen has closed has nothing left to press.
     if (parent == nullptr) return true;
     engine::Rect box = m_pTarget->getBoundingBox();
     if (box.size.width <= 0 || box.size.height <= 0) box = boxAround(box.origin);
-    if (!box.containsPoint(parent->convertToNodeSpace(location))) return true;
-    LuaFunc::callGuideTouch(m_nStep);
-    return false;
+    return !box.containsPoint(parent->convertToNodeSpace(location));
   }
   if (m_mapPoint.x == 0 && m_mapPoint.y == 0) return m_nStep >= 0;
   if (m_bMapFilter) {
     CTileMap* map = CTileMap::getTileMap();
-    if (map == nullptr ||
-        !boxAround(m_mapPoint).containsPoint(map->convertScreenToMapCoord(location)))
-      return true;
+    return map == nullptr ||
+           !boxAround(m_mapPoint).containsPoint(map->convertScreenToMapCoord(location));
   }
-  LuaFunc::callGuideTouch(m_nStep);
   return false;
 }
 

@@ -48,6 +48,9 @@ class GuideLayer : public engine::Layer {
   void stop();
 
   bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+  // Whether the filter of the current step swallows a touch at `location`
+  // (screen coordinates); asks without raising anything.
+  bool claimsTouchAt(const engine::Vec2& location) const;
   void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
   int getStep() const { return m_nStep; }

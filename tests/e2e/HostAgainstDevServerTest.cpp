@@ -101,4 +101,60 @@ TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
   EXPECT_TRUE(marked) << out;
 }
 
+// The first task's script: the talk tapped through, the commander named with
+// the server's suggestion, the hand on the shop and the troops panel's entry,
+// and the press on the shop that claims the task.
+TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
+  testsupport::DevServerProcess server;
+  ASSERT_TRUE(server.running()) << server.output();
+  testsupport::TempDir data("e2e-task");
+  const std::vector<std::string> presses = {
+      "acceptBtn",  "btn_login", "ok_btn",   "clost_btn", "AttackLayer", "#1027/#1",
+      "#1027/#1",   "#1027/#1",  "commit_btn", "btn_shop"};
+  std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
+                                   "--http-port", std::to_string(server.httpPort()),
+                                   "--seconds", "30"};
+  for (const std::string& p : presses) {
+    args.push_back("--press");
+    args.push_back(p);
+  }
+  const testsupport::HostRun run = testsupport::runHost(args, data.path());
+  const std::string& out = run.output;
+  ASSERT_EQ(run.exitCode, 0) << out;
+  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to press",
+                            "host: never pressed", "[LUA ERROR]", "#ferror"}),
+            std::vector<std::string>{})
+      << out;
+  const std::string served = server.output();
+  EXPECT_EQ(linesWith(served, {"cannot build", " bytes, not a msg."}), std::vector<std::string>{})
+      << served;
+
+  // Every press was made, the talk's three lines one tap each.
+  for (const std::string& p : presses)
+    EXPECT_NE(out.find("host: pressing " + p + " at"), std::string::npos) << p;
+  EXPECT_EQ(linesWith(out, {"host: pressing #1027/#1 at"}).size(), 3u) << out;
+  // The task list ran the first task's script, at its two progress values
+  // and not for the task after it, which has none.
+  const std::vector<std::string> started = linesWith(out, {"start task : "});
+  ASSERT_EQ(started.size(), 3u) << out;
+  EXPECT_NE(started[0].find("script/task_1001.lua"), std::string::npos) << started[0];
+  EXPECT_NE(started[1].find("script/task_1001.lua"), std::string::npos) << started[1];
+  EXPECT_EQ(started[2], "start task : ");
+
+  // What the script and the dialog sent, in the order the player made it.
+  const std::vector<std::string> sent = linesWith(
+      served, {"<- 63 msg.finish_task_cond_send", "<- 15 msg.change_nickname_send",
+               "<- 62 msg.get_task_reward_send"});
+  ASSERT_EQ(sent.size(), 4u) << served;
+  EXPECT_NE(sent[0].find("id: 1001 cond_item_cur: 1 type: 0"), std::string::npos) << sent[0];
+  EXPECT_NE(sent[1].find("nickname: \"\" type: 1"), std::string::npos) << sent[1];
+  EXPECT_NE(sent[2].find("nickname: \"Falcon\" type: 0"), std::string::npos) << sent[2];
+  EXPECT_NE(sent[3].find("id: 1001 type: 1"), std::string::npos) << sent[3];
+
+  // The new name, the troops panel's entry, the shop opened by the press.
+  EXPECT_NE(out.find("---- player: uid 10001 \"Falcon\""), std::string::npos) << out;
+  EXPECT_NE(out.find("CNodeButton name=\"dwzs_tb_20001.png\""), std::string::npos) << out;
+  EXPECT_NE(out.find("ShopUILayer name=\"ShopUILayer\""), std::string::npos) << out;
+}
+
 }  // namespace

@@ -8,7 +8,17 @@
 #include <vector>
 
 #include "ScriptedPlayer.h"
+#include "engine/core/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/Touch.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
+#include "session/NetLoadingLayer.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "widgets/GuideLayer.h"
+#include "widgets/InputTextEx.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -46,8 +56,49 @@ class ScriptedPlayerTest : public testsupport::EngineTest {
     return layer;
   }
 
+  // A layer with a swallowing listener of its own (not the layer's touch
+  // switch), like the dialogue layer; records where it was touched.
+  engine::Layer* addListeningLayer(int tag, int z = 0) {
+    engine::Layer* layer = engine::Layer::create();
+    layer->setName("talk");
+    layer->setTag(tag);
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
+      touchedAt.push_back(t->getLocation());
+      return true;
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        listener, layer);
+    scene->addChild(layer, z);
+    return layer;
+  }
+  // A 200 x 100 picture without a listener, its centre at `centre`.
+  engine::Node* addBox(engine::Node* parent, int tag, const Vec2& centre) {
+    engine::Sprite* box = engine::Sprite::create();
+    box->setContentSize(engine::Size(200, 100));
+    box->setAnchorPoint(Vec2(0, 0));
+    box->setPosition(centre - Vec2(100, 50));
+    box->setTag(tag);
+    parent->addChild(box);
+    return box;
+  }
+  // Presses `target` for a few frames; the refusal logged at the end, or "".
+  std::string pressFor(const std::string& target, int frameCount = 3) {
+    ScriptedPlayer player;
+    player.press(target);
+    for (int i = 0; i < frameCount; ++i) {
+      player.poll();
+      frames.step();
+    }
+    testsupport::LogCapture log;
+    player.finish();
+    return log.lines().empty() ? std::string() : log.lines()[0];
+  }
+
   engine::Scene* scene = nullptr;
   int presses = 0;
+  std::vector<Vec2> touchedAt;
 };
 
 TEST_F(ScriptedPlayerTest, PressesOnlyWhatAPlayerCouldPress) {
@@ -171,6 +222,139 @@ TEST_F(ScriptedPlayerTest, AWidgetThatComesIntoViewIsPressedThen) {
   // A name never found is no refusal: a prompt of a first run only.
   EXPECT_EQ(player.finish(), 0);
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"host: never pressed never-there"}));
+}
+
+TEST_F(ScriptedPlayerTest, TagStepsAndPathsNameNodesThatAreNotWidgets) {
+  engine::Layer* talk = addListeningLayer(1027, 10);
+  addBox(talk, 1, Vec2(300, 200));
+  // Another node tagged 1 earlier in the scene: the path keeps to the talk.
+  addBox(scene, 1, Vec2(900, 600))->setLocalZOrder(-1);
+  frames.step();
+
+  EXPECT_EQ(ScriptedPlayer::find(scene, "#1027"), talk);
+  EXPECT_EQ(ScriptedPlayer::find(scene, "#1027/#1"), talk->getChildByTag(1));
+  EXPECT_EQ(ScriptedPlayer::find(scene, "talk/#1"), talk->getChildByTag(1));
+  for (const char* none : {"#1027/#2", "#", "#12x", "#1027/", "/#1", "nobody"})
+    EXPECT_EQ(ScriptedPlayer::find(scene, none), nullptr) << none;
+
+  // The same press three times: three taps on three frames, at the box.
+  ScriptedPlayer player;
+  for (int i = 0; i < 3; ++i) player.press("#1027/#1");
+  for (int i = 0; i < 3; ++i) {
+    player.poll();
+    frames.step();
+    EXPECT_EQ(touchedAt.size(), static_cast<size_t>(i + 1));
+  }
+  EXPECT_TRUE(player.pending().empty());
+  ASSERT_EQ(touchedAt.size(), 3u);
+  EXPECT_EQ(touchedAt[0], Vec2(300, 200));
+
+  // A single name is a widget when one has it, else any node of that name.
+  EXPECT_EQ(pressFor("talk"), "");
+  EXPECT_EQ(touchedAt.size(), 4u);
+  EXPECT_EQ(touchedAt.back(), Vec2(640, 360));
+}
+
+TEST_F(ScriptedPlayerTest, NodesThatAreNotWidgetsArePressedOnlyAsAPlayerCould) {
+  struct Case {
+    const char* what;
+    std::function<void(ScriptedPlayerTest&)> build;
+    std::string refusal;  // empty: pressed
+  };
+  const std::vector<Case> cases = {
+      {"nothing listens",
+       [](ScriptedPlayerTest& t) { t.addBox(t.scene, 7, Vec2(640, 360)); },
+       "nothing listens to touches on it or an ancestor"},
+      {"hidden",
+       [](ScriptedPlayerTest& t) {
+         t.addBox(t.addListeningLayer(30), 7, Vec2(640, 360))->setVisible(false);
+       },
+       "it is hidden"},
+      {"off the screen",
+       [](ScriptedPlayerTest& t) { t.addBox(t.addListeningLayer(30), 7, Vec2(640, 900)); },
+       "its centre (640, 900) is off the visible screen"},
+      {"below a layer with its own swallowing listener",
+       [](ScriptedPlayerTest& t) {
+         t.addBox(t.addListeningLayer(30, 1), 7, Vec2(640, 360));
+         t.addListeningLayer(40, 2)->setName("cover");
+       },
+       "it is covered by the swallowing layer cover"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene->removeAllChildren();
+    touchedAt.clear();
+    c.build(*this);
+    frames.step();
+    const std::string refusal = pressFor("#7");
+    if (c.refusal.empty()) {
+      EXPECT_EQ(refusal, "");
+      EXPECT_EQ(touchedAt.size(), 1u);
+    } else {
+      EXPECT_EQ(refusal.find("host: refused to press #7: " + c.refusal), 0u) << refusal;
+      EXPECT_TRUE(touchedAt.empty());
+    }
+  }
+}
+
+TEST_F(ScriptedPlayerTest, TheWaitOverlayCoversOnlyWhileAReplyIsAwaited) {
+  addButton({640, 360});
+  NetLoadingLayer* wait = NetLoadingLayer::getNetLoadingLayer();
+  ASSERT_NE(wait, nullptr);
+  frames.step();
+  EXPECT_EQ(pressFor("go"), "");
+  EXPECT_EQ(presses, 1);
+
+  wait->setWaitCmd(15);
+  EXPECT_EQ(pressFor("go"),
+            "host: refused to press go: it is covered by the wait overlay (reply 15 awaited)");
+  EXPECT_EQ(presses, 1);
+
+  ScriptedPlayer player;
+  player.press("go");
+  player.poll();
+  frames.step();
+  EXPECT_EQ(presses, 1);
+  wait->setCmdRecv(15);  // the reply has come: the press goes through
+  player.poll();
+  frames.step();
+  EXPECT_EQ(presses, 2);
+}
+
+TEST_F(ScriptedPlayerTest, AScreenWideTextInputAboveAButtonLetsItsTapThrough) {
+  addButton({640, 360});
+  engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+      engine::SpriteFrame::create("cursor.png", engine::Rect(0, 0, 4, 40)), "tytb_cursor.png");
+  CInputText* input =
+      CInputText::createWithPlaceHolder("", "Arial", 20, engine::Size(1280, 720));
+  ASSERT_NE(input, nullptr);
+  scene->addChild(input, 5);
+  frames.step();
+  EXPECT_EQ(pressFor("go"), "");
+  EXPECT_EQ(presses, 1);
+}
+
+TEST_F(ScriptedPlayerTest, TheGuideOverlayLetsThroughOnlyItsTarget) {
+  engine::ui::Button* target = addButton({640, 360});
+  auto* other = engine::ui::Button::create();
+  other->ignoreContentAdaptWithSize(false);
+  other->setContentSize(engine::Size(100, 40));
+  other->setName("other");
+  other->setPosition(Vec2(200, 200));
+  scene->addChild(other);
+  GuideLayer* guide = GuideLayer::getGuideLayer();
+  ASSERT_NE(guide, nullptr);
+  frames.step();
+  // Without a step the overlay lets every touch through.
+  EXPECT_EQ(pressFor("other"), "");
+
+  guide->setGuide(4, target);
+  frames.step();
+  EXPECT_EQ(pressFor("other"),
+            "host: refused to press other: it is covered by the guide overlay (step 4)");
+  EXPECT_EQ(pressFor("go"), "");
+  EXPECT_EQ(presses, 1);
+  guide->stop();
 }
 
 }  // namespace

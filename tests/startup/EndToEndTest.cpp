@@ -292,6 +292,11 @@ TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsRea
   touch.tap(engine::Vec2(640, 360));
   frames.step();
   ASSERT_EQ(scene->getChildByName(AttackLayer::kName), nullptr);
+  // The first task's welcome talk, which would take the taps below, is not
+  // part of this walk (the host's end-to-end test walks it): it goes unheard.
+  engine::Node* talk = scene->getChildByTag(1027);
+  ASSERT_NE(talk, nullptr);
+  talk->removeFromParent();
 
   // The HUD, shown whole, fits the screen.
   base->showUI(0, true);
