@@ -136,31 +136,9 @@ class BaseTest : public widgetstest::WidgetsTest {
     return made;
   }
 
-  std::vector<GameTestServer::Frame> requests() const {
-    std::vector<GameTestServer::Frame> out;
-    for (const auto& f : server.frames())
-      if (f.cmd != ComService::kHeartbeatCmd) out.push_back(f);
-    return out;
-  }
-  // The requests `act` made, in order: a marker request (81) after it
-  // proves the session had sent everything before it.
+  std::vector<GameTestServer::Frame> requests() const { return testsupport::requestsOf(server); }
   std::vector<GameTestServer::Frame> sentBy(const std::function<void()>& act) {
-    auto flush = [&] {
-      const size_t at = requests().size();
-      CCommonHandleMsg::getInstance()->sendPickArenaRandom();
-      EXPECT_TRUE(testsupport::pumpUntil([&] {
-        const auto r = requests();
-        return r.size() > at && r.back().cmd == 81;
-      }));
-      // The marker armed the wait overlay, which would swallow the next taps.
-      if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(81);
-    };
-    flush();
-    const size_t before = requests().size();
-    act();
-    flush();
-    const auto r = requests();
-    return std::vector<GameTestServer::Frame>(r.begin() + before, r.end() - 1);
+    return testsupport::requestsSentBy(server, act);
   }
   // A reply or push straight into the base's receiver, as the session's
   // dispatch hands it over (the body as the server would send it).
@@ -169,9 +147,7 @@ class BaseTest : public widgetstest::WidgetsTest {
     base->msgRecvCallbacks(cmd, const_cast<char*>(body.data()), static_cast<int>(body.size()));
   }
   std::vector<int> cmdsSentBy(const std::function<void()>& act) {
-    std::vector<int> out;
-    for (const auto& f : sentBy(act)) out.push_back(f.cmd);
-    return out;
+    return testsupport::commandsSentBy(server, act);
   }
 
   // The first node of that name under `root`, depth first.

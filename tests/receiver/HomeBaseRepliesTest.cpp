@@ -143,31 +143,10 @@ class HomeBase : public widgetstest::WidgetsTest {
   // The requests (heartbeats left out) that `act` made, in order: marker
   // requests (81) sent before and after it prove that they all arrived.
   std::vector<GameTestServer::Frame> sentBy(const std::function<void()>& act) {
-    auto requests = [this] {
-      std::vector<GameTestServer::Frame> out;
-      for (const auto& f : server.frames())
-        if (f.cmd != ComService::kHeartbeatCmd) out.push_back(f);
-      return out;
-    };
-    auto flush = [&] {
-      const size_t at = requests().size();
-      CCommonHandleMsg::getInstance()->sendPickArenaRandom();
-      EXPECT_TRUE(testsupport::pumpUntil([&] {
-        const auto r = requests();
-        return r.size() > at && r.back().cmd == 81;
-      }));
-    };
-    flush();  // what earlier steps sent is in before this one starts
-    const size_t before = requests().size();
-    act();
-    flush();
-    const auto r = requests();
-    return std::vector<GameTestServer::Frame>(r.begin() + before, r.end() - 1);
+    return testsupport::requestsSentBy(server, act);
   }
   std::vector<int> cmdsSentBy(const std::function<void()>& act) {
-    std::vector<int> out;
-    for (const auto& f : sentBy(act)) out.push_back(f.cmd);
-    return out;
+    return testsupport::commandsSentBy(server, act);
   }
   engine::Node* named(const char* name) { return scene->getChildByName(name); }
 

@@ -1,11 +1,15 @@
 #include "support/SessionTestKit.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <thread>
 
 #include "data/IPublicData.h"
+#include "session/CCommonHandleMsg.h"
 #include "session/CSyncSocket.h"
 #include "session/ComService.h"
+#include "session/NetLoadingLayer.h"
 #include "support/FrameStepper.h"
 
 namespace testsupport {
@@ -73,6 +77,39 @@ void RecordingReceiver::msgRecvCallbacks(int cmd, void* data, int len) {
 std::vector<int> RecordingReceiver::cmds() const {
   std::vector<int> out;
   for (const Msg& m : msgs) out.push_back(m.cmd);
+  return out;
+}
+
+
+std::vector<GameTestServer::Frame> requestsOf(const GameTestServer& server) {
+  std::vector<GameTestServer::Frame> out;
+  for (const auto& f : server.frames())
+    if (f.cmd != ComService::kHeartbeatCmd) out.push_back(f);
+  return out;
+}
+
+std::vector<GameTestServer::Frame> requestsSentBy(const GameTestServer& server,
+                                                  const std::function<void()>& act) {
+  auto flush = [&] {
+    const size_t at = requestsOf(server).size();
+    CCommonHandleMsg::getInstance()->sendPickArenaRandom();
+    EXPECT_TRUE(pumpUntil([&] {
+      const auto r = requestsOf(server);
+      return r.size() > at && r.back().cmd == 81;
+    }));
+    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(81);
+  };
+  flush();  // what earlier steps sent is in before `act` starts
+  const size_t before = requestsOf(server).size();
+  act();
+  flush();
+  const auto r = requestsOf(server);
+  return std::vector<GameTestServer::Frame>(r.begin() + static_cast<long>(before), r.end() - 1);
+}
+
+std::vector<int> commandsSentBy(const GameTestServer& server, const std::function<void()>& act) {
+  std::vector<int> out;
+  for (const auto& f : requestsSentBy(server, act)) out.push_back(f.cmd);
   return out;
 }
 

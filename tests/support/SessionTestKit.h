@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "session/IMsgProcess.h"
+#include "support/GameTestServer.h"
 
 namespace testsupport {
 
@@ -43,6 +44,16 @@ bool pumpUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 // Sleeps `ms` of real time while stepping frames.
 void pumpFor(std::chrono::milliseconds ms);
+
+// The requests (heartbeats left out) the server has got so far, in order.
+std::vector<GameTestServer::Frame> requestsOf(const GameTestServer& server);
+// The requests `act` made, in order, as the server got them: a marker
+// request (81, the arena pick) before and after `act` proves the session had
+// sent everything up to it. The markers' wait is lifted, so that taps after
+// this land. Main thread; the session must be connected to `server`.
+std::vector<GameTestServer::Frame> requestsSentBy(const GameTestServer& server,
+                                                  const std::function<void()>& act);
+std::vector<int> commandsSentBy(const GameTestServer& server, const std::function<void()>& act);
 
 class RecordingReceiver : public IMsgProcess {
  public:

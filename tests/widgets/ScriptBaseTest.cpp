@@ -108,26 +108,7 @@ class ScriptBaseTest : public scriptkit::ScriptTest {
   // The requests (heartbeats left out) that `act` made, in order; marker
   // requests (81) before and after prove they all arrived.
   std::vector<GameTestServer::Frame> sentBy(const std::function<void()>& act) {
-    auto requests = [this] {
-      std::vector<GameTestServer::Frame> out;
-      for (const auto& f : server.frames())
-        if (f.cmd != ComService::kHeartbeatCmd) out.push_back(f);
-      return out;
-    };
-    auto flush = [&] {
-      const size_t before = requests().size();
-      CCommonHandleMsg::getInstance()->sendPickArenaRandom();
-      EXPECT_TRUE(testsupport::pumpUntil([&] {
-        const auto r = requests();
-        return r.size() > before && r.back().cmd == 81;
-      }));
-    };
-    flush();
-    const size_t before = requests().size();
-    act();
-    flush();
-    const auto r = requests();
-    return std::vector<GameTestServer::Frame>(r.begin() + before, r.end() - 1);
+    return testsupport::requestsSentBy(server, act);
   }
   engine::Node* mapChild(int tag) { return map->getMapNode()->getChildByTag(tag); }
 
