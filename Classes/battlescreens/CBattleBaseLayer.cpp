@@ -631,14 +631,7 @@ void CBattleBaseLayer::onClearSkillCdReply(const void* data, int len) {
     return;
   }
   asked.pending = false;
-  SkillDispatchItem* item = nullptr;
-  for (SkillDispatchItem* candidate : m_vecAtkSkillItems) {
-    if (candidate->getEntityID() == asked.entityId && candidate->getID() == asked.skillId &&
-        candidate->getLv() == asked.lv) {
-      item = candidate;
-      break;
-    }
-  }
+  SkillDispatchItem* item = SkillDispatchItem::findItem(asked.entityId, asked.skillId, asked.lv);
   if (item == nullptr) {
     engine::log("CBattleBaseLayer: skill %d of the clear reply is gone", asked.skillId);
     return;
