@@ -238,14 +238,10 @@ void CBattleBaseLayer::initData(bool scripted) {
       totals[2] = saturate::add(totals[2], speed);
       if (m_pGeneralBar != nullptr) {
         const engine::Size bar = m_pGeneralBar->getContentSize();
-        auto* icon = engine::Node::create();
-        icon->setName(ShareFunction::formatInt("general_%d", g.gid()));
         const float dx = 100.0f + 150.0f * static_cast<float>(index);
-        icon->setAnchorPoint(attacker ? engine::Vec2(0, 1) : engine::Vec2(1, 1));
-        icon->setPosition(
+        createGeneralIcon(
+            m_pGeneralBar, camp, g, attacker ? engine::Vec2(0, 1) : engine::Vec2(1, 1),
             engine::Vec2(attacker ? bar.width / 2 + dx : bar.width / 2 - dx, bar.height - 50));
-        m_pGeneralBar->addChild(icon);
-        m_vecGeneralIcons.push_back(icon);
       }
       ++index;
     }
@@ -417,7 +413,10 @@ void CBattleBaseLayer::BattleStart() {
   if (m_pAccButton != nullptr) m_pAccButton->setVisible(true);
   buildDestructionPanel();
   if (CTileMap* map = CTileMap::getTileMap()) map->hideUnable();
+  createGeneralAni(IPublicData::m_battle_info.def_general(), true);
+  createGeneralAni(IPublicData::m_battle_info.attack_general(), false);
   defenderSortie();
+  playQueuedShows();
 }
 
 void CBattleBaseLayer::BattleEnd(bool win, bool sendNow) {
@@ -572,14 +571,6 @@ void CBattleBaseLayer::getEndCmd() {
   m_endInfo.set_star(m_nStars);
   m_endInfo.set_percent(saturate::truncToInt(m_fPercent));
   engine::log("CBattleBaseLayer::getEndCmd() end");
-}
-
-void CBattleBaseLayer::addSkillShow(int camp, int skillId, int extra) {
-  GENERAL_SKILL_SHOW show;
-  show.camp = camp;
-  show.skillId = skillId;
-  show.extra = extra;
-  (camp == IPublicData::m_nUID ? m_atkShows : m_defShows).push_back(show);
 }
 
 void CBattleBaseLayer::DrawStar() {

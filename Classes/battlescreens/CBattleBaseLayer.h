@@ -218,6 +218,22 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   template <class Reply>
   static bool accepted(int cmd, Reply& reply, const void* data, int len);
 
+  // ---- general-skill shows (CBattleBaseLayerShow.cpp) ---------------------------
+  // Plays one show: its replay record at the timer, the picture sliding in.
+  void createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool defender);
+  // The show ends: the next of its queue plays, the badge goes under the
+  // general's icon (once per skill).
+  void onSkillShowEnd(engine::Node* node);
+  // The generals' cards flying in at the start.
+  void createGeneralAni(const google::protobuf::RepeatedPtrField<msg::general_info>& generals,
+                        bool defender);
+  void onShowEnd(engine::Node* node);
+  // A general's icon "<camp>_<gid>" with its frame coloured by type.
+  engine::Node* createGeneralIcon(engine::Node* parent, int camp, const msg::general_info& general,
+                                  const engine::Vec2& anchor, const engine::Vec2& point);
+  const std::vector<msg::gskill_send>& getGSkillRecords() const { return m_vecGSkills; }
+  const std::vector<engine::Node*>& getGeneralIcons() const { return m_vecGeneralIcons; }
+
   // The pure part of the nothing-left check: no troop count above 0, no
   // boss of the player waiting, no attacker support.
   static bool nothingLeftToSend(const msg::battle_start_info& record, int playerUid);
@@ -256,6 +272,8 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
     size_t index = 0;
   };
   void indexRecord(int list, int entityId, size_t index);
+  // At the start: the defender's first queued show, then the attacker's.
+  void playQueuedShows();
   // The skill item a clear of its cool-down (49) was asked for, shared with
   // the prompt's callback, which may outlive the screen.
   struct ClearRequest {
