@@ -359,6 +359,9 @@ void CBaseLayer::reportProgress(float amount) {
 
 void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   switch (cmd) {
+    case 40:
+      onPickReply(data, len);
+      break;
     case 10:
       onLoginReply(data, len);
       break;

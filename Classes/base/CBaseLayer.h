@@ -226,6 +226,16 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // 999 too) and raises callAniEnd(0).
   void callbackBasecarEnd(engine::Node* car);
 
+  // --- leaving the base for a battle (CBaseLayerBattle.cpp) ---
+  // Reply 40, the opponent picked for a raid or revenge: the start record is
+  // kept and the base leaves for the battle 0.1 s later.
+  void onPickReply(const void* data, int len);
+  // Removes the screens of the scene (chat and transition stay) and opens
+  // the battle screen behind a transition.
+  void delayRemove(float dt);
+  // Seconds of shield left.
+  int getSheildCD() const { return m_nSheildCD; }
+
  protected:
   friend struct engine::Creator;
   CBaseLayer() = default;
