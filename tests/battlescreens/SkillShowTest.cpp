@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "BattleScreenKit.h"
 #include "engine/scene/DrawNode.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Layout.h"
 
 namespace battlescreens {
@@ -111,6 +115,23 @@ TEST_F(SkillShow, IconFrameColourByType) {
     battle->removeFromParent();
     battle = nullptr;
   }
+}
+
+// Text 100 takes the name from the server as text, never as a format.
+TEST_F(SkillShow, CardNameFromTheServerIsNeverAFormat) {
+  msg::battle_start_info record =
+      plainBase().troop(SRB::kTank, 1, 3).attackGeneral(kGid, 0, 0, 0).build();
+  record.mutable_attack_general(0)->set_name("%n%s%d");
+  record.mutable_attack_general(0)->set_level(3);
+  open(record);
+  battle->BattleStart();
+  std::vector<std::string> texts;
+  std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+    if (auto* label = dynamic_cast<engine::Label*>(n)) texts.push_back(label->getString());
+    for (engine::Node* c : n->getChildren()) walk(c);
+  };
+  walk(battle->getGeneralBar());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "%n%s%d Lv.3"), texts.end());
 }
 
 TEST_F(SkillShow, NewTargetEmptiesBothQueues) {
