@@ -1,6 +1,9 @@
 #include "ScriptedPlayer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -79,13 +82,18 @@ void ScriptedPlayer::poll() {
   if (!scene) return;
   for (size_t i = 0; i < pending_.size(); ++i) {
     const std::string name = pending_[i];
-    engine::ui::Widget* widget = engine::ui::Helper::seekWidgetByName(scene, name);
-    if (!widget || !widget->isEnabled() || !widget->isTouchEnabled()) continue;
+    engine::ui::Widget* widget = lookUp(scene, name);
+    if (!widget || !widget->isEnabled() || !widget->isTouchEnabled()) {
+      pressableFor_.erase(name);
+      continue;
+    }
     const std::string why = whyNotPressable(scene, widget);
     if (!why.empty()) {
       refusals_[name] = why;
+      pressableFor_.erase(name);
       continue;
     }
+    if (isPath(name) && !settled(scene, name)) continue;
     const engine::Vec2 centre = centreOf(widget);
     engine::log("host: pressing %s at (%.0f, %.0f)", name.c_str(), centre.x, centre.y);
     pending_.erase(pending_.begin() + static_cast<long>(i));
@@ -94,6 +102,65 @@ void ScriptedPlayer::poll() {
     tap(centre);
     return;  // one press per frame, so each screen reacts before the next
   }
+}
+
+bool ScriptedPlayer::isPath(const std::string& name) {
+  return name.find('/') != std::string::npos || (!name.empty() && name[0] == '#');
+}
+
+engine::Node* ScriptedPlayer::findByPath(engine::Node* root, const std::string& path) {
+  engine::Node* at = root;
+  size_t from = 0;
+  while (at != nullptr && from <= path.size()) {
+    const size_t end = std::min(path.find('/', from), path.size());
+    const std::string step = path.substr(from, end - from);
+    from = end + 1;
+    if (step.empty()) return nullptr;
+    int tag = 0;
+    const bool byTag = step[0] == '#';
+    if (byTag) {
+      char* rest = nullptr;
+      const long value = std::strtol(step.c_str() + 1, &rest, 10);
+      if (step.size() < 2 || *rest != '\0' || value < INT_MIN || value > INT_MAX) return nullptr;
+      tag = static_cast<int>(value);
+    }
+    engine::Node* found = nullptr;
+    // Depth first, below the node found by the step before.
+    std::vector<engine::Node*> stack;
+    auto pushChildren = [&stack](engine::Node* n) {
+      const auto children = n->getChildren();
+      for (size_t k = children.size(); k > 0; --k) stack.push_back(children.at(k - 1));
+    };
+    pushChildren(at);
+    while (!stack.empty()) {
+      engine::Node* n = stack.back();
+      stack.pop_back();
+      if (byTag ? n->getTag() == tag : n->getName() == step) {
+        found = n;
+        break;
+      }
+      pushChildren(n);
+    }
+    at = found;
+    if (end == path.size()) return at;
+  }
+  return nullptr;
+}
+
+engine::ui::Widget* ScriptedPlayer::lookUp(engine::Node* scene, const std::string& name) const {
+  if (!isPath(name)) return engine::ui::Helper::seekWidgetByName(scene, name);
+  return dynamic_cast<engine::ui::Widget*>(findByPath(scene, name));
+}
+
+bool ScriptedPlayer::settled(engine::Node* scene, const std::string& name) {
+  if (scene->getChildByTag(kTransitionTag) != nullptr) {
+    pressableFor_.erase(name);
+    return false;
+  }
+  float& seconds = pressableFor_[name];
+  const bool due = seconds >= kSettleSeconds;
+  seconds += engine::Director::getInstance()->getDeltaTime();
+  return due;
 }
 
 int ScriptedPlayer::finish() const {

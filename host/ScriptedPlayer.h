@@ -14,6 +14,13 @@
 // a refusal. Names wait independently, so a prompt that never shows (it was
 // accepted on an earlier run) holds nothing up. Main thread only; call poll()
 // once per frame.
+//
+// A name may also be a path: steps separated by "/", each a name or "#TAG",
+// each found at any depth below the node the step before found (the first
+// below the running scene), as "#1017/#8". A path's widget is pressed once
+// it has been pressable for 0.5 s of frame time with no transition (tag
+// 1028) in the scene: screens reached by a path move in and hand their
+// touches over behind transitions.
 
 #include <map>
 #include <string>
@@ -42,7 +49,19 @@ class ScriptedPlayer {
   // refusals.
   int finish() const;
 
+  static constexpr float kSettleSeconds = 0.5f;
+  static constexpr int kTransitionTag = 1028;
+  static bool isPath(const std::string& name);
+  // The node a path names below `root`, or null.
+  static engine::Node* findByPath(engine::Node* root, const std::string& path);
+
  private:
+  // The widget a pending name stands for now, or null.
+  engine::ui::Widget* lookUp(engine::Node* scene, const std::string& name) const;
+  // Whether a path's pressable widget has settled; counts its time.
+  bool settled(engine::Node* scene, const std::string& name);
+
+  std::map<std::string, float> pressableFor_;  // path -> seconds pressable
   std::vector<std::string> pending_;
   std::map<std::string, std::string> refusals_;  // name -> last reason
 };

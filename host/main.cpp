@@ -37,7 +37,8 @@ void printUsage() {
       "  --seconds N          stop after N seconds of game time (default 10)\n"
       "  --puid ID            platform user id of the simulated account (default desktop-player)\n"
       "  --memory-mb N        total memory the simulated device reports (default 4096)\n"
-      "  --press NAME         tap the widget NAME once it is shown (repeatable)\n"
+      "  --press NAME         tap the widget NAME once it is shown (repeatable); a path\n"
+      "                       of names and #TAGs (\"#1017/#8\") once it has settled 0.5 s\n"
       "  --help               show this text\n",
       GAME_RESOURCE_DIR);
 }

@@ -173,4 +173,45 @@ TEST_F(ScriptedPlayerTest, AWidgetThatComesIntoViewIsPressedThen) {
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"host: never pressed never-there"}));
 }
 
+// A path names its steps by name or tag at any depth; its widget is
+// pressed after 0.5 s pressable with no transition in the scene.
+TEST_F(ScriptedPlayerTest, PathPressWaitsForTheWidgetToSettle) {
+  engine::Layer* menu = engine::Layer::create();
+  menu->setTag(1017);
+  scene->addChild(menu);
+  engine::Node* background = engine::Node::create();
+  menu->addChild(background);
+  engine::ui::Button* entry = addButton({640, 360}, background);
+  entry->setTag(8);
+  entry->setName("");
+  EXPECT_EQ(ScriptedPlayer::findByPath(scene, "#1017/#8"), entry);
+  EXPECT_EQ(ScriptedPlayer::findByPath(scene, "#8"), entry);
+  EXPECT_EQ(ScriptedPlayer::findByPath(scene, "#8/#1017"), nullptr);
+  EXPECT_EQ(ScriptedPlayer::findByPath(scene, "#x"), nullptr);
+  EXPECT_EQ(ScriptedPlayer::findByPath(scene, "#1017//#8"), nullptr);
+
+  engine::Node* transition = engine::Node::create();
+  transition->setTag(ScriptedPlayer::kTransitionTag);
+  scene->addChild(transition);
+  ScriptedPlayer player;
+  player.press("#1017/#8");
+  for (int i = 0; i < 60; ++i) {
+    player.poll();
+    frames.step();
+  }
+  EXPECT_EQ(presses, 0);  // a transition runs
+  transition->removeFromParent();
+  for (int i = 0; i < 29; ++i) {
+    player.poll();
+    frames.step();
+  }
+  EXPECT_EQ(presses, 0);  // pressable for less than 0.5 s
+  for (int i = 0; i < 3; ++i) {
+    player.poll();
+    frames.step();
+  }
+  EXPECT_EQ(presses, 1);
+  EXPECT_TRUE(player.pending().empty());
+}
+
 }  // namespace
