@@ -115,7 +115,9 @@ void CBattleBaseLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool d
 void CBattleBaseLayer::onSkillShowEnd(engine::Node* node) {
   const bool defender = node->getUserData() != nullptr;
   std::deque<GENERAL_SKILL_SHOW>& queue = defender ? m_defShows : m_atkShows;
-  if (queue.empty()) {
+  // A show of a battle left for another target (its queues emptied) ends
+  // without taking the new battle's shows with it.
+  if (queue.empty() || queue.front().skillId != node->getTag()) {
     node->removeFromParent();
     return;
   }

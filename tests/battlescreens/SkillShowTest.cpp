@@ -149,5 +149,22 @@ TEST_F(SkillShow, NewTargetEmptiesBothQueues) {
   EXPECT_EQ(battle->getGSkillRecords()[0].uid(), 170);
 }
 
+TEST_F(SkillShow, ShowPlayingWhenANewTargetComesLeavesTheNewShowsQueued) {
+  openWithGeneral();
+  battle->BattleStart();
+  battle->addSkillShow(kDefender, 6, 0);  // plays now
+  ASSERT_EQ(battle->getGSkillRecords().size(), 1u);
+  msg::pick_enemy_random_reply reply;
+  reply.mutable_reply()->set_err_no(0);
+  *reply.mutable_battle_info() = plainBase().defender(170).troop(SRB::kTank, 1, 3).build();
+  std::string body = reply.SerializeAsString();
+  battle->msgRecvCallbacks(40, body.data(), static_cast<int>(body.size()));
+  battle->addSkillShow(170, 7, 0);  // waits for the new battle's start
+  frames.advance(2);
+  ASSERT_EQ(battle->getShows(true).size(), 1u);
+  EXPECT_EQ(battle->getShows(true).front().skillId, 7);
+  EXPECT_TRUE(battle->getGSkillRecords().empty());
+}
+
 }  // namespace
 }  // namespace battlescreens
