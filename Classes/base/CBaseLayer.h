@@ -284,6 +284,15 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void buildStart(CBuildingUnit* building);
   // The selected buildings that still exist, in selection order.
   std::vector<CBuildingUnit*> getSelectUnits() const;
+  // --- leaving the base for a battle (CBaseLayerBattle.cpp) ---
+  // Reply 40, the opponent picked for a raid or revenge: the start record is
+  // kept and the base leaves for the battle 0.1 s later.
+  void onPickReply(const void* data, int len);
+  // Removes the screens of the scene (chat and transition stay) and opens
+  // the battle screen behind a transition.
+  void delayRemove(float dt);
+  // Seconds of shield left.
+  int getSheildCD() const { return m_nSheildCD; }
 
  protected:
   friend struct engine::Creator;

@@ -143,7 +143,7 @@ void CBaseLayer::onNotYetHandled(int cmd, const void* data, int len) {
     case 36: parseOnly<msg::buy_worker_reply>(cmd, data, len); break;
     case 38: parseOnly<msg::reset_support_cd_reply>(cmd, data, len); break;
     case 39: parseOnly<msg::del_support_army_reply>(cmd, data, len); break;
-    case 40:
+    case 40: onPickReply(data, len); break;
     case 44: parseOnly<msg::pick_enemy_random_reply>(cmd, data, len); break;
     case 51: parseOnly<msg::send_msg_reply>(cmd, data, len); break;
     case 52: parseOnly<msg::push_msg_send>(cmd, data, len); break;

@@ -14,6 +14,7 @@
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
+#include "battlesim/EntityAction.h"
 #include "battlesim/GeneralSkillImpl.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "data/CBuildingData.h"
@@ -37,6 +38,7 @@
 #include "engine/ui/Text.h"
 #include "session/CTransitionLayer.h"
 #include "widgets/CAnimation.h"
+#include "widgets/CNodeButton.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/GuideLayer.h"
 #include "widgets/LayerTag.h"
@@ -53,6 +55,7 @@ constexpr int kBattleMusic = 22;
 constexpr int kWallFlagAnimation = 91;
 constexpr int kEntityWall = 1;
 constexpr int kSameLegionText = 220;
+constexpr int kDamageDefender = 9999;
 
 // Keeps a screen alive for as long as a callback that names it exists.
 std::shared_ptr<engine::Ref> hold(engine::Ref* ref) {
@@ -174,6 +177,8 @@ void CBattleBaseLayer::updateInitBuildings(float) {
   m_vecBossTroops.clear();
   m_vecAtkSupport.clear();
   m_vecWalls.clear();
+  m_vecGSkills.clear();
+  m_recordIndex.clear();
   m_endInfo.Clear();
   m_nStarsShown = m_nStars = m_nLevelTotal = 0;
   m_fPercent = 0;
@@ -233,14 +238,10 @@ void CBattleBaseLayer::initData(bool scripted) {
       totals[2] = saturate::add(totals[2], speed);
       if (m_pGeneralBar != nullptr) {
         const engine::Size bar = m_pGeneralBar->getContentSize();
-        auto* icon = engine::Node::create();
-        icon->setName(ShareFunction::formatInt("general_%d", g.gid()));
         const float dx = 100.0f + 150.0f * static_cast<float>(index);
-        icon->setAnchorPoint(attacker ? engine::Vec2(0, 1) : engine::Vec2(1, 1));
-        icon->setPosition(
+        createGeneralIcon(
+            m_pGeneralBar, camp, g, attacker ? engine::Vec2(0, 1) : engine::Vec2(1, 1),
             engine::Vec2(attacker ? bar.width / 2 + dx : bar.width / 2 - dx, bar.height - 50));
-        m_pGeneralBar->addChild(icon);
-        m_vecGeneralIcons.push_back(icon);
       }
       ++index;
     }
@@ -301,6 +302,7 @@ void CBattleBaseLayer::initData(bool scripted) {
       msg::build_send send;
       send.mutable_build()->CopyFrom(b);
       m_vecBuilds.push_back(send);
+      indexRecord(REC_BUILD, b.id(), m_vecBuilds.size() - 1);
     }
     record.mutable_resource()->CopyFrom(m_lootOnOffer);
   }
@@ -411,7 +413,10 @@ void CBattleBaseLayer::BattleStart() {
   if (m_pAccButton != nullptr) m_pAccButton->setVisible(true);
   buildDestructionPanel();
   if (CTileMap* map = CTileMap::getTileMap()) map->hideUnable();
+  createGeneralAni(IPublicData::m_battle_info.def_general(), true);
+  createGeneralAni(IPublicData::m_battle_info.attack_general(), false);
   defenderSortie();
+  playQueuedShows();
 }
 
 void CBattleBaseLayer::BattleEnd(bool win, bool sendNow) {
@@ -469,29 +474,103 @@ void CBattleBaseLayer::setIsReven(bool revenge) {
 }
 
 void CBattleBaseLayer::getEndCmd() {
+  engine::log("CBattleBaseLayer::getEndCmd() before");
   const msg::battle_start_info& record = IPublicData::m_battle_info;
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  CTileMap* map = CTileMap::getTileMap();
+  auto find = [mgr](int entityId) -> CEntity* {
+    return mgr != nullptr ? mgr->getEntityByID(entityId) : nullptr;
+  };
+  m_endInfo.set_type(m_bReven ? 1 : 0);
+  m_endInfo.set_map_index(record.map_index());
+  m_endInfo.mutable_def_user()->CopyFrom(record.def_user());
   msg::battle_user* atk = m_endInfo.mutable_atk_user();
   atk->set_uid(IPublicData::m_nUID);
-  atk->set_nickname(IPublicData::m_sNickName);
   atk->set_lv(IPublicData::m_nLv);
+  atk->set_nickname(IPublicData::m_sNickName);
   atk->set_rank(IPublicData::m_nRank);
   atk->set_legion_name(IPublicData::m_legion_info.name());
-  m_endInfo.mutable_def_user()->CopyFrom(record.def_user());
+
+  msg::replay_info* replay = m_endInfo.mutable_replay();
+  for (const msg::build_send& b : m_vecBuilds) *replay->add_builds() = b;
+  replay->mutable_resource()->CopyFrom(record.resource());
+  replay->set_lv(record.def_user().lv());
+  replay->set_rank_point_win(record.rank_point_win());
+  replay->set_rank_point_lose(record.rank_point_lose());
+  replay->set_time_cost(saturate::truncToInt(m_fTimer));
+  replay->mutable_attack_general()->CopyFrom(record.attack_general());
+  replay->mutable_def_general()->CopyFrom(record.def_general());
+  auto state = [](const msg::troop_send& t, int hp) {
+    msg::troop_info info;
+    info.set_id(t.id());
+    info.set_lv(t.lv());
+    info.set_num(1);
+    info.set_hp(hp);
+    return info;
+  };
+  std::vector<msg::troop_info> atkTroops, atkSupport, defSupport;
+  for (const msg::troop_send& t : m_vecAtkTroops) {
+    *replay->add_troops() = t;
+    if (CEntity* e = find(t.entity_id())) atkTroops.push_back(state(t, e->getCurrentHp()));
+  }
+  for (const msg::troop_send& t : m_vecAtkSupport) {
+    *replay->add_attack_support() = t;
+    if (CEntity* e = find(t.entity_id())) atkSupport.push_back(state(t, e->getCurrentHp()));
+  }
+  for (const msg::troop_send& t : m_vecDefSupport) {
+    *replay->add_troops() = t;
+    CEntity* e = find(t.entity_id());
+    if (e != nullptr && e->isDead()) defSupport.push_back(state(t, 0));
+  }
+  for (const msg::skill_send& s : m_vecSkills) *replay->add_skills() = s;
+  for (const msg::troop_send& t : m_vecBossTroops) *replay->add_bosses() = t;
+  for (const msg::gskill_send& g : m_vecGSkills) *replay->add_gskills() = g;
+
+  // Against the defender 9999 the server wants the damage dealt, not the state.
+  const bool damage = defenderUid() == kDamageDefender;
+  for (const msg::boss_status& b : m_vecBossesOnField) {
+    if (mgr == nullptr) break;
+    for (CEntity* e : mgr->getEntityByNameID(b.id())) {
+      if (e->getCamp() != b.uid()) continue;
+      msg::boss_status* out = m_endInfo.add_bosses();
+      *out = b;
+      out->set_hp(damage ? saturate::add(e->getHp(), -static_cast<long long>(e->getCurrentHp()))
+                         : e->getCurrentHp());
+      break;
+    }
+  }
+  for (const msg::troop_info& t : atkTroops) *m_endInfo.add_atk_troops() = t;
+  for (const msg::troop_info& t : atkSupport) *m_endInfo.add_atk_support() = t;
+  for (const msg::troop_info& t : defSupport) *m_endInfo.add_def_support() = t;
+
+  auto building = [map](CEntity* e) {
+    msg::build_info info;
+    info.set_id(e->getEntityID());
+    info.set_lv(e->getLv());
+    info.set_type(e->getNameID());
+    const engine::Vec2 tile =
+        map != nullptr ? map->convertMapToTileCoord(e->getPosition()) : engine::Vec2::ZERO;
+    info.set_posx(saturate::truncToInt(tile.x));
+    info.set_posy(saturate::truncToInt(tile.y));
+    return info;
+  };
+  for (CEntity* e : m_vecTargets) {
+    msg::build_info* out = m_endInfo.add_builds();
+    *out = building(e);
+    out->set_life(damage ? saturate::add(e->getHp(), -static_cast<long long>(e->getCurrentHp()))
+                         : (e->isDead() ? 0 : 1));
+    if (auto* b = dynamic_cast<CBuildingUnit*>(e)) *out->mutable_res_store() = b->getRobResource();
+  }
+  for (CEntity* e : m_vecWalls) {
+    if (!e->isDead()) continue;
+    msg::build_info* out = m_endInfo.add_builds();
+    *out = building(e);
+    out->set_life(0);
+  }
   m_endInfo.mutable_resource()->CopyFrom(m_lootGained);
   m_endInfo.set_star(m_nStars);
   m_endInfo.set_percent(saturate::truncToInt(m_fPercent));
-  m_endInfo.set_type(m_bReven ? 1 : 0);
-  m_endInfo.set_map_index(record.map_index());
-  m_endInfo.mutable_bosses()->Clear();
-  for (const msg::boss_status& b : m_vecBossesOnField) *m_endInfo.add_bosses() = b;
-}
-
-void CBattleBaseLayer::addSkillShow(int camp, int skillId, int extra) {
-  GENERAL_SKILL_SHOW show;
-  show.camp = camp;
-  show.skillId = skillId;
-  show.extra = extra;
-  (camp == IPublicData::m_nUID ? m_atkShows : m_defShows).push_back(show);
+  engine::log("CBattleBaseLayer::getEndCmd() end");
 }
 
 void CBattleBaseLayer::DrawStar() {
@@ -519,4 +598,117 @@ void CBattleBaseLayer::DrawStar() {
     m_nStarsShown = m_nStars;
     createStar(m_nStars);
   }
+}
+
+void CBattleBaseLayer::onBuyHitReply(const void* data, int len) {
+  msg::buy_hit_reply reply;
+  if (!accepted(43, reply, data, len)) return;
+  --m_nHitPurchasesLeft;
+  IPublicData::m_nDiamond = saturate::add(IPublicData::m_nDiamond, -kHitPrice);
+  if (m_pBossPanel != nullptr) {
+    if (auto* button = dynamic_cast<CNodeButton*>(m_pBossPanel->getChildByName("btn_hit"))) {
+      itemNumSet(button, 1);
+    }
+  }
+  m_nHitMasked = m_encrpt.encryptValue(1);
+}
+
+void CBattleBaseLayer::onClearSkillCdReply(const void* data, int len) {
+  msg::clear_skill_cd_reply reply;
+  if (!accepted(49, reply, data, len)) return;
+  ClearRequest& asked = *m_pClearRequest;
+  if (!asked.pending) {
+    engine::log("CBattleBaseLayer: clear_skill_cd reply without a request");
+    return;
+  }
+  asked.pending = false;
+  SkillDispatchItem* item = SkillDispatchItem::findItem(asked.entityId, asked.skillId, asked.lv);
+  if (item == nullptr) {
+    engine::log("CBattleBaseLayer: skill %d of the clear reply is gone", asked.skillId);
+    return;
+  }
+  const int clearsBefore = item->getCDClear();
+  const int price = item->getCDCost();
+  item->clearSkillCD(true);
+  // Only a clear that happened costs the diamonds.
+  if (item->getCDClear() < clearsBefore) {
+    IPublicData::m_nDiamond =
+        saturate::add(IPublicData::m_nDiamond, -static_cast<long long>(price));
+  }
+}
+
+void CBattleBaseLayer::robLoot(CEntity* entity, int kind, int amount) {
+  if (entity == nullptr) return;
+  if (!CUnitMgr::IsEnemy(entity->getCamp(), IPublicData::m_nUID)) return;
+  if (dynamic_cast<CBuildingUnit*>(entity) == nullptr) return;
+  auto take = [amount](int& stock, int store, int offer, int gained, int& offerOut,
+                       int& gainedOut) {
+    offerOut = saturate::add(offer, -static_cast<long long>(amount));
+    gainedOut = saturate::add(gained, amount);
+    if (stock < store)
+      stock = saturate::add(stock, std::min<long long>(amount, 0LL + store - stock));
+  };
+  int offer = 0, gained = 0;
+  if (kind == 1) {
+    take(IPublicData::m_nGold, IPublicData::m_nGoldStore, m_lootOnOffer.gold(), m_lootGained.gold(),
+         offer, gained);
+    m_lootOnOffer.set_gold(offer);
+    m_lootGained.set_gold(gained);
+  } else if (kind == 2) {
+    take(IPublicData::m_nSteel, IPublicData::m_nSteelStore, m_lootOnOffer.steel(),
+         m_lootGained.steel(), offer, gained);
+    m_lootOnOffer.set_steel(offer);
+    m_lootGained.set_steel(gained);
+  }
+}
+
+void CBattleBaseLayer::recordDeath(CEntity* entity) {
+  if (entity == nullptr) return;
+  auto found = m_recordIndex.find(entity->getEntityID());
+  if (found == m_recordIndex.end()) return;
+  const int nameId = entity->getNameID();
+  const RecordRef* best = nullptr;
+  for (const RecordRef& ref : found->second) {
+    bool match = false;
+    if (ref.list == REC_BUILD) {
+      match = ref.index < m_vecBuilds.size() && m_vecBuilds[ref.index].build().type() == nameId;
+    } else {
+      const std::vector<msg::troop_send>& list = ref.list == REC_ATK_TROOP     ? m_vecAtkTroops
+                                                 : ref.list == REC_BOSS        ? m_vecBossTroops
+                                                 : ref.list == REC_DEF_SUPPORT ? m_vecDefSupport
+                                                                               : m_vecAtkSupport;
+      match = ref.index < list.size() && list[ref.index].id() == nameId;
+    }
+    if (!match) continue;
+    if (best == nullptr || ref.list < best->list ||
+        (ref.list == best->list && ref.index < best->index)) {
+      best = &ref;
+    }
+  }
+  if (best == nullptr) return;
+  CTileMap* map = CTileMap::getTileMap();
+  const engine::Vec2 tile =
+      map != nullptr ? map->convertMapToTileCoord(entity->getPosition()) : engine::Vec2::ZERO;
+  msg::entity_action* action = nullptr;
+  switch (best->list) {
+    case REC_ATK_TROOP:
+      action = m_vecAtkTroops[best->index].add_action_list();
+      break;
+    case REC_BOSS:
+      action = m_vecBossTroops[best->index].add_action_list();
+      break;
+    case REC_DEF_SUPPORT:
+      action = m_vecDefSupport[best->index].add_action_list();
+      break;
+    case REC_ATK_SUPPORT:
+      action = m_vecAtkSupport[best->index].add_action_list();
+      break;
+    default:
+      action = m_vecBuilds[best->index].add_action_list();
+      break;
+  }
+  action->set_time(m_fTimer);
+  action->set_type(ACTION_DEAD);
+  action->set_posx(tile.x);
+  action->set_posy(tile.y);
 }

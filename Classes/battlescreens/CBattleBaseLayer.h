@@ -27,9 +27,12 @@
 // borrowed from the unit manager. Main thread only.
 
 #include <deque>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "base/BaseRequests.h"
 #include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/IntEncrpt.h"
 #include "engine/armature/ArmatureAnimation.h"
@@ -37,6 +40,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
+#include "widgets/ShareFunction.h"
 
 namespace engine {
 class Armature;
@@ -197,6 +201,39 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   int defenderCamp() const;
   int defenderUid() const;
 
+  // ---- replies, loot and deaths, the same on every attack screen ---------------
+  // Reply 43: one concentrated fire bought.
+  void onBuyHitReply(const void* data, int len);
+  // Reply 49: the cool-down of the skill item the request was sent for is
+  // cleared and its price paid; the item gone or no clear left, nothing.
+  void onClearSkillCdReply(const void* data, int len);
+  // A hostile building lost `amount` of resource `kind` (1 gold, 2 steel):
+  // the loot on offer gives it all to the loot gained, the player's stock
+  // takes what its storage holds.
+  void robLoot(CEntity* entity, int kind, int amount);
+  // Appends the death step to the record of the entity (by entity and name id).
+  void recordDeath(CEntity* entity);
+  // A reply that parses and has no error; otherwise one log line or the
+  // protocol error, and false.
+  template <class Reply>
+  static bool accepted(int cmd, Reply& reply, const void* data, int len);
+
+  // ---- general-skill shows (CBattleBaseLayerShow.cpp) ---------------------------
+  // Plays one show: its replay record at the timer, the picture sliding in.
+  void createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool defender);
+  // The show ends: the next of its queue plays, the badge goes under the
+  // general's icon (once per skill).
+  void onSkillShowEnd(engine::Node* node);
+  // The generals' cards flying in at the start.
+  void createGeneralAni(const google::protobuf::RepeatedPtrField<msg::general_info>& generals,
+                        bool defender);
+  void onShowEnd(engine::Node* node);
+  // A general's icon "<camp>_<gid>" with its frame coloured by type.
+  engine::Node* createGeneralIcon(engine::Node* parent, int camp, const msg::general_info& general,
+                                  const engine::Vec2& anchor, const engine::Vec2& point);
+  const std::vector<msg::gskill_send>& getGSkillRecords() const { return m_vecGSkills; }
+  const std::vector<engine::Node*>& getGeneralIcons() const { return m_vecGeneralIcons; }
+
   // The pure part of the nothing-left check: no troop count above 0, no
   // boss of the player waiting, no attacker support.
   static bool nothingLeftToSend(const msg::battle_start_info& record, int playerUid);
@@ -228,6 +265,26 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   CNodeButton* findBarButton(const std::string& view, const std::string& name) const;
   void defenderSortie();
   void releaseDefenderSupport(const engine::Vec2& tile);
+  // The record lists a death can be found in, in the order they are searched.
+  enum RECORD_LIST { REC_ATK_TROOP, REC_BOSS, REC_DEF_SUPPORT, REC_ATK_SUPPORT, REC_BUILD };
+  struct RecordRef {
+    int list = 0;
+    size_t index = 0;
+  };
+  void indexRecord(int list, int entityId, size_t index);
+  // At the start: the defender's first queued show, then the attacker's.
+  void playQueuedShows();
+  // The skill item a clear of its cool-down (49) was asked for, shared with
+  // the prompt's callback, which may outlive the screen.
+  struct ClearRequest {
+    bool pending = false;
+    int entityId = 0;
+    int skillId = 0;
+    int lv = 0;
+  };
+  std::shared_ptr<ClearRequest> m_pClearRequest = std::make_shared<ClearRequest>();
+  // Records by entity id, so a death finds its record without a scan.
+  std::unordered_map<int, std::vector<RecordRef>> m_recordIndex;
 
   engine::EventListenerTouchOneByOne* m_pTouchListener = nullptr;
   engine::EventListenerTouchAllAtOnce* m_pTouchesListener = nullptr;
@@ -309,3 +366,13 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   std::deque<GENERAL_SKILL_SHOW> m_defShows;
   std::vector<engine::Node*> m_vecGeneralIcons;
 };
+
+template <class Reply>
+bool CBattleBaseLayer::accepted(int cmd, Reply& reply, const void* data, int len) {
+  if (!baserequests::parsed(cmd, reply, data, len)) return false;
+  if (reply.reply().err_no() != 0) {
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    return false;
+  }
+  return true;
+}

@@ -274,13 +274,15 @@ void CBattleBaseLayer::selectSkillEvent(engine::Ref* sender) {
       tips->setDesc(desc);
       tips->setCost(item->getCDCost(), RES_DIAMOND);
       if (IPublicData::m_nDiamond < item->getCDCost()) tips->setOKBtnDisable();
-      const int id = item->getID();
-      const int lv = item->getLv();
-      tips->setCallFunc([id, lv] {
-        auto request = baserequests::WithIdentity<msg::clear_skill_cd_send>();
-        request.set_skill_id(id);
-        request.set_skill_lv(lv);
-        baserequests::Send(49, request);
+      const ClearRequest asked{true, item->getEntityID(), item->getID(), item->getLv()};
+      std::shared_ptr<ClearRequest> request = m_pClearRequest;
+      tips->setCallFunc([request, asked] {
+        // The reply acts on the item asked for, whatever is selected when it comes.
+        *request = asked;
+        auto send = baserequests::WithIdentity<msg::clear_skill_cd_send>();
+        send.set_skill_id(asked.skillId);
+        send.set_skill_lv(asked.lv);
+        baserequests::Send(49, send);
       });
     }
   }
@@ -447,6 +449,15 @@ void CBattleBaseLayer::recordPlaced(std::vector<msg::troop_send>& records, int i
   action->set_time(time);
   action->set_type(ACTION_NONE);
   records.push_back(send);
+  const int list = &records == &m_vecAtkTroops    ? REC_ATK_TROOP
+                   : &records == &m_vecBossTroops ? REC_BOSS
+                   : &records == &m_vecDefSupport ? REC_DEF_SUPPORT
+                                                  : REC_ATK_SUPPORT;
+  indexRecord(list, entityId, records.size() - 1);
+}
+
+void CBattleBaseLayer::indexRecord(int list, int entityId, size_t index) {
+  m_recordIndex[entityId].push_back({list, index});
 }
 
 void CBattleBaseLayer::dispatchTroop(int id, const engine::Vec2& tile) {

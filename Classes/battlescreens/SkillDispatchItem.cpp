@@ -209,6 +209,13 @@ bool SkillDispatchItem::isSkillInCD(int entityId, int skillId, int lv) {
   return true;
 }
 
+SkillDispatchItem* SkillDispatchItem::findItem(int entityId, int skillId, int lv) {
+  for (SkillDispatchItem* item : m_vec_skillItem) {
+    if (item->matches(entityId, skillId, lv)) return item;
+  }
+  return nullptr;
+}
+
 void SkillDispatchItem::startSkillCD(int entityId, int skillId, int lv) {
   // By index on the live list: a cool-down start reaches script code, which
   // may remove buttons (they leave the list as they go).

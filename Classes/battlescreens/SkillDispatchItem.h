@@ -57,6 +57,8 @@ class SkillDispatchItem : public CNodeButton {
   // The in-cool-down flag of the first registered button with the triple;
   // true when none matches (a skill without a button never fires).
   static bool isSkillInCD(int entityId, int skillId, int lv);
+  // The first registered button with the triple, or null.
+  static SkillDispatchItem* findItem(int entityId, int skillId, int lv);
   // A use of the skill on every registered button with the triple.
   static void startSkillCD(int entityId, int skillId, int lv);
   static void disableItem(int entityId, int skillId, int lv);

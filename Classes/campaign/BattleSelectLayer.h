@@ -2,11 +2,14 @@
 // The battle-mode menu.
 //
 // So far what the player model and the home base need of it: its opening,
-// the lookup in the running scene, the arena red dot and the highlight of
-// an entry. Main thread only.
+// the lookup in the running scene, the arena red dot, the highlight of an
+// entry and the raid entry (tag 8, on the background): it asks for an
+// opponent (command 40) behind a transition; the home base takes the reply.
+// Main thread only.
 
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
+#include "engine/ui/Widget.h"
 
 class BattleSelectLayer : public engine::Layer {
  public:
@@ -33,9 +36,18 @@ class BattleSelectLayer : public engine::Layer {
   // (the screen's widgets are not built yet).
   engine::Node* getUINode(int a, int b);
 
+  // An entry's touch; acts when it ends.
+  void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  // The raid: battle type 2 and the pick request (40).
+  void startPVP();
+  // The shield question's OK: the raid behind a transition.
+  void tipStartPvp();
+  engine::Node* getBackground() const { return m_pBackground; }
+
  protected:
   BattleSelectLayer() = default;
 
+  engine::Node* m_pBackground = nullptr;   // parent of the entries
   engine::Node* m_pArenaRedTip = nullptr;  // the arena red dot, owned by the tree
   bool m_bShowArenaRedTip = false;         // what the dot shows, kept for its building
   int m_nSkillTag = 0;                     // the highlighted entry, 0 for none

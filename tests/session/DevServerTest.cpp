@@ -171,16 +171,16 @@ TEST_F(DevServerScenarioLanguageTest, TurnsConditionsAndCopiedFields) {
   struct Case {
     int id, type;
     int errNo;
-    bool copied;   // id and type of the request in the reply
-    int replyId;   // when not copied; 0: no id
+    bool copied;  // id and type of the request in the reply
+    int replyId;  // when not copied; 0: no id
   };
   const std::vector<Case> cases = {
-      {5, 1, 0, false, 0},      // first turn
-      {6, 2, 0, true, 0},       // the condition, whatever the other turns
-      {7, 1, 1012, false, 99},  // second turn
-      {8, 1, 1012, false, 99},  // the last turn repeats
-      {9, 2, 0, true, 0},       // a single turn repeats too
-      {10, 3, 1012, false, 99}, // no condition met: the plain lines
+      {5, 1, 0, false, 0},       // first turn
+      {6, 2, 0, true, 0},        // the condition, whatever the other turns
+      {7, 1, 1012, false, 99},   // second turn
+      {8, 1, 1012, false, 99},   // the last turn repeats
+      {9, 2, 0, true, 0},        // a single turn repeats too
+      {10, 3, 1012, false, 99},  // no condition met: the plain lines
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -239,6 +239,100 @@ TEST(DevServerScenarioTest, ABadScenarioStopsTheServerWithTheLine) {
   testsupport::DevServerProcess server({"--scenario", path});
   EXPECT_FALSE(server.running());
   EXPECT_NE(server.output().find("line 1: block is not a msg.login_reply"), std::string::npos)
+      << server.output();
+}
+
+}  // namespace
+
+namespace {
+
+// The raid of the default scenario: a pick, the start, the end record (its
+// summary logged) and the purchases of the battle screen.
+TEST_F(DevServerTest, RaidPickStartEndAndPurchases) {
+  ASSERT_TRUE(server.running()) << server.output();
+  RecordingReceiver receiver;
+  // Replies reach the screens only within a session.
+  IPublicData::setSessionIdentity(1, "s");
+  ComService* service = ComService::ShareComService();
+  ASSERT_TRUE(service->StartComm("127.0.0.1", server.gamePort()));
+  msg::pick_enemy_random_send pick;
+  pick.set_uid(1);
+  pick.set_session("s");
+  pick.set_type(2);
+  service->SendCmd(40, Encode(pick));
+  msg::start_attack_enemy_send start;
+  start.set_uid(1);
+  start.set_session("s");
+  start.set_enemy_id(150);
+  start.set_type(0);
+  service->SendCmd(41, Encode(start));
+  msg::end_attack_enemy_send end;
+  end.set_uid(1);
+  end.set_session("s");
+  msg::battle_end_info* info = end.mutable_info();
+  info->set_star(2);
+  info->set_percent(60);
+  info->mutable_replay()->set_time_cost(100);
+  msg::troop_send* troop = info->mutable_replay()->add_troops();
+  troop->set_uid(1);
+  troop->set_id(20001);
+  troop->set_lv(1);
+  for (int type : {0, 3}) {
+    msg::entity_action* a = troop->add_action_list();
+    a->set_time(150);
+    a->set_type(type);
+    a->set_posx(1);
+    a->set_posy(2);
+  }
+  service->SendCmd(42, Encode(end));
+  msg::buy_hit_send hit;
+  hit.set_uid(1);
+  hit.set_session("s");
+  service->SendCmd(43, Encode(hit));
+  msg::clear_skill_cd_send clear;
+  clear.set_uid(1);
+  clear.set_session("s");
+  clear.set_skill_id(8);
+  clear.set_skill_lv(1);
+  service->SendCmd(49, Encode(clear));
+  ASSERT_TRUE(pumpUntil([&] { return receiver.msgs.size() >= 5; })) << server.output();
+  EXPECT_EQ(receiver.cmds(), (std::vector<int>{40, 41, 42, 43, 49}));
+
+  msg::pick_enemy_random_reply picked;
+  ASSERT_TRUE(picked.ParseFromString(receiver.msgs[0].body));
+  EXPECT_EQ(picked.reply().err_no(), 0);
+  const msg::battle_start_info& record = picked.battle_info();
+  EXPECT_EQ(record.type(), 0);
+  EXPECT_GT(record.def_user().uid(), 100);
+  EXPECT_EQ(record.map_index(), 1);
+  EXPECT_EQ(record.attack_general_size(), 0);
+  EXPECT_EQ(record.def_general_size(), 0);
+  ASSERT_EQ(record.atk_troops_size(), 1);
+  EXPECT_EQ(record.atk_troops(0).num(), 10);
+  int stores = 0, walls = 0, headquarters = 0, turrets = 0;
+  for (const msg::build_info& b : record.builds()) {
+    headquarters += b.type() == 10000;
+    stores += b.type() == 10002 || b.type() == 10004;
+    walls += b.type() == 30000;
+    turrets += b.type() == 30001;
+  }
+  EXPECT_EQ(headquarters, 1);
+  EXPECT_EQ(stores, 2);
+  EXPECT_EQ(turrets, 1);
+  EXPECT_GE(walls, 2);
+
+  msg::end_attack_enemy_reply ended;
+  ASSERT_TRUE(ended.ParseFromString(receiver.msgs[2].body));
+  EXPECT_EQ(ended.reward().resource().gold(), 1100);
+  EXPECT_EQ(ended.reward().res_plus(), 10);
+  for (size_t i : {1u, 3u, 4u}) {
+    msg::buy_hit_reply plain;  // the three share their layout: a reply only
+    ASSERT_TRUE(plain.ParseFromString(receiver.msgs[i].body));
+    EXPECT_EQ(plain.reply().err_no(), 0);
+  }
+  EXPECT_NE(server.output().find(
+                "devserver: end record stars 2 percent 60 time_cost 100 records 1 deaths 1"),
+            std::string::npos)
       << server.output();
 }
 

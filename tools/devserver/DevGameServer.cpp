@@ -117,6 +117,16 @@ void DevGameServer::handle(int fd, int connection, int cmd, const std::string& b
   engine::log("devserver: %d <- %d %s", connection, cmd,
               type.empty() ? (std::to_string(body.size()) + " bytes").c_str()
                            : DevScenario::describe(type, body).c_str());
+  if (cmd == 42) {
+    msg::end_attack_enemy_send end;
+    if (end.ParseFromString(body)) {
+      engine::log("devserver: end record %s", endSummary(end.info()).c_str());
+      std::lock_guard<std::mutex> lock(stateLock_);
+      lastEnd_ = end.info();
+    } else {
+      engine::log("devserver: end record of %zu bytes does not parse", body.size());
+    }
+  }
   int uid;
   std::string session;
   msg::resource_info resources;
@@ -171,4 +181,31 @@ bool DevGameServer::sendFrame(int fd, int cmd, const std::string& body, bool pus
                             "\r\ncommand:" + std::to_string(cmd) +
                             "\r\ncontent_length:" + std::to_string(body.size()) + "\r\n\r\n" + body;
   return WriteAll(fd, frame);
+}
+
+msg::battle_end_info DevGameServer::lastEndRecord() const {
+  std::lock_guard<std::mutex> lock(stateLock_);
+  return lastEnd_;
+}
+
+std::string DevGameServer::endSummary(const msg::battle_end_info& record) {
+  const msg::replay_info& replay = record.replay();
+  int records = 0;
+  int deaths = 0;
+  auto count = [&](const google::protobuf::RepeatedPtrField<msg::troop_send>& list) {
+    for (const msg::troop_send& t : list) {
+      ++records;
+      for (const msg::entity_action& a : t.action_list()) deaths += a.type() == 3;
+    }
+  };
+  count(replay.troops());
+  count(replay.bosses());
+  count(replay.attack_support());
+  for (const msg::build_send& b : replay.builds()) {
+    for (const msg::entity_action& a : b.action_list()) deaths += a.type() == 3;
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "stars %d percent %d time_cost %d records %d deaths %d",
+                record.star(), record.percent(), replay.time_cost(), records, deaths);
+  return text;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DevScenario.h"
+#include "messages/msg.pb.h"
 
 class DevGameServer {
  public:
@@ -26,6 +27,13 @@ class DevGameServer {
   // Accepts and serves until stop(); call from one thread.
   void run();
   void stop() { stop_.store(true); }
+  // The last battle end record received (command 42), so a later reply can
+  // hand a fought battle's report back; empty before the first.
+  msg::battle_end_info lastEndRecord() const;
+  // "stars S percent P time_cost T records R deaths D" of an end record:
+  // R the troop, boss and support records, D the death steps in them and in
+  // the building records.
+  static std::string endSummary(const msg::battle_end_info& record);
 
  private:
   void serve(int fd, int connection);
@@ -38,11 +46,12 @@ class DevGameServer {
   std::atomic<bool> stop_{false};
   std::vector<std::thread> clients_;
 
-  std::mutex stateLock_;
+  mutable std::mutex stateLock_;
   int uid_ = 0;
   int nextUid_ = 10001;
   std::string session_;
   int logins_ = 0;
   msg::resource_info resources_;
   DevScenario::Turns turns_;
+  msg::battle_end_info lastEnd_;
 };

@@ -1,0 +1,67 @@
+#pragma once
+// The live half of the replay round trip: a HeadlessBattle scenario fought
+// on the real raid screen (CBattleLayer) under touches at a fixed frame time,
+// its end record taken from the end command (42) that the test game server
+// received over the real session.
+//
+//   LiveBattle live(scene, frames, touch, server);
+//   msg::battle_end_info end = live.fight(scenario, 150);
+//   EXPECT_TRUE(LiveBattle::playbackFaults(end, live.startRecord()).empty());
+//
+// The caller provides what the attack screen reads: the running scene with
+// the StartRecordBuilder tables (units, buildings, soldiers, VIP), the
+// player's identity and a session connected to `server`. The start record
+// maps the scenario's buildings to stores, its turrets to turrets, its walls
+// to wall pieces and its wave to troops of one kind; the wave is placed in
+// its order, one touch per troop on its tile. Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "messages/msg.pb.h"
+#include "support/HeadlessBattle.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace testsupport {
+
+class FrameStepper;
+class GameTestServer;
+class TouchInjector;
+
+class LiveBattle {
+ public:
+  LiveBattle(engine::Scene* scene, FrameStepper& frames, TouchInjector& touch,
+             GameTestServer& server);
+
+  // The raid start record of a scenario for a defender.
+  static msg::battle_start_info startRecordOf(const HeadlessBattle::Scenario& scenario,
+                                              int defenderUid);
+  // Fights the scenario to its end (until the end command is out, at most
+  // the battle time and the 1 s end step) with frames of the scenario's
+  // frame time, and returns the end record the server got. A record that
+  // did not arrive is empty (and a test failure is reported).
+  msg::battle_end_info fight(const HeadlessBattle::Scenario& scenario, int defenderUid);
+  const msg::battle_start_info& startRecord() const { return start_; }
+
+  // The record as text, one field per line, for golden comparisons.
+  static std::string dump(const msg::battle_end_info& record);
+  // What keeps a record from playing back: entity ids used twice, a troop
+  // record not starting with its one placement at or below 180 on a map
+  // tile, a death that is not its record's last step or a second death, a
+  // build record naming no building of the start record. Empty when none.
+  static std::vector<std::string> playbackFaults(const msg::battle_end_info& record,
+                                                 const msg::battle_start_info& start,
+                                                 int mapWidth = 40, int mapHeight = 40);
+
+ private:
+  engine::Scene* scene_;
+  FrameStepper& frames_;
+  TouchInjector& touch_;
+  GameTestServer& server_;
+  msg::battle_start_info start_;
+};
+
+}  // namespace testsupport
