@@ -15,6 +15,8 @@
 
 #include "StartupFixture.h"
 #include "base/CBaseLayer.h"
+#include "base/CBuildingMenu.h"
+#include "battlesim/CTileMap.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CUnitMgr.h"
@@ -76,6 +78,41 @@ class EndToEndTest : public StartupTest {
   static size_t unitsOfKind(int kind) {
     CUnitMgr* units = CUnitMgr::getUnitMgr();
     return units != nullptr ? units->getEntityByNameID(kind).size() : 0;
+  }
+  // Enters the game and waits for the sample base to stand whole, then
+  // closes the login notices and the attack notice and silences the first
+  // task's talk, which would take the taps meant for the base.
+  CBaseLayer* reachTheLoadedBase(CGameApp& app, const std::string& puid) {
+    enterTheGame(app, puid);
+    if (::testing::Test::HasFatalFailure()) return nullptr;
+    if (!pumpUntil([&] {
+          return playerUnits() == 11 && CBaseLayer::getBaseLayer() != nullptr &&
+                 CBaseLayer::getBaseLayer()->areMapTouchesOn();
+        })) {
+      ADD_FAILURE() << playerUnits() << " units\n" << server.output();
+      return nullptr;
+    }
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!pumpUntil([&] { return scene->getChildByName(CLoginNoticesLayer::kName); })) {
+      ADD_FAILURE() << "no login notices";
+      return nullptr;
+    }
+    auto* notices =
+        dynamic_cast<CLoginNoticesLayer*>(scene->getChildByName(CLoginNoticesLayer::kName));
+    touch.tapNode(engine::ui::Helper::seekWidgetByName(notices->getPanel(), "clost_btn"));
+    frames.step();
+    touch.tap(engine::Vec2(640, 360));
+    frames.step();
+    if (engine::Node* talk = scene->getChildByTag(1027)) talk->removeFromParent();
+    return CBaseLayer::getBaseLayer();
+  }
+  // Presses the open menu's item as a finished touch.
+  static void pressMenuItem(int item) {
+    CBuildingMenu* menu = CBuildingMenu::getMenu();
+    ASSERT_NE(menu, nullptr);
+    engine::Node* button = menu->getChildByTag(item);
+    ASSERT_NE(button, nullptr) << item;
+    menu->selectItemEvent(button, engine::ui::Widget::TouchEventType::ENDED);
   }
   testsupport::DevServerProcess server;
 };
@@ -340,6 +377,73 @@ TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsRea
   ASSERT_TRUE(pumpUntil([&] { return server.output().find("-> 19 ") != std::string::npos; }))
       << server.output();
   EXPECT_EQ(server.output().find("cannot build"), std::string::npos) << server.output();
+}
+
+TEST_F(EndToEndTest, ASelectedBuildingShowsItsMenuTheProducerCollectsAndTheWallRowTurns) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-menu");
+  ASSERT_NE(base, nullptr);
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  auto buildingOf = [&](int id) { return dynamic_cast<CBuildingUnit*>(units->getEntityByID(id)); };
+
+  // The store (entity 103) shows its menu, information first.
+  CBuildingUnit* store = buildingOf(103);
+  ASSERT_NE(store, nullptr);
+  base->setUnitSelect(store);
+  frames.step();
+  CBuildingMenu* menu = CBuildingMenu::getMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->getBuilding(), store);
+  EXPECT_EQ(menu->getNameID(), 10002);
+  EXPECT_NE(menu->getChildByTag(0), nullptr);
+
+  // The producer (entity 102, steel stored): selecting it collects at once
+  // when it shows its collect tip, else its menu's collect item does; either
+  // way the server hears 20 for it.
+  CBuildingUnit* producer = buildingOf(102);
+  ASSERT_NE(producer, nullptr);
+  EXPECT_EQ(server.output().find("<- 20 "), std::string::npos);
+  base->setUnitSelect(producer);
+  frames.step();
+  if (CBuildingMenu::getMenu() != nullptr &&
+      CBuildingMenu::getMenu()->getBuilding() == producer) {
+    pressMenuItem(3);
+  }
+  ASSERT_TRUE(pumpUntil([&] { return server.output().find("-> 20 ") != std::string::npos; }))
+      << server.output();
+  std::string out = server.output();
+  const size_t collect = out.find("<- 20 msg.get_resource_send");
+  ASSERT_NE(collect, std::string::npos) << out;
+  EXPECT_NE(out.find("id: 102", collect), std::string::npos) << out;
+  EXPECT_NE(out.find("-> 20 msg.get_resource_reply"), std::string::npos) << out;
+
+  // The middle wall piece of the row of five (entities 105..109 at x 10..14,
+  // y 10): item 13 selects the row and gives way to item 14, which turns the
+  // row a quarter about its middle piece.
+  CTileMap* map = CTileMap::getTileMap();
+  ASSERT_NE(map, nullptr);
+  std::vector<CBuildingUnit*> row;
+  for (int id = 105; id <= 109; ++id) {
+    row.push_back(buildingOf(id));
+    ASSERT_NE(row.back(), nullptr) << id;
+    EXPECT_EQ(map->convertMapToTileCoord(row.back()->getPosition()),
+              engine::Vec2(static_cast<float>(id - 95), 10))
+        << id;
+  }
+  base->setUnitSelect(row[2]);
+  frames.step();
+  ASSERT_NE(CBuildingMenu::getMenu(), nullptr);
+  ASSERT_EQ(CBuildingMenu::getMenu()->getBuilding(), row[2]);
+  pressMenuItem(13);
+  EXPECT_EQ(CBuildingMenu::getMenu()->getWallRow(), row);
+  EXPECT_EQ(CBuildingMenu::getMenu()->getChildByTag(13), nullptr);
+  EXPECT_EQ(base->getSelectUnits(), row);
+  pressMenuItem(14);
+  frames.step();
+  for (size_t i = 0; i < row.size(); ++i)
+    EXPECT_EQ(map->convertMapToTileCoord(row[i]->getPosition()),
+              engine::Vec2(12, 8.f + static_cast<float>(i)))
+        << i;
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "StartupFixture.h"
+#include "base/AttackTipLayer.h"
 #include "base/CBaseLayer.h"
+#include "data/CBuildingData.h"
+#include "data/CUnitConfig.h"
 #include "data/CMsgTxt.h"
 #include "data/CResList.h"
 #include "data/ConfigTableSet.h"
@@ -109,6 +112,44 @@ TEST_P(HomeBaseLayoutTest, TheWholeHudIsInItsSheetsAndOnTheScreen) {
       base->getUILayout(), engine::Rect(0, 0, visible.width, visible.height));
   EXPECT_TRUE(offScreen.empty()) << ::testing::PrintToString(offScreen);
   IPublicData::m_nVipLv = 0;
+}
+
+TEST_P(HomeBaseLayoutTest, TheBuildingMenuTheAttackTipAndTheFortressFindTheirPictures) {
+  // Every button the building menu can show is in the sheets the base
+  // preloads.
+  const char* const menuPictures[] = {
+      "gncd_jzxx_btn.png", "gncd_ljwc_btn.png", "gncd_acc_btn.png",   "gncd_qx_btn.png",
+      "gncd_jzsj_btn.png", "gncd_cjhj_btn.png", "gncd_cjgt_btn.png",  "building_collect_atomic.png",
+      "gncd_dwsc_btn.png", "building_skill.png", "gncd_dwsj_btn.png", "gncd_qqzy_btn.png",
+      "gncd_jt_btn.png",   "gncd_boss_sj_btn.png", "building_skilllvup.png", "gncd_mjss_btn.png",
+      "gncd_mjpy_btn.png", "gncd_cqkx_btn.png", "gncd_cqxz_btn.png"};
+  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+  for (const char* picture : menuPictures)
+    EXPECT_NE(frames->getSpriteFrameByName(picture), nullptr) << picture;
+
+  // The under-attack tip loads its own sheet: its box and both pictures.
+  for (int kind : {0, 1}) {
+    AttackTipLayer* tip = AttackTipLayer::create();
+    ASSERT_NE(tip, nullptr);
+    tip->setCD(5, kind);
+    EXPECT_EQ(tip->getPicture(), kind == 0 ? "zcts.png" : "gdts.png");
+    EXPECT_NE(testsupport::findByName(tip, tip->getPicture()), nullptr);
+    tip->removeFromParent();
+  }
+  EXPECT_EQ(log.count("no sprite frame named"), 0u);
+
+  // The legion fortress: its table row, its entity and its pictures.
+  CBuildingData* buildings = CBuildingData::getBuildingData();
+  ASSERT_NE(buildings, nullptr);
+  EXPECT_EQ(buildings->getNameById(10013), "Legion Fortress");
+  CUnitConfig* units = CUnitConfig::getUnitConfig();
+  ASSERT_NE(units, nullptr);
+  EXPECT_EQ(units->GetUnitType(10013), 0);
+  std::string sheet;
+  ASSERT_TRUE(units->GetUnitFrame(10013, sheet));
+  frames->addSpriteFramesWithFile(sheet);
+  EXPECT_NE(frames->getSpriteFrameByName("jz_10013_1.png"), nullptr);
+  EXPECT_NE(frames->getSpriteFrameByName("jz_10013_ruin_1.png"), nullptr);
 }
 
 // The classes of the sample login configuration.
