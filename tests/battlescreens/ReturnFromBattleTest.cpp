@@ -146,6 +146,9 @@ TEST_F(ReturnFromBattle, RankChangeShowsTheMedalScreenFirstAndReturnsWhenItClose
   // More touches meanwhile start nothing.
   tap();
   EXPECT_EQ(scene->getChildByTag(LAYER_TAG_TRANSITION), nullptr);
+  int medals = 0;
+  for (engine::Node* child : scene->getChildren()) medals += dynamic_cast<CMedalLayer*>(child) ? 1 : 0;
+  EXPECT_EQ(medals, 1);
   medal->close();
   EXPECT_NE(scene->getChildByTag(LAYER_TAG_TRANSITION), nullptr);
   frames.advance(2.0);
