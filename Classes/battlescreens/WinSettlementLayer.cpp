@@ -305,6 +305,17 @@ void WinSettlementLayer::setReward(const msg::end_attack_reward& reward) {
   }
 }
 
+void WinSettlementLayer::offerReturn() {
+  if (m_bHasReward || m_bMayLeave) return;
+  engine::log("WinSettlementLayer::offerReturn: no reward, return offered");
+  m_bMayLeave = true;
+  engine::ui::Text* leave = text(CMsgTxt::getMsgTxt(kLeaveText), 36);
+  leave->setName("zdjs_back_btn1");
+  leave->setPosition(keyPos("zdjs_back_btn1"));
+  m_pRoot->addChild(leave);
+  leave->runAction(blinkForEver());
+}
+
 engine::Sprite* WinSettlementLayer::createRes(int type, int amount, int extra,
                                               const engine::Vec2& pos) {
   engine::Sprite* icon = frame(ShareFunction::getResourcePicName(type));

@@ -54,6 +54,9 @@ class WinSettlementLayer : public engine::Layer {
   void setPreRank(int rank);
   // Builds the reward items and starts the sequence; once per settlement.
   void setReward(const msg::end_attack_reward& reward);
+  // The end reply failed: no reward will come, so the screen shows its leave
+  // text and lets the player return without one. Nothing once a reward came.
+  void offerReturn();
   void setTip(const std::string& text) { m_sTip = text; }
   void setBossEx(bool on) { m_bBossEx = on; }
   std::string getTip() const;
