@@ -8,6 +8,7 @@
 
 #include "BattleScreenKit.h"
 #include "battlescreens/WinSettlementLayer.h"
+#include "battlesim/CBattleRandom.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "session/CTransitionLayer.h"
@@ -244,6 +245,12 @@ TEST_F(Settlement, TipIsTheStoredTextOrOneOfEightTexts) {
     const std::string tip = s->getTip();
     EXPECT_NE(std::find(texts.begin(), texts.end(), tip), texts.end()) << tip;
   }
+  // The pick leaves the battle's sequence where it was.
+  CBattleRandom::seed(42);
+  const int expected = CBattleRandom::rand();
+  CBattleRandom::seed(42);
+  for (int i = 0; i < 5; ++i) s->getTip();
+  EXPECT_EQ(CBattleRandom::rand(), expected);
   s->setTip("boss tip");
   EXPECT_EQ(s->getTip(), "boss tip");
 }
