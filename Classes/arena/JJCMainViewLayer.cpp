@@ -3,6 +3,8 @@
 #include "data/IPublicData.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
+#include "widgets/LayerTag.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 
 namespace {
@@ -45,4 +47,9 @@ void JJCMainViewLayer::tickChallengeCd(float) {
 
 engine::Node* JJCMainViewLayer::getUINode(int a, int b) {
   return ShareFunction::getChildByTags(this, a, b);
+}
+
+JJCMainViewLayer* JJCMainViewLayer::create() {
+  return ScreenOpener::addToRunningScene(engine::createNode<JJCMainViewLayer>(), LAYER_TAG_JJC_MAIN,
+                                         LAYER_TAG_JJC_MAIN, "JJCMainViewLayer");
 }

@@ -7,10 +7,14 @@
 // screen's layout; until they are built each stays null and drawing it is
 // skipped. Main thread only.
 
+#include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 
 class JJCMainViewLayer : public engine::Layer {
  public:
+  // Opens the screen: adds it to the running scene under tag 1018 and its
+  // name. Null without a running scene.
+  static JJCMainViewLayer* create();
   // The running scene's child named "JJCMainViewLayer", or null.
   static JJCMainViewLayer* getJJCMainViewLayer();
 
@@ -32,6 +36,7 @@ class JJCMainViewLayer : public engine::Layer {
   engine::Node* getUINode(int a, int b);
 
  protected:
+  friend struct engine::Creator;
   JJCMainViewLayer() = default;
 
   // One second of cool-down passed.

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The medal screen.
 //
 // So far only its opening, which the home base's HUD uses: create() adds
@@ -10,6 +11,13 @@ class CMedalLayer : public engine::Layer {
  public:
   // Null without a running scene.
   static CMedalLayer* create();
+  // The medal screen after a rank change: shows the rank before, adds itself
+  // to the running scene and runs `onClose` when it closes. Null without a
+  // running scene.
+  static CMedalLayer* createWithPreLv(int rank, const std::function<void()>& onClose);
+  int getPreRank() const { return m_nPreRank; }
+  // Removes the screen; the close callback runs once.
+  void close();
   // Guide hook: the screen's child tagged `a`, or its child tagged `b`
   // (the screen's widgets are not built yet).
   engine::Node* getUINode(int a, int b);
@@ -17,4 +25,8 @@ class CMedalLayer : public engine::Layer {
  protected:
   friend struct engine::Creator;
   CMedalLayer() = default;
+
+ private:
+  int m_nPreRank = 0;
+  std::function<void()> m_onClose;
 };

@@ -322,8 +322,12 @@ void IMsgHandler::onSettlement(int cmd, const void* data, int len) {
   if (!parse(cmd, reply, data, len)) return;
   if (cmd == 293) reply.mutable_reward()->mutable_resource()->set_rank_point(reply.score());
   if (reply.reply().err_no() != 0) {
-    // Only the open settlement screen reports failures, as before.
-    if (WinSettlementLayer::getWinSettlementLayer() != nullptr) succeeded(reply);
+    // Only the open settlement screen reports failures; it would otherwise
+    // wait for a reward that never comes.
+    if (WinSettlementLayer* screen = WinSettlementLayer::getWinSettlementLayer()) {
+      succeeded(reply);
+      screen->offerReturn();
+    }
     return;
   }
   int preLv = 0;

@@ -14,6 +14,7 @@
 #include "arena/JJCRankLayer.h"
 #include "base/CBaseLayer.h"
 #include "battlescreens/WinSettlementLayer.h"
+#include "engine/ui/Layout.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
@@ -450,6 +451,17 @@ TEST_F(MsgHandler, CommandsTable) {
            t.deliver(cmd, r);
            EXPECT_FALSE(WinSettlementLayer::hasPending());
          }
+       }},
+      {"42 failed: the open screen offers the return without a reward",
+       [](MsgHandler& t) {
+         WinSettlementLayer* screen = WinSettlementLayer::create();
+         msg::end_attack_enemy_reply r;
+         r.mutable_reply()->set_err_no(7);
+         t.deliver(42, r);
+         EXPECT_FALSE(screen->hasReward());
+         EXPECT_TRUE(screen->mayLeave());
+         EXPECT_NE(screen->getRoot()->getChildByName("zdjs_back_btn1"), nullptr);
+         screen->removeFromParent();
        }},
       {"293 score becomes rank points",
        [](MsgHandler& t) {
