@@ -7,6 +7,7 @@
 
 #include "battlescreens/BattleType.h"
 #include "battlescreens/CBattleLayer.h"
+#include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/CTileMap.h"
 #include "data/IPublicData.h"
 #include "engine/scene/Scene.h"
@@ -57,6 +58,11 @@ msg::battle_end_info LiveBattle::fight(const HeadlessBattle::Scenario& scenario,
     for (const auto& f : server_.frames()) n += f.cmd == 42;
     return n;
   }();
+  // A battle fought before leaves its settlement (which swallows touches and
+  // holds its battle screen) and that screen with its map: both go first.
+  if (WinSettlementLayer* settlement = WinSettlementLayer::getWinSettlementLayer())
+    settlement->removeFromParent();
+  if (engine::Node* old = scene_->getChildByTag(CBattleLayer::kTag)) old->removeFromParent();
   CBattleLayer* battle = CBattleLayer::create();
   EXPECT_NE(battle, nullptr);
   if (battle == nullptr) return {};
