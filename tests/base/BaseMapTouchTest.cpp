@@ -119,6 +119,21 @@ TEST_F(BaseMapTouch, AGroupWithOnePieceOnATakenTileGoesBackAndSendsNothing) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(tileOf(row[i]), Vec2(10 + static_cast<float>(i), 10));
 }
 
+TEST_F(BaseMapTouch, AGrabbedBuildingThatGoesMidTouchIsLetGo) {
+  CBuildingUnit* yard = building(kPlayer, 10002, 1, Vec2(10, 10));
+  base->setUnitSelect(yard);
+  const Vec2 from = screenOf(Vec2(10, 10));
+  touch.began(0, from);
+  mgr->removeUnit(yard);
+  frames.step();
+  // The move no longer drags anything: it pans, and the release sends nothing.
+  touch.moved(0, from + Vec2(20, 0));
+  EXPECT_NE(screenOf(Vec2(10, 10)), from) << "the map panned";
+  touch.ended(0, from + Vec2(20, 0));
+  EXPECT_TRUE(sent(33).empty());
+  EXPECT_TRUE(base->getSelectUnits().empty());
+}
+
 TEST_F(BaseMapTouch, ATileMeansTheBuildingOnItElseANearWallPiece) {
   struct Case {
     std::vector<Vec2> walls;  // offsets from the tapped tile
