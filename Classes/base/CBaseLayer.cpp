@@ -265,14 +265,6 @@ void CBaseLayer::registerMapTouches() {
   dispatcher->addEventListenerWithSceneGraphPriority(multi, this);
 }
 
-// The map's touch handling (selection, dragging, panning, zoom) comes with
-// the base map's own code; until then a touch is taken and ignored.
-bool CBaseLayer::onTouchBegan(engine::Touch*, engine::Event*) { return !m_bTouchDisabled; }
-void CBaseLayer::onTouchMoved(engine::Touch*, engine::Event*) {}
-void CBaseLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
-void CBaseLayer::onTouchesMoved(const std::vector<engine::Touch*>&, engine::Event*) {}
-void CBaseLayer::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
-
 void CBaseLayer::updatePlayMusic(float) { ShareFunction::MusicPlay(kBaseMusic); }
 
 bool CBaseLayer::compareCard(const msg::acc_card& a, const msg::acc_card& b) {
@@ -350,16 +342,6 @@ void CBaseLayer::updateShopNum() {
                                                      : std::to_string(m_nShopCanBuildNum));
 }
 
-void CBaseLayer::touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-  if (type != engine::ui::Widget::TouchEventType::ENDED) return;
-  auto* node = dynamic_cast<engine::Node*>(sender);
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (node == nullptr || units == nullptr) return;
-  const int id = static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-  if (auto* building = dynamic_cast<CBuildingUnit*>(units->getEntityByID(id)))
-    building->collectResource(false);
-}
-
 void CBaseLayer::reportProgress(float amount) {
   if (CLoadingLayer* loading = CLoadingLayer::getLoadingLayer()) loading->setProgress(amount);
 }
@@ -377,15 +359,6 @@ void CBaseLayer::showLoginThreeLayer(int kind) {
     return;
   }
   if ((kind == 2 || kind == 3) && IPublicData::b_BeAttacked) AttackLayer::create();
-}
-
-void CBaseLayer::onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event*) {
-  if (code != engine::EventKeyboard::KeyCode::KEY_BACK) return;
-  // While the loading screen is up its own back-key rule holds.
-  if (CLoadingLayer::getLoadingLayer() != nullptr) return;
-  engine::UserDefault::getInstance()->setIntegerForKey(
-      "offline_time", static_cast<int>(engine::Clock::wallSeconds()));
-  PlatformBridge::getInstance()->doSdkQuit(true);
 }
 
 // The task jumps, as far as the base map's own code is built: the camera,

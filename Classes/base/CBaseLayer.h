@@ -179,8 +179,9 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Logs in again at once (command 10, no uid or session); the delay is not
   // used. The under-attack lock calls it when its time is up.
   void delayReLogin(float seconds);
-  // Touch handler of a building's collect tip: an ended touch collects the
-  // building named by the sender's user data (an entity id).
+  // Touch handler of a building's collect tip: an ended touch selects the
+  // building named by the sender's user data (an entity id), which collects
+  // its resources; nothing while a new building is being placed.
   void touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
   // Centres the map on a building of that kind in status 0; false when the
   // player has none (the map touch code that centres comes later).
@@ -199,6 +200,14 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
   void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
   bool areMapTouchesOn() const { return m_bMapTouchesOn; }
+  // The building a tile means: the one standing on it, else a wall piece at
+  // (x, y-1), (x-1, y-1) or (x-1, y), in that order of preference; null.
+  CBuildingUnit* trySelectUnit(const engine::Vec2& tile);
+  // Selects the building on the tile under a map point (or clears the
+  // selection); nothing while a new building is being placed.
+  void selectUnitByPosition(const engine::Vec2& mapPoint);
+  // The hold timer: 0.5 s after a touch began on a building it is selected.
+  void delaySelectUnit(float dt);
 
   // --- replies (CBaseLayerReplies.cpp) ---
   // Every command of the home base's index is parsed as its reply type; a
@@ -300,6 +309,9 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
 
   // Fields in the order of the screen's data model.
   CBuildingUnit* m_pTouchUnit = nullptr;
+  // The grabbed building's entity id: m_pTouchUnit is only trusted while the
+  // unit manager still knows this id.
+  int m_nTouchUnitID = 0;
   std::vector<int> m_vecSelectUnits;  // entity ids
   std::vector<engine::Vec2> m_vecTouchTiles;
   std::vector<engine::Node*> m_vecButtonList;

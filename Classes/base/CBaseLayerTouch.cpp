@@ -1,0 +1,259 @@
+// The home base map under the player's fingers: a hold or a tap selects a
+// building, a drag moves the selection and commits the move (33), a drag on
+// free ground pans, two fingers zoom; the collect bubble and the back key.
+//
+// One touch at a time: m_vTouchPos is where it is, m_pTouchUnit the building
+// it grabbed, m_bMoved whether it panned (its release then taps nothing).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "base/BaseRequests.h"
+#include "base/CBaseLayer.h"
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "data/IPublicData.h"
+#include "engine/core/Clock.h"
+#include "engine/events/Touch.h"
+#include "engine/storage/UserDefault.h"
+#include "messages/msg.pb.h"
+#include "session/CLoadingLayer.h"
+#include "session/PlatformBridge.h"
+
+using baserequests::Send;
+using baserequests::WithIdentity;
+
+namespace {
+
+constexpr int kWallPiece = 30000;
+constexpr float kHoldSeconds = 0.5f;
+constexpr float kPanThreshold = 5;
+constexpr float kGrabbedPanThreshold = 2;
+constexpr float kGrabRadiusTiles = 2;
+
+CBuildingUnit* buildingById(int entityId) {
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (units == nullptr || entityId <= 0) return nullptr;
+  return dynamic_cast<CBuildingUnit*>(units->getEntityByID(entityId));
+}
+
+engine::SEL_SCHEDULE holdTimer() {
+  return static_cast<engine::SEL_SCHEDULE>(&CBaseLayer::delaySelectUnit);
+}
+
+}  // namespace
+
+CBuildingUnit* CBaseLayer::trySelectUnit(const engine::Vec2& tile) {
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (units == nullptr) return nullptr;
+  if (CBuildingUnit* standing = units->getBuildingByTile(tile)) return standing;
+  // A wall piece is drawn taller than its tile: taps just below and right of
+  // it mean it. dx = 0 is tried last so that its find wins over dx = -1.
+  CBuildingUnit* found = nullptr;
+  for (int dx = -1; dx <= 0; ++dx) {
+    for (int dy = -1; dy <= 0; ++dy) {
+      if (dx == 0 && dy == 0) continue;
+      CBuildingUnit* near =
+          units->getBuildingByTile(tile + engine::Vec2(static_cast<float>(dx), static_cast<float>(dy)));
+      if (near != nullptr && near->getNameID() == kWallPiece) {
+        found = near;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+void CBaseLayer::selectUnitByPosition(const engine::Vec2& mapPoint) {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr || m_bBuildCreating) return;
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  CBuildingUnit* building =
+      units != nullptr ? units->getBuildingByTile(map->convertMapToTileCoord(mapPoint)) : nullptr;
+  setUnitSelect(building);
+}
+
+void CBaseLayer::delaySelectUnit(float) {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return;
+  if (CBuildingUnit* building = trySelectUnit(map->getTileCoordByScreen(m_vTouchPos)))
+    setUnitSelect(building);
+}
+
+bool CBaseLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
+  if (m_bTouchDisabled) return true;
+  m_vTouchPos = touch->getLocation();
+  m_pTouchUnit = nullptr;
+  m_nTouchUnitID = 0;
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return true;
+  const engine::Vec2 tile = map->getTileCoordByScreen(m_vTouchPos);
+  const std::vector<CBuildingUnit*> selected = getSelectUnits();
+  if (CBuildingUnit* unit = trySelectUnit(tile)) {
+    // While a new building is placed only that building may be grabbed.
+    if (m_bBuildCreating && (selected.empty() || selected.front() != unit)) return true;
+    m_pTouchUnit = unit;
+    m_nTouchUnitID = unit->getEntityID();
+    scheduleOnce(holdTimer(), kHoldSeconds);
+    return true;
+  }
+  for (CBuildingUnit* building : selected) {
+    const engine::Vec2 at = map->convertMapToTileCoord(building->getPosition());
+    if (at.distance(tile) < kGrabRadiusTiles) {
+      m_pTouchUnit = building;
+      m_nTouchUnitID = building->getEntityID();
+      break;
+    }
+  }
+  return true;
+}
+
+void CBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
+  if (m_bTouchDisabled) return;
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return;
+  engine::Vec2 delta = touch->getDelta();
+  // A grabbed building that has gone since the touch began is let go.
+  m_pTouchUnit = buildingById(m_nTouchUnitID);
+  if (m_pTouchUnit == nullptr) {
+    m_nTouchUnitID = 0;
+    if (m_bHold || (std::fabs(delta.x) <= kPanThreshold && std::fabs(delta.y) <= kPanThreshold)) {
+      m_vTouchPos = touch->getLocation();
+      return;
+    }
+    unschedule(holdTimer());
+    m_bHold = false;
+    map->updatePosition(delta);
+    m_bMoved = true;
+    return;
+  }
+  unschedule(holdTimer());
+  m_bHold = false;
+  const engine::Vec2 target = map->getMapCoordByScreen(touch->getLocation());
+  const std::vector<CBuildingUnit*> selected = getSelectUnits();
+  if (m_bBuildCreating) {
+    if (!selected.empty() && selected.front() == m_pTouchUnit) moveBuildingUnit(m_pTouchUnit, target);
+    return;
+  }
+  if (std::find(selected.begin(), selected.end(), m_pTouchUnit) != selected.end()) {
+    const engine::Vec2 offset = target - m_pTouchUnit->getPosition();
+    bool all = true;
+    for (CBuildingUnit* building : selected) {
+      moveBuildingUnit(building, building->getPosition() + offset);
+      all = all && building->canBerth();
+    }
+    // One piece that cannot stand marks the whole group.
+    if (!all && selected.size() >= 2)
+      for (CBuildingUnit* building : selected) building->setBerth(false);
+    return;
+  }
+  if (std::fabs(delta.x) > kGrabbedPanThreshold && std::fabs(delta.y) > kGrabbedPanThreshold) {
+    map->updatePosition(delta);
+    m_bMoved = true;
+  }
+}
+
+void CBaseLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
+  if (m_bTouchDisabled || touches.size() < 2 || !getSelectUnits().empty()) return;
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return;
+  engine::Vec2 a = touches[0]->getLocation();
+  engine::Vec2 b = touches[1]->getLocation();
+  map->touchesMoved(a, b);
+  m_vecTouchTiles.clear();
+  for (engine::Touch* t : touches) m_vecTouchTiles.push_back(map->getTileCoordByScreen(t->getLocation()));
+}
+
+void CBaseLayer::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}
+
+void CBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
+  if (m_bTouchDisabled) return;
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return;
+  map->touchesEnded();
+  const engine::Vec2 tile = map->getTileCoordByScreen(touch->getLocation());
+  m_bHold = false;
+  unschedule(holdTimer());
+  auto finish = [this] {
+    m_bMoved = false;
+    m_pTouchUnit = nullptr;
+    m_nTouchUnitID = 0;
+  };
+  auto pinch = std::find(m_vecTouchTiles.begin(), m_vecTouchTiles.end(), tile);
+  if (pinch != m_vecTouchTiles.end()) {
+    // A lifted finger of a pinch taps nothing.
+    m_vecTouchTiles.erase(pinch);
+    finish();
+    return;
+  }
+  m_vecTouchTiles.clear();
+  if (m_bMoved) {
+    finish();
+    return;
+  }
+  CBuildingUnit* tapped = trySelectUnit(tile);
+  if (tapped != nullptr && tapped->getCamp() != IPublicData::m_nUID) {
+    finish();
+    return;
+  }
+  const std::vector<CBuildingUnit*> selected = getSelectUnits();
+  const bool several = selected.size() > 1;
+  CBuildingUnit* grabbed = buildingById(m_nTouchUnitID);
+  if (m_bBuildCreating) {
+    if (!selected.empty()) buildingBackPosition(selected.front(), several);
+  } else if (grabbed != nullptr) {
+    const bool isSelected = std::find(selected.begin(), selected.end(), grabbed) != selected.end();
+    if (isSelected && grabbed->isMoving()) {
+      bool all = true;
+      for (CBuildingUnit* building : selected) all = all && building->canBerth();
+      // Either every building ends its move where it stands, or all go back.
+      for (CBuildingUnit* building : selected) {
+        if (all)
+          building->moveEnd(several);
+        else
+          buildingBackPosition(building, several);
+      }
+      if (all) {
+        auto request = WithIdentity<msg::build_move_send>();
+        for (CBuildingUnit* building : selected) {
+          const engine::Vec2 at = map->convertMapToTileCoord(building->getPosition());
+          msg::move_struct* move = request.add_moves();
+          move->set_id(building->getEntityID());
+          move->set_type(building->getNameID());
+          move->set_posx(static_cast<int>(at.x));
+          move->set_posy(static_cast<int>(at.y));
+        }
+        Send(33, request);
+      }
+    } else if (tapped != nullptr) {
+      setUnitSelect(tapped);
+      map->showUnable(true);
+    }
+  } else {
+    setUnitSelect(tapped);
+    if (tapped != nullptr) map->showUnable(true);
+  }
+  finish();
+}
+
+void CBaseLayer::touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+  if (type != engine::ui::Widget::TouchEventType::ENDED) return;
+  auto* node = dynamic_cast<engine::Node*>(sender);
+  if (node == nullptr || m_bBuildCreating) return;
+  const auto id = static_cast<long long>(reinterpret_cast<intptr_t>(node->getUserData()));
+  if (id <= 0 || id > INT32_MAX) return;
+  if (CBuildingUnit* building = buildingById(static_cast<int>(id))) setUnitSelect(building);
+}
+
+void CBaseLayer::onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event*) {
+  if (code != engine::EventKeyboard::KeyCode::KEY_BACK &&
+      code != engine::EventKeyboard::KeyCode::KEY_BACKSPACE)
+    return;
+  // While the loading screen is up its own back-key rule holds.
+  if (CLoadingLayer::getLoadingLayer() != nullptr) return;
+  engine::UserDefault::getInstance()->setIntegerForKey(
+      "offline_time", static_cast<int>(engine::Clock::wallSeconds()));
+  PlatformBridge::getInstance()->doSdkQuit(true);
+}

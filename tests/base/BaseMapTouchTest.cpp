@@ -1,0 +1,216 @@
+// The home base map under injected touches, stepped frame by frame: a hold
+// selects at 0.5 s, a pan selects nothing, a drag commits one move (33), a
+// group with one piece on a taken tile goes back and sends nothing, the
+// tile-to-building rule of wall pieces, the collect bubble, the back keys
+// and the touch switch.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BaseMenuKit.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTouchAllAtOnce.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/storage/UserDefault.h"
+#include "engine/ui/Button.h"
+#include "support/TouchInjector.h"
+
+namespace {
+
+using basemenu::BaseMenuTest;
+using engine::Vec2;
+
+class BaseMapTouch : public BaseMenuTest {
+ protected:
+  BaseMapTouch() {
+    // The screen's own listeners come with its loading; these forward the
+    // same way.
+    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    auto* single = engine::EventListenerTouchOneByOne::create();
+    single->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
+      return base->onTouchBegan(t, e);
+    };
+    single->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { base->onTouchMoved(t, e); };
+    single->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { base->onTouchEnded(t, e); };
+    dispatcher->addEventListenerWithSceneGraphPriority(single, base);
+  }
+
+  // The screen point over a tile's centre (the map's screen mapping is affine).
+  Vec2 screenOf(Vec2 tile) {
+    const Vec2 target = map->convertTileToMapCoord(tile);
+    const Vec2 o = map->convertScreenToMapCoord(Vec2(0, 0));
+    const Vec2 ex = map->convertScreenToMapCoord(Vec2(1, 0)) - o;
+    const Vec2 ey = map->convertScreenToMapCoord(Vec2(0, 1)) - o;
+    const Vec2 d = target - o;
+    const float det = ex.x * ey.y - ex.y * ey.x;
+    return Vec2((d.x * ey.y - d.y * ey.x) / det, (ex.x * d.y - ex.y * d.x) / det);
+  }
+  Vec2 tileOf(CBuildingUnit* b) { return map->convertMapToTileCoord(b->getPosition()); }
+  std::vector<int> selectedIds() { return base->m_vecSelectUnits; }
+
+  testsupport::TouchInjector touch;
+};
+
+TEST_F(BaseMapTouch, AHoldSelectsAtFrameThirtyNotTwentyNine) {
+  CBuildingUnit* yard = building(kPlayer, 10002, 1, Vec2(10, 10));
+  touch.began(0, screenOf(Vec2(10, 10)));
+  frames.stepFrames(29);
+  EXPECT_TRUE(selectedIds().empty());
+  frames.step();
+  EXPECT_EQ(selectedIds(), std::vector<int>{yard->getEntityID()});
+  touch.ended(0, screenOf(Vec2(10, 10)));
+  EXPECT_EQ(selectedIds(), std::vector<int>{yard->getEntityID()});
+}
+
+TEST_F(BaseMapTouch, APanOnFreeGroundSelectsNothingOnRelease) {
+  CBuildingUnit* yard = building(kPlayer, 10002, 1, Vec2(10, 10));
+  const Vec2 start = screenOf(Vec2(20, 20));
+  const Vec2 yardBefore = screenOf(Vec2(10, 10));
+  touch.began(0, start);
+  touch.moved(0, start + Vec2(20, 0));
+  EXPECT_NE(screenOf(Vec2(10, 10)), yardBefore) << "the map panned";
+  // Released over the building: the touch panned, so nothing is tapped.
+  touch.ended(0, screenOf(Vec2(10, 10)));
+  frames.stepFrames(40);
+  EXPECT_TRUE(selectedIds().empty());
+  EXPECT_FALSE(yard->isMoving());
+  // Jitter within 5 points is no pan: the same release then taps it.
+  touch.began(0, start);
+  touch.moved(0, start + Vec2(5, 5));
+  touch.ended(0, screenOf(Vec2(10, 10)));
+  EXPECT_EQ(selectedIds(), std::vector<int>{yard->getEntityID()});
+}
+
+TEST_F(BaseMapTouch, OneDragOfASelectedBuildingSendsOneMove) {
+  CBuildingUnit* yard = building(kPlayer, 10002, 1, Vec2(10, 10));
+  base->setUnitSelect(yard);
+  touch.drag(screenOf(Vec2(10, 10)), screenOf(Vec2(12, 10)), 6);
+  EXPECT_EQ(tileOf(yard), Vec2(12, 10));
+  EXPECT_FALSE(yard->isMoving());
+  const auto moves = sent(33);
+  ASSERT_EQ(moves.size(), 1u);
+  msg::build_move_send body;
+  ASSERT_TRUE(body.ParseFromString(moves[0].body));
+  EXPECT_EQ(body.uid(), kPlayer);
+  ASSERT_EQ(body.moves_size(), 1);
+  EXPECT_EQ(body.moves(0).id(), yard->getEntityID());
+  EXPECT_EQ(body.moves(0).type(), 10002);
+  EXPECT_EQ(body.moves(0).posx(), 12);
+  EXPECT_EQ(body.moves(0).posy(), 10);
+}
+
+TEST_F(BaseMapTouch, AGroupWithOnePieceOnATakenTileGoesBackAndSendsNothing) {
+  std::vector<CBuildingUnit*> row;
+  for (int i = 0; i < 3; ++i)
+    row.push_back(building(kPlayer, 30000, 1, Vec2(10 + static_cast<float>(i), 10)));
+  building(kPlayer, 10002, 1, Vec2(14, 12));
+  base->setMultiSelect(row);
+  // Two tiles right and two down: the last piece lands on the yard.
+  const Vec2 from = screenOf(Vec2(10, 10));
+  const Vec2 to = screenOf(Vec2(12, 12));
+  touch.began(0, from);
+  touch.moved(0, from + (to - from) * 0.5f);
+  touch.moved(0, to);
+  for (CBuildingUnit* piece : row) EXPECT_FALSE(piece->canBerth());
+  touch.ended(0, to);
+  EXPECT_TRUE(sent(33).empty());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(tileOf(row[i]), Vec2(10 + static_cast<float>(i), 10));
+}
+
+TEST_F(BaseMapTouch, AGrabbedBuildingThatGoesMidTouchIsLetGo) {
+  CBuildingUnit* yard = building(kPlayer, 10002, 1, Vec2(10, 10));
+  base->setUnitSelect(yard);
+  const Vec2 from = screenOf(Vec2(10, 10));
+  touch.began(0, from);
+  mgr->removeUnit(yard);
+  frames.step();
+  // The move no longer drags anything: it pans, and the release sends nothing.
+  touch.moved(0, from + Vec2(20, 0));
+  EXPECT_NE(screenOf(Vec2(10, 10)), from) << "the map panned";
+  touch.ended(0, from + Vec2(20, 0));
+  EXPECT_TRUE(sent(33).empty());
+  EXPECT_TRUE(base->getSelectUnits().empty());
+}
+
+TEST_F(BaseMapTouch, ATileMeansTheBuildingOnItElseANearWallPiece) {
+  struct Case {
+    std::vector<Vec2> walls;  // offsets from the tapped tile
+    Vec2 expected;            // offset of the piece chosen; (9, 9) for none
+  };
+  const Vec2 none(9, 9);
+  const std::vector<Case> cases = {
+      {{}, none},
+      {{Vec2(-1, 0)}, Vec2(-1, 0)},
+      {{Vec2(-1, -1)}, Vec2(-1, -1)},
+      {{Vec2(0, -1)}, Vec2(0, -1)},
+      {{Vec2(-1, 0), Vec2(-1, -1)}, Vec2(-1, -1)},
+      {{Vec2(-1, 0), Vec2(-1, -1), Vec2(0, -1)}, Vec2(0, -1)},
+      {{Vec2(1, 0), Vec2(0, 1)}, none},
+      {{Vec2(0, 0), Vec2(0, -1)}, Vec2(0, 0)},
+  };
+  const Vec2 tapped(20, 20);
+  for (const Case& c : cases) {
+    std::vector<CBuildingUnit*> made;
+    for (Vec2 offset : c.walls) made.push_back(building(kPlayer, 30000, 1, tapped + offset));
+    CBuildingUnit* found = base->trySelectUnit(tapped);
+    if (c.expected == none) {
+      EXPECT_EQ(found, nullptr) << c.walls.size();
+    } else {
+      ASSERT_NE(found, nullptr) << c.walls.size();
+      EXPECT_EQ(tileOf(found), tapped + c.expected);
+    }
+    for (CBuildingUnit* b : made) mgr->removeUnit(b);
+    frames.step();
+  }
+  // Only wall pieces reach over to the next tile.
+  building(kPlayer, 10002, 1, tapped + Vec2(0, -1));
+  EXPECT_EQ(base->trySelectUnit(tapped), nullptr);
+}
+
+TEST_F(BaseMapTouch, TheCollectBubbleSelectsButNotWhileABuildingIsPlaced) {
+  CBuildingUnit* yard = building(kPlayer, 10002, 1, Vec2(10, 10));
+  engine::ui::Button* bubble = engine::ui::Button::create();
+  bubble->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(yard->getEntityID())));
+  base->touchCollectButton(bubble, engine::ui::Widget::TouchEventType::BEGAN);
+  EXPECT_TRUE(selectedIds().empty());
+  base->touchCollectButton(bubble, engine::ui::Widget::TouchEventType::ENDED);
+  EXPECT_EQ(selectedIds(), std::vector<int>{yard->getEntityID()});
+
+  CBuildingUnit* planned = building(kPlayer, 10002, 0, Vec2(20, 20), false);
+  base->setBuildingUnit(planned);
+  base->touchCollectButton(bubble, engine::ui::Widget::TouchEventType::ENDED);
+  EXPECT_EQ(selectedIds(), std::vector<int>{planned->getEntityID()});
+}
+
+TEST_F(BaseMapTouch, BackAndBackspaceStoreTheOfflineTimeOtherKeysDoNothing) {
+  engine::UserDefault* settings = engine::UserDefault::getInstance();
+  using Key = engine::EventKeyboard::KeyCode;
+  struct Case {
+    Key key;
+    bool stores;
+  };
+  for (const Case& c : {Case{Key::KEY_BACK, true}, Case{Key::KEY_BACKSPACE, true},
+                        Case{static_cast<Key>(8), false}}) {
+    settings->setIntegerForKey("offline_time", 0);
+    base->onKeyReleased(c.key, nullptr);
+    EXPECT_EQ(settings->getIntegerForKey("offline_time"), c.stores ? kStartWall : 0)
+        << static_cast<int>(c.key);
+  }
+}
+
+TEST_F(BaseMapTouch, AfterDisableTouchNoTouchReacts) {
+  CBuildingUnit* yard = building(kPlayer, 10002, 1, Vec2(10, 10));
+  base->disableTouch();
+  touch.began(0, screenOf(Vec2(10, 10)));
+  frames.stepFrames(40);
+  touch.ended(0, screenOf(Vec2(10, 10)));
+  EXPECT_TRUE(selectedIds().empty());
+  base->setUnitSelect(yard);
+  touch.drag(screenOf(Vec2(10, 10)), screenOf(Vec2(12, 10)), 6);
+  EXPECT_EQ(tileOf(yard), Vec2(10, 10));
+  EXPECT_TRUE(sent(33).empty());
+}
+
+}  // namespace
