@@ -101,7 +101,7 @@ void CBattleBaseLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool d
   if (CGeneralSkillData* table = CGeneralSkillData::getGeneralSkilData()) {
     name = table->getSkillName(show.skillId);
   }
-  const float font = RESOLUTION >= 2 ? 30 * FSCALE : 30;
+  const float font = 30 * uiScale();
   if (engine::Label* label = engine::Label::createWithSystemFont(name, "Microsoft YaHei", font)) {
     label->setAnchorPoint(engine::Vec2(0.5f, 1));
     label->setPosition(engine::Vec2(size.width / 2, -5));

@@ -54,7 +54,7 @@ constexpr const char* kFont = "Microsoft YaHei";
 constexpr int kNoServerText = 1055;
 
 // A size in design units: scaled by FSCALE from resolution class 2 on.
-float S(float n) { return RESOLUTION < 2 ? n : n * FSCALE; }
+float S(float n) { return n * uiScale(); }
 
 intptr_t UserValue(const engine::Node* node) {
   return reinterpret_cast<intptr_t>(node->getUserData());

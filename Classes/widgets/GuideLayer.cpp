@@ -20,10 +20,8 @@ constexpr float kMapHandDrawOrder = 3000;
 constexpr float kBoxWidth = 100;
 constexpr float kBoxHeight = 50;
 
-float boxScale() { return RESOLUTION >= 2 ? FSCALE : 1.0f; }
-
 engine::Rect boxAround(const engine::Vec2& p) {
-  const float s = boxScale();
+  const float s = uiScale();
   return engine::Rect(p.x - kBoxWidth / 2 * s, p.y - kBoxHeight / 2 * s, kBoxWidth * s,
                       kBoxHeight * s);
 }
