@@ -305,15 +305,31 @@ void WinSettlementLayer::setReward(const msg::end_attack_reward& reward) {
   }
 }
 
+// The leaving text at its placement key, blinking for ever.
+void WinSettlementLayer::showLeaveText(const std::string& key) {
+  engine::ui::Text* leave = text(CMsgTxt::getMsgTxt(kLeaveText), 36);
+  leave->setName(key);
+  leave->setPosition(keyPos(key));
+  m_pRoot->addChild(leave);
+  leave->runAction(blinkForEver());
+}
+
+// A tip of the battle at its placement key, fading in.
+void WinSettlementLayer::showTip(const std::string& key, float fade) {
+  engine::ui::Text* tip = text(getTip(), 50);
+  tip->setName(key);
+  tip->setColor(engine::Color3B(255, 215, 0));
+  tip->setPosition(keyPos(key));
+  tip->setOpacity(0);
+  m_pRoot->addChild(tip);
+  tip->runAction(engine::FadeIn::create(fade));
+}
+
 void WinSettlementLayer::offerReturn() {
   if (m_bHasReward || m_bMayLeave) return;
   engine::log("WinSettlementLayer::offerReturn: no reward, return offered");
   m_bMayLeave = true;
-  engine::ui::Text* leave = text(CMsgTxt::getMsgTxt(kLeaveText), 36);
-  leave->setName("zdjs_back_btn1");
-  leave->setPosition(keyPos("zdjs_back_btn1"));
-  m_pRoot->addChild(leave);
-  leave->runAction(blinkForEver());
+  showLeaveText("zdjs_back_btn1");
 }
 
 engine::Sprite* WinSettlementLayer::createRes(int type, int amount, int extra,
@@ -488,11 +504,7 @@ void WinSettlementLayer::updateWin(float) {
       break;
     case kWinLeaveStep: {
       m_bMayLeave = true;
-      engine::ui::Text* leave = text(CMsgTxt::getMsgTxt(kLeaveText), 36);
-      leave->setName("zdjs_back_btn");
-      leave->setPosition(keyPos("zdjs_back_btn"));
-      m_pRoot->addChild(leave);
-      leave->runAction(blinkForEver());
+      showLeaveText("zdjs_back_btn");
       break;
     }
     default:
@@ -522,13 +534,7 @@ void WinSettlementLayer::updateLost(float) {
       break;
     }
     case 4: {
-      engine::ui::Text* tip = text(getTip(), 50);
-      tip->setName("zdjs_tip");
-      tip->setColor(engine::Color3B(255, 215, 0));
-      tip->setPosition(keyPos("zdjs_tip"));
-      tip->setOpacity(0);
-      m_pRoot->addChild(tip);
-      tip->runAction(engine::FadeIn::create(0.3f));
+      showTip("zdjs_tip", 0.3f);
       break;
     }
     case 6:
@@ -536,11 +542,7 @@ void WinSettlementLayer::updateLost(float) {
       break;
     case kLostLeaveStep: {
       m_bMayLeave = true;
-      engine::ui::Text* leave = text(CMsgTxt::getMsgTxt(kLeaveText), 36);
-      leave->setName("zdjs_back_btn1");
-      leave->setPosition(keyPos("zdjs_back_btn1"));
-      m_pRoot->addChild(leave);
-      leave->runAction(blinkForEver());
+      showLeaveText("zdjs_back_btn1");
       break;
     }
     default:
@@ -589,13 +591,7 @@ void WinSettlementLayer::hqAction() {
 }
 
 void WinSettlementLayer::createWinSoliderPart() {
-  engine::ui::Text* tip = text(getTip(), 50);
-  tip->setName("zdjs_tip2");
-  tip->setColor(engine::Color3B(255, 215, 0));
-  tip->setPosition(keyPos("zdjs_tip2"));
-  tip->setOpacity(0);
-  m_pRoot->addChild(tip);
-  tip->runAction(engine::FadeIn::create(0.2f));
+  showTip("zdjs_tip2", 0.2f);
   createSoliderList(true);
 }
 

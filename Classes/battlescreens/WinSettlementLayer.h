@@ -99,6 +99,8 @@ class WinSettlementLayer : public engine::Layer {
 
  private:
   void revealOne();
+  void showLeaveText(const std::string& key);
+  void showTip(const std::string& key, float fade);
   void createSoliderList(bool win);
   engine::Vec2 keyPos(const std::string& key) const;
 
