@@ -9,23 +9,12 @@
 
 #include <chrono>
 
-#include "battlescreens/BattleType.h"
-#include "battlescreens/CBattleLayer.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
-#include "data/CBuildingData.h"
-#include "data/CCorpsData.h"
-#include "data/CUnitConfig.h"
-#include "data/IPublicData.h"
-#include "data/Resolution.h"
 #include "engine/core/Director.h"
-#include "engine/core/GLView.h"
-#include "engine/core/Log.h"
-#include "engine/scene/Scene.h"
-#include "engine/storage/FileUtils.h"
-#include "support/StartRecordBuilder.h"
-#include "support/TempDir.h"
+
+#include "BattleScreenBenchKit.h"
 // The bench links no test support library: the builder's sources come along.
 #include "support/StartRecordBuilder.cpp"
 #include "support/TempDir.cpp"
@@ -34,63 +23,17 @@ namespace {
 
 using testsupport::StartRecordBuilder;
 
-constexpr int kPlayer = 7;
-constexpr int kTargets = 80;
+using battlebench::kFrame;
+using battlebench::kPlayer;
 constexpr int kTroops = 220;
 constexpr double kGoalUs = 50;
-constexpr float kFrame = 1.0f / 60;
 
-class BenchBattle : public CBattleLayer {
- public:
-  static BenchBattle* create() { return engine::createNode<BenchBattle>(); }
-  // No session runs here: the commands go nowhere.
-  void SendStartCmd() override {}
-  void SendEndCmd() override {}
-
- protected:
-  friend struct engine::Creator;
-  BenchBattle() = default;
-};
-
-msg::battle_start_info base() {
-  StartRecordBuilder b;
-  b.defender(150).building(9000, StartRecordBuilder::kHeadquarters, 3, 20, 20);
-  // 79 stores of levels 1 to 3 on a grid around the headquarters.
-  for (int i = 0; i < kTargets - 1; ++i) {
-    b.store(9001 + i, 1 + i % 3, 10 + (i % 10) * 2, 24 + (i / 10) * 1, 100, 50, 10);
-  }
-  b.troop(StartRecordBuilder::kTank, 1, 10);
-  return b.build();
-}
+using battlebench::BenchBattle;
 
 void BM_BattleScreenFrame(benchmark::State& state) {
-  RESOLUTION = 1;
-  IPublicData::setSessionIdentity(kPlayer, "s");
-  IPublicData::m_nBattleType = BATTLE_PVP;
-  auto* files = engine::FileUtils::getInstance();
-  std::string root = GAME_RESOURCE_DIR;
-  if (!root.empty() && root.back() != '/') root += '/';
-  files->setDefaultResourceRootPath(root);
-  testsupport::TempDir tables("battle-screen-bench");
-  tables.write("config/entity.xml", StartRecordBuilder::unitTable());
-  tables.write("config/t_dict_buildings.xml", StartRecordBuilder::buildingTable());
-  tables.write("config/t_dict_soldiers.xml", StartRecordBuilder::soldierTable());
-  files->addSearchPath(tables.path(), true);
-  auto* director = engine::Director::getInstance();
-  if (director->getOpenGLView() == nullptr)
-    director->setOpenGLView(engine::GLView::create("bench"));
-  engine::Scene* scene = engine::Scene::create();
-  director->runWithScene(scene);
-  director->mainLoop(kFrame);
-  const engine::LogSink previousSink = engine::setLogSink([](const std::string&) {});
-  if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
-  if (CBuildingData* b = CBuildingData::create()) scene->addChild(b);
-  if (CCorpsData* c = CCorpsData::create()) scene->addChild(c);
-
-  IPublicData::m_battle_info = base();
-  BenchBattle* battle = BenchBattle::create();
-  scene->addChild(battle, CBattleLayer::kTag, CBattleLayer::kTag);
-  for (int i = 0; i < 10 && CTileMap::getTileMap() == nullptr; ++i) director->mainLoop(kFrame);
+  battlebench::BattleScene bench("battle-screen-bench");
+  engine::Director* director = bench.director();
+  auto* battle = bench.startBattle<BenchBattle>();
   battle->BattleStart();
   CTileMap* map = CTileMap::getTileMap();
   CUnitMgr* mgr = CUnitMgr::getUnitMgr();
@@ -121,7 +64,6 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   const int targets = static_cast<int>(battle->getTargets().size());
   battle->removeFromParent();
   director->mainLoop(kFrame);
-  engine::setLogSink(previousSink);
   const double screen = frames > 0 ? screenUs / static_cast<double>(frames) : 0;
   const double frame = frames > 0 ? frameUs / static_cast<double>(frames) : 0;
   state.counters["screen_us"] = screen;
