@@ -27,6 +27,7 @@
 // borrowed from the unit manager. Main thread only.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -238,6 +239,56 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // boss of the player waiting, no attacker support.
   static bool nothingLeftToSend(const msg::battle_start_info& record, int playerUid);
 
+  // ---- parts the replay screens build with the attack screen's code -----------
+  // A resource picture at `point` on `parent` (z 1000) with its empty value
+  // label, which is returned.
+  static engine::ui::Text* makeRes(engine::Node* parent, const std::string& picture, float scale,
+                                   const engine::Vec2& point);
+  // A button with a caption (text `textId`) and an optional price; no listener.
+  static CNodeButton* makeBtn(const std::string& picture, int textId, const engine::Vec2& anchor,
+                              const engine::Vec2& point, int cost, const std::string& costPicture);
+  // A bottom panel of the general bar (stretched "zd_dw_fzk", 194 high) at
+  // (x, 0) with the anchor of its "battle" key.
+  static engine::Node* makeBarPanel(engine::Node* bar, float width, int tag, const std::string& key,
+                                    float x);
+  // A troop-bar button: frame, hidden "select", the icon, the count label
+  // "num" and, for a level above 0, the level label. The count is only shown.
+  static CNodeButton* makeBarButton(const std::string& icon, int id, int lv, int count);
+  // Shows a bar button's count; at 0 the count goes and the button is grey.
+  static void showBarCount(CNodeButton* button, int n);
+  // The destruction text (68) with its number and percent sign and the
+  // three empty star slots, on the boss panel.
+  static void makeDestructionPanel(engine::Node* bossPanel, engine::ui::Text*& text,
+                                   engine::Label*& number, std::vector<engine::Sprite*>& slots);
+  // Shows a percentage in the number, the percent sign kept at its right.
+  static void showPercent(engine::Label* number, int percent);
+  // Lights the first `stars` slots.
+  static void lightStars(const std::vector<engine::Sprite*>& slots, int stars);
+  // The speed button: the next speed of 1 to 4 within the VIP limit (text
+  // 821 and speed 1 beyond it), its picture and the engine's time scale.
+  static void onSpeedButton(CNodeButton* button);
+  // A general's icon "<camp>_<gid>" with its frame coloured by type and its
+  // level, on `parent`.
+  static engine::Node* makeGeneralIcon(engine::Node* parent, int camp,
+                                       const msg::general_info& general,
+                                       const engine::Vec2& anchor, const engine::Vec2& point);
+  // The picture of one general-skill show on the general bar, rising over
+  // the panel of its side; `done` runs when it has been shown.
+  static engine::Sprite* makeSkillShowPicture(engine::Node* bar, engine::Node* panel, int skillId,
+                                              bool defender,
+                                              const std::function<void(engine::Node*)>& done);
+  // A show that has been seen becomes a badge under the general's icon: the
+  // picture moves into the icon, loses its label and shrinks into the row
+  // of badges; a skill the icon already wears is not stacked (the picture goes).
+  static void pinSkillBadge(engine::Node* picture, engine::Node* icon);
+  // The generals of one side: their skills registered for `camp` (then the
+  // once-per-battle ones checked) and their attack, defence and speed added
+  // into totals[0..2].
+  static void registerGenerals(const google::protobuf::RepeatedPtrField<msg::general_info>& generals,
+                               int camp, int* totals);
+  // The generals' extra attack, defence and speed on an entity.
+  static void applyGeneralTotals(CEntity* e, const int* totals, float factor = 1.0f);
+
  protected:
   CBattleBaseLayer();
 
@@ -249,7 +300,6 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
                          const engine::Vec2& point, int cost, const std::string& costPicture);
   void createHitButton();
   void buildDestructionPanel();
-  void onSpeedButton(CNodeButton* button);
   void onHitButton(CNodeButton* button);
   void callbackTips(engine::Node* node);
   // The placement of a "battle" key; false (outputs untouched) without one.

@@ -62,16 +62,21 @@ void setUserInt(engine::Node* node, int value) {
 }
 
 void applyTotals(CEntity* e, const int* totals, float factor = 1.0f) {
+  CBattleBaseLayer::applyGeneralTotals(e, totals, factor);
+}
+
+}  // namespace
+
+void CBattleBaseLayer::applyGeneralTotals(CEntity* e, const int* totals, float factor) {
+  if (e == nullptr || totals == nullptr) return;
   e->setExtAtk(saturate::truncToInt(static_cast<double>(totals[0]) * factor));
   e->setExtDef(saturate::truncToInt(static_cast<double>(totals[1]) * factor));
   e->setExtSpd(saturate::truncToInt(static_cast<double>(totals[2]) * factor));
 }
 
-}  // namespace
-
 // ---- bars ------------------------------------------------------------------------
 
-CNodeButton* CBattleBaseLayer::createTroopBtn(const std::string& icon, int id, int lv, int count) {
+CNodeButton* CBattleBaseLayer::makeBarButton(const std::string& icon, int id, int lv, int count) {
   engine::Sprite* normal = frame("tymb_dwtb_xbgk_n.png");
   const engine::Size size = normal->getContentSize();
   engine::Sprite* select = frame("tymb_dwtb_xbgk_s.png");
@@ -103,7 +108,13 @@ CNodeButton* CBattleBaseLayer::createTroopBtn(const std::string& icon, int id, i
   if (button == nullptr) return nullptr;
   button->setName(icon);
   setUserInt(button, id);
-  setUserInt(normal, m_encrpt.encryptValue(count));
+  return button;
+}
+
+CNodeButton* CBattleBaseLayer::createTroopBtn(const std::string& icon, int id, int lv, int count) {
+  CNodeButton* button = makeBarButton(icon, id, lv, count);
+  if (button == nullptr) return nullptr;
+  setUserInt(button->getNodeNormal(), m_encrpt.encryptValue(count));
   m_vecTroopButtons.push_back(button);
   return button;
 }
@@ -113,10 +124,9 @@ int CBattleBaseLayer::itemNum(CNodeButton* button) const {
   return m_encrpt.decrypt(userInt(button->getNodeNormal()));
 }
 
-void CBattleBaseLayer::itemNumSet(CNodeButton* button, int n) {
+void CBattleBaseLayer::showBarCount(CNodeButton* button, int n) {
   if (button == nullptr || button->getNodeNormal() == nullptr) return;
   engine::Node* normal = button->getNodeNormal();
-  setUserInt(normal, m_encrpt.encryptValue(n));
   auto* num = dynamic_cast<engine::ui::Text*>(normal->getChildByName("num"));
   if (n > 0) {
     if (num != nullptr) {
@@ -128,6 +138,12 @@ void CBattleBaseLayer::itemNumSet(CNodeButton* button, int n) {
     if (num != nullptr) num->setVisible(false);
     ShareFunction::addNodeGray(normal);
   }
+}
+
+void CBattleBaseLayer::itemNumSet(CNodeButton* button, int n) {
+  if (button == nullptr || button->getNodeNormal() == nullptr) return;
+  setUserInt(button->getNodeNormal(), m_encrpt.encryptValue(n));
+  showBarCount(button, n);
 }
 
 CNodeButton* CBattleBaseLayer::findBarButton(const std::string& view,

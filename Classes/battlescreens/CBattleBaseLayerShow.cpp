@@ -74,32 +74,26 @@ void CBattleBaseLayer::playQueuedShows() {
   if (!m_atkShows.empty()) createSkillShowAni(m_atkShows.front(), false);
 }
 
-void CBattleBaseLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool defender) {
-  msg::gskill_send record;
-  record.set_uid(show.camp);
-  record.set_gid(show.extra);
-  record.set_skill_id(show.skillId);
-  record.set_time(m_fTimer);
-  m_vecGSkills.push_back(record);
-  if (m_pGeneralBar == nullptr) return;
-
-  engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(
-      ShareFunction::formatInt("gskill_%d.png", show.skillId));
+engine::Sprite* CBattleBaseLayer::makeSkillShowPicture(
+    engine::Node* bar, engine::Node* panel, int skillId, bool defender,
+    const std::function<void(engine::Node*)>& done) {
+  if (bar == nullptr) return nullptr;
+  engine::Sprite* picture =
+      engine::Sprite::createWithSpriteFrameName(ShareFunction::formatInt("gskill_%d.png", skillId));
   if (picture == nullptr) picture = engine::Sprite::create();
-  const engine::Size bar = m_pGeneralBar->getContentSize();
+  const engine::Size barSize = bar->getContentSize();
   const engine::Size size = picture->getContentSize();
-  engine::Node* panel = defender ? m_pTroopPanel : m_pBossPanel;
-  const float top = panel != nullptr ? panel->getBoundingBox().getMaxY() : bar.height;
+  const float top = panel != nullptr ? panel->getBoundingBox().getMaxY() : barSize.height;
   picture->setAnchorPoint(engine::Vec2(0, 0.5f));
-  picture->setPosition(
-      engine::Vec2(defender ? bar.width / 2 - 200 : bar.width / 2 + 150, top - 50 - size.height));
-  picture->setTag(show.skillId);
+  picture->setPosition(engine::Vec2(defender ? barSize.width / 2 - 200 : barSize.width / 2 + 150,
+                                    top - 50 - size.height));
+  picture->setTag(skillId);
   picture->setUserData(defenderFlag(defender));
-  m_pGeneralBar->addChild(picture, kShowZ);
+  bar->addChild(picture, kShowZ);
 
   std::string name;
   if (CGeneralSkillData* table = CGeneralSkillData::getGeneralSkilData()) {
-    name = table->getSkillName(show.skillId);
+    name = table->getSkillName(skillId);
   }
   const float font = 30 * uiScale();
   if (engine::Label* label = engine::Label::createWithSystemFont(name, "Microsoft YaHei", font)) {
@@ -109,7 +103,43 @@ void CBattleBaseLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool d
   }
   picture->runAction(engine::Sequence::create(
       engine::MoveBy::create(0.5f, engine::Vec2(0, size.height)), engine::DelayTime::create(1.0f),
-      engine::CallFuncN::create([this](engine::Node* node) { onSkillShowEnd(node); })));
+      engine::CallFuncN::create(done)));
+  return picture;
+}
+
+void CBattleBaseLayer::pinSkillBadge(engine::Node* node, engine::Node* icon) {
+  if (node == nullptr || icon == nullptr) return;  // the picture stays where it is
+  if (icon->getChildByTag(node->getTag()) != nullptr) {
+    node->removeFromParent();
+    return;
+  }
+  const engine::Vec2 world = node->getParent() != nullptr
+                                 ? node->getParent()->convertToWorldSpace(node->getPosition())
+                                 : node->getPosition();
+  const float height = node->getContentSize().height;
+  const int w = static_cast<int>(node->getContentSize().width * 0.3f);
+  node->retain();
+  node->removeFromParentAndCleanup(false);
+  node->removeAllChildren();
+  const int n = static_cast<int>(icon->getChildrenCount()) - 1;
+  node->setPosition(icon->convertToNodeSpace(world));
+  icon->addChild(node);
+  node->release();
+  const float x = static_cast<float>(n * (w + 2) - w / 2);
+  node->runAction(
+      engine::Spawn::create(engine::ScaleTo::create(0.5f, 0.3f),
+                            engine::MoveTo::create(0.5f, engine::Vec2(x, height * -0.15f - 5))));
+}
+
+void CBattleBaseLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool defender) {
+  msg::gskill_send record;
+  record.set_uid(show.camp);
+  record.set_gid(show.extra);
+  record.set_skill_id(show.skillId);
+  record.set_time(m_fTimer);
+  m_vecGSkills.push_back(record);
+  makeSkillShowPicture(m_pGeneralBar, defender ? m_pTroopPanel : m_pBossPanel, show.skillId,
+                       defender, [this](engine::Node* node) { onSkillShowEnd(node); });
 }
 
 void CBattleBaseLayer::onSkillShowEnd(engine::Node* node) {
@@ -124,29 +154,10 @@ void CBattleBaseLayer::onSkillShowEnd(engine::Node* node) {
   const GENERAL_SKILL_SHOW done = queue.front();
   queue.pop_front();
   if (!queue.empty()) createSkillShowAni(queue.front(), defender);
-
   engine::Node* icon = m_pGeneralBar != nullptr
                            ? m_pGeneralBar->getChildByName(iconName(done.camp, done.extra))
                            : nullptr;
-  if (icon == nullptr) return;  // the picture stays where it is
-  if (icon->getChildByTag(done.skillId) != nullptr) {
-    node->removeFromParent();
-    return;
-  }
-  const engine::Vec2 world = node->getParent()->convertToWorldSpace(node->getPosition());
-  const float height = node->getContentSize().height;
-  const int w = static_cast<int>(node->getContentSize().width * 0.3f);
-  node->retain();
-  node->removeFromParentAndCleanup(false);
-  node->removeAllChildren();
-  const int n = static_cast<int>(icon->getChildrenCount()) - 1;
-  node->setPosition(icon->convertToNodeSpace(world));
-  icon->addChild(node);
-  node->release();
-  const float x = static_cast<float>(n * (w + 2) - w / 2);
-  node->runAction(
-      engine::Spawn::create(engine::ScaleTo::create(0.5f, 0.3f),
-                            engine::MoveTo::create(0.5f, engine::Vec2(x, height * -0.15f - 5))));
+  pinSkillBadge(node, icon);
 }
 
 void CBattleBaseLayer::createGeneralAni(
@@ -210,10 +221,10 @@ void CBattleBaseLayer::createGeneralAni(
 
 void CBattleBaseLayer::onShowEnd(engine::Node* node) { node->removeFromParent(); }
 
-engine::Node* CBattleBaseLayer::createGeneralIcon(engine::Node* parent, int camp,
-                                                  const msg::general_info& general,
-                                                  const engine::Vec2& anchor,
-                                                  const engine::Vec2& point) {
+engine::Node* CBattleBaseLayer::makeGeneralIcon(engine::Node* parent, int camp,
+                                                const msg::general_info& general,
+                                                const engine::Vec2& anchor,
+                                                const engine::Vec2& point) {
   engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName(
       ShareFunction::formatInt("head_%d.png", general.gid()));
   if (icon == nullptr) icon = engine::Sprite::create();
@@ -258,6 +269,14 @@ engine::Node* CBattleBaseLayer::createGeneralIcon(engine::Node* parent, int camp
   icon->setAnchorPoint(anchor);
   icon->setPosition(point);
   if (parent != nullptr) parent->addChild(icon);
+  return icon;
+}
+
+engine::Node* CBattleBaseLayer::createGeneralIcon(engine::Node* parent, int camp,
+                                                  const msg::general_info& general,
+                                                  const engine::Vec2& anchor,
+                                                  const engine::Vec2& point) {
+  engine::Node* icon = makeGeneralIcon(parent, camp, general, anchor, point);
   m_vecGeneralIcons.push_back(icon);
   return icon;
 }

@@ -488,6 +488,15 @@ void CUnitMgr::doActionList(float time, float dt) {
   }
 }
 
+int CUnitMgr::takeRecordedDeaths(float time) {
+  const std::map<int, CEntity*> entities = m_entities;
+  int n = 0;
+  for (const auto& [id, e] : entities) {
+    if (!e->isDead() && e->takeRecordedDeath(time)) ++n;
+  }
+  return n;
+}
+
 // ---- creation -----------------------------------------------------------------------
 
 namespace {
