@@ -697,7 +697,11 @@ void CBattleReplayLayer::update(float dt) {
   if (mgr != nullptr) mgr->takeRecordedDeaths(m_fClock);
   const float cost = static_cast<float>(record().time_cost());
   bool end = m_fClock <= cost || m_fClock <= 0;
-  if (m_options.legion) end = (m_fClock <= cost && m_nStarsShown >= endInfo().star()) || m_fClock <= 0;
+  if (m_options.legion) {
+    // The stars of this frame's deaths count for this frame's end.
+    DrawStar();
+    end = (m_fClock <= cost && m_nStarsShown >= endInfo().star()) || m_fClock <= 0;
+  }
   if (end) {
     BattleEnd();
     return;
@@ -753,6 +757,12 @@ CEntity* CBattleReplayLayer::createUnit(const msg::troop_send& entry, const char
   CUnitMgr* mgr = CUnitMgr::getUnitMgr();
   if (mgr == nullptr) return nullptr;
   const msg::entity_action& first = entry.action_list(0);
+  CUnitConfig* kinds = CUnitConfig::getUnitConfig();
+  if (kinds != nullptr && kinds->getUnitInfo(entry.id()) == nullptr) {
+    engine::log("CBattleReplayLayer: %s %d of kind %d not made (unknown kind)", what,
+                entry.entity_id(), entry.id());
+    return nullptr;
+  }
   CEntity* unit = mgr->createCombatUnit(entry.uid(), entry.id(), entry.lv(),
                                         mapPoint(first.posx(), first.posy()), entry.entity_id());
   if (unit == nullptr) {
