@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "BattleScreenKit.h"
+#include "data/CWeaponConfig.h"
 #include "session/ComService.h"
 #include "support/GameTestServer.h"
 #include "support/LiveBattle.h"
@@ -71,6 +73,103 @@ TEST_F(LiveRoundTrip, EndRecordIsPinnedRepeatableAndFitForPlayback) {
   CEntity::clearEntityID();
   const msg::battle_end_info second = live.fight(scenario(), kDefender);
   EXPECT_EQ(LiveBattle::dump(second), LiveBattle::dump(first));
+}
+
+// Tanks and turrets with guns, so that the battle has deaths to replay.
+void armTheKinds(testsupport::EngineEnvironment& env, engine::Scene* scene) {
+  env.writable().write(
+      "config/entity.xml",
+      "<EntityConfig path=\"5.0\">"
+      "<Entity id=\"10000\" type=\"0\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"10001\" type=\"0\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"10015\" type=\"102\" weapon=\"2\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"30000\" type=\"1\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"1001\" type=\"100\" weapon=\"1\" hit=\"0,10\"/>"
+      "<Entity id=\"1002\" type=\"103\" weapon=\"1\"/>"
+      "<Entity id=\"100171\" type=\"100\" weapon=\"1\" hit=\"0,10\"/>"
+      "</EntityConfig>");
+  if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
+  if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+  auto* weapons = new CWeaponConfig();
+  weapons->loadText(
+      "<WeaponConfig>"
+      "<Weapon id=\"1\"><Status type=\"3\" sound=\"0\"/><Bullet type=\"0\" speed=\"400\"/>"
+      "</Weapon><Weapon id=\"2\"><Bullet type=\"1\" speed=\"300\"/></Weapon>"
+      "</WeaponConfig>",
+      "weapon.xml");
+  weapons->setTag(2);
+  scene->addChild(weapons);
+  weapons->release();
+}
+
+TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd) {
+  ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.waitForConnections(1));
+  struct Row {
+    const char* what;
+    bool armed;
+    msg::battle_start_info start;
+    std::vector<Vec2> wave;
+    float liveSpeed;
+    float replaySpeed;
+  };
+  const HeadlessBattle::Scenario pinned = scenario();
+  std::vector<Vec2> wave;
+  for (const HeadlessBattle::Unit& u : pinned.wave) wave.push_back(u.tile);
+  const msg::battle_start_info plain = LiveBattle::startRecordOf(pinned, kDefender);
+  // Close in on the base, so that the fight ends before the timer.
+  const std::vector<Vec2> near = {Vec2(10, 10), Vec2(11, 10), Vec2(18, 12), Vec2(14, 19)};
+  msg::battle_start_info support = LiveBattle::startRecordOf(pinned, 10150);
+  {
+    StartRecordBuilder extra;
+    extra.defSupport(StartRecordBuilder::kTank, 1, 2)
+        .boss(StartRecordBuilder::kBoss, 1, 0, 10150, StartRecordBuilder::kStore, 7, 1);
+    support.mutable_def_support()->CopyFrom(extra.build().def_support());
+    support.mutable_bosses()->CopyFrom(extra.build().bosses());
+  }
+  msg::battle_start_info generals = plain;
+  {
+    StartRecordBuilder extra;
+    extra.attackGeneral(31, 40, 10, 20).defGeneral(32, 10, 30, 0);
+    generals.mutable_attack_general()->CopyFrom(extra.build().attack_general());
+    generals.mutable_def_general()->CopyFrom(extra.build().def_general());
+  }
+  const Row rows[] = {
+      {"the pinned scenario, cut by the timer (time_cost 0)", false, plain, wave, 1, 1},
+      {"armed: the base destroyed before the timer", true, plain, near, 1, 1},
+      {"defender support and a defender boss with a skill", true, support, near, 1, 1},
+      {"live at speed 2, replayed at 4", true, plain, near, 2, 4},
+      {"generals on both sides", true, generals, near, 1, 1},
+  };
+  LiveBattle live(scene, frames, touch, server);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.armed) armTheKinds(env, scene);
+    CEntity::clearEntityID();
+    const msg::battle_end_info end = live.fight(row.start, row.wave, 0.05f, row.liveSpeed);
+    ASSERT_TRUE(end.IsInitialized());
+    for (const std::string& fault : LiveBattle::playbackFaults(end, live.startRecord())) {
+      ADD_FAILURE() << fault;
+    }
+    for (const std::string& fault : live.replayFaults(end, 0.05f, row.replaySpeed)) {
+      ADD_FAILURE() << fault;
+    }
+    if (row.armed) {
+      int deaths = 0;
+      for (const auto* list : {&end.replay().troops(), &end.replay().bosses()}) {
+        for (const msg::troop_send& t : *list) {
+          for (const msg::entity_action& a : t.action_list()) deaths += a.type() == 3;
+        }
+      }
+      for (const msg::build_send& b : end.replay().builds()) {
+        for (const msg::entity_action& a : b.action_list()) deaths += a.type() == 3;
+      }
+      EXPECT_GT(deaths, 0) << "the record has deaths to replay";
+      std::cout << row.what << ": " << deaths << " deaths, time_cost "
+                << end.replay().time_cost() << ", stars " << end.star() << ", percent "
+                << end.percent() << "\n";
+    }
+  }
 }
 
 TEST(LiveBattleFaults, EachFaultOfARecordIsNamed) {
