@@ -102,6 +102,14 @@ void armTheKinds(testsupport::EngineEnvironment& env, engine::Scene* scene) {
   weapons->release();
 }
 
+// Back to the start-record builder's kinds, which have no guns.
+void disarmTheKinds(testsupport::EngineEnvironment& env, engine::Scene* scene) {
+  env.writable().write("config/entity.xml", StartRecordBuilder::unitTable());
+  if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
+  if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+  scene->removeChildByTag(2);
+}
+
 TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd) {
   ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
   ASSERT_TRUE(server.waitForConnections(1));
@@ -112,6 +120,7 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
     std::vector<Vec2> wave;
     float liveSpeed;
     float replaySpeed;
+    bool armForReplay = false;  // the kinds change between the battle and its replay
   };
   const HeadlessBattle::Scenario pinned = scenario();
   std::vector<Vec2> wave;
@@ -140,17 +149,24 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
       {"defender support and a defender boss with a skill", true, support, near, 1, 1},
       {"live at speed 2, replayed at 4", true, plain, near, 2, 4},
       {"generals on both sides", true, generals, near, 1, 1},
+      {"fought unarmed, replayed armed: the drift destroys nothing", false, plain, near, 1, 1,
+       true},
   };
   LiveBattle live(scene, frames, touch, server);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    if (row.armed) armTheKinds(env, scene);
+    if (row.armed) {
+      armTheKinds(env, scene);
+    } else {
+      disarmTheKinds(env, scene);
+    }
     CEntity::clearEntityID();
     const msg::battle_end_info end = live.fight(row.start, row.wave, 0.05f, row.liveSpeed);
     ASSERT_TRUE(end.IsInitialized());
     for (const std::string& fault : LiveBattle::playbackFaults(end, live.startRecord())) {
       ADD_FAILURE() << fault;
     }
+    if (row.armForReplay) armTheKinds(env, scene);
     for (const std::string& fault : live.replayFaults(end, 0.05f, row.replaySpeed)) {
       ADD_FAILURE() << fault;
     }
