@@ -273,8 +273,10 @@ void CBattleReplayLayer::buildDisplay() {
     anchor = engine::Vec2::ZERO;
     offset = engine::Vec2::ZERO;
     placement(key, anchor, offset);
-    const engine::Vec2 at = right ? engine::Vec2(visible.width + offset.x, visible.height + offset.y)
-                                  : engine::Vec2(offset.x, visible.height + offset.y);
+    // The defender's side at the attack screen's places (points from the
+    // bottom left), the attacker's counted from the top right.
+    const engine::Vec2 at =
+        right ? engine::Vec2(visible.width + offset.x, visible.height + offset.y) : offset;
     return CBattleBaseLayer::makeRes(this, picture, s, at);
   };
   auto tip = [&](int id, bool right) {
@@ -282,8 +284,8 @@ void CBattleReplayLayer::buildDisplay() {
     const std::string key = ShareFunction::formatInt("battle_tip_%d", id);
     offset = engine::Vec2::ZERO;
     placement(key, anchor, offset);
-    caption->setPosition(right ? engine::Vec2(visible.width + offset.x, visible.height + offset.y)
-                               : engine::Vec2(offset.x, visible.height + offset.y));
+    caption->setPosition(
+        right ? engine::Vec2(visible.width + offset.x, visible.height + offset.y) : offset);
     caption->setName(key);
     addChild(caption, 1000);
     return caption;
@@ -297,7 +299,7 @@ void CBattleReplayLayer::buildDisplay() {
     offset = engine::Vec2::ZERO;
     placement("battle_tip_65", anchor, offset);
     caption->setAnchorPoint(engine::Vec2(1, 1));
-    caption->setPosition(engine::Vec2(visible.width - offset.x * s, visible.height + offset.y * s));
+    caption->setPosition(engine::Vec2(visible.width - offset.x, offset.y));
     caption->setName("battle_tip_92");
     addChild(caption, 1000);
   } else {
