@@ -503,7 +503,11 @@ engine::Vec2 CBattleReplayLayer::mapPoint(float x, float y) const {
 
 void CBattleReplayLayer::buildBase() {
   CUnitMgr* mgr = CUnitMgr::getUnitMgr();
-  if (mgr == nullptr) return;
+  // Entities live on the map: without one the replay plays an empty field.
+  if (mgr == nullptr || CTileMap::getTileMap() == nullptr) {
+    engine::log("CBattleReplayLayer: no map, no base");
+    return;
+  }
   const msg::battle_end_info& info = endInfo();
   const int defUid = defenderUid();
   std::unordered_set<int> recorded;
@@ -757,7 +761,7 @@ void CBattleReplayLayer::BattleEnd() {
 
 CEntity* CBattleReplayLayer::createUnit(const msg::troop_send& entry, const char* what) {
   CUnitMgr* mgr = CUnitMgr::getUnitMgr();
-  if (mgr == nullptr) return nullptr;
+  if (mgr == nullptr || CTileMap::getTileMap() == nullptr) return nullptr;
   const msg::entity_action& first = entry.action_list(0);
   CUnitConfig* kinds = CUnitConfig::getUnitConfig();
   if (kinds != nullptr && kinds->getUnitInfo(entry.id()) == nullptr) {

@@ -219,6 +219,7 @@ DevserverRecords fightTheDevserverRecords(LiveRoundTrip& t, LiveBattle& live) {
 }
 
 const char* const kDevserverReplays = GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/replays.txt";
+const char* const kReplaySeeds = GAME_FIXTURE_DIR "/../../fuzz/corpus/replay_record/";
 
 std::string text(const google::protobuf::Message& m) {
   std::string out;
@@ -230,7 +231,8 @@ std::string text(const google::protobuf::Message& m) {
 //   tests_battlescreens --gtest_also_run_disabled_tests \
 //     --gtest_filter=LiveRoundTrip.DISABLED_WriteTheDevserverReplays
 // after a change of the attack screens or the simulation that the replay
-// test below reports, and commit tools/devserver/scenarios/replays.txt.
+// test below reports, and commit tools/devserver/scenarios/replays.txt and
+// the fuzz seeds in fuzz/corpus/replay_record/.
 TEST_F(LiveRoundTrip, DISABLED_WriteTheDevserverReplays) {
   ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
   ASSERT_TRUE(server.waitForConnections(1));
@@ -268,6 +270,13 @@ TEST_F(LiveRoundTrip, DISABLED_WriteTheDevserverReplays) {
   legion.mutable_report_info()->mutable_info()->clear_replay();
   *legion.mutable_report_info()->mutable_reward() = reward;
   *legion.mutable_replay() = r.legion.replay();
+  // The same records seed the replay's fuzz target.
+  for (const auto& [name, record] :
+       {std::pair{"attack", &attack->info()}, {"defence", &r.defence}, {"legion", &r.legion}}) {
+    std::ofstream seed(std::string(kReplaySeeds) + name + ".bin", std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(seed) << kReplaySeeds << name;
+    seed << record->SerializeAsString();
+  }
   std::ofstream out(kDevserverReplays, std::ios::binary | std::ios::trunc);
   ASSERT_TRUE(out) << kDevserverReplays;
   out << "# The replay records: written by the replay round trip of the battle screen tests\n"

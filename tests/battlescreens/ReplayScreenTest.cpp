@@ -488,6 +488,22 @@ TEST_F(ReplayScreen, HostileRecordsAreLeftOutAndTheRestPlays) {
   }
 }
 
+TEST_F(ReplayScreen, WithoutAMapTheReplayPlaysAnEmptyFieldToItsEnd) {
+  ReportBuilder b;
+  b.building(5001, StartRecordBuilder::kHeadquarters, 1, 20, 20);
+  b.troop(1, 180, 2, 2);
+  b.replay()->set_time_cost(178);
+  RESOLUTION = 0;  // no map of this class is packaged
+  testsupport::LogCapture log;
+  ASSERT_NE(open(b.report), nullptr);
+  RESOLUTION = 1;
+  EXPECT_TRUE(log.contains("CBattleReplayLayer: no map, no base"));
+  leadIn(0.5f);
+  for (int k = 0; k < 10 && !replay->isEnded(); ++k) frames.step(0.5f);
+  EXPECT_TRUE(replay->isEnded());
+  EXPECT_TRUE(replay->getTargets().empty());
+}
+
 // ---- the legion variant -------------------------------------------------------------
 
 class LegionReplay : public ReplayScreen {
