@@ -244,6 +244,12 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // label, which is returned.
   static engine::ui::Text* makeRes(engine::Node* parent, const std::string& picture, float scale,
                                    const engine::Vec2& point);
+  // A player's plate (key "zjm_yhxx_tb_1" from the top right for the
+  // attacker, "zjm_yhxx_tb_2" from the top left): rank icon, nickname,
+  // level and legion, on `parent` at z 1000.
+  static CNodeButton* makePlate(engine::Node* parent, const std::string& key, bool player,
+                                const std::string& name, int lv, int rank,
+                                const std::string& legion);
   // A button with a caption (text `textId`) and an optional price; no listener.
   static CNodeButton* makeBtn(const std::string& picture, int textId, const engine::Vec2& anchor,
                               const engine::Vec2& point, int cost, const std::string& costPicture);

@@ -316,38 +316,44 @@ void CBattleBaseLayer::initHud() {
   }
 }
 
-void CBattleBaseLayer::initPlates(bool scripted) {
+CNodeButton* CBattleBaseLayer::makePlate(engine::Node* parent, const std::string& key, bool player,
+                                         const std::string& name, int lv, int rank,
+                                         const std::string& legion) {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  const float s = hudScale();
+  engine::Sprite* pic = frame("zjm_yhxx_tb.png");
+  CNodeButton* button = CNodeButton::create(pic, nullptr, nullptr);
+  if (button == nullptr) return nullptr;
+  button->setName(player ? "btn_exp" : "btn_exp_def");
+  button->setScale(hudScale());
+  engine::Vec2 anchor(0, 1), offset;
+  UIConfig* ui = UIConfig::getUIConfig();
+  if (ui != nullptr) ui->getUIInfo("battle", RESOLUTION, key, anchor, offset);
+  button->setAnchorPoint(anchor);
+  button->setPosition(player ? engine::Vec2(visible.width + offset.x, visible.height + offset.y)
+                             : engine::Vec2(offset.x, visible.height + offset.y));
+  if (parent != nullptr) parent->addChild(button, 1000);
+  const int rankType = CMilitaryRankXml::getMilitaryType(rank);
+  engine::Sprite* rankIcon = frame(ShareFunction::formatInt("jx_dj_xtb_%d.png", rankType));
+  rankIcon->setName("rank");
+  button->addChild(rankIcon);
+  engine::ui::Text* nick = text(name, player ? 30 : 28);
+  nick->setName("nickname");
+  button->addChild(nick);
+  engine::ui::Text* level = text(ShareFunction::formatInt("%d", lv), 55);
+  level->setName("lv");
+  level->setPosition(player ? engine::Vec2(80, 80) : engine::Vec2(72, 80));
+  button->addChild(level);
+  engine::ui::Text* legionName = text(legion, 30);
+  legionName->setName("legion");
+  button->addChild(legionName);
+  return button;
+}
+
+void CBattleBaseLayer::initPlates(bool scripted) {
   auto plate = [&](engine::Node*& slot, const char* key, bool player, const std::string& name,
                    int lv, int rank, const std::string& legion) {
     if (slot != nullptr) slot->removeFromParent();
-    engine::Sprite* pic = frame("zjm_yhxx_tb.png");
-    CNodeButton* button = CNodeButton::create(pic, nullptr, nullptr);
-    if (button == nullptr) return;
-    button->setName(player ? "btn_exp" : "btn_exp_def");
-    button->setScale(s);
-    engine::Vec2 anchor(0, 1), offset;
-    placement(key, anchor, offset);
-    button->setAnchorPoint(anchor);
-    button->setPosition(player ? engine::Vec2(visible.width + offset.x, visible.height + offset.y)
-                               : engine::Vec2(offset.x, visible.height + offset.y));
-    addChild(button, 1000);
-    slot = button;
-    const int rankType = CMilitaryRankXml::getMilitaryType(rank);
-    engine::Sprite* rankIcon = frame(ShareFunction::formatInt("jx_dj_xtb_%d.png", rankType));
-    rankIcon->setName("rank");
-    button->addChild(rankIcon);
-    engine::ui::Text* nick = text(name, player ? 30 : 28);
-    nick->setName("nickname");
-    button->addChild(nick);
-    engine::ui::Text* level = text(ShareFunction::formatInt("%d", lv), 55);
-    level->setName("lv");
-    level->setPosition(player ? engine::Vec2(80, 80) : engine::Vec2(72, 80));
-    button->addChild(level);
-    engine::ui::Text* legionName = text(legion, 30);
-    legionName->setName("legion");
-    button->addChild(legionName);
+    slot = makePlate(this, key, player, name, lv, rank, legion);
   };
   const msg::battle_user& def = IPublicData::m_battle_info.def_user();
   if (!scripted) {

@@ -417,38 +417,11 @@ void CBattleReplayLayer::loadRecord() {
     CBattleRandom::seed(BattleType::battleSeed(attackerUid(), defenderUid()));
   }
 
-  // Player plates.
-  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  const float s = hudScale();
   auto plate = [&](engine::Node*& slot, const char* key, bool attacker,
                    const msg::battle_user& user) {
     if (slot != nullptr) slot->removeFromParent();
-    CNodeButton* button = CNodeButton::create(frame("zjm_yhxx_tb.png"), nullptr, nullptr);
-    if (button == nullptr) return;
-    button->setName(attacker ? "btn_exp" : "btn_exp_def");
-    button->setScale(s);
-    engine::Vec2 anchor(0, 1), offset;
-    placement(key, anchor, offset);
-    button->setAnchorPoint(anchor);
-    button->setPosition(attacker
-                            ? engine::Vec2(visible.width + offset.x, visible.height + offset.y)
-                            : engine::Vec2(offset.x, visible.height + offset.y));
-    addChild(button, 1000);
-    slot = button;
-    engine::Sprite* rank = frame(ShareFunction::formatInt(
-        "jx_dj_xtb_%d.png", CMilitaryRankXml::getMilitaryType(user.rank())));
-    rank->setName("rank");
-    button->addChild(rank);
-    engine::ui::Text* nick = text(user.nickname(), attacker ? 30 : 28);
-    nick->setName("nickname");
-    button->addChild(nick);
-    engine::ui::Text* level = text(ShareFunction::formatInt("%d", user.lv()), 55);
-    level->setName("lv");
-    level->setPosition(attacker ? engine::Vec2(80, 80) : engine::Vec2(72, 80));
-    button->addChild(level);
-    engine::ui::Text* legion = text(user.legion_name(), 30);
-    legion->setName("legion");
-    button->addChild(legion);
+    slot = CBattleBaseLayer::makePlate(this, key, attacker, user.nickname(), user.lv(), user.rank(),
+                                       user.legion_name());
   };
   plate(m_pDefPlate, "zjm_yhxx_tb_2", false, info.def_user());
   plate(m_pAtkPlate, "zjm_yhxx_tb_1", true, info.atk_user());

@@ -228,7 +228,7 @@ std::string text(const google::protobuf::Message& m) {
 }
 
 // The devserver's replay records are written by this round trip: run
-//   tests_battlescreens --gtest_also_run_disabled_tests \
+//   tests_battlescreens --gtest_also_run_disabled_tests
 //     --gtest_filter=LiveRoundTrip.DISABLED_WriteTheDevserverReplays
 // after a change of the attack screens or the simulation that the replay
 // test below reports, and commit tools/devserver/scenarios/replays.txt and
