@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <unordered_set>
 
 #include "base/BaseRequests.h"
@@ -134,10 +135,21 @@ float dueTime(const msg::troop_send& t) { return t.action_list(0).time(); }
 float dueTime(const msg::skill_send& s) { return s.time(); }
 float dueTime(const msg::gskill_send& g) { return g.time(); }
 
+// The latest due time of a queue's entries (-infinity when empty).
+template <class Entry>
+float latestDue(const std::vector<Entry>& queue) {
+  float latest = -std::numeric_limits<float>::infinity();
+  for (const Entry& e : queue) latest = std::max(latest, dueTime(e));
+  return latest;
+}
+
 // Plays every entry of the queue that is due at the clock, in record order,
-// and keeps the others in their order. Answers how many played.
+// and keeps the others in their order; `latest` is the queue's latest due
+// time, so that a frame with nothing due looks at no entry. Answers how
+// many played.
 template <class Entry, class Play>
-int playDueEntries(std::vector<Entry>& queue, float clock, Play play) {
+int playDueEntries(std::vector<Entry>& queue, float& latest, float clock, Play play) {
+  if (latest < clock) return 0;
   size_t keep = 0;
   int played = 0;
   for (size_t i = 0; i < queue.size(); ++i) {
@@ -150,6 +162,7 @@ int playDueEntries(std::vector<Entry>& queue, float clock, Play play) {
     }
   }
   queue.resize(keep);
+  latest = latestDue(queue);
   return played;
 }
 
@@ -403,6 +416,7 @@ void CBattleReplayLayer::loadRecord() {
   m_lootable.Clear();
   m_vecTroops.clear();
   m_vecTargets.clear();
+  m_rated.clear();
   m_vecTouchTiles.clear();
   m_nLevelTotal = 0;
   m_nStarsShown = 0;
@@ -570,6 +584,11 @@ void CBattleReplayLayer::fillQueues() {
   } else {
     copyQueue(rec.gskills(), m_vecGSkills, usableShow, "general skills", kMaxEntries);
   }
+  m_fLatestDue[0] = latestDue(m_vecSupport);
+  m_fLatestDue[1] = latestDue(m_vecTroops);
+  m_fLatestDue[2] = latestDue(m_vecSkills);
+  m_fLatestDue[3] = latestDue(m_vecBosses);
+  m_fLatestDue[4] = latestDue(m_vecGSkills);
 }
 
 size_t CBattleReplayLayer::queuedEntries() const {
@@ -690,7 +709,7 @@ void CBattleReplayLayer::update(float dt) {
 
 void CBattleReplayLayer::playDue() {
   const float clock = m_fClock;
-  const int support = playDueEntries(m_vecSupport, clock,
+  const int support = playDueEntries(m_vecSupport, m_fLatestDue[0], clock,
                                      [this](const msg::troop_send& e) { placeSupport(e); });
   if (support > 0 && m_pTroopView != nullptr) {
     if (auto* button = dynamic_cast<CNodeButton*>(m_pTroopView->getChildByName("dw_xtb_yj.png"))) {
@@ -698,10 +717,13 @@ void CBattleReplayLayer::playDue() {
       CBattleBaseLayer::showBarCount(button, 0);
     }
   }
-  playDueEntries(m_vecTroops, clock, [this](const msg::troop_send& e) { dispatchTroop(e); });
-  playDueEntries(m_vecSkills, clock, [this](const msg::skill_send& e) { placeSkill(e); });
-  playDueEntries(m_vecBosses, clock, [this](const msg::troop_send& e) { placeBoss(e); });
-  playDueEntries(m_vecGSkills, clock, [this](const msg::gskill_send& e) {
+  playDueEntries(m_vecTroops, m_fLatestDue[1], clock,
+                 [this](const msg::troop_send& e) { dispatchTroop(e); });
+  playDueEntries(m_vecSkills, m_fLatestDue[2], clock,
+                 [this](const msg::skill_send& e) { placeSkill(e); });
+  playDueEntries(m_vecBosses, m_fLatestDue[3], clock,
+                 [this](const msg::troop_send& e) { placeBoss(e); });
+  playDueEntries(m_vecGSkills, m_fLatestDue[4], clock, [this](const msg::gskill_send& e) {
     addSkillShow(e.uid(), e.skill_id(), e.gid());
   });
 }
@@ -953,6 +975,9 @@ void CBattleReplayLayer::onTouchesEnded(const std::vector<engine::Touch*>& touch
 void CBattleReplayLayer::DrawCountDown() {
   if (m_pCountDown == nullptr) return;
   const long seconds = m_fClock > 0 ? static_cast<long>(m_fClock) : 0;
+  // The text changes once a second: formatted only then.
+  if (seconds == m_nClockShown && !m_sCountDown.empty()) return;
+  m_nClockShown = seconds;
   const std::string t = ShareFunction::formatTime2(seconds);
   if (t == m_sCountDown) return;
   m_sCountDown = t;
@@ -960,22 +985,27 @@ void CBattleReplayLayer::DrawCountDown() {
 }
 
 void CBattleReplayLayer::DrawResource() {
-  auto set = [](engine::ui::Text* label, int value) {
-    if (label == nullptr) return;
-    const std::string t = ShareFunction::formatInt("%d", value);
-    if (label->getString() != t) label->setString(t);
-  };
-  set(m_pDefGold, m_lootable.gold());
-  set(m_pDefSteel, m_lootable.steel());
-  set(m_pAtkGold, IPublicData::m_nGold);
-  set(m_pAtkSteel, IPublicData::m_nSteel);
+  // Drawn every frame, formatted only when a value changed.
+  const int values[4] = {m_lootable.gold(), m_lootable.steel(), IPublicData::m_nGold,
+                         IPublicData::m_nSteel};
+  engine::ui::Text* labels[4] = {m_pDefGold, m_pDefSteel, m_pAtkGold, m_pAtkSteel};
+  for (int i = 0; i < 4; ++i) {
+    if (labels[i] == nullptr || (m_bResourcesShown && m_nResourcesShown[i] == values[i])) continue;
+    m_nResourcesShown[i] = values[i];
+    labels[i]->setString(ShareFunction::formatInt("%d", values[i]));
+  }
+  m_bResourcesShown = true;
 }
 
 void CBattleReplayLayer::DrawStar() {
-  std::vector<BattleRating::Target> rated;
-  rated.reserve(m_vecTargets.size());
-  for (CEntity* e : m_vecTargets) rated.push_back({e->getNameID(), e->getLv(), e->isDead()});
-  const BattleRating::Result r = BattleRating::rate(rated, m_nLevelTotal);
+  // Rated every frame: the kinds and levels are read once, then only the
+  // dead flags change.
+  if (m_rated.size() != m_vecTargets.size()) {
+    m_rated.clear();
+    for (CEntity* e : m_vecTargets) m_rated.push_back({e->getNameID(), e->getLv(), false});
+  }
+  for (size_t i = 0; i < m_vecTargets.size(); ++i) m_rated[i].dead = m_vecTargets[i]->isDead();
+  const BattleRating::Result r = BattleRating::rate(m_rated, m_nLevelTotal);
   m_nPercent = saturate::truncToInt(r.percent);
   CBattleBaseLayer::showPercent(m_pPercentLabel, m_nPercent);
   if (r.stars > m_nStarsShown) {

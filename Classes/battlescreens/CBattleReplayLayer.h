@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "battlescreens/BattleRating.h"
 #include "battlesim/EntityPropCallback.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
@@ -172,7 +173,10 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   std::vector<msg::troop_send> m_vecBosses;
   std::vector<msg::troop_send> m_vecSupport;
   std::vector<msg::gskill_send> m_vecGSkills;
+  // The latest due time in each queue: support, troops, skills, bosses, shows.
+  float m_fLatestDue[5] = {0, 0, 0, 0, 0};
   std::vector<CEntity*> m_vecTargets;
+  std::vector<BattleRating::Target> m_rated;  // DrawStar's list, kept between frames
   std::vector<engine::Vec2> m_vecTouchTiles;
   std::deque<GENERAL_SKILL_SHOW> m_atkShows;
   std::deque<GENERAL_SKILL_SHOW> m_defShows;
@@ -182,6 +186,9 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   engine::EventListenerTouchAllAtOnce* m_pTouchesListener = nullptr;
   engine::ui::Text* m_pCountDown = nullptr;
   std::string m_sCountDown;
+  long m_nClockShown = -1;
+  bool m_bResourcesShown = false;
+  int m_nResourcesShown[4] = {0, 0, 0, 0};
   engine::ui::Text* m_pDefGold = nullptr;
   engine::ui::Text* m_pDefSteel = nullptr;
   engine::ui::Text* m_pAtkGold = nullptr;

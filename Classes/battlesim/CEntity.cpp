@@ -866,10 +866,17 @@ void CEntity::showTarget(int animationId) {
   addChild(mark, 2100, TAG_TARGET_MARK);
 }
 
+bool CEntity::hasDueRecordedDeath(float clock) const {
+  for (const msg::entity_action& step : m_actionList) {
+    if (step.type() == ACTION_DEAD) return ReplaySteps::isDue(step, clock);
+  }
+  return false;
+}
+
 bool CEntity::takeRecordedDeath(float clock) {
+  if (!hasDueRecordedDeath(clock)) return false;
   int at = 0;
-  while (at < m_actionList.size() && m_actionList.Get(at).type() != ACTION_DEAD) ++at;
-  if (at >= m_actionList.size() || !ReplaySteps::isDue(m_actionList.Get(at), clock)) return false;
+  while (m_actionList.Get(at).type() != ACTION_DEAD) ++at;
   m_actionList.DeleteSubrange(0, at + 1);
   setDead();
   return true;

@@ -263,6 +263,8 @@ class CEntity : public engine::Node {
   // it dropped, even while the simulation holds the entity's record back
   // (a unit firing). Answers whether the entity died.
   bool takeRecordedDeath(float clock);
+  // Whether takeRecordedDeath would carry a death out now.
+  bool hasDueRecordedDeath(float clock) const;
   const google::protobuf::RepeatedPtrField<msg::entity_action>& getActionList() const {
     return m_actionList;
   }

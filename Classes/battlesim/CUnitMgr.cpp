@@ -489,9 +489,14 @@ void CUnitMgr::doActionList(float time, float dt) {
 }
 
 int CUnitMgr::takeRecordedDeaths(float time) {
-  const std::map<int, CEntity*> entities = m_entities;
+  // Asked every replay frame: the entities whose death is due are picked
+  // first (a death's handling may change the registry), most frames none.
+  std::vector<CEntity*> due;
+  for (const auto& [id, e] : m_entities) {
+    if (e->hasDueRecordedDeath(time) && !e->isDead()) due.push_back(e);
+  }
   int n = 0;
-  for (const auto& [id, e] : entities) {
+  for (CEntity* e : due) {
     if (!e->isDead() && e->takeRecordedDeath(time)) ++n;
   }
   return n;
