@@ -142,9 +142,11 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Shows the arena badge exactly when IPublicData::m_haveNewArenaReport is set.
   void updateRedTips();
   // Shows or hides a HUD group by tag (0 all; 13 the chat panel; 14 the
-  // resource panels), then lays the button list out again.
+  // resource panels; any other kind below 12 and 101-107 the HUD child with
+  // that tag), then lays the button list out again. Other kinds do nothing.
   void showUI(int group, bool visible);
-  // Whether the HUD group with that tag (1-11, 101-107) is visible.
+  // Whether the HUD child with that tag is visible; false above 11 but for
+  // 101-107.
   bool isUIShow(int group);
   // Shows or hides the gold, steel and diamond panels.
   void setUserResVisible(bool visible);

@@ -123,6 +123,15 @@ TEST_F(BaseHudShow, ShowUILeavesTheTroopPanelsAndIsUIShowAnswersOnlyForGroups) {
   EXPECT_FALSE(base->isUIShow(4)) << "no element has tag 4";
   base->showUI(104, true);
   EXPECT_TRUE(base->isUIShow(104));
+  // Every kind below 12 but 0 names a HUD child by its tag, negative ones too.
+  engine::Node* extra = engine::Node::create();
+  base->getUILayout()->addChild(extra, 0, -7);
+  base->showUI(-7, false);
+  EXPECT_FALSE(extra->isVisible());
+  EXPECT_FALSE(base->isUIShow(-7));
+  base->showUI(-7, true);
+  EXPECT_TRUE(extra->isVisible());
+  EXPECT_TRUE(base->isUIShow(-7));
 }
 
 TEST_F(BaseHudShow, TheTutorialStateOfTheTaskPanel) {
