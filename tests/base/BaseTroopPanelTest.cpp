@@ -14,6 +14,7 @@
 
 #include "base/CBaseLayer.h"
 #include "battlesim/BuildingUnitKit.h"
+#include "data/CAnimationConfig.h"
 #include "data/CMsgTxt.h"
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
@@ -26,9 +27,11 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/script/LuaEngine.h"
 #include "engine/script/ScriptEngineManager.h"
+#include "engine/tilemap/TMXTiledMap.h"
 #include "engine/ui/Layout.h"
 #include "support/LogCapture.h"
 #include "support/TouchInjector.h"
+#include "widgets/CAnimation.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/LuaFunc.h"
@@ -383,6 +386,23 @@ TEST_F(TroopPanel, ADisabledTileShowsPromptTenAndKeepsTheCount) {
   touch.tap(screenOf(free));
   EXPECT_EQ(deployed(), std::vector<Vec2>{free});
   EXPECT_EQ(base->getTroopNum(kAir), 2);
+}
+
+TEST_F(TroopPanel, AScriptAnimationOnTheMapReportsItsEnd) {
+  makeBase();
+  CAnimationConfig* animations = CAnimationConfig::create();
+  ASSERT_NE(animations, nullptr);
+  scene->addChild(animations);
+  ASSERT_EQ(lua()->executeString("ended = -1 function callAniEnd(id) ended = id end"), 0);
+  const size_t before = map->getMapNode()->getChildrenCount();
+  const Vec2 at = map->convertTileToMapCoord(Vec2(8, 8));
+  base->playAni(52, at);
+  ASSERT_EQ(map->getMapNode()->getChildrenCount(), before + 1);
+  engine::Node* shown = map->getMapNode()->getChildren().back();
+  EXPECT_NE(dynamic_cast<CAnimation*>(shown), nullptr);
+  EXPECT_EQ(shown->getPosition(), at);
+  EXPECT_TRUE(base->callbackAniEnd(52, "play")) << "the animation removes itself";
+  EXPECT_EQ(global("ended"), 52);
 }
 
 TEST_F(TroopPanel, EntriesWithoutAPanelOrAHudAreLoggedAndNotAdded) {
