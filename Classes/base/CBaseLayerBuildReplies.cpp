@@ -150,7 +150,10 @@ void CBaseLayer::onWallsUpReply(const void* data, int len) {
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
   initUserInfo();
-  for (int id : reply.id()) finishBuilding(buildingById(id), true);
+  for (int id : reply.id()) {
+    CBuildingUnit* wall = buildingById(id);
+    if (wall != nullptr && wall->getType() == kUnitWall) finishBuilding(wall, true);
+  }
   setUnitSelect(nullptr);
 }
 
@@ -208,7 +211,8 @@ void CBaseLayer::onBuildCreateReply(const void* data, int len) {
   if (wall) {
     units->createWall(IPublicData::m_nUID, building);
     const int nameId = building->getNameID();
-    const int built = static_cast<int>(units->getEntityByNameID(nameId).size());
+    int built = 0;
+    for (CEntity* entity : units->getEntityByNameID(nameId)) built += entity->isDead() ? 0 : 1;
     CBuildingData* table = CBuildingData::getBuildingData();
     const int allowed =
         table != nullptr ? CBuildingData::getMaxCount(table->getInfo(nameId, 1), getCastleLv()) : 0;

@@ -409,20 +409,23 @@ TEST_F(BuildReplies, TheBuildingReplies) {
          EXPECT_FALSE(t.underConstruction(b));
          EXPECT_TRUE(t.selectedIds().empty());
        }},
-      {"29 naming pieces that have gone finishes the others",
+      {"29 naming pieces that have gone, or no wall, finishes the others",
        [](BuildReplies& t) {
          CBuildingUnit* a = t.building(BuildReplies::kPlayer, 30000, 1, Vec2(10, 10));
          CBuildingUnit* b = t.building(BuildReplies::kPlayer, 30000, 1, Vec2(11, 10));
          CBuildingUnit* gone = t.building(BuildReplies::kPlayer, 30000, 1, Vec2(12, 10));
+         CBuildingUnit* yard = t.building(BuildReplies::kPlayer, 10002, 1, Vec2(14, 14));
          const int goneId = gone->getEntityID();
          t.mgr->removeUnit(gone);
          t.base->setMultiSelect({a, b});
          msg::walls_up_reply r;
          *r.mutable_reply() = BuildReplies::ok();
-         for (int id : {a->getEntityID(), goneId, 99999, b->getEntityID()}) r.add_id(id);
+         for (int id : {a->getEntityID(), goneId, 99999, yard->getEntityID(), b->getEntityID()})
+           r.add_id(id);
          t.recv(29, r);
          EXPECT_EQ(a->getLv(), 2);
          EXPECT_EQ(b->getLv(), 2);
+         EXPECT_EQ(yard->getLv(), 1) << "only wall pieces";
          EXPECT_TRUE(t.selectedIds().empty());
        }},
       {"33 marks the tiles of every confirmed building again, not those of a planned one",
