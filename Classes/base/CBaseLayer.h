@@ -231,8 +231,9 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void buildBoss(int nameId, int bossId, int bossLv, bool guard);
   // Takes the boss of building kind `nameId` away when it is boss `bossId`.
   void cancelBoss(int nameId, int bossId, int bossLv);
-  // The boss of a moved boss building follows it: a flying one flies there,
-  // any other is set down at the building plus its placement offset.
+  // The boss of a moved boss building follows it: one of unit type UNIT_AIR
+  // flies there, any other is set down at the building plus its own
+  // placement offset (z + 1000).
   void bossFollowBuilding(CBuildingUnit* building);
   const std::vector<BOSS_ITEM>& getBossItems() const { return m_vecBossItems; }
 
