@@ -194,6 +194,15 @@ CBattleReplayLayer::~CBattleReplayLayer() {
     if (GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl()) skills->clearSkill();
   }
   if (CBaseLayer* base = CBaseLayer::getBaseLayer()) base->setVisible(true);
+  // The units' and buildings' frames the replay loaded go with it.
+  if (UIConfig* ui = UIConfig::getUIConfig()) {
+    for (const char* sheet : {"mbzs_soldiders", "mbzs_builds"}) {
+      const std::string plist = ui->getPlist(sheet, RESOLUTION);
+      if (!plist.empty() && engine::FileUtils::getInstance()->isFileExist(plist)) {
+        engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plist);
+      }
+    }
+  }
 }
 
 const msg::replay_info& CBattleReplayLayer::record() const {

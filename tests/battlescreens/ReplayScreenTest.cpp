@@ -21,6 +21,8 @@
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/EntityAction.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/Touch.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "session/ComService.h"
@@ -565,6 +567,32 @@ TEST_F(LegionReplay, EndsAtTimeCostOnceTheRecordedStarsAreReachedOrAtClockZero) 
     EXPECT_EQ(s->getLocalZOrder(), 1038);
     s->removeFromParent();
     replay->removeFromParent();
+  }
+}
+
+TEST_F(LegionReplay, SmallFingerStepsAreKeptFromTheMap) {
+  ReportBuilder b;
+  b.building(5001, StartRecordBuilder::kHeadquarters, 1, 20, 20);
+  RBBattleReplayLayer* legion = openLegion(b);
+  ASSERT_NE(legion, nullptr);
+  engine::EventListenerTouchOneByOne* listener = legion->getTouchListener();
+  ASSERT_NE(listener, nullptr);
+  engine::Touch finger;
+  finger.setTouchInfo(1, Vec2(400, 300));
+  EXPECT_TRUE(legion->onTouchBegan(&finger, nullptr));
+  struct Step {
+    Vec2 to;
+    bool swallowed;
+  };
+  const Step steps[] = {{Vec2(405, 300), true},
+                        {Vec2(410, 305), true},
+                        {Vec2(416, 305), false},
+                        {Vec2(416, 299), false},
+                        {Vec2(417, 300), true}};
+  for (const Step& st : steps) {
+    finger.moveTo(st.to);
+    legion->onTouchMoved(&finger, nullptr);
+    EXPECT_EQ(listener->isSwallowTouches(), st.swallowed) << st.to.x << "," << st.to.y;
   }
 }
 
