@@ -620,7 +620,13 @@ void CBattleBaseLayer::onClearSkillCdReply(const void* data, int len) {
 
 void CBattleBaseLayer::applySkillClear(const void* data, int len, ClearRequest& asked) {
   msg::clear_skill_cd_reply reply;
-  if (!accepted(49, reply, data, len)) return;
+  if (!baserequests::parsed(49, reply, data, len)) return;
+  if (reply.reply().err_no() != 0) {
+    // The refusal answers the request: a later reply cannot take its price.
+    asked.pending = false;
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    return;
+  }
   if (!asked.pending) {
     engine::log("CBattleBaseLayer: clear_skill_cd reply without a request");
     return;
