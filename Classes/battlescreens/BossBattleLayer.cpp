@@ -446,7 +446,8 @@ void BossBattleLayer::initData() {
   }
 
   initGenerals();
-  if (map != nullptr) map->showUnable(false);
+  // The closed rows show only when a tap lands on them.
+  if (map != nullptr) map->hideUnable();
   DrawResource();
 }
 

@@ -18,6 +18,7 @@
 #include "data/CSkillConfig.h"
 #include "data/CSkillDataXml.h"
 #include "engine/ui/Helper.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/ui/LoadingBar.h"
@@ -402,11 +403,15 @@ TEST_F(BossBattleTest, TouchesPlaceOnTheBottomRowsOnlyAndEveryKindOnce) {
             Vec2(0, bossButton->getNodeNormal()->getContentSize().height));
   EXPECT_FLOAT_EQ(bossButton->getNodeNormal()->getChildByName("icon")->getScale(), 0.35f);
 
-  // The upper rows are the boss's.
+  // The upper rows are the boss's; their marks show when tapped.
+  const std::vector<CTileMap::UNABLE_STRUCT>& marks = CTileMap::getTileMap()->getUnableMarks();
+  ASSERT_FALSE(marks.empty());
+  EXPECT_EQ(marks.back().m_tile.y, 30 - BossBattleLayer::kUsableRows);
+  EXPECT_FALSE(marks.front().m_pSprite->getParent()->isVisible());
   tapTile(Vec2(14, 3));
   EXPECT_EQ(prompts(10), 1);
   EXPECT_EQ(playerUnits(), 0);
-  EXPECT_TRUE(CTileMap::getTileMap()->getUnableMarks().front().m_pSprite->isVisible());
+  EXPECT_TRUE(marks.front().m_pSprite->getParent()->isVisible());
 
   tapTile(Vec2(14, 20));
   EXPECT_EQ(playerUnits(), 1);
@@ -548,6 +553,105 @@ TEST_F(BossBattleTest, SharedChargesGoDownOnlyWhenACastGoesThroughAndTheClearAct
   body = cleared.SerializeAsString();
   screen->msgRecvCallbacks(49, body.data(), static_cast<int>(body.size()));
   EXPECT_EQ(IPublicData::m_nDiamond, 50) << "the failed request was answered already";
+  EXPECT_TRUE(b->isInCD());
+  // Asked again and granted: the asked button is cleared and its price paid.
+  replyArrived(49);
+  while (CTipsLayer* left = childOf<CTipsLayer>()) left->removeFromParent();  // the error's
+  screen->selectSkillEvent(b);
+  tips = childOf<CTipsLayer>();
+  ASSERT_NE(tips, nullptr);
+  touch.tapNode(engine::ui::Helper::seekWidgetByName(tips, "ok_btn"));
+  frames.step();
+  screen->selectSkillEvent(a);
+  screen->msgRecvCallbacks(49, body.data(), static_cast<int>(body.size()));
+  EXPECT_FALSE(b->isInCD());
+  EXPECT_EQ(b->getCDClear(), 1);
+  EXPECT_EQ(a->getCDClear(), 2);
+  EXPECT_EQ(IPublicData::m_nDiamond, 30);
+}
+
+TEST_F(BossBattleTest, OwnShowsWaitForTheFirstPlacementOncePerSkillAndBadgeOnce) {
+  writeGeneralSkills({{22, 1, 1, 0}, {5, 1, 0, 0}});
+  msg::start_bb_attack_reply r = reply(kWorldBoss, 3);
+  general(r, 901, 0, {{22, 1}, {5, 1}});
+  openBoss(r, 0);
+  ASSERT_EQ(screen->getShows(true).size(), 1u);
+  EXPECT_EQ(screen->getShows(true).front().skillId, 22);
+  screen->addSkillShow(kPlayer, 22, 901);
+  EXPECT_EQ(screen->getShows(true).size(), 1u) << "once while waiting";
+  auto pictures = [&] {
+    int n = 0;
+    for (engine::Node* child : screen->getChildren()) n += child->getTag() == 22;
+    return n;
+  };
+  frames.advance(1);
+  EXPECT_EQ(pictures(), 0) << "waits for the first placement";
+  // The other side's show plays at once, with flag 0.
+  screen->addSkillShow(kDefender, 5, 77);
+  engine::Node* other = screen->getChildByTag(5);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->getUserData(), nullptr);
+
+  tapTile(Vec2(14, 20));
+  engine::Node* own = screen->getChildByTag(22);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own->getUserData(), nullptr);
+  frames.advance(1.6);
+  engine::Node* icon = screen->getResLayer()->getChildByName("7_901");
+  ASSERT_NE(icon, nullptr);
+  engine::Node* badge = icon->getChildByTag(22);
+  ASSERT_NE(badge, nullptr);
+  frames.advance(0.6);
+  EXPECT_FLOAT_EQ(badge->getPositionY(), -5 - badge->getContentSize().height * 0.3f);
+  EXPECT_TRUE(screen->getShows(true).empty());
+  // Shown again after it ended; the badge is not doubled.
+  screen->addSkillShow(kPlayer, 22, 901);
+  EXPECT_NE(screen->getChildByTag(22), nullptr);
+  frames.advance(1.6);
+  int badges = 0;
+  for (engine::Node* child : icon->getChildren()) badges += child->getTag() == 22;
+  EXPECT_EQ(badges, 1);
+}
+
+TEST_F(BossBattleTest, SkillNineteenDoublesBoss100171AndTwentyOneRaisesBoss100151) {
+  writeGeneralSkills({{19, 1, 50, 0}, {21, 1, 40, 0}});
+  msg::start_bb_attack_reply r = reply(kWorldBoss, 1);
+  ownBoss(r, kOwnBoss, kPlayer);
+  ownBoss(r, kStrongBoss, kPlayer);
+  general(r, 951, 0, {{19, 1}, {21, 1}});
+  openBoss(r, 0);
+  Vec2 tile(14, 20);
+  screen->dispatchBoss(kOwnBoss, tile);
+  const std::vector<CEntity*> pair = CUnitMgr::getUnitMgr()->getEntityByNameID(kOwnBoss);
+  ASSERT_EQ(pair.size(), 2u);
+  EXPECT_EQ(pair[0]->getLv(), 10);
+  EXPECT_EQ(pair[1]->getLv(), 5) << "max(1, 50 x 10 / 100)";
+  screen->dispatchBoss(kStrongBoss, tile);
+  const std::vector<CEntity*> strong = CUnitMgr::getUnitMgr()->getEntityByNameID(kStrongBoss);
+  ASSERT_EQ(strong.size(), 1u);
+  EXPECT_EQ(strong[0]->getExtAtk(), 14) << "10 x 1.4";
+  EXPECT_EQ(strong[0]->getExtDef(), 28);
+  EXPECT_EQ(strong[0]->getExtSpd(), 42);
+  EXPECT_EQ(pair[0]->getExtAtk(), 10);
+}
+
+TEST_F(BossBattleTest, TheGeneralIconFrameTakesTheTypeColourAndTypeFiveIsInvisible) {
+  msg::start_bb_attack_reply r = reply(kWorldBoss, 1);
+  general(r, 961, 3, {});
+  general(r, 962, 5, {});
+  openBoss(r, 0);
+  auto border = [&](const char* name) {
+    engine::Node* icon = screen->getResLayer()->getChildByName(name);
+    EXPECT_NE(icon, nullptr);
+    for (engine::Node* child : icon->getChildren()) {
+      if (auto* frame = dynamic_cast<engine::DrawNode*>(child)) {
+        return frame->getPolygons().at(0).borderColor;
+      }
+    }
+    return engine::Color4F(9, 9, 9, 9);
+  };
+  EXPECT_EQ(border("7_961"), engine::Color4F(1, 0, 1, 1));
+  EXPECT_EQ(border("7_962"), engine::Color4F(0, 0, 0, 0));
 }
 
 }  // namespace
