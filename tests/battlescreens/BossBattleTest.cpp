@@ -654,5 +654,56 @@ TEST_F(BossBattleTest, TheGeneralIconFrameTakesTheTypeColourAndTypeFiveIsInvisib
   EXPECT_EQ(border("7_962"), engine::Color4F(0, 0, 0, 0));
 }
 
+template <class Message>
+void deliver(IMsgProcess* receiver, int cmd, const Message& message) {
+  std::string body = message.SerializeAsString();
+  body.push_back('\0');
+  receiver->msgRecvCallbacks(cmd, body.data(), static_cast<int>(body.size()) - 1);
+}
+
+TEST_F(BossBattleTest, TheWorldBossScreenStartsTheFightWithTheChosenBossesRemainingHp) {
+  WorldBossLayer* world = WorldBossLayer::create();
+  ASSERT_NE(world, nullptr);
+  msg::get_bb_info_reply info;
+  info.mutable_reply()->set_err_no(0);
+  info.set_boss_id(kWorldBoss);
+  info.set_num_cur(3);
+  info.set_max_damage(777);
+  deliver(world, 160, info);
+  ASSERT_EQ(world->getBossList().size(), 1u);
+  EXPECT_EQ(world->handedHp(world->getBossList()[0]), 0) << "the world boss has no HP limit";
+  world->selectBoss(1);  // past the end: the extra bosses are asked for
+  msg::get_bb_info_ex_reply extra;
+  extra.mutable_reply()->set_err_no(0);
+  WorldBossLayer::Entry* entry = extra.add_bb_info_list();
+  entry->set_status(1);
+  entry->set_boss_id(kExtraBoss);
+  entry->set_num_cur(2);
+  entry->set_hp(500);
+  deliver(world, 166, extra);
+  ASSERT_EQ(world->getBossList().size(), 2u);
+  EXPECT_EQ(world->handedHp(world->getBossList()[1]), 500);
+  EXPECT_EQ(world->getCurIndex(), 1);
+
+  msg::start_bb_attack_reply start = reply(kExtraBoss, 4);
+  start.mutable_reply()->set_err_no(0);
+  deliver(world, 161, start);
+  EXPECT_EQ(world->getBossList()[1].num_cur(), 1);
+  EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE), nullptr) << "behind the transition";
+  frames.advance(0.5);
+  auto* fight = dynamic_cast<BossBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE));
+  ASSERT_NE(fight, nullptr);
+  EXPECT_EQ(fight->getBossHp(), 500);
+  EXPECT_EQ(fight->getLocalZOrder(), LAYER_TAG_BOSS_BATTLE);
+  EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_BOSS);
+  ASSERT_NE(fight->getWorldBoss(), nullptr);
+  EXPECT_EQ(fight->getWorldBoss()->getEntity()->getCurrentHp(), 500);
+  // A push that keeps the boss open leaves the fight running.
+  msg::push_bb_info_send open;
+  open.set_status(1);
+  deliver(world, 165, open);
+  EXPECT_TRUE(fight->isInBattle());
+}
+
 }  // namespace
 }  // namespace battlescreens
