@@ -24,6 +24,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "session/CGameApp.h"
 #include "session/ComService.h"
 #include "support/GameTestServer.h"
 #include "support/LogCapture.h"
@@ -306,6 +307,17 @@ TEST_F(BossBattleReport, ABossMissingFromTheTablesEndsTheFightAtOnceWithNoDamage
   WinSettlementLayer* settlement = WinSettlementLayer::getWinSettlementLayer();
   ASSERT_NE(settlement, nullptr);
   EXPECT_EQ(settlement->getRecord().star(), 0);
+}
+
+TEST_F(BossBattleTest, GoingToTheBackgroundLeavesTheFightRunning) {
+  openBoss(reply(kExtraBoss, 2), 800);
+  {
+    CGameApp app;
+    app.applicationDidEnterBackground();
+  }
+  frames.advance(1.5);
+  EXPECT_TRUE(screen->isInBattle());
+  EXPECT_EQ(WinSettlementLayer::getWinSettlementLayer(), nullptr);
 }
 
 // ---- chest and speed --------------------------------------------------------------------------
