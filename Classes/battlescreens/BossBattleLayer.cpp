@@ -434,8 +434,7 @@ void BossBattleLayer::initData() {
   if (map != nullptr && mgr != nullptr) {
     const int x = static_cast<int>(map->getMapSize().width) / 2 - 1;
     const engine::Vec2 point = map->convertTileToMapCoord(engine::Vec2(static_cast<float>(x), 0));
-    m_pWorldBoss =
-        mgr->createBoss(0, m_startReply.boss_id(), 1, point, m_startReply.skill_list());
+    m_pWorldBoss = mgr->createBoss(0, m_startReply.boss_id(), 1, point, m_startReply.skill_list());
   }
   if (m_pWorldBoss == nullptr) {
     engine::log("BossBattleLayer: boss %d not made, the fight ends with no damage",
@@ -472,8 +471,8 @@ void BossBattleLayer::initTroopPanel() {
     m_nUnitsLeft = saturate::add(m_nUnitsLeft, std::max(0, t.num()));
     const int count = t.num();
     t.set_num(m_encrpt.encryptValue(count));
-    CNodeButton* button = createTroopBtn(
-        ShareFunction::formatInt("dwzs_tb_%d.png", t.id()).c_str(), t.id(), t.lv(), count);
+    CNodeButton* button = createTroopBtn(ShareFunction::formatInt("dwzs_tb_%d.png", t.id()).c_str(),
+                                         t.id(), t.lv(), count);
     if (button == nullptr) continue;
     button->setPressCallback([this](engine::Ref* sender) { selectItemEvent(sender); });
     button->setAnchorPoint(engine::Vec2(0, 0.5f));
@@ -734,7 +733,8 @@ void BossBattleLayer::moveCallback(CEntity*, engine::Vec2&) {}
 void BossBattleLayer::fireCallback(CEntity*, CEntity*) {}
 void BossBattleLayer::deadCallback(CEntity*) {}
 
-// ---- panels and selection ------------------------------------------------------------------------
+// ---- panels and selection
+// ------------------------------------------------------------------------
 
 engine::ui::ScrollView* BossBattleLayer::getTroopView() const {
   if (m_pTroopPanel == nullptr) return nullptr;
@@ -814,7 +814,8 @@ void BossBattleLayer::selectSkillEvent(engine::Ref* sender) {
   m_nSelectKind = SELECT_SKILL;
 }
 
-// ---- touch ----------------------------------------------------------------------------------------
+// ---- touch
+// ----------------------------------------------------------------------------------------
 
 bool BossBattleLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
   m_touch.began(touch, m_nSelectTroopId != 0);
@@ -833,7 +834,8 @@ void BossBattleLayer::onTouchesEnded(const std::vector<engine::Touch*>& touches,
   m_touch.touchesEnded(touches);
 }
 
-// ---- placing ----------------------------------------------------------------------------------------
+// ---- placing
+// ----------------------------------------------------------------------------------------
 
 void BossBattleLayer::placeItem() {
   CTileMap* map = CTileMap::getTileMap();
@@ -906,8 +908,7 @@ void BossBattleLayer::dispatchTroop(int id, engine::Vec2& tile) {
   if (entry == nullptr) return;
   bool skillActed = false;
   CUnitConfig* units = CUnitConfig::getUnitConfig();
-  CNodeButton* button =
-      findButton(getTroopView(), ShareFunction::formatInt("dwzs_tb_%d.png", id));
+  CNodeButton* button = findButton(getTroopView(), ShareFunction::formatInt("dwzs_tb_%d.png", id));
   while (perTap > 0) {
     const int count = m_encrpt.decrypt(entry->num());
     if (count < 1) {
@@ -976,9 +977,9 @@ void BossBattleLayer::dispatchBoss(int id, engine::Vec2& tile) {
 
   if (boss.skill_list_size() > 0) {
     const msg::boss_skill_info& skill = boss.skill_list(0);
-    SkillDispatchItem* item = SkillDispatchItem::createItem(
-        ShareFunction::formatInt("jn_xtu_%d.png", skill.id()).c_str(), unit->getEntityID(),
-        skill.id(), skill.lv(), m_nSkillCharges);
+    SkillDispatchItem* item =
+        SkillDispatchItem::createItem(ShareFunction::formatInt("jn_xtu_%d.png", skill.id()).c_str(),
+                                      unit->getEntityID(), skill.id(), skill.lv(), m_nSkillCharges);
     if (item != nullptr) {
       item->setPressCallback([this](engine::Ref* sender) { selectSkillEvent(sender); });
       item->setAnchorPoint(engine::Vec2(0, 0.5f));
@@ -1070,7 +1071,8 @@ void BossBattleLayer::dispatchSkill(SkillDispatchItem* item, CEntity* entity) {
                       CTileMap::getTileMap());
 }
 
-// ---- generals and shows ------------------------------------------------------------------------------
+// ---- generals and shows
+// ------------------------------------------------------------------------------
 
 engine::Node* BossBattleLayer::createGeneralIcon(engine::Node* parent, int uid,
                                                  const msg::general_info& general,
@@ -1108,7 +1110,8 @@ void BossBattleLayer::onSkillShowEnd(engine::Node* node) {
   const GENERAL_SKILL_SHOW done = queue.front();
   queue.pop_front();
   if (!queue.empty()) createSkillShowAni(queue.front().skillId, own);
-  engine::Node* icon =
-      m_pResLayer != nullptr ? m_pResLayer->getChildByName(iconName(done.camp, done.extra)) : nullptr;
+  engine::Node* icon = m_pResLayer != nullptr
+                           ? m_pResLayer->getChildByName(iconName(done.camp, done.extra))
+                           : nullptr;
   CBattleBaseLayer::badgeShow(node, icon, done.skillId, 0.3f);
 }

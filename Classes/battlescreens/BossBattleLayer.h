@@ -198,7 +198,7 @@ class BossBattleLayer : public engine::Layer,
   msg::start_bb_attack_reply m_startReply;
   int m_nUnitsLeft = 0;
   int m_nBossHpMasked = 0;
-  IntEncrpt m_encrpt;  // masks the boss HP and the troop counts
+  IntEncrpt m_encrpt;            // masks the boss HP and the troop counts
   int m_nTotals[3] = {0, 0, 0};  // attack, defence, speed
   bool m_bFirstPlaced = false;
   int m_nSkillCharges = 1;

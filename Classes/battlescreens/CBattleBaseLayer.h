@@ -132,8 +132,8 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   static void stepSpeed(CNodeButton* button);
   // A general's icon "<camp>_<gid>" with its frame coloured by type.
   static engine::Node* makeGeneralIcon(engine::Node* parent, int camp,
-                                       const msg::general_info& general,
-                                       const engine::Vec2& anchor, const engine::Vec2& point);
+                                       const msg::general_info& general, const engine::Vec2& anchor,
+                                       const engine::Vec2& point);
   // Queues a show in `queue` (at most one per skill id); true when it is to
   // play at once: `running` and the queue was empty.
   static bool queueShow(std::deque<GENERAL_SKILL_SHOW>& queue, const GENERAL_SKILL_SHOW& show,

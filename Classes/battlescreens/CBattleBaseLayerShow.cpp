@@ -119,9 +119,9 @@ engine::Node* CBattleBaseLayer::makeShowPicture(int skillId, bool flag, engine::
     label->setPosition(engine::Vec2(size.width / 2, -5));
     picture->addChild(label);
   }
-  picture->runAction(engine::Sequence::create(
-      engine::MoveBy::create(0.5f, engine::Vec2(0, size.height)), engine::DelayTime::create(1.0f),
-      engine::CallFuncN::create(onEnd)));
+  picture->runAction(
+      engine::Sequence::create(engine::MoveBy::create(0.5f, engine::Vec2(0, size.height)),
+                               engine::DelayTime::create(1.0f), engine::CallFuncN::create(onEnd)));
   return picture;
 }
 
@@ -144,8 +144,7 @@ void CBattleBaseLayer::onSkillShowEnd(engine::Node* node) {
   badgeShow(node, icon, done.skillId, 0.15f);
 }
 
-void CBattleBaseLayer::badgeShow(engine::Node* node, engine::Node* icon, int skillId,
-                                 float below) {
+void CBattleBaseLayer::badgeShow(engine::Node* node, engine::Node* icon, int skillId, float below) {
   if (icon == nullptr) return;  // the picture stays where it is
   if (icon->getChildByTag(skillId) != nullptr) {
     node->removeFromParent();

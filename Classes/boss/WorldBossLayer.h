@@ -46,7 +46,9 @@ class WorldBossLayer : public engine::Layer, public IMsgProcess {
   WorldBossLayer() = default;
 
  private:
-  bool inList() const { return m_nCurIndex >= 0 && m_nCurIndex < static_cast<int>(m_vecBosses.size()); }
+  bool inList() const {
+    return m_nCurIndex >= 0 && m_nCurIndex < static_cast<int>(m_vecBosses.size());
+  }
   Entry* findEntry(int bossId);
 
   std::vector<Entry> m_vecBosses;

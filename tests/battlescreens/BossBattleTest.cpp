@@ -17,10 +17,10 @@
 #include "boss/WorldBossLayer.h"
 #include "data/CSkillConfig.h"
 #include "data/CSkillDataXml.h"
-#include "engine/ui/Helper.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "engine/ui/Helper.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
@@ -346,8 +346,8 @@ TEST_F(BossBattleTest, TheChestLightsAtEachThresholdAndAPressTakesItToTheNext) {
     std::string label;
   };
   const Step steps[] = {
-      {50, false, 0, false, "100"}, {0, true, 0, false, "100"},   // below: nothing
-      {50, false, 0, true, "100"},  {0, true, 1, false, "300"},   {250, false, 1, true, "300"},
+      {50, false, 0, false, "100"}, {0, true, 0, false, "100"},  // below: nothing
+      {50, false, 0, true, "100"},  {0, true, 1, false, "300"},    {250, false, 1, true, "300"},
       {0, true, 2, false, "300"},   {1000, true, 2, false, "300"},  // past the last: kept
   };
   for (const Step& s : steps) {
@@ -384,7 +384,8 @@ TEST_F(BossBattleTest, SpeedGoesUpToTheVipLimitThenBackToOneAndTheEndResetsIt) {
   EXPECT_FLOAT_EQ(director->getTimeScale(), 1);
 }
 
-// ---- deployment by touch --------------------------------------------------------------------------
+// ---- deployment by touch
+// --------------------------------------------------------------------------
 
 TEST_F(BossBattleTest, TouchesPlaceOnTheBottomRowsOnlyAndEveryKindOnce) {
   msg::start_bb_attack_reply r = reply(kWorldBoss, 2);
@@ -411,8 +412,7 @@ TEST_F(BossBattleTest, TouchesPlaceOnTheBottomRowsOnlyAndEveryKindOnce) {
   EXPECT_EQ(level->getString(), "Lv 10");
   engine::Node* count = bossButton->getNodeNormal()->getChildByName("num");
   ASSERT_NE(count, nullptr);
-  EXPECT_EQ(count->getPosition(),
-            Vec2(0, bossButton->getNodeNormal()->getContentSize().height));
+  EXPECT_EQ(count->getPosition(), Vec2(0, bossButton->getNodeNormal()->getContentSize().height));
   EXPECT_FLOAT_EQ(bossButton->getNodeNormal()->getChildByName("icon")->getScale(), 0.35f);
 
   // The upper rows are the boss's; their marks show when tapped.
@@ -466,7 +466,8 @@ TEST_F(BossBattleTest, SkillOneWithThreePlacesPerTapAndStopsWhenTheCountRunsOut)
   EXPECT_EQ(screen->getShows(true).front().skillId, 1);
 }
 
-// ---- generals and skills ----------------------------------------------------------------------------
+// ---- generals and skills
+// ----------------------------------------------------------------------------
 
 TEST_F(BossBattleTest, GeneralsRaiseTheTotalsAndTheirIconsAreFramedByType) {
   writeGeneralSkills({{11, 1, 10, 0}, {12, 1, 50, 0}, {15, 1, 100, 0}});
@@ -488,11 +489,10 @@ TEST_F(BossBattleTest, GeneralsRaiseTheTotalsAndTheirIconsAreFramedByType) {
 TEST_F(BossBattleTest, SharedChargesGoDownOnlyWhenACastGoesThroughAndTheClearActsOnItsButton) {
   // Skill 1001 casts from the sample tables: 1 s first cool-down, 5 s
   // normal, a paid clear for 20 diamonds.
-  env.writable().write("config/t_dict_skill.xml",
-                       StartRecordBuilder::dump({{{"Fid", "1001"},
-                                                  {"Ffront_cd", "1"},
-                                                  {"Fnormal_cd", "5"},
-                                                  {"Fclear_cd_cost", "20"}}}));
+  env.writable().write(
+      "config/t_dict_skill.xml",
+      StartRecordBuilder::dump(
+          {{{"Fid", "1001"}, {"Ffront_cd", "1"}, {"Fnormal_cd", "5"}, {"Fclear_cd_cost", "20"}}}));
   if (CSkillDataXml* table = CSkillDataXml::create()) scene->addChild(table);
   if (CSkillConfig* casts = CSkillConfig::create()) scene->addChild(casts);
   writeGeneralSkills({{22, 1, 2, 0}});
@@ -543,7 +543,8 @@ TEST_F(BossBattleTest, SharedChargesGoDownOnlyWhenACastGoesThroughAndTheClearAct
   CTipsLayer* tips = childOf<CTipsLayer>();
   ASSERT_NE(tips, nullptr);
   EXPECT_EQ(tips->getLocalZOrder(), 1043);
-  auto* ok = dynamic_cast<engine::ui::Widget*>(engine::ui::Helper::seekWidgetByName(tips, "ok_btn"));
+  auto* ok =
+      dynamic_cast<engine::ui::Widget*>(engine::ui::Helper::seekWidgetByName(tips, "ok_btn"));
   ASSERT_NE(ok, nullptr);
   EXPECT_FALSE(ok->isTouchEnabled());
   tips->removeFromParent();
@@ -701,7 +702,8 @@ TEST_F(BossBattleTest, TheWorldBossScreenStartsTheFightWithTheChosenBossesRemain
   start.mutable_reply()->set_err_no(0);
   deliver(world, 161, start);
   EXPECT_EQ(world->getBossList()[1].num_cur(), 1);
-  EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE), nullptr) << "behind the transition";
+  EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE), nullptr)
+      << "behind the transition";
   frames.advance(0.5);
   auto* fight = dynamic_cast<BossBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE));
   ASSERT_NE(fight, nullptr);

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "data/CAnimationConfig.h"
 #include "boss/BossDamageReward.h"
+#include "data/CAnimationConfig.h"
 #include "data/CMsgTxt.h"
 #include "data/CUnitConfig.h"
+#include "data/UIConfig.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/String.h"
-#include "widgets/ShareFunction.h"
-#include "data/UIConfig.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 #include "support/EngineEnvironment.h"
 #include "support/LogCapture.h"
 #include "widgets/LuaFunc.h"
+#include "widgets/ShareFunction.h"
 
 namespace {
 
@@ -93,10 +93,9 @@ TEST_F(ShippedBattleResources, TheWorldBossBattlePlacementsTextsChestAndBosses) 
   UIConfig ui;
   ASSERT_TRUE(ui.initWithXml("config/ui.xml"));
   for (int cls = 1; cls <= 3; ++cls) {
-    for (const char* key :
-         {"bossz_dqsh_bgk", "player_name", "cur_damage_text", "cur_damage", "bossz_jdt_bg",
-          "bossz_bx_btn", "yyhd_jl_bgk", "next_damage_text", "next_damage", "mappos", "buffitem",
-          "buffani", "buffpos"}) {
+    for (const char* key : {"bossz_dqsh_bgk", "player_name", "cur_damage_text", "cur_damage",
+                            "bossz_jdt_bg", "bossz_bx_btn", "yyhd_jl_bgk", "next_damage_text",
+                            "next_damage", "mappos", "buffitem", "buffani", "buffpos"}) {
       engine::Vec2 anchor, offset;
       EXPECT_TRUE(ui.getUIInfo("bossbattle", cls, key, anchor, offset)) << key << " " << cls;
     }

@@ -18,14 +18,12 @@
 #include "base/CBuildingMenu.h"
 #include "battlescreens/BossBattleLayer.h"
 #include "battlescreens/WinSettlementLayer.h"
-#include "boss/WorldBossLayer.h"
-#include "data/CMsgTxt.h"
-#include "widgets/LayerTag.h"
-#include "widgets/ShareFunction.h"
-#include "battlesim/CTileMap.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
+#include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
+#include "boss/WorldBossLayer.h"
+#include "data/CMsgTxt.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
@@ -42,6 +40,8 @@
 #include "support/NodeTree.h"
 #include "widgets/CAnimation.h"
 #include "widgets/CTipsLayer.h"
+#include "widgets/LayerTag.h"
+#include "widgets/ShareFunction.h"
 
 namespace startuptest {
 namespace {
@@ -478,7 +478,8 @@ TEST_F(EndToEndTest, AWorldBossFightRunsFromTheBossListToTheRebuiltBase) {
   EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
   EXPECT_EQ(fight->getBossHp(), remaining);
   // Wait out the transition, which takes the touches while it lasts.
-  ASSERT_TRUE(pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr; }));
+  ASSERT_TRUE(
+      pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr; }));
 
   CTileMap* map = CTileMap::getTileMap();
   auto screenOf = [&](const engine::Vec2& tile) {
@@ -512,7 +513,8 @@ TEST_F(EndToEndTest, AWorldBossFightRunsFromTheBossListToTheRebuiltBase) {
     const std::string out = server.output();
     const size_t end = out.find("<- 162 ");
     // The rebuilt base asks for its buildings again.
-    return end != std::string::npos && out.find("<- 14 msg.base_info_send", end) != std::string::npos;
+    return end != std::string::npos &&
+           out.find("<- 14 msg.base_info_send", end) != std::string::npos;
   })) << server.output();
 }
 
