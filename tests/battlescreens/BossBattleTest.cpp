@@ -291,6 +291,19 @@ TEST_F(BossBattleReport, TheEndGoesOutOnceWithTheDamageAndTheSurvivorsInPlacingO
   EXPECT_EQ(settlement->getTip(), "You dealt 321 damage to the boss");
   frames.advance(2);
   EXPECT_EQ(sentEnds().size(), 1u) << "a push after the end changes nothing";
+
+  // The way back asks for the extra bosses again, not the world boss.
+  IPublicData::m_nTaskUI_Type = 2;
+  settlement->startReturn();
+  frames.step();
+  sentEnds();
+  size_t extraLists = 0, worldLists = 0;
+  for (const auto& f : server.frames()) {
+    extraLists += f.cmd == 166;
+    worldLists += f.cmd == 160;
+  }
+  EXPECT_EQ(extraLists, 1u);
+  EXPECT_EQ(worldLists, 1u) << "only the world-boss screen's own";
 }
 
 TEST_F(BossBattleReport, ABossMissingFromTheTablesEndsTheFightAtOnceWithNoDamage) {
