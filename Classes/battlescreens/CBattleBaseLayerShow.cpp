@@ -53,20 +53,25 @@ void* defenderFlag(bool defender) {
 
 }  // namespace
 
+bool CBattleBaseLayer::queueShow(std::deque<GENERAL_SKILL_SHOW>& queue,
+                                 const GENERAL_SKILL_SHOW& show, bool running) {
+  // A skill shows at most once while it waits or plays.
+  for (const GENERAL_SKILL_SHOW& s : queue) {
+    if (s.skillId == show.skillId) return false;
+  }
+  const bool playNow = running && queue.empty();
+  queue.push_back(show);
+  return playNow;
+}
+
 void CBattleBaseLayer::addSkillShow(int camp, int skillId, int extra) {
   const bool defender = camp != IPublicData::m_nUID;
   std::deque<GENERAL_SKILL_SHOW>& queue = defender ? m_defShows : m_atkShows;
-  // A skill shows at most once while it waits or plays.
-  for (const GENERAL_SKILL_SHOW& s : queue) {
-    if (s.skillId == skillId) return;
-  }
   GENERAL_SKILL_SHOW show;
   show.camp = camp;
   show.skillId = skillId;
   show.extra = extra;
-  const bool playNow = m_bStarted && queue.empty();
-  queue.push_back(show);
-  if (playNow) createSkillShowAni(queue.front(), defender);
+  if (queueShow(queue, show, m_bStarted)) createSkillShowAni(queue.front(), defender);
 }
 
 void CBattleBaseLayer::playQueuedShows() {
@@ -74,22 +79,35 @@ void CBattleBaseLayer::playQueuedShows() {
   if (!m_atkShows.empty()) createSkillShowAni(m_atkShows.front(), false);
 }
 
-engine::Sprite* CBattleBaseLayer::makeSkillShowPicture(
-    engine::Node* bar, engine::Node* panel, int skillId, bool defender,
-    const std::function<void(engine::Node*)>& done) {
-  if (bar == nullptr) return nullptr;
+void CBattleBaseLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool defender) {
+  msg::gskill_send record;
+  record.set_uid(show.camp);
+  record.set_gid(show.extra);
+  record.set_skill_id(show.skillId);
+  record.set_time(m_fTimer);
+  m_vecGSkills.push_back(record);
+  if (m_pGeneralBar == nullptr) return;
+
+  const engine::Size bar = m_pGeneralBar->getContentSize();
+  engine::Node* panel = defender ? m_pTroopPanel : m_pBossPanel;
+  const float top = panel != nullptr ? panel->getBoundingBox().getMaxY() : bar.height;
+  makeShowPicture(show.skillId, defender, m_pGeneralBar,
+                  engine::Vec2(defender ? bar.width / 2 - 200 : bar.width / 2 + 150, top - 50),
+                  0.5f, [this](engine::Node* node) { onSkillShowEnd(node); });
+}
+
+engine::Node* CBattleBaseLayer::makeShowPicture(int skillId, bool flag, engine::Node* parent,
+                                                const engine::Vec2& point, float anchorY,
+                                                const std::function<void(engine::Node*)>& onEnd) {
   engine::Sprite* picture =
       engine::Sprite::createWithSpriteFrameName(ShareFunction::formatInt("gskill_%d.png", skillId));
   if (picture == nullptr) picture = engine::Sprite::create();
-  const engine::Size barSize = bar->getContentSize();
   const engine::Size size = picture->getContentSize();
-  const float top = panel != nullptr ? panel->getBoundingBox().getMaxY() : barSize.height;
-  picture->setAnchorPoint(engine::Vec2(0, 0.5f));
-  picture->setPosition(engine::Vec2(defender ? barSize.width / 2 - 200 : barSize.width / 2 + 150,
-                                    top - 50 - size.height));
+  picture->setAnchorPoint(engine::Vec2(0, anchorY));
+  picture->setPosition(engine::Vec2(point.x, point.y - size.height));
   picture->setTag(skillId);
-  picture->setUserData(defenderFlag(defender));
-  bar->addChild(picture, kShowZ);
+  picture->setUserData(defenderFlag(flag));
+  if (parent != nullptr) parent->addChild(picture, kShowZ);
 
   std::string name;
   if (CGeneralSkillData* table = CGeneralSkillData::getGeneralSkilData()) {
@@ -101,45 +119,10 @@ engine::Sprite* CBattleBaseLayer::makeSkillShowPicture(
     label->setPosition(engine::Vec2(size.width / 2, -5));
     picture->addChild(label);
   }
-  picture->runAction(engine::Sequence::create(
-      engine::MoveBy::create(0.5f, engine::Vec2(0, size.height)), engine::DelayTime::create(1.0f),
-      engine::CallFuncN::create(done)));
+  picture->runAction(
+      engine::Sequence::create(engine::MoveBy::create(0.5f, engine::Vec2(0, size.height)),
+                               engine::DelayTime::create(1.0f), engine::CallFuncN::create(onEnd)));
   return picture;
-}
-
-void CBattleBaseLayer::pinSkillBadge(engine::Node* node, engine::Node* icon) {
-  if (node == nullptr || icon == nullptr) return;  // the picture stays where it is
-  if (icon->getChildByTag(node->getTag()) != nullptr) {
-    node->removeFromParent();
-    return;
-  }
-  const engine::Vec2 world = node->getParent() != nullptr
-                                 ? node->getParent()->convertToWorldSpace(node->getPosition())
-                                 : node->getPosition();
-  const float height = node->getContentSize().height;
-  const int w = static_cast<int>(node->getContentSize().width * 0.3f);
-  node->retain();
-  node->removeFromParentAndCleanup(false);
-  node->removeAllChildren();
-  const int n = static_cast<int>(icon->getChildrenCount()) - 1;
-  node->setPosition(icon->convertToNodeSpace(world));
-  icon->addChild(node);
-  node->release();
-  const float x = static_cast<float>(n * (w + 2) - w / 2);
-  node->runAction(
-      engine::Spawn::create(engine::ScaleTo::create(0.5f, 0.3f),
-                            engine::MoveTo::create(0.5f, engine::Vec2(x, height * -0.15f - 5))));
-}
-
-void CBattleBaseLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool defender) {
-  msg::gskill_send record;
-  record.set_uid(show.camp);
-  record.set_gid(show.extra);
-  record.set_skill_id(show.skillId);
-  record.set_time(m_fTimer);
-  m_vecGSkills.push_back(record);
-  makeSkillShowPicture(m_pGeneralBar, defender ? m_pTroopPanel : m_pBossPanel, show.skillId,
-                       defender, [this](engine::Node* node) { onSkillShowEnd(node); });
 }
 
 void CBattleBaseLayer::onSkillShowEnd(engine::Node* node) {
@@ -154,10 +137,33 @@ void CBattleBaseLayer::onSkillShowEnd(engine::Node* node) {
   const GENERAL_SKILL_SHOW done = queue.front();
   queue.pop_front();
   if (!queue.empty()) createSkillShowAni(queue.front(), defender);
+
   engine::Node* icon = m_pGeneralBar != nullptr
                            ? m_pGeneralBar->getChildByName(iconName(done.camp, done.extra))
                            : nullptr;
-  pinSkillBadge(node, icon);
+  badgeShow(node, icon, done.skillId, 0.15f);
+}
+
+void CBattleBaseLayer::badgeShow(engine::Node* node, engine::Node* icon, int skillId, float below) {
+  if (icon == nullptr) return;  // the picture stays where it is
+  if (icon->getChildByTag(skillId) != nullptr) {
+    node->removeFromParent();
+    return;
+  }
+  const engine::Vec2 world = node->getParent()->convertToWorldSpace(node->getPosition());
+  const float height = node->getContentSize().height;
+  const int w = static_cast<int>(node->getContentSize().width * 0.3f);
+  node->retain();
+  node->removeFromParentAndCleanup(false);
+  node->removeAllChildren();
+  const int n = static_cast<int>(icon->getChildrenCount()) - 1;
+  node->setPosition(icon->convertToNodeSpace(world));
+  icon->addChild(node);
+  node->release();
+  const float x = static_cast<float>(n * (w + 2) - w / 2);
+  node->runAction(
+      engine::Spawn::create(engine::ScaleTo::create(0.5f, 0.3f),
+                            engine::MoveTo::create(0.5f, engine::Vec2(x, -height * below - 5))));
 }
 
 void CBattleBaseLayer::createGeneralAni(
@@ -221,6 +227,15 @@ void CBattleBaseLayer::createGeneralAni(
 
 void CBattleBaseLayer::onShowEnd(engine::Node* node) { node->removeFromParent(); }
 
+engine::Node* CBattleBaseLayer::createGeneralIcon(engine::Node* parent, int camp,
+                                                  const msg::general_info& general,
+                                                  const engine::Vec2& anchor,
+                                                  const engine::Vec2& point) {
+  engine::Node* icon = makeGeneralIcon(parent, camp, general, anchor, point);
+  m_vecGeneralIcons.push_back(icon);
+  return icon;
+}
+
 engine::Node* CBattleBaseLayer::makeGeneralIcon(engine::Node* parent, int camp,
                                                 const msg::general_info& general,
                                                 const engine::Vec2& anchor,
@@ -269,14 +284,5 @@ engine::Node* CBattleBaseLayer::makeGeneralIcon(engine::Node* parent, int camp,
   icon->setAnchorPoint(anchor);
   icon->setPosition(point);
   if (parent != nullptr) parent->addChild(icon);
-  return icon;
-}
-
-engine::Node* CBattleBaseLayer::createGeneralIcon(engine::Node* parent, int camp,
-                                                  const msg::general_info& general,
-                                                  const engine::Vec2& anchor,
-                                                  const engine::Vec2& point) {
-  engine::Node* icon = makeGeneralIcon(parent, camp, general, anchor, point);
-  m_vecGeneralIcons.push_back(icon);
   return icon;
 }

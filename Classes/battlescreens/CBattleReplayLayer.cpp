@@ -57,6 +57,8 @@ constexpr int kEntityWall = 1;
 constexpr int kWallFlagAnimation = 91;
 constexpr int kTroopPanelTag = CBattleBaseLayer::kTroopPanelTag;
 constexpr int kBossPanelTag = CBattleBaseLayer::kBossPanelTag;
+// The replay's bar buttons look like the attack screen's.
+const CBattleBaseLayer::BarLooks kLooks{};
 
 void loadSheet(const std::string& plist) {
   if (plist.empty() || !engine::FileUtils::getInstance()->isFileExist(plist)) return;
@@ -649,12 +651,12 @@ void CBattleReplayLayer::buildRows() {
     };
     for (const msg::troop_info& t : merged) {
       add(CBattleBaseLayer::makeBarButton(ShareFunction::formatInt("dwzs_tb_%d.png", t.id()),
-                                          t.id(), t.lv(), t.num()),
+                                          t.id(), t.lv(), t.num(), kLooks),
           t.num());
       loadUnitSheet(t.id());
     }
     if (info.troop_support_size() > 0) {
-      add(CBattleBaseLayer::makeBarButton("dw_xtb_yj.png", 0, 0, 1), 1);
+      add(CBattleBaseLayer::makeBarButton("dw_xtb_yj.png", 0, 0, 1, kLooks), 1);
     }
     m_pTroopView->setInnerContainerSize(engine::Size(x, panel.height));
   }
@@ -665,7 +667,7 @@ void CBattleReplayLayer::buildRows() {
     for (const msg::boss_status& b : info.troop_boss()) {
       if (!m_options.legion && b.uid() != attackerUid()) continue;
       CNodeButton* button = CBattleBaseLayer::makeBarButton(
-          ShareFunction::formatInt("dwzs_tb_%d.png", b.id()), b.id(), b.lv(), 1);
+          ShareFunction::formatInt("dwzs_tb_%d.png", b.id()), b.id(), b.lv(), 1, kLooks);
       if (button == nullptr) continue;
       setUserInt(button, 1);
       button->setAnchorPoint(engine::Vec2(0, 0.5f));
@@ -723,7 +725,7 @@ void CBattleReplayLayer::playDue() {
   if (support > 0 && m_pTroopView != nullptr) {
     if (auto* button = dynamic_cast<CNodeButton*>(m_pTroopView->getChildByName("dw_xtb_yj.png"))) {
       setUserInt(button, 0);
-      CBattleBaseLayer::showBarCount(button, 0);
+      CBattleBaseLayer::showBarCount(button, 0, kLooks);
     }
   }
   playDueEntries(m_vecTroops, m_fLatestDue[1], clock,
@@ -795,7 +797,7 @@ void CBattleReplayLayer::countDown(CNodeButton* button) {
   if (button == nullptr) return;
   const int n = userInt(button) - 1;
   setUserInt(button, n);
-  if (n >= 0) CBattleBaseLayer::showBarCount(button, n);
+  if (n >= 0) CBattleBaseLayer::showBarCount(button, n, kLooks);
 }
 
 void CBattleReplayLayer::placeSupport(const msg::troop_send& entry) {
@@ -883,11 +885,18 @@ void CBattleReplayLayer::addSkillShow(int uid, int skill, int gid) {
   show.uid = uid;
   show.gid = gid;
   queue.push_back(show);
-  if (playNow) {
-    CBattleBaseLayer::makeSkillShowPicture(m_pGeneralBar, defender ? m_pTroopPanel : m_pBossPanel,
-                                           skill, defender,
-                                           [this](engine::Node* node) { onSkillShowEnd(node); });
-  }
+  if (playNow) showPicture(skill, defender);
+}
+
+void CBattleReplayLayer::showPicture(int skill, bool defender) {
+  if (m_pGeneralBar == nullptr) return;
+  const engine::Size bar = m_pGeneralBar->getContentSize();
+  engine::Node* panel = defender ? m_pTroopPanel : m_pBossPanel;
+  const float top = panel != nullptr ? panel->getBoundingBox().getMaxY() : bar.height;
+  CBattleBaseLayer::makeShowPicture(
+      skill, defender, m_pGeneralBar,
+      engine::Vec2(defender ? bar.width / 2 - 200 : bar.width / 2 + 150, top - 50), 0.5f,
+      [this](engine::Node* node) { onSkillShowEnd(node); });
 }
 
 void CBattleReplayLayer::onSkillShowEnd(engine::Node* picture) {
@@ -899,15 +908,11 @@ void CBattleReplayLayer::onSkillShowEnd(engine::Node* picture) {
   }
   const GENERAL_SKILL_SHOW done = queue.front();
   queue.pop_front();
-  if (!queue.empty()) {
-    CBattleBaseLayer::makeSkillShowPicture(m_pGeneralBar, defender ? m_pTroopPanel : m_pBossPanel,
-                                           queue.front().skillId, defender,
-                                           [this](engine::Node* node) { onSkillShowEnd(node); });
-  }
+  if (!queue.empty()) showPicture(queue.front().skillId, defender);
   engine::Node* icon =
       m_pGeneralBar != nullptr ? m_pGeneralBar->getChildByName(iconName(done.uid, done.gid))
                                : nullptr;
-  CBattleBaseLayer::pinSkillBadge(picture, icon);
+  CBattleBaseLayer::badgeShow(picture, icon, done.skillId, 0.15f);
 }
 
 // ---- buttons, loot and touches -----------------------------------------------------
@@ -920,7 +925,7 @@ void CBattleReplayLayer::selectEvent(engine::Ref* sender,
   if (button->getName() == "btn_end") {
     if (m_bStarted) BattleEnd();
   } else if (button->getName() == "btn_acc") {
-    CBattleBaseLayer::onSpeedButton(button);
+    CBattleBaseLayer::stepSpeed(button);
   }
 }
 

@@ -106,6 +106,8 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   void placeSupport(const msg::troop_send& entry);
   void addSkillShow(int uid, int skill, int gid);
   void onSkillShowEnd(engine::Node* picture);
+  // Starts the show picture of a skill on a side.
+  void showPicture(int skill, bool defender);
 
   // ---- display ---------------------------------------------------------------------
   void DrawCountDown();
