@@ -6,6 +6,7 @@
 // screen's receiver as the session's dispatch would.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,31 @@ class CampaignTest : public basekit::BaseTest {
  protected:
   void SetUp() override {
     BaseTest::SetUp();
+    // VIP levels 0 to 5: level v buys v + 1 stamina packs a day and has
+    // v + 1 free sweeps; diamond sweeps from VIP 1, ten at once from VIP 3.
+    std::vector<StartRecordBuilder::Row> vip;
+    for (int v = 0; v <= 5; ++v)
+      vip.push_back({{"Fviplevel", std::to_string(v)}, {"Fworker", std::to_string(3 + v)},
+                     {"Fstamina_buy_times", std::to_string(v + 1)},
+                     {"Fsweep_free_times", std::to_string(v + 1)},
+                     {"Fsweep_diamond", v >= 1 ? "1" : "0"}, {"Fsweep_10_times", v >= 3 ? "1" : "0"},
+                     {"Ftrumpet", "0"}});
+    if (CVipInfoData* old = CVipInfoData::getVipInfoData()) old->removeFromParent();
+    auto* table = new CVipInfoData();
+    ASSERT_TRUE(table->engine::Node::init());
+    ASSERT_TRUE(table->loadText(StartRecordBuilder::dump(vip), "t_dict_vip.xml"));
+    table->setTag(ConfigTable::TAG_VIP_INFO_DATA);
+    table->autorelease();
+    scene->addChild(table);
+    // A fourth stamina pack, and 300 s a stamina point.
+    savedPacks = StaminaXMLData::m_pStaminaArray;
+    savedParams = CSysParam::m_mapSysParam;
+    ASSERT_TRUE(StaminaXMLData::loadText(
+        StartRecordBuilder::dump({{{"Fid", "4"}, {"Fconsume_diamond", "160"}, {"Fadd_stamina", "200"}}}),
+        "t_dict_stamina.xml"));
+    CSysParam::m_mapSysParam.erase("CD_ADD_STAMINA");
+    ASSERT_TRUE(CSysParam::loadText(
+        StartRecordBuilder::dump({{{"Fid", "CD_ADD_STAMINA"}, {"Fvalue", "300"}}}), "t_dict_system_param.xml"));
     LuaFunc::initLua("", false);
     ASSERT_EQ(lua()->executeString(
                   "events = ''\n"
@@ -50,6 +76,8 @@ class CampaignTest : public basekit::BaseTest {
               0);
   }
   void TearDown() override {
+    StaminaXMLData::m_pStaminaArray = savedPacks;
+    CSysParam::m_mapSysParam = savedParams;
     BattleSelectLayer::m_nOpenTag = 7;
     BattleSelectLayer::m_bShowUnLock = false;
     IPublicData::m_pve_list.Clear();
@@ -61,6 +89,9 @@ class CampaignTest : public basekit::BaseTest {
     IPublicData::m_haveNewArenaReport = false;
     BaseTest::TearDown();
   }
+
+  std::vector<MapRow> savedPacks;
+  std::map<std::string, MapRow> savedParams;
 
   static engine::LuaEngine* lua() {
     return engine::ScriptEngineManager::getInstance()->getScriptEngine();
