@@ -397,6 +397,8 @@ void WipeOutLayer::offerStaminaAfterRefusal() {
   tips->setCallFunc([] { baserequests::Send(19, baserequests::WithIdentity<msg::stamina_buy_send>()); });
 }
 
+CBattleLayer* WipeOutLayer::createBattle() { return CBattleLayer::create(); }
+
 void WipeOutLayer::updateGoBattle(float) {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (getParent() == nullptr || scene == nullptr) return;
@@ -407,7 +409,7 @@ void WipeOutLayer::updateGoBattle(float) {
     if (engine::Node* screen = scene->getChildByTag(tag)) screen->removeFromParent();
   }
   removeFromParent();
-  CBattleLayer* battle = CBattleLayer::create();
+  CBattleLayer* battle = createBattle();
   if (battle != nullptr) {
     scene->addChild(battle, CBattleLayer::kTag, CBattleLayer::kTag);
   } else {

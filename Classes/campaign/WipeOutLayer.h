@@ -32,6 +32,8 @@ class Text;
 }  // namespace ui
 }  // namespace engine
 
+class CBattleLayer;
+
 class WipeOutLayer : public engine::Layer, public IMsgProcess {
  public:
   static WipeOutLayer* createWithInfo(int stageId, const std::string& name, int stars);
@@ -69,6 +71,8 @@ class WipeOutLayer : public engine::Layer, public IMsgProcess {
  protected:
   friend struct engine::Creator;
   WipeOutLayer() = default;
+  // The battle screen of the hand-over (CBattleLayer::create()).
+  virtual CBattleLayer* createBattle();
 
  private:
   void sweep(int num);
