@@ -27,7 +27,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
-#include "legionbattle/LBFirstLayer.h"
+#include "legionbattle/LegionBattleBaseLayer.h"
 #include "session/CTransitionLayer.h"
 #include "widgets/CAnimation.h"
 #include "widgets/CNodeButton.h"

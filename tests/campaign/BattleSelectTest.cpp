@@ -9,7 +9,7 @@
 #include "arena/JJCMainViewLayer.h"
 #include "boss/WorldBossLayer.h"
 #include "engine/core/Random.h"
-#include "legionbattle/LBFirstLayer.h"
+#include "legionbattle/LegionBattleBaseLayer.h"
 #include "session/CTransitionLayer.h"
 #include "widgets/LayerTag.h"
 
