@@ -22,7 +22,18 @@
 //   CBaseLayerSelection.cpp  the building selection, the placement of a
 //                            new building and its build buttons
 //   CBaseLayerScript.cpp     the script bridge and the guide hooks
+//   CBaseLayerTroopPanel.cpp the troops panel the scripts fill and the
+//                            units a touch deploys from it
+//   CBaseLayerHudShow.cpp    the task panel's tutorial state, the attention
+//                            animations, the worker count, bar positions
 //   CBaseLayerTasks.cpp      the task list reply and its script
+//   CBaseLayerTouch.cpp      the map under the fingers: hold, tap, drag,
+//                            pan, pinch, the collect bubble, the back key
+//   CBaseLayerBuildReplies.cpp  the building, wall, worker and card
+//                            replies (29-36, 204, 205), finishing a
+//                            building, the forbidden-tile overlay, the
+//                            next wall piece
+//   CBaseLayerBosses.cpp     the boss units beside their boss buildings
 //
 // Start-up: create() builds the screen, tags it 1000 and adds it to the
 // running scene; its HUD is built hidden and the first request goes out:
@@ -63,25 +74,25 @@ class Text;
 }  // namespace engine
 
 class CBuildingUnit;
+class CNodeButton;
 
 class CBaseLayer : public engine::Layer, public IMsgProcess {
  public:
   // The home base's tag among the running scene's children.
   static constexpr int kTag = 1000;
 
-  // One entry of the troops panel (troop kinds up to 100000, skills above).
+  // One entry of the troops panel (ids below 100001 left, the others right).
   struct TROOP_ITEM {
-    int id = 0;
-    int value1 = 0;
-    int value2 = 0;
-    int count = 0;
-    engine::Node* item = nullptr;
+    int id = 0;    // troop or skill id; also the button's user data
+    int lv = 0;    // shown on the button, given to the units made
+    int num = 0;   // units left to deploy
+    int type = 0;  // 0 troop, 1 skill
+    CNodeButton* button = nullptr;
   };
-  // One boss entry of the troops panel.
+  // A boss unit standing beside its boss building, one per building kind.
   struct BOSS_ITEM {
-    int id = 0;
-    int lv = 0;
-    engine::Node* item = nullptr;
+    int nameId = 0;    // the boss building's kind (10015 to 10019)
+    int entityId = 0;  // the boss unit standing there now
   };
 
   // Builds the screen (it adds itself to the running scene under tag 1000)
@@ -90,8 +101,6 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
 
   // False at start; true once the new-player guide has ended.
   static bool m_bIsNewPlayerIsOver;
-  // `on` is whether the guide runs: the flag becomes its opposite.
-  static void setNewbieGuide(bool on);
 
   // The running scene's child with the tag 1000, or null.
   static CBaseLayer* getBaseLayer();
@@ -139,9 +148,11 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Shows the arena badge exactly when IPublicData::m_haveNewArenaReport is set.
   void updateRedTips();
   // Shows or hides a HUD group by tag (0 all; 13 the chat panel; 14 the
-  // resource panels), then lays the button list out again.
+  // resource panels; any other kind below 12 and 101-107 the HUD child with
+  // that tag), then lays the button list out again. Other kinds do nothing.
   void showUI(int group, bool visible);
-  // Whether the HUD group with that tag (1-11, 101-107) is visible.
+  // Whether the HUD child with that tag is visible; false above 11 but for
+  // 101-107.
   bool isUIShow(int group);
   // Shows or hides the gold, steel and diamond panels.
   void setUserResVisible(bool visible);
@@ -209,6 +220,28 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // The hold timer: 0.5 s after a touch began on a building it is selected.
   void delaySelectUnit(float dt);
 
+  // --- the next wall piece (CBaseLayerBuildReplies.cpp) ---
+  // The tile next to `tile` in a direction: 0 (x+1, y), 1 (x, y+1),
+  // 2 (x-1, y), 3 (x, y-1); the tile itself for any other direction.
+  engine::Vec2 getAdjacentPos(const engine::Vec2& tile, int direction);
+  // Where the wall piece on `tile` continues: the free build-area tile on the
+  // far side of its last wall neighbour, else the next free one around;
+  // (0, 0) for none (walled in, or nothing free).
+  engine::Vec2 randomRampartPos(const engine::Vec2& tile);
+
+  // --- boss units beside their buildings (CBaseLayerBosses.cpp) ---
+  // Puts boss `bossId` at level `bossLv` beside the first building of kind
+  // `nameId` (at (0, 0) without one), replacing the boss shown there before;
+  // with `guard` it guards the building.
+  void buildBoss(int nameId, int bossId, int bossLv, bool guard);
+  // Takes the boss of building kind `nameId` away when it is boss `bossId`.
+  void cancelBoss(int nameId, int bossId, int bossLv);
+  // The boss of a moved boss building follows it: one of unit type UNIT_AIR
+  // flies there, any other is set down at the building plus its own
+  // placement offset (z + 1000).
+  void bossFollowBuilding(CBuildingUnit* building);
+  const std::vector<BOSS_ITEM>& getBossItems() const { return m_vecBossItems; }
+
   // --- replies (CBaseLayerReplies.cpp) ---
   // Every command of the home base's index is parsed as its reply type; a
   // body that does not parse changes nothing (logged "parseError" except for
@@ -250,18 +283,6 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // From now on the screen ignores every touch.
   void disableTouch();
   bool isTouchDisabled() const { return m_bTouchDisabled; }
-  // Removes the troops panels (tags 15 left, 18 right) and their entries;
-  // with `show` builds two empty ones.
-  void showTroopLayer(bool show);
-  // Entry "dwzs_tb_%d.png" of a troop kind (and its sprite sheet);
-  // "jn_xtu_%d.png" of a skill. Ids up to 100000 go left, others right.
-  // Nothing while the panels are not shown.
-  void addTroopLayerArmy(int id, int lv, int count);
-  void addTroopLayerSkill(int id, int lv, int count);
-  // One entry button named `frame`; `type` 0 troop, 1 skill.
-  void addTroopItem(const std::string& frame, int type, int id, int lv, int count);
-  // Count of the first entry with that id (left first); 0 when none.
-  int getTroopNum(int id);
   // The tutorial hand on a HUD item (15/18 a troops-panel entry by id, 16 the
   // player's first living building of name id `child` on the map, other tags
   // the HUD child or its child `child`); with `flag` clear only a hand
@@ -274,6 +295,52 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // The base car has arrived: removes it (only it: the map hand carries tag
   // 999 too) and raises callAniEnd(0).
   void callbackBasecarEnd(engine::Node* car);
+
+  // --- troops panel (CBaseLayerTroopPanel.cpp) ---
+  // Removes the troops panels (tags 15 left, 18 right), their entries and
+  // the selection; with `show` builds two empty ones.
+  void showTroopLayer(bool show);
+  // Entry "dwzs_tb_%d.png" of a troop kind (and its sprite sheet);
+  // "jn_xtu_%d.png" of a skill.
+  void addTroopLayerArmy(int id, int lv, int num);
+  void addTroopLayerSkill(int id, int lv, int num);
+  // One entry button with the icon `frameName`; `type` 0 troop, 1 skill.
+  // The side follows the id alone: below 100001 left, else right. Nothing
+  // (one log line) while that panel is not shown.
+  void addTroopItem(const std::string& frameName, int type, int id, int lv, int num);
+  // Press callback of the entries: from now on a map touch deploys it.
+  void selectTroopEvent(engine::Ref* sender);
+  // Moves the highlight ("select") to that entry button.
+  void setCurSelectItem(engine::Node* button);
+  // The count on an entry: at 0 the label goes and the button turns grey.
+  void itemNumSet(CNodeButton* button, int num);
+  // Count of the first entry with that id (left first); 0 when none.
+  int getTroopNum(int id);
+  // Deploys one unit of the selected entry at the tile under m_vTouchPos;
+  // a tile off the map or disabled shows prompt 10 and keeps the count.
+  void placeItem();
+  // The deployment timers: 0.22 s after a deploying touch began the hold
+  // deploys, then every 0.22 s while the finger stays.
+  void delaySerialPlace(float dt);
+  void updatePlaceUint(float dt);
+  int getSelectItemID() const { return m_nSelectItemID; }
+
+  // --- HUD state (CBaseLayerHudShow.cpp) ---
+  // The task panel in or out of the tutorial: off swaps its tip picture
+  // for "zjm_rwts_mjsc_tb.png" and shows its skip button. Sets
+  // m_bIsNewPlayerIsOver; nothing without the panel and both children.
+  void setNewbieGuide(bool guideOn);
+  // Animation 84 ("task_action") on the HUD child "task_btn" while a task is
+  // completed; animation 700 ("action_tip") on "activity_btn" likewise.
+  void showTaskCompletedAction();
+  void updateActivityActionTip();
+  // The worker label shows the free workers.
+  void updateWorker();
+  // Seconds until a shield may be bought again.
+  int getSheildBuyCD() const { return m_nSheildBuyCD; }
+  // The bars' positions in world space, whole numbers; (0, 0) without one.
+  engine::Vec2 getGoldBarPos();
+  engine::Vec2 getSteelBarPos();
 
   // --- building selection (CBaseLayerSelection.cpp) ---
   // The selection holds entity ids: a building that goes (a cancelled new
@@ -289,7 +356,8 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint);
   // Starts placing a newly bought building on the first free spot around it.
   void setBuildingUnit(CBuildingUnit* building);
-  // Confirms a planned building: sends its creation (30), ends the placement.
+  // Confirms a planned building where it stands and sends its creation
+  // (30); the placement goes on until the reply.
   void buildStart(CBuildingUnit* building);
   // The selected buildings that still exist, in selection order.
   std::vector<CBuildingUnit*> getSelectUnits() const;
@@ -399,6 +467,29 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void onMilitaryRewardReply(const void* data, int len);
   void onSetMapReply(const void* data, int len);
   void onActivityNoticeReply(const void* data, int len);
+  // Building, wall, worker and card replies (CBaseLayerBuildReplies.cpp).
+  void onWallsUpReply(const void* data, int len);
+  void onBuildCreateReply(const void* data, int len);
+  void onBuildUpReply(const void* data, int len);
+  void onBuildUpFinishReply(const void* data, int len);
+  void onBuildMoveReply(const void* data, int len);
+  void onBuildFinishedReply(const void* data, int len);
+  void onCancelBuildReply(const void* data, int len);
+  void onBuyWorkerReply(const void* data, int len);
+  void onDiamondItemReply(const void* data, int len);
+  void onAccCardReply(const void* data, int len);
+  // A building is done: its next level; a wall piece is told to the wall
+  // (only above level 1 when `wallAboveLevelOne`).
+  void finishBuilding(CBuildingUnit* building, bool wallAboveLevelOne);
+  // Every confirmed building of the player marks its tiles again; the
+  // overlay shows and fades.
+  void rebuildUnableArea();
+  // The selection's first building, when there is one and it still exists.
+  CBuildingUnit* firstSelected() const;
+  // A building leaves the map: the touch and the selection let it go first.
+  void removeBuilding(CBuildingUnit* building);
+  // A touch or selection that named `oldId` names `newId` from now on.
+  void renameBuilding(int oldId, int newId);
   // A command of the index whose handling comes later: parsed, then dropped.
   void onNotYetHandled(int cmd, const void* data, int len);
   // The schedule of the production tick (kept to one timer).
@@ -414,6 +505,9 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Ends the loading once the list is empty.
   void finishBuildingLoad();
   void registerMapTouches();
+  // Unschedules the touch's pending timers: the hold, the deployment start
+  // and the repeated deployment.
+  void cancelTouchTimers();
   // Progress report to the loading screen, when it exists.
   static void reportProgress(float amount);
   // HUD pieces (CBaseLayerHud.cpp).
