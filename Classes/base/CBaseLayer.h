@@ -23,6 +23,11 @@
 //                            new building and its build buttons
 //   CBaseLayerScript.cpp     the script bridge and the guide hooks
 //   CBaseLayerTasks.cpp      the task list reply and its script
+//   CBaseLayerTaskReplies.cpp  the task change, achievement, activity and
+//                            gift-code replies, the attention marks over the
+//                            task and activity buttons
+//   CBaseLayerLegionReplies.cpp  the legion, troop support and chat
+//                            replies, the notice bar's pushes
 //
 // Start-up: create() builds the screen, tags it 1000 and adds it to the
 // running scene; its HUD is built hidden and the first request goes out:
@@ -221,6 +226,16 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Animation 79 at the centre of the screen (z 1045, scaled to the visible
   // height); the caller plays its sound.
   void playCentreFlourish();
+
+  // --- task, achievement, activity and gift-code replies
+  //     (CBaseLayerTaskReplies.cpp) ---
+  // Animation 84 "task_action" on the HUD's "task_btn" while a task reward
+  // waits, none otherwise (the HUD's task panel is "task_show_btn": so far
+  // there is no such button).
+  void showTaskCompletedAction();
+  // Animation 700 "action_tip" on "activity_btn" while an activity reward
+  // waits, none otherwise.
+  void updateActivityActionTip();
 
   // --- troop timers and unlocks (CBaseLayerTroops.cpp) ---
   // The production tick (every 1 s from the first production reply): one
@@ -441,6 +456,37 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // the whole HUD and the battle menu's entries up to 9.
   void onTaskInfoReply(const void* data, int len);
   // The task panel for `taskui_type`: 0 hidden, 1 shown, 2 the panel's
-  // tutorial over; then kept in IPublicData::m_nTaskUI_Type.
+  // tutorial over; then kept in IPublicData::m_nTaskUI_Type and the task
+  // button's mark redrawn.
   void applyTaskUIType(int type);
+
+  // Task, achievement, activity and gift-code replies
+  // (CBaseLayerTaskReplies.cpp).
+  void onTaskChangePush(const void* data, int len);
+  void onAchievementInfoReply(const void* data, int len);
+  void onAchievementChangePush(const void* data, int len);
+  void onActivityInfoReply(const void* data, int len);
+  void onActivityRewardReply(const void* data, int len);
+  void onActivityChangePush(const void* data, int len);
+  void onGiftCodeReply(const void* data, int len);
+
+  // Legion, troop support and chat replies (CBaseLayerLegionReplies.cpp).
+  void onResetSupportCdReply(const void* data, int len);
+  void onSupportSentBackReply(const void* data, int len);
+  void onSendMsgReply(const void* data, int len);
+  void onChatPush(const void* data, int len);
+  void onManageLegionReply(const void* data, int len);
+  void onFortressInfoReply(const void* data, int len);
+  void onSearchLegionReply(const void* data, int len);
+  void onCreateLegionReply(const void* data, int len);
+  void onSupportSendReply(const void* data, int len);
+  void onLegionRankReply(const void* data, int len);
+  void onLegionNoticeReply(const void* data, int len);
+  void onLegionLogReply(const void* data, int len);
+  void onQuitLegionReply(const void* data, int len);
+  void onDismissLegionReply(const void* data, int len);
+  void onLegionInfoReply(const void* data, int len);
+  // A bugle or notice message on the notice bar (tag 1011), made when there
+  // is none; a bar that is scrolling only queues it.
+  void showOnNoticeBar(const msg::msg_info& message);
 };
