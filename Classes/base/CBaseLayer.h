@@ -28,8 +28,7 @@
 //                            animations, the worker count, bar positions
 //   CBaseLayerTasks.cpp      the task list reply and its script
 //   CBaseLayerTaskReplies.cpp  the task change, achievement, activity and
-//                            gift-code replies, the attention marks over the
-//                            task and activity buttons
+//                            gift-code replies
 //   CBaseLayerLegionReplies.cpp  the legion, troop support and chat
 //                            replies, the notice bar's pushes
 //
@@ -231,16 +230,6 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Animation 79 at the centre of the screen (z 1045, scaled to the visible
   // height); the caller plays its sound.
   void playCentreFlourish();
-
-  // --- task, achievement, activity and gift-code replies
-  //     (CBaseLayerTaskReplies.cpp) ---
-  // Animation 84 "task_action" on the HUD's "task_btn" while a task reward
-  // waits, none otherwise (the HUD's task panel is "task_show_btn": so far
-  // there is no such button).
-  void showTaskCompletedAction();
-  // Animation 700 "action_tip" on "activity_btn" while an activity reward
-  // waits, none otherwise.
-  void updateActivityActionTip();
 
   // --- troop timers and unlocks (CBaseLayerTroops.cpp) ---
   // The production tick (every 1 s from the first production reply): one

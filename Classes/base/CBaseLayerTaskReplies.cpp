@@ -1,7 +1,7 @@
 // The home base's share of the task, achievement, activity and gift-code
 // replies: the task panel and the attention marks over the task and
-// activity buttons kept in step, the activity list kept and the activity
-// screen opened, the gift code's reward shown. The global receiver has
+// activity buttons (CBaseLayerHudShow.cpp) kept in step, the activity list
+// kept and the activity screen opened, the gift code's reward shown. The global receiver has
 // already stored the task and achievement lists when these arrive.
 #include <cstdint>
 #include <string>
@@ -13,7 +13,6 @@
 #include "messages/msg.pb.h"
 #include "progression/CActivityLayer.h"
 #include "progression/TaskRewardLayer.h"
-#include "widgets/CAnimation.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/ShareFunction.h"
 
@@ -21,9 +20,6 @@ using baserequests::parsed;
 
 namespace {
 
-constexpr int kAttentionZ = 2000;
-constexpr int kTaskAttentionAnimation = 84;
-constexpr int kActivityAttentionAnimation = 700;
 constexpr int kGiftCodeAnimation = 79;
 
 bool failed(const msg::msg_reply& reply) {
@@ -32,40 +28,7 @@ bool failed(const msg::msg_reply& reply) {
   return true;
 }
 
-// The attention animation `name` on `button` while `on`, at most one; gone
-// when not. Nothing without the button.
-void showAttention(engine::Node* button, bool on, int animation, const char* name) {
-  if (button == nullptr) return;
-  engine::Node* mark = button->getChildByName(name);
-  if (!on) {
-    if (mark != nullptr) mark->removeFromParent();
-    return;
-  }
-  if (mark != nullptr) return;
-  if (CAnimation* ani = CAnimation::createAnimation(animation, engine::Vec2::ZERO)) {
-    const engine::Size size = button->getContentSize();
-    ani->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-    ani->setName(name);
-    button->addChild(ani, kAttentionZ);
-  }
-}
-
 }  // namespace
-
-// --- the attention marks ---
-
-void CBaseLayer::showTaskCompletedAction() {
-  engine::Node* button = m_pUILayout != nullptr ? m_pUILayout->getChildByName("task_btn") : nullptr;
-  showAttention(button, IPublicData::isHaveCompleteTaskInfo(), kTaskAttentionAnimation,
-                "task_action");
-}
-
-void CBaseLayer::updateActivityActionTip() {
-  engine::Node* button =
-      m_pUILayout != nullptr ? m_pUILayout->getChildByName("activity_btn") : nullptr;
-  showAttention(button, IPublicData::checkCompleteActivityInfo(), kActivityAttentionAnimation,
-                "action_tip");
-}
 
 // --- tasks and achievements ---
 
