@@ -186,8 +186,10 @@ TEST_F(EndToEndTest, AfterLoadingTheLoginNoticesAndTheListsKeptWhileAwayArrive) 
   // The lists kept while away: chat (a public line, a system notice and a
   // live public line), battle
   // reports (a defence newer than any offline time), arena reports, mail.
+  // The system notice pushed with the login notices joins the kept one.
+  EXPECT_TRUE(pumpUntil([] { return IPublicData::m_world_msg_notice_list.size() >= 2; }));
   EXPECT_EQ(IPublicData::m_world_msg_common_list.size(), 2u);
-  EXPECT_EQ(IPublicData::m_world_msg_notice_list.size(), 1u);
+  EXPECT_EQ(IPublicData::m_world_msg_notice_list.size(), 2u);
   EXPECT_EQ(IPublicData::m_defend_report_list.size(), 1u);
   EXPECT_EQ(IPublicData::m_attacek_report_list.size(), 1u);
   EXPECT_TRUE(IPublicData::b_BeAttacked);
