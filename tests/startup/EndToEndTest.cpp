@@ -359,7 +359,10 @@ TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsRea
   touch.tapNode(ok);
   ASSERT_TRUE(pumpUntil([&] { return server.output().find("<- 36 ") != std::string::npos; }))
       << server.output();
-  EXPECT_NE(server.output().find("-> 36 msg.buy_worker_reply"), std::string::npos);
+  // The server logs its answer after the request, a moment later.
+  EXPECT_TRUE(pumpUntil(
+      [&] { return server.output().find("-> 36 msg.buy_worker_reply") != std::string::npos; }))
+      << server.output();
 
   // The stamina button's dialog buys stamina on OK, once the worker's reply
   // has been taken in (until then the wait overlay swallows the tap).
