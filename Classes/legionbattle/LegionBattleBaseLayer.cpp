@@ -22,6 +22,12 @@ LBFirstLayer* LBFirstLayer::create() {
                                          -1, kFirstName);
 }
 
+LBFirstLayer* LBFirstLayer::createWithType(int type) {
+  LBFirstLayer* layer = create();
+  if (layer != nullptr) layer->m_nType = type;
+  return layer;
+}
+
 void LBPlaybackLayer::requestPlayback(int id, int targetUid) {
   auto request = baserequests::WithIdentity<msg::get_playback_info_send>();
   request.set_id(id);
