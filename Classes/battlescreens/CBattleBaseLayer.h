@@ -231,6 +231,13 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // A general's icon "<camp>_<gid>" with its frame coloured by type.
   engine::Node* createGeneralIcon(engine::Node* parent, int camp, const msg::general_info& general,
                                   const engine::Vec2& anchor, const engine::Vec2& point);
+  // The icon alone, for every battle screen that shows generals.
+  static engine::Node* makeGeneralIcon(engine::Node* parent, int camp,
+                                       const msg::general_info& general,
+                                       const engine::Vec2& anchor, const engine::Vec2& point);
+  // A finished show's picture becomes a small badge in the row under the
+  // general's icon; a skill already badged there only drops the picture.
+  static void landSkillBadge(engine::Node* picture, engine::Node* icon, int skillId);
   const std::vector<msg::gskill_send>& getGSkillRecords() const { return m_vecGSkills; }
   const std::vector<engine::Node*>& getGeneralIcons() const { return m_vecGeneralIcons; }
 

@@ -129,7 +129,11 @@ void CBattleBaseLayer::onSkillShowEnd(engine::Node* node) {
                            ? m_pGeneralBar->getChildByName(iconName(done.camp, done.extra))
                            : nullptr;
   if (icon == nullptr) return;  // the picture stays where it is
-  if (icon->getChildByTag(done.skillId) != nullptr) {
+  landSkillBadge(node, icon, done.skillId);
+}
+
+void CBattleBaseLayer::landSkillBadge(engine::Node* node, engine::Node* icon, int skillId) {
+  if (icon->getChildByTag(skillId) != nullptr) {
     node->removeFromParent();
     return;
   }
@@ -214,6 +218,15 @@ engine::Node* CBattleBaseLayer::createGeneralIcon(engine::Node* parent, int camp
                                                   const msg::general_info& general,
                                                   const engine::Vec2& anchor,
                                                   const engine::Vec2& point) {
+  engine::Node* icon = makeGeneralIcon(parent, camp, general, anchor, point);
+  m_vecGeneralIcons.push_back(icon);
+  return icon;
+}
+
+engine::Node* CBattleBaseLayer::makeGeneralIcon(engine::Node* parent, int camp,
+                                                const msg::general_info& general,
+                                                const engine::Vec2& anchor,
+                                                const engine::Vec2& point) {
   engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName(
       ShareFunction::formatInt("head_%d.png", general.gid()));
   if (icon == nullptr) icon = engine::Sprite::create();
@@ -258,6 +271,5 @@ engine::Node* CBattleBaseLayer::createGeneralIcon(engine::Node* parent, int camp
   icon->setAnchorPoint(anchor);
   icon->setPosition(point);
   if (parent != nullptr) parent->addChild(icon);
-  m_vecGeneralIcons.push_back(icon);
   return icon;
 }
