@@ -592,7 +592,7 @@ struct Formation {
   engine::Vec2 next() {
     ++k;
     const float off = static_cast<float>(k / 2) * h;
-    const float y = (k % 2 == 1) ? y0 - off : y0 + off;
+    const float y = (k % 2 == 1) ? y0 + off : y0 - off;
     return engine::Vec2(x, y);
   }
   void advance() {
