@@ -81,8 +81,6 @@ engine::Sprite* frame(const std::string& name) {
   return sprite;
 }
 
-void* sideFlag(bool own) { return reinterpret_cast<void*>(static_cast<intptr_t>(own ? 1 : 0)); }
-
 void applyBonus(CEntity* e, const int* bonus, double factor = 1.0) {
   e->setExtAtk(saturate::truncToInt(bonus[0] * factor));
   e->setExtDef(saturate::truncToInt(bonus[1] * factor));
@@ -483,47 +481,26 @@ void CArenaBattleLayer::createGeneralIcon(engine::Node* parent, int uid,
 void CArenaBattleLayer::addSkillShow(int uid, int skillId, int gid) {
   const bool own = uid == IPublicData::m_nUID;
   std::deque<GENERAL_SKILL_SHOW>& queue = own ? m_ownShows : m_enemyShows;
-  for (const GENERAL_SKILL_SHOW& s : queue) {
-    if (s.skillId == skillId) return;
-  }
   GENERAL_SKILL_SHOW show;
+  show.camp = uid;
   show.skillId = skillId;
-  show.uid = uid;
-  show.gid = gid;
-  const bool playNow = queue.empty();
-  queue.push_back(show);
-  if (playNow) createSkillShowAni(queue.front(), own);
+  show.extra = gid;
+  // No further condition: an empty queue starts its show at once.
+  if (CBattleBaseLayer::queueShow(queue, show, true)) createSkillShowAni(queue.front(), own);
 }
 
 void CArenaBattleLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool own) {
   msg::gskill_send record;
-  record.set_uid(show.uid);
-  record.set_gid(show.gid);
+  record.set_uid(show.camp);
+  record.set_gid(show.extra);
   record.set_skill_id(show.skillId);
   record.set_time(m_fClock);
   m_vecGSkills.push_back(record);
-  engine::Sprite* picture = frame(ShareFunction::formatInt("gskill_%d.png", show.skillId));
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  const engine::Size size = picture->getContentSize();
-  picture->setAnchorPoint(engine::Vec2(0, 0));
-  picture->setPosition(engine::Vec2(own ? visible.width / 2 - 200 : visible.width / 2 + 150,
-                                    50 - size.height));
-  picture->setTag(show.skillId);
-  picture->setUserData(sideFlag(own));
-  addChild(picture, 10);
-  std::string name;
-  if (CGeneralSkillData* table = CGeneralSkillData::getGeneralSkilData()) {
-    name = table->getSkillName(show.skillId);
-  }
-  if (engine::Label* label =
-          engine::Label::createWithSystemFont(name, kFont, 30 * uiScale())) {
-    label->setAnchorPoint(engine::Vec2(0.5f, 1));
-    label->setPosition(engine::Vec2(size.width / 2, -5));
-    picture->addChild(label);
-  }
-  picture->runAction(engine::Sequence::create(
-      engine::MoveBy::create(0.5f, engine::Vec2(0, size.height)), engine::DelayTime::create(1.0f),
-      engine::CallFuncN::create([this](engine::Node* node) { onSkillShowEnd(node); })));
+  CBattleBaseLayer::makeShowPicture(
+      show.skillId, own, this,
+      engine::Vec2(own ? visible.width / 2 - 200 : visible.width / 2 + 150, 50), 0,
+      [this](engine::Node* node) { onSkillShowEnd(node); });
 }
 
 void CArenaBattleLayer::onSkillShowEnd(engine::Node* sprite) {
@@ -534,10 +511,9 @@ void CArenaBattleLayer::onSkillShowEnd(engine::Node* sprite) {
   queue.pop_front();
   if (!queue.empty()) createSkillShowAni(queue.front(), own);
   std::string name;
-  ShareFunction::formatInts("%d_%d", {done.uid, done.gid}, name);
-  engine::Node* icon = getChildByName(name);
-  if (icon == nullptr) return;  // the picture stays where its show ended
-  CBattleBaseLayer::landSkillBadge(sprite, icon, done.skillId);
+  ShareFunction::formatInts("%d_%d", {done.camp, done.extra}, name);
+  // Without the portrait the picture stays where its show ended.
+  CBattleBaseLayer::badgeShow(sprite, getChildByName(name), done.skillId, 0.3f);
 }
 
 // ---- armies -------------------------------------------------------------------------

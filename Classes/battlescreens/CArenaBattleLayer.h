@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "battlescreens/CBattleBaseLayer.h"
 #include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/EntityPropCallback.h"
 #include "engine/base/Vec2.h"
@@ -41,11 +42,8 @@ class CArenaBattleLayer : public engine::Layer,
                           public EntityPropCallback,
                           public GeneralSkillShowImpl {
  public:
-  struct GENERAL_SKILL_SHOW {
-    int skillId = 0;
-    int uid = 0;
-    int gid = 0;
-  };
+  // The attack screen's show entry: {side uid, skill id, general id}.
+  using GENERAL_SKILL_SHOW = CBattleBaseLayer::GENERAL_SKILL_SHOW;
   enum STATE { STATE_WAITING = 0, STATE_FIGHTING = 1, STATE_ENDED = 2 };
   static constexpr float kBattleTime = 120;  // seconds
   static constexpr float kReleaseTime = 119;
