@@ -268,6 +268,20 @@ TEST_F(ArenaBattle, EndMessageGolden) {
 
 TEST_F(ArenaBattle, Armies) {
   writeGeneralSkills({{19, 1, 50}, {19, 2, 5}, {10, 1, 2}, {10, 5, 2}, {21, 4, 20}, {21, 5, 20}});
+  // The boss 100151 flies.
+  std::string units = SRB::unitTable();
+  units.insert(units.find("</EntityConfig>"), "<Entity id=\"100151\" type=\"103\"/>");
+  env.writable().write("config/entity.xml", units);
+  if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
+  if (CUnitConfig* table = CUnitConfig::create()) scene->addChild(table);
+  std::string soldiers = SRB::soldierTable();
+  soldiers.insert(soldiers.find("</table_data>"),
+                  "<row><field name=\"Fid\">100151</field><field name=\"Flevel\">1</field>"
+                  "<field name=\"Ftype\">0</field><field name=\"Fblood\">100</field>"
+                  "<field name=\"Fground_attack\">5</field></row>");
+  env.writable().write("config/t_dict_soldiers.xml", soldiers);
+  if (CCorpsData* old = CCorpsData::getCorpsData()) old->removeFromParent();
+  if (CCorpsData* corps = CCorpsData::create()) scene->addChild(corps);
   struct Row {
     const char* name;
     std::function<void(ArenaBattle&)> setUp;
@@ -379,6 +393,29 @@ TEST_F(ArenaBattle, Armies) {
          EXPECT_TRUE(dynamic_cast<CCombatUnit*>(u[1])->isSilent());
          EXPECT_FALSE(dynamic_cast<CCombatUnit*>(u[2])->isSilent());
          EXPECT_EQ(t.arena->getSilencedAir()[0], 2);
+       }},
+      {"100151 with skill 21 at level 5 is never silenced",
+       [&](ArenaBattle& t) {
+         *ownBosses.Add() = boss(100151, 1, kPlayer);
+         general(t.info().mutable_atk_general(), 41, {{21, 5}});
+         general(t.info().mutable_enemy_info()->mutable_def_general(), 51, {{10, 5}});
+       },
+       [&](ArenaBattle& t) {
+         const auto u = t.units(kPlayer);
+         ASSERT_EQ(u.size(), 1u);
+         EXPECT_FALSE(dynamic_cast<CCombatUnit*>(u[0])->isSilent());
+         EXPECT_EQ(t.arena->getShows(true).front().skillId, 21);
+       }},
+      {"100151 with skill 21 at level 4 is tested like any boss",
+       [&](ArenaBattle& t) {
+         *ownBosses.Add() = boss(100151, 1, kPlayer);
+         general(t.info().mutable_atk_general(), 41, {{21, 4}});
+         general(t.info().mutable_enemy_info()->mutable_def_general(), 51, {{10, 5}});
+       },
+       [&](ArenaBattle& t) {
+         const auto u = t.units(kPlayer);
+         ASSERT_EQ(u.size(), 1u);
+         EXPECT_TRUE(dynamic_cast<CCombatUnit*>(u[0])->isSilent());
        }},
       {"a general without skills adds its plain stats",
        [&](ArenaBattle& t) {
