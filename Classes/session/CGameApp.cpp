@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "battlescreens/CBattleBaseLayer.h"
+#include "battlescreens/CBattleLayer.h"
+#include "battlescreens/EliteBattleLayer.h"
+#include "battlescreens/RBBattleLayer.h"
 #include "battlesim/CBattleRandom.h"
 #include "data/IPublicData.h"
 #include "engine/audio/AudioEngine.h"
@@ -80,11 +82,14 @@ bool CGameApp::applicationDidFinishLaunching() {
 void CGameApp::applicationDidEnterBackground() {
   // A battle cannot go on while the player is away: it ends as lost and its
   // end is reported.
-  for (LAYER_TAG tag :
-       {LAYER_TAG_BATTLE, LAYER_TAG_ARENA_BATTLE, LAYER_TAG_RB_BATTLE, LAYER_TAG_ELITE_BATTLE}) {
-    auto* battle = dynamic_cast<CBattleBaseLayer*>(ShareFunction::getLayerByTag(tag));
+  // Each tag is looked at for its own screen only: another battle screen
+  // under the same tag (the all-player war's under 1037) goes on.
+  auto endUnder = [](CBattleBaseLayer* battle) {
     if (battle && battle->isInBattle()) battle->BattleEnd(false, true);
-  }
+  };
+  endUnder(dynamic_cast<CBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_BATTLE)));
+  endUnder(dynamic_cast<RBBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_RB_BATTLE)));
+  endUnder(dynamic_cast<EliteBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_ELITE_BATTLE)));
   m_bReLogin = false;
   // A logged-in player's session and heartbeat keep running in the background.
   if (IPublicData::m_nUID == 0) engine::Director::getInstance()->stopAnimation();
