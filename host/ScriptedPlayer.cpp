@@ -258,7 +258,8 @@ void ScriptedPlayer::holdTile(const engine::Vec2& tile, float seconds) {
 
 void ScriptedPlayer::add(Action action) {
   action.id = nextId_++;
-  if (action.kind != Action::PRESS) action.after = action.id - 1;
+  action.after = action.kind == Action::PRESS ? lastTileAction_ : action.id - 1;
+  if (action.kind != Action::PRESS) lastTileAction_ = action.id;
   pending_.push_back(action);
 }
 
@@ -294,8 +295,8 @@ std::vector<std::string> ScriptedPlayer::pending() const {
 std::string ScriptedPlayer::blocker(engine::Node* root, const Action& action, engine::Vec2& point,
                                     bool& waiting) const {
   waiting = true;
+  if (action.after != 0 && isPending(action.after)) return "the action before it is not made";
   if (action.kind != Action::PRESS) {
-    if (action.after != 0 && isPending(action.after)) return "the action before it is not made";
     std::string why = tilePoint(root, action.from, point);
     // Without a map on show the action waits for one; a map that is shown
     // but cannot be touched there is a refusal.

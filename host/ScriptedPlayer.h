@@ -35,7 +35,8 @@
 // must be on the visible screen with no swallowing layer above the map, and
 // the same settle rule applies. A tile action waits for the press or tile
 // action given just before it, which is what leads to its map (the PvP entry
-// before a hold on the battle map).
+// before a hold on the battle map), and every press given after a tile
+// action waits for it (what follows the troops placed).
 //
 // One touch at a time, one per frame at most, and every screen settles
 // again after a touch: a drag or a hold in progress makes no other press.
@@ -93,7 +94,7 @@ class ScriptedPlayer {
     engine::Vec2 to;
     float seconds = 0;
     int id = 0;
-    int after = 0;  // a tile action waits for this one (0: none)
+    int after = 0;  // it waits for this one (0: none)
     float settled = 0;
     std::string refusal;  // the last reason it could not be made
   };
@@ -118,4 +119,5 @@ class ScriptedPlayer {
   std::vector<Action> pending_;
   Gesture gesture_;
   int nextId_ = 1;
+  int lastTileAction_ = 0;
 };

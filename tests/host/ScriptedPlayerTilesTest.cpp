@@ -53,6 +53,23 @@ TEST_F(ScriptedPlayerTiles, AHeldTilePlacesTroopsEvery022SecondsAfterTheScreenSe
   EXPECT_EQ(player.finish(), 0);
 }
 
+TEST_F(ScriptedPlayerTiles, APressGivenAfterATileActionWaitsForIt) {
+  open(plainBase().troop(SRB::kTank, 1, 10).build());
+  ASSERT_NE(ScriptedPlayer::find(scene, "btn_acc"), nullptr);
+  ScriptedPlayer player;
+  player.holdTile(kField, 1.0f);
+  player.press("btn_acc");
+  testsupport::LogCapture log;
+  pollFor(player, 2.5f);
+  EXPECT_TRUE(player.pending().empty());
+  std::vector<std::string> made;
+  for (const std::string& line : log.lines())
+    if (line.find("host: ") == 0) made.push_back(line.substr(0, line.find(" from (")));
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0], "host: hold tile 5,5 for 1 s");
+  EXPECT_EQ(made[1].find("host: pressing btn_acc at"), 0u) << made[1];
+}
+
 TEST_F(ScriptedPlayerTiles, ATileActionWaitsForTheOptionBeforeItAndForTheMap) {
   ScriptedPlayer player;
   player.press("never-there");
