@@ -17,6 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "engine/ui/Helper.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "session/NetLoadingLayer.h"
 #include "widgets/GuideLayer.h"
@@ -310,7 +311,9 @@ std::string ScriptedPlayer::blocker(engine::Node* root, const Action& action, en
   }
   engine::Node* node = find(root, action.target);
   if (!node) return "not found";
-  if (auto* widget = dynamic_cast<engine::ui::Widget*>(node)) {
+  // A text is no button: a player touches it for the screen it is on.
+  auto* widget = dynamic_cast<engine::ui::Widget*>(node);
+  if (widget != nullptr && dynamic_cast<engine::ui::Text*>(widget) == nullptr) {
     if (!widget->isEnabled() || !widget->isTouchEnabled()) return "not enabled";
   } else if (!listensToTouches(node)) {
     waiting = false;

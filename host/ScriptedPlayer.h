@@ -13,8 +13,8 @@
 // pressable for 0.5 s on end with no transition running (a node tagged 1028
 // in the running scene): a player waits for a screen to settle before
 // touching it. A node is pressable when it is in the running scene, can take
-// a touch (a widget enabled and touch-enabled; another node with a touch
-// listener on it or on an ancestor) and a player could press it there:
+// a touch (a widget enabled and touch-enabled; a text or another node with a
+// touch listener on it or on an ancestor) and a player could press it there:
 //   - it and every ancestor are visible,
 //   - its centre lies inside the visible screen,
 //   - no swallowing layer above it takes the touch first (a running layer

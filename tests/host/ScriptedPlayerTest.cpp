@@ -22,6 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
 #include "support/EngineEnvironment.h"
 #include "support/LogCapture.h"
 
@@ -302,6 +303,26 @@ TEST_F(ScriptedPlayerTest, NodesThatAreNotWidgetsArePressedOnlyAsAPlayerCould) {
       EXPECT_TRUE(touchedAt.empty());
     }
   }
+}
+
+TEST_F(ScriptedPlayerTest, ATextIsTouchedForTheScreenItIsOn) {
+  engine::ui::Text* text = engine::ui::Text::create("Touch the screen", "Arial", 20);
+  text->setName("leave");
+  text->setPosition(Vec2(640, 100));
+  engine::Layer* screen = addListeningLayer(30);
+  screen->addChild(text);
+  frames.step();
+  EXPECT_EQ(pressFor("leave"), "");
+  ASSERT_EQ(touchedAt.size(), 1u);
+  EXPECT_EQ(touchedAt[0], Vec2(640, 100));
+
+  // Without a listener on the screen nothing would take the touch.
+  text->retain();
+  text->removeFromParent();
+  scene->addChild(text);
+  text->release();
+  frames.step();
+  EXPECT_EQ(pressFor("leave").find("host: refused to press leave: nothing listens"), 0u);
 }
 
 TEST_F(ScriptedPlayerTest, TheWaitOverlayCoversOnlyWhileAReplyIsAwaited) {
