@@ -160,14 +160,19 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
 
 // The raid of the demo and the way back: the battle-mode menu, the PvP
 // entry, troops held onto a tile, the end record, the settlement and the
-// home base built again. The defender's base here is a wall run with nothing
-// to destroy (the default scenario's pick answered for type 2 by a base that
-// falls at once), so the battle is won on the first frame after the start.
+// home base built again. The default scenario is answered here by a player
+// with no task left (the battle menu's entries open and the base's HUD is
+// free of the first task's troops panel) and, for a pick of type 2, by a
+// defender's base that is a wall run with nothing to destroy, so the battle
+// is won on the first frame after the start.
 TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase) {
   std::ifstream in(GAME_DEVSERVER_SCENARIO);
   ASSERT_TRUE(in.good()) << "missing " GAME_DEVSERVER_SCENARIO;
   std::ostringstream scenario;
   scenario << in.rdbuf();
+  scenario << "\nreply 60 when uid=10001 copy type msg.get_task_info_reply {\n"
+              "  reply { err_no: 0 } taskui_type: 1\n"
+              "}\n";
   scenario << "\nreply 40 when type=2 msg.pick_enemy_random_reply {\n"
               "  reply { err_no: 0 }\n"
               "  battle_info {\n"
@@ -187,9 +192,8 @@ TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase
   std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
                                    "--http-port", std::to_string(server.httpPort()),
                                    "--seconds", "60"};
-  for (const char* p : {"acceptBtn", "btn_login", "ok_btn", "clost_btn", "AttackLayer",
-                        "#1027/#1", "#1027/#1", "#1027/#1", "commit_btn", "btn_shop",
-                        "btn_attack", "#1017/#8"}) {
+  for (const char* p :
+       {"acceptBtn", "btn_login", "ok_btn", "clost_btn", "AttackLayer", "btn_attack", "#1017/#8"}) {
     args.push_back("--press");
     args.push_back(p);
   }
