@@ -197,7 +197,8 @@ TEST_F(ScriptBaseTest, BuildBuildingUnitStartsALevelZeroConstruction) {
         dynamic_cast<CBuildingUnit*>(mgr->getEntityByID(static_cast<int>(number(name))));
     ASSERT_NE(planned, nullptr) << name;
     EXPECT_EQ(planned->getLv(), 0) << name;
-    EXPECT_TRUE(planned->isPlanBuild()) << name;
+    // Confirmed at once: no longer only planned, waiting for the reply.
+    EXPECT_FALSE(planned->isPlanBuild()) << name;
   }
 }
 
@@ -230,6 +231,9 @@ TEST_F(ScriptBaseTest, OpenLayerClearsTheScreensButChatBaseAndDialogue) {
   };
   tagged(1012);
   tagged(1027);
+  // The stage map opens with its star bar's placements.
+  placements = std::make_unique<UIConfig>();
+  ASSERT_TRUE(placements->init());
   ASSERT_NE(PVELevelSelectLayer::create(), nullptr);
   ASSERT_NE(GuideLayer::getGuideLayer(), nullptr);
   ASSERT_EQ(run("LuaFunc:openLayer(1020)"), 0);
