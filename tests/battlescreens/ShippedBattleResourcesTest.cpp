@@ -136,6 +136,8 @@ TEST_F(ShippedBattleResources, TheSettlementOfEveryClass) {
   scene->addChild(texts);
   for (int id : {80, 81, 82, 83, 84, 85, 86, 87, 581, 813})
     EXPECT_FALSE(CMsgTxt::getMsgTxt(id).empty()) << id;
+}
+
 // What the world-boss battle reads of them: its placements, texts, the
 // chest animation, the chest's thresholds and the two kinds of world boss.
 TEST_F(ShippedBattleResources, TheWorldBossBattlePlacementsTextsChestAndBosses) {
