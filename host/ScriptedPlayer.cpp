@@ -135,6 +135,12 @@ std::string coverBy(const engine::Layer* layer, const engine::Vec2& point) {
   return "it is covered by the swallowing layer " + named(layer);
 }
 
+bool shown(const engine::Node* node) {
+  for (const engine::Node* n = node; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+
 bool onVisibleScreen(const engine::Vec2& point) {
   engine::Director* director = engine::Director::getInstance();
   const engine::Vec2 origin = director->getVisibleOrigin();
@@ -158,6 +164,12 @@ std::string coveredAt(engine::Node* root, engine::Node* node, const engine::Vec2
     if (!after || !cover.empty()) return;
     const auto* layer = dynamic_cast<const engine::Layer*>(n);
     if (layer && !isAncestor(layer, node)) cover = coverBy(layer, point);
+    // A button or list drawn over the node answers the touch first.
+    auto* widget = dynamic_cast<engine::ui::Widget*>(n);
+    if (cover.empty() && widget != nullptr && !isAncestor(widget, node) &&
+        !isAncestor(node, widget) && widget->isEnabled() && widget->isTouchEnabled() &&
+        widget->isSwallowTouches() && shown(widget) && widget->hitTest(point))
+      cover = "it is covered by the widget " + named(widget);
   });
   return cover;
 }
@@ -201,7 +213,8 @@ engine::Node* ScriptedPlayer::find(engine::Node* root, const std::string& target
   return node;
 }
 
-std::string ScriptedPlayer::whyNotPressable(engine::Node* root, engine::Node* node) {
+std::string ScriptedPlayer::whyNotPressable(engine::Node* root, engine::Node* node,
+                                            engine::Vec2* at) {
   for (const engine::Node* n = node; n; n = n->getParent()) {
     if (!n->isVisible())
       return n == node ? std::string("it is hidden") : "its ancestor " + named(n) + " is hidden";
@@ -218,7 +231,25 @@ std::string ScriptedPlayer::whyNotPressable(engine::Node* root, engine::Node* no
                   origin.x, origin.y, origin.x + visible.width, origin.y + visible.height);
     return where + std::string(screen);
   }
-  return coveredAt(root, node, centre);
+  const std::string cover = coveredAt(root, node, centre);
+  if (cover.empty() || at == nullptr) {
+    if (at != nullptr) *at = centre;
+    return cover;
+  }
+  // A player touches the part of it that shows.
+  const engine::Size size = node->getContentSize();
+  auto* widget = dynamic_cast<engine::ui::Widget*>(node);
+  for (float fy : {0.5f, 1.0f / 6, 5.0f / 6}) {
+    for (float fx : {0.5f, 1.0f / 6, 5.0f / 6}) {
+      const engine::Vec2 p = node->convertToWorldSpace(engine::Vec2(size.width * fx, size.height * fy));
+      if (!onVisibleScreen(p) || (widget != nullptr && !widget->hitTest(p))) continue;
+      if (coveredAt(root, node, p).empty()) {
+        *at = p;
+        return std::string();
+      }
+    }
+  }
+  return cover;
 }
 
 std::string ScriptedPlayer::tilePoint(engine::Node* root, const engine::Vec2& tile,
@@ -343,7 +374,7 @@ std::string ScriptedPlayer::blocker(engine::Node* root, const Action& action, en
   }
   waiting = false;
   point = centreOf(node);
-  return whyNotPressable(root, node);
+  return whyNotPressable(root, node, &point);
 }
 
 void ScriptedPlayer::step(float dt) {

@@ -20,9 +20,13 @@
 //   - no swallowing layer above it takes the touch first (a running layer
 //     with a swallowing one-by-one touch listener, drawn after the node and
 //     not one of its ancestors: the touch dispatcher asks it before the
-//     node). The wait overlay takes touches only while a reply is awaited,
-//     the guide overlay only those its current step filters out, and the
-//     text input none.
+//     node), nor a swallowing widget drawn over it (a button or a list of
+//     another screen part). The wait overlay takes touches only while a
+//     reply is awaited, the guide overlay only those its current step
+//     filters out, and the text input none.
+// When something covers its centre, the node is touched at another point of
+// it that shows (a third of its size in from the centre or the edges), as a
+// player touches the uncovered part of a button.
 // A press waits while its node fails one of these, since screens show and
 // move in; one that is still waiting at the end with a node that failed is a
 // refusal. Presses wait independently (the same one given n times is n
@@ -70,9 +74,11 @@ class ScriptedPlayer {
 
   // The node a press names in the running scene `root`, or null.
   static engine::Node* find(engine::Node* root, const std::string& target);
-  // Why a player could not press `node` of the running scene `root` at its
-  // centre; empty when it could.
-  static std::string whyNotPressable(engine::Node* root, engine::Node* node);
+  // Why a player could not press `node` of the running scene `root`; empty
+  // when it could. With `at`, a node whose centre is covered may be touched
+  // at another point of it that shows (then put in `at`, else its centre).
+  static std::string whyNotPressable(engine::Node* root, engine::Node* node,
+                                     engine::Vec2* at = nullptr);
   // The screen point of `tile` on the map on show, or why there is none a
   // player could touch.
   static std::string tilePoint(engine::Node* root, const engine::Vec2& tile, engine::Vec2& point);

@@ -138,32 +138,38 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 242: onMilitaryRewardReply(data, len); break;
     case 244: onSetMapReply(data, len); break;
     case 263: onActivityNoticeReply(data, len); break;
+    // Tasks, achievements, activities and gift codes (CBaseLayerTaskReplies.cpp).
+    case 61: onTaskChangePush(data, len); break;
+    case 64: onAchievementInfoReply(data, len); break;
+    case 65: onAchievementChangePush(data, len); break;
+    case 260: onActivityInfoReply(data, len); break;
+    case 261: onActivityRewardReply(data, len); break;
+    case 262: onActivityChangePush(data, len); break;
+    case 270: onGiftCodeReply(data, len); break;
+    // Legion, troop support and chat (CBaseLayerLegionReplies.cpp).
+    case 38: onResetSupportCdReply(data, len); break;
+    case 39: onSupportSentBackReply(data, len); break;
+    case 51: onSendMsgReply(data, len); break;
+    case 52: onChatPush(data, len); break;
+    case 69: onManageLegionReply(data, len); break;
+    case 70: onFortressInfoReply(data, len); break;
+    case 71: onSearchLegionReply(data, len); break;
+    case 72: onCreateLegionReply(data, len); break;
+    case 73: onSupportSendReply(data, len); break;
+    case 74: onLegionRankReply(data, len); break;
+    case 75: onLegionNoticeReply(data, len); break;
+    case 76: onLegionLogReply(data, len); break;
+    case 77: onQuitLegionReply(data, len); break;
+    case 78: onDismissLegionReply(data, len); break;
+    case 79: onLegionInfoReply(data, len); break;
     default: onNotYetHandled(cmd, data, len); break;
   }
 }
 
 void CBaseLayer::onNotYetHandled(int cmd, const void* data, int len) {
   switch (cmd) {
-    case 38: parseOnly<msg::reset_support_cd_reply>(cmd, data, len); break;
-    case 39: parseOnly<msg::del_support_army_reply>(cmd, data, len); break;
     case 40: onPickReply(data, len); break;
     case 44: parseOnly<msg::pick_enemy_random_reply>(cmd, data, len); break;
-    case 51: parseOnly<msg::send_msg_reply>(cmd, data, len); break;
-    case 52: parseOnly<msg::push_msg_send>(cmd, data, len); break;
-    case 61: parseOnly<msg::push_task_change_send>(cmd, data, len); break;
-    case 64: parseOnly<msg::get_achievement_info_reply>(cmd, data, len); break;
-    case 65: parseOnly<msg::push_achievement_change_send>(cmd, data, len); break;
-    case 69: parseOnly<msg::manage_legion_reply>(cmd, data, len); break;
-    case 70: parseOnly<msg::get_fortress_info_reply>(cmd, data, len); break;
-    case 71: parseOnly<msg::search_legion_reply>(cmd, data, len); break;
-    case 72: parseOnly<msg::create_legion_reply>(cmd, data, len); break;
-    case 73: parseOnly<msg::send_support_send_reply>(cmd, data, len); break;
-    case 74: parseOnly<msg::change_legion_rank_reply>(cmd, data, len); break;
-    case 75: parseOnly<msg::send_legion_notice_reply>(cmd, data, len); break;
-    case 76: parseOnly<msg::get_legion_log_reply>(cmd, data, len); break;
-    case 77: parseOnly<msg::quit_legion_reply>(cmd, data, len); break;
-    case 78: parseOnly<msg::dismiss_legion_reply>(cmd, data, len); break;
-    case 79: parseOnly<msg::get_legion_info_reply>(cmd, data, len); break;
     case 92: parseOnly<msg::upgrade_boss_reply>(cmd, data, len); break;
     case 94: parseOnly<msg::finish_boss_repair_reply>(cmd, data, len); break;
     case 96: parseOnly<msg::change_boss_battle_reply>(cmd, data, len); break;
@@ -173,10 +179,6 @@ void CBaseLayer::onNotYetHandled(int cmd, const void* data, int len) {
     case 181: parseOnly<msg::general_skill_set_reply>(cmd, data, len); break;
     case 183: parseOnly<msg::general_wash_point_reply>(cmd, data, len); break;
     case 184: parseOnly<msg::get_general_info_reply>(cmd, data, len); break;
-    case 260: parseOnly<msg::get_activity_infos_reply>(cmd, data, len); break;
-    case 261: parseOnly<msg::get_activity_reward_reply>(cmd, data, len); break;
-    case 262: parseOnly<msg::push_activity_change_send>(cmd, data, len); break;
-    case 270: parseOnly<msg::get_exchange_cdkey_reply>(cmd, data, len); break;
     case 280: parseOnly<msg::get_elite_base_list_reply>(cmd, data, len); break;
     default: break;  // not a home base command (the heartbeat 16, 23, ...)
   }
@@ -619,6 +621,9 @@ void CBaseLayer::onAchievementRewardReply(const void* data, int len) {
   msg::get_achievement_reward_reply reply;
   if (!parsed(66, reply, data, len)) return;
   if (failed(reply.reply())) return;
+  IPublicData::setResource(reply.resource(), false);
+  initUserInfo();
+  playCentreFlourish();  // without a sound
   CCommonHandleMsg::getInstance()->sendGetAchievementInfo();
 }
 

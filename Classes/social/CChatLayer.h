@@ -32,6 +32,11 @@ class CChatLayer : public engine::Layer {
   virtual void insertMail(const msg::mail_info&) {}
   virtual void showOffLineBattleReport() {}
   virtual void insertBattleRecord(const msg::battle_report_info&) {}
+  // The player joined a legion: the legion chat list is built anew.
+  virtual void agreeLegionInvite() {}
+  // The answered join application or invitation leaves its list.
+  virtual void removeLegionChatItem(int msgId) { (void)msgId; }
+  virtual void removeLegionInviteItem(int msgId) { (void)msgId; }
   // The attachment of mail `mailId` was taken: the mail leaves the model.
   virtual void getMailItemReply(int mailId);
   // Empties the panel's message lists (a new login refills them); counted,
@@ -39,9 +44,18 @@ class CChatLayer : public engine::Layer {
   virtual void clearListViewItems() { ++m_nListClears; }
   int getListClearCount() const { return m_nListClears; }
 
+  // ---- battle replays -----------------------------------------------------------
+  // Report `reportId` of the defence (list 0) or attack (list 1) records:
+  // when one of its players is known (uid above 0) the panel keeps a copy
+  // and the loading transition leads to startPlayback; otherwise nothing.
+  void battlePlayBack(int reportId, int list);
+  // The home base goes and the replay of the kept report opens in its place.
+  void startPlayback();
+
  protected:
   CChatLayer() = default;
 
  private:
   int m_nListClears = 0;
+  msg::battle_report_info m_playbackReport;
 };

@@ -118,9 +118,13 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
   testsupport::DevServerProcess server;
   ASSERT_TRUE(server.running()) << server.output();
   testsupport::TempDir data("e2e-task");
-  const std::vector<std::string> presses = {
+  std::vector<std::string> presses = {
       "acceptBtn",  "btn_login", "ok_btn",   "clost_btn", "AttackLayer", "#1027/#1",
       "#1027/#1",   "#1027/#1",  "commit_btn", "btn_shop"};
+  // The next task's skip, the activities and the way out of them.
+  const std::vector<std::string> activityPresses = {"task_show_btn", "activity_btn",
+                                                    "ActivityLayer/close_btn"};
+  presses.insert(presses.end(), activityPresses.begin(), activityPresses.end());
   std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
                                    "--http-port", std::to_string(server.httpPort()),
                                    "--seconds", "30"};
@@ -165,18 +169,37 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
   EXPECT_NE(out.find("---- player: uid 10001 \"Falcon\""), std::string::npos) << out;
   EXPECT_NE(out.find("CNodeButton name=\"dwzs_tb_20001.png\""), std::string::npos) << out;
   EXPECT_NE(out.find("ShopUILayer name=\"ShopUILayer\""), std::string::npos) << out;
+
+  // The activities: the button's press asked for the list, whose reply
+  // opened the screen, closed again by its button.
+  EXPECT_NE(served.find("<- 260 msg.get_activity_infos_send"), std::string::npos) << served;
+  EXPECT_GE(linesWith(served, {"<- 260 msg.get_activity_infos_send"}).size(), 2u) << served;
+  EXPECT_EQ(linesWith(out, {"before CActivityLayer::init"}).size(), 1u) << out;
+  EXPECT_EQ(linesWith(out, {"after CActivityLayer::init"}).size(), 1u) << out;
+  EXPECT_EQ(out.find("name=\"ActivityLayer\""), std::string::npos) << out;
+  // The notice pushed after the login came up on the notice bar.
+  bool noticePushed = false;
+  for (const std::string& line : linesWith(served, {"-> 52 msg.push_msg_send"}))
+    noticePushed = noticePushed || line.find("type: 4") != std::string::npos;
+  EXPECT_TRUE(noticePushed) << served;
+  EXPECT_EQ(linesWith(out, {"after CSystemNoticeLayer::init"}).size(), 1u) << out;
 }
 
 // The raid of the demo and the way back: the battle-mode menu, the PvP
 // entry, troops held onto a tile, the end record, the settlement and the
-// home base built again. The defender's base here is a wall run with nothing
-// to destroy (the default scenario's pick answered for type 2 by a base that
-// falls at once), so the battle is won on the first frame after the start.
+// home base built again. The default scenario is answered here by a player
+// with no task left (the battle menu's entries open and the base's HUD is
+// free of the first task's troops panel) and, for a pick of type 2, by a
+// defender's base that is a wall run with nothing to destroy, so the battle
+// is won on the first frame after the start.
 TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase) {
   std::ifstream in(GAME_DEVSERVER_SCENARIO);
   ASSERT_TRUE(in.good()) << "missing " GAME_DEVSERVER_SCENARIO;
   std::ostringstream scenario;
   scenario << in.rdbuf();
+  scenario << "\nreply 60 when uid=10001 copy type msg.get_task_info_reply {\n"
+              "  reply { err_no: 0 } taskui_type: 1\n"
+              "}\n";
   scenario << "\nreply 40 when type=2 msg.pick_enemy_random_reply {\n"
               "  reply { err_no: 0 }\n"
               "  battle_info {\n"
@@ -196,9 +219,8 @@ TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase
   std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
                                    "--http-port", std::to_string(server.httpPort()),
                                    "--seconds", "60"};
-  for (const char* p : {"acceptBtn", "btn_login", "ok_btn", "clost_btn", "AttackLayer",
-                        "#1027/#1", "#1027/#1", "#1027/#1", "commit_btn", "btn_shop",
-                        "btn_attack", "#1017/#8"}) {
+  for (const char* p :
+       {"acceptBtn", "btn_login", "ok_btn", "clost_btn", "AttackLayer", "btn_attack", "#1017/#8"}) {
     args.push_back("--press");
     args.push_back(p);
   }

@@ -305,6 +305,34 @@ TEST_F(ScriptedPlayerTest, NodesThatAreNotWidgetsArePressedOnlyAsAPlayerCould) {
   }
 }
 
+TEST_F(ScriptedPlayerTest, AButtonPartlyUnderAnotherIsTouchedWhereItShows) {
+  addButton({640, 360});
+  auto* over = engine::ui::Button::create();
+  over->ignoreContentAdaptWithSize(false);
+  over->setContentSize(engine::Size(100, 40));
+  over->setName("over");
+  int overPresses = 0;
+  over->addTouchEventListener([&](engine::Ref*, engine::ui::Widget::TouchEventType type) {
+    if (type == engine::ui::Widget::TouchEventType::ENDED) ++overPresses;
+  });
+  // Over the left two thirds of "go", drawn after it.
+  over->setPosition(Vec2(610, 360));
+  scene->addChild(over);
+  frames.step();
+  testsupport::LogCapture log;
+  EXPECT_EQ(pressFor("go"), "");
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(overPresses, 0);
+  EXPECT_TRUE(log.contains("host: pressing go at (673, 360)"));
+
+  // Wholly under it: a refusal.
+  over->setPosition(Vec2(640, 360));
+  frames.step();
+  EXPECT_EQ(pressFor("go"), "host: refused to press go: it is covered by the widget over");
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(overPresses, 0);
+}
+
 TEST_F(ScriptedPlayerTest, ATextIsTouchedForTheScreenItIsOn) {
   engine::ui::Text* text = engine::ui::Text::create("Touch the screen", "Arial", 20);
   text->setName("leave");
