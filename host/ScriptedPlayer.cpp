@@ -174,27 +174,6 @@ std::string coveredAt(engine::Node* root, engine::Node* node, const engine::Vec2
   return cover;
 }
 
-// The button drawn after `node` (not one of its ancestors) that takes a
-// touch at `point` before it; empty when none does. The dispatcher asks the
-// widgets visited later first, and a swallowing one that is hit claims it.
-std::string buttonOver(engine::Node* root, engine::Node* node, const engine::Vec2& point) {
-  bool after = false;
-  std::string cover;
-  root->visit([&](engine::Node* n) {
-    if (n == node) {
-      after = true;
-      return;
-    }
-    if (!after) return;
-    auto* widget = dynamic_cast<engine::ui::Widget*>(n);
-    if (widget == nullptr || !widget->isRunning() || isAncestor(widget, node)) return;
-    if (swallowingListener(widget) == nullptr || !widget->isTouchHit(point)) return;
-    // The last one visited is asked first.
-    cover = "it is covered by the button " + named(widget);
-  });
-  return cover;
-}
-
 }  // namespace
 
 engine::Node* ScriptedPlayer::find(engine::Node* root, const std::string& target) {
@@ -277,8 +256,7 @@ std::string ScriptedPlayer::tilePoint(engine::Node* root, const engine::Vec2& ti
                   point.y);
     return "tile " + tileText(tile) + where;
   }
-  const std::string cover = coveredAt(root, map, point);
-  return cover.empty() ? buttonOver(root, map, point) : cover;
+  return coveredAt(root, map, point);
 }
 
 void ScriptedPlayer::press(const std::string& target) {

@@ -36,10 +36,8 @@
 // Tile actions touch a tile of the map on show: a tap, a drag from one tile
 // to another (over 0.25 s) or a hold of some seconds. The map is the home
 // base's, or a battle screen's once its troop bar shows; the tile's point
-// must be on the visible screen with no swallowing layer above the map and
-// no button there drawn above it (a building menu's item, a collect
-// bubble: the button would take the touch), and the same settle rule
-// applies. A tile action waits for the press or tile
+// must be on the visible screen with no swallowing layer above the map, and
+// the same settle rule applies. A tile action waits for the press or tile
 // action given just before it, which is what leads to its map (the PvP entry
 // before a hold on the battle map), and every press given after a tile
 // action waits for it (what follows the troops placed).

@@ -127,9 +127,9 @@ TEST_F(ScriptedPlayerTiles, ATileOffTheScreenOrOffTheMapIsARefusal) {
   EXPECT_EQ(battle->getTroopRecords().size(), 0u);
 }
 
-// A button drawn over the map takes a touch on the tile under it first (the
-// building menu's row along the bottom of the home base, a collect bubble):
-// a player cannot touch that tile, and the button is not pressed for it.
+// A button drawn over the map takes a touch on the tile under it first (as
+// the building menu's row along the bottom of the home base does): a player
+// cannot touch that tile, and the button is not pressed for it.
 TEST_F(ScriptedPlayerTiles, ATileUnderAButtonIsARefusalAndTheButtonIsNotPressed) {
   open(plainBase().troop(SRB::kTank, 1, 10).build());
   Vec2 point;
@@ -152,8 +152,9 @@ TEST_F(ScriptedPlayerTiles, ATileUnderAButtonIsARefusalAndTheButtonIsNotPressed)
   EXPECT_EQ(battle->getTroopRecords().size(), 0u);
   testsupport::LogCapture log;
   EXPECT_EQ(player.finish(), 1);
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                             "host: refused to touch tap tile 5,5: it is covered by the button over"}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "host: refused to touch tap tile 5,5: it is covered by the widget over"}));
 
   // Once the button is hidden the tile takes the tap.
   button->setVisible(false);
