@@ -213,6 +213,21 @@ TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase
               "}\n";
   testsupport::TempDir files("e2e-raid-scenario");
   const std::string path = files.write("raid.txt", scenario.str());
+  // The files the default scenario includes come along, beside it.
+  {
+    const std::string from = GAME_DEVSERVER_SCENARIO;
+    const std::string dir = from.substr(0, from.rfind('/') + 1);
+    std::istringstream lines(scenario.str());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("include ", 0) != 0) continue;
+      const std::string name = line.substr(8);
+      std::ifstream included(dir + name);
+      ASSERT_TRUE(included.good()) << "missing " << dir << name;
+      std::ostringstream body;
+      body << included.rdbuf();
+      files.write(name, body.str());
+    }
+  }
   testsupport::DevServerProcess server({"--scenario", path});
   ASSERT_TRUE(server.running()) << server.output();
   testsupport::TempDir data("e2e-raid");
