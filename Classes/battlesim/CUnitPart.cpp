@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
@@ -200,6 +201,18 @@ CUnitPart::PART_STRUCT* CUnitPart::currentEntry() {
   return &m_vecStatus[m_nStatusIndex];
 }
 
+namespace {
+// A missing picture is named once: every unit of a kind asks for the same
+// frames several times a second. Past 4096 names each miss is logged again
+// rather than remembered.
+void logMissingFrame(const std::string& name) {
+  static std::unordered_set<std::string> named;
+  if (named.count(name) != 0) return;
+  if (named.size() < 4096) named.insert(name);
+  engine::log("CUnitPart::SetStatus getSpriteFrameByName fail %s", name.c_str());
+}
+}  // namespace
+
 int CUnitPart::roundDir(float angle) const { return roundHalfAway(angle / m_fDirStep) % m_nDirNum; }
 
 void CUnitPart::makeStorage(const std::string& picture, int tag, engine::Sprite*& slot) {
@@ -214,7 +227,7 @@ void CUnitPart::makeStorage(const std::string& picture, int tag, engine::Sprite*
   }
   engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(picture);
   if (sprite == nullptr) {
-    engine::log("CUnitPart::SetStatus getSpriteFrameByName fail %s", picture.c_str());
+    logMissingFrame(picture);
     return;
   }
   sprite->setPosition(m_offset);
@@ -290,14 +303,14 @@ void CUnitPart::SetSprite(SPRITE_STRUCT& sprite, bool lv) {
     if (engine::SpriteFrame* frame = cache->getSpriteFrameByName(m_sFrameName)) {
       m_pMainPart->setSpriteFrame(frame);
     } else {
-      engine::log("CUnitPart::SetStatus getSpriteFrameByName fail %s", m_sFrameName.c_str());
+      logMissingFrame(m_sFrameName);
     }
   } else {
     engine::Sprite* main = nullptr;
     if (!m_sFrameName.empty()) {
       main = engine::Sprite::createWithSpriteFrameName(m_sFrameName);
       if (main == nullptr) {
-        engine::log("CUnitPart::SetStatus getSpriteFrameByName fail %s", m_sFrameName.c_str());
+        logMissingFrame(m_sFrameName);
       }
     }
     if (main == nullptr) main = engine::Sprite::create();

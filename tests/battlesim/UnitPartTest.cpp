@@ -218,6 +218,11 @@ TEST_F(UnitPartTest, BadPatternsAndUnknownFramesAreLoggedNotRead) {
   ASSERT_NE(p->getMainPart(), nullptr) << "an empty picture";
   p->SetStatus(STATUS_MOVE);
   EXPECT_TRUE(log.contains("CUnitPart::SetStatus getSpriteFrameByName fail x_0.png"));
+  // Asked for again (every frame of a walk), the same missing picture is
+  // not named again.
+  p->SetStatus(STATUS_IDLE);
+  p->SetStatus(STATUS_MOVE);
+  EXPECT_EQ(log.count("getSpriteFrameByName fail x_0.png"), 1u);
 }
 
 TEST_F(UnitPartTest, BlinkingTintsTheMainPictureUntilStopped) {
