@@ -113,13 +113,23 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 27: onFinishProduceReply(data, len); break;
     case 28: onFinishUpgradeReply(data, len); break;
     case 37: onGmResourceReply(data, len); break;
+    case 40: case 44: onPickReply(cmd, data, len); break;
     case 57: onMailItemReply(data, len); break;
     case 60: onTaskInfoReply(data, len); break;
     case 62: onTaskRewardReply(data, len); break;
     case 66: onAchievementRewardReply(data, len); break;
     case 90: onBossInfoReply(data, len); break;
+    case 92: onBossUpgradeReply(data, len); break;
+    case 94: onBossRepairReply(data, len); break;
+    case 96: onBossStateReply(data, len); break;
+    case 97: onBossSkillReply(data, len); break;
     case 120: onRankListReply(data, len); break;
     case 130: onGmLevelReply(data, len); break;
+    case 177: onGeneralPointReply(data, len); break;
+    case 179: onGeneralStateReply(data, len); break;
+    case 181: onGeneralSkillReply(data, len); break;
+    case 183: onGeneralWashReply(data, len); break;
+    case 184: onGeneralInfoReply(data, len); break;
     case 201: onVipPush(data, len); break;
     case 220: onResTransInfoReply(data, len); break;
     case 221: onResTransReply(data, len); break;
@@ -127,6 +137,7 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 242: onMilitaryRewardReply(data, len); break;
     case 244: onSetMapReply(data, len); break;
     case 263: onActivityNoticeReply(data, len); break;
+    case 280: onEliteListReply(data, len); break;
     default: onNotYetHandled(cmd, data, len); break;
   }
 }
@@ -143,8 +154,6 @@ void CBaseLayer::onNotYetHandled(int cmd, const void* data, int len) {
     case 36: parseOnly<msg::buy_worker_reply>(cmd, data, len); break;
     case 38: parseOnly<msg::reset_support_cd_reply>(cmd, data, len); break;
     case 39: parseOnly<msg::del_support_army_reply>(cmd, data, len); break;
-    case 40: onPickReply(data, len); break;
-    case 44: parseOnly<msg::pick_enemy_random_reply>(cmd, data, len); break;
     case 51: parseOnly<msg::send_msg_reply>(cmd, data, len); break;
     case 52: parseOnly<msg::push_msg_send>(cmd, data, len); break;
     case 61: parseOnly<msg::push_task_change_send>(cmd, data, len); break;
@@ -161,22 +170,12 @@ void CBaseLayer::onNotYetHandled(int cmd, const void* data, int len) {
     case 77: parseOnly<msg::quit_legion_reply>(cmd, data, len); break;
     case 78: parseOnly<msg::dismiss_legion_reply>(cmd, data, len); break;
     case 79: parseOnly<msg::get_legion_info_reply>(cmd, data, len); break;
-    case 92: parseOnly<msg::upgrade_boss_reply>(cmd, data, len); break;
-    case 94: parseOnly<msg::finish_boss_repair_reply>(cmd, data, len); break;
-    case 96: parseOnly<msg::change_boss_battle_reply>(cmd, data, len); break;
-    case 97: parseOnly<msg::upgrade_boss_skill_reply>(cmd, data, len); break;
-    case 177: parseOnly<msg::general_add_point_reply>(cmd, data, len); break;
-    case 179: parseOnly<msg::general_set_stat_reply>(cmd, data, len); break;
-    case 181: parseOnly<msg::general_skill_set_reply>(cmd, data, len); break;
-    case 183: parseOnly<msg::general_wash_point_reply>(cmd, data, len); break;
-    case 184: parseOnly<msg::get_general_info_reply>(cmd, data, len); break;
     case 204: parseOnly<msg::buy_diamond_item_reply>(cmd, data, len); break;
     case 205: parseOnly<msg::use_acc_card_reply>(cmd, data, len); break;
     case 260: parseOnly<msg::get_activity_infos_reply>(cmd, data, len); break;
     case 261: parseOnly<msg::get_activity_reward_reply>(cmd, data, len); break;
     case 262: parseOnly<msg::push_activity_change_send>(cmd, data, len); break;
     case 270: parseOnly<msg::get_exchange_cdkey_reply>(cmd, data, len); break;
-    case 280: parseOnly<msg::get_elite_base_list_reply>(cmd, data, len); break;
     default: break;  // not a home base command (the heartbeat 16, 23, ...)
   }
 }
@@ -596,7 +595,7 @@ void CBaseLayer::onMilitaryRewardReply(const void* data, int len) {
     if (engine::Node* mark = medal->getChildByTag(kTagRewardMark)) mark->removeFromParent();
 }
 
-// --- tasks, achievements, bosses and notices ---
+// --- tasks, achievements and notices ---
 
 void CBaseLayer::onTaskRewardReply(const void* data, int len) {
   msg::get_task_reward_reply reply;
@@ -619,34 +618,6 @@ void CBaseLayer::onAchievementRewardReply(const void* data, int len) {
   if (!parsed(66, reply, data, len)) return;
   if (failed(reply.reply())) return;
   CCommonHandleMsg::getInstance()->sendGetAchievementInfo();
-}
-
-void CBaseLayer::onBossInfoReply(const void* data, int len) {
-  msg::get_boss_info_reply reply;
-  if (!parsed(90, reply, data, len)) return;
-  if (failed(reply.reply())) return;
-  bool repairing = false;
-  for (const msg::boss_info& boss : reply.boss_list())
-    if ((boss.status() & 0x10) != 0) repairing = true;
-  if (repairing) {
-    if (CUnitMgr* units = CUnitMgr::getUnitMgr()) {
-      for (CEntity* entity : units->getEntityByNameID(reply.build_id())) {
-        if (auto* building = dynamic_cast<CBuildingUnit*>(entity)) {
-          building->addRepairAni();
-          break;
-        }
-      }
-    }
-    if (m_nRepairSoundID == 0)
-      m_nRepairSoundID = static_cast<int>(ShareFunction::SoundPlay(123, true));
-  }
-  for (msg::get_boss_info_reply& kept : m_vecBossInfo) {
-    if (kept.build_id() == reply.build_id()) {
-      *kept.mutable_boss_list() = reply.boss_list();
-      return;
-    }
-  }
-  m_vecBossInfo.push_back(reply);
 }
 
 void CBaseLayer::onActivityNoticeReply(const void* data, int len) {

@@ -42,6 +42,7 @@ class BaseBattle : public BaseTest {
 
 TEST_F(BaseBattle, RaidEntryAsksForAnOpponentBehindATransition) {
   makeBase();
+  armyOfHalfTheCapacity();
   BattleSelectLayer::m_nOpenTag = 8;
   BattleSelectLayer* menu = BattleSelectLayer::create();
   ASSERT_NE(menu, nullptr);
