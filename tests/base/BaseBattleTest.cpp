@@ -206,6 +206,39 @@ TEST_F(BaseBattle, LeavingTheBaseByBattleType) {
   }
 }
 
+// The screens go through remove-self actions: the base that runs the call
+// is still whole when the call returns, and goes in the next action step.
+TEST_F(BaseBattle, TheScreensGoInTheActionStepAfterTheCall) {
+  makeBase();
+  BattleSelectLayer* menu = BattleSelectLayer::create();
+  ASSERT_NE(menu, nullptr);
+  IPublicData::m_nBattleType = BATTLE_PVP;
+  base->delayRemove(0);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), base);
+  EXPECT_EQ(base->getParent(), scene);
+  EXPECT_EQ(BattleSelectLayer::getBattleSelectLayer(), menu);
+  frames.step();
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  EXPECT_EQ(BattleSelectLayer::getBattleSelectLayer(), nullptr);
+  EXPECT_NE(scene->getChildByTag(LAYER_TAG_TRANSITION), nullptr);
+  base = nullptr;
+}
+
+TEST_F(BaseBattle, ARevengeWithoutAChatPanelMakesNone) {
+  makeBase();
+  ASSERT_EQ(CChatLayer::findChatLayer(), nullptr);
+  IPublicData::m_nBattleType = BATTLE_REVENGE;
+  pick(0, 44, 0);
+  frames.step(0.11f);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_PVP);
+  EXPECT_EQ(CChatLayer::findChatLayer(), nullptr);
+  frames.advance(0.35);
+  EXPECT_NE(battleScreen(), nullptr);
+  EXPECT_EQ(CChatLayer::findChatLayer(), nullptr);
+  base = nullptr;
+}
+
 TEST_F(BaseBattle, APickOfAnotherTypeOutsideARaidChangesNothing) {
   makeBase();
   for (int type : {static_cast<int>(BATTLE_PVE), BATTLE_VISIT + 1, 0}) {
