@@ -6,7 +6,7 @@
 //
 // Its member functions live in several files, one concern each:
 //   CBaseLayer.cpp           creation, the loading of the buildings, store
-//                            capacities, the shop count, level-up, re-login
+//                            capacities, the shop count, level-up, the first login
 //   CBaseLayerReplies.cpp    the reply switch (one case per command, one
 //                            handler each), the parse-failure rule, the
 //                            login chain, player and base information, the
