@@ -3,13 +3,12 @@
 #include "widgets/LayerTag.h"
 #include "widgets/ScreenOpener.h"
 
-namespace {
-const char* const kName = "JJCEnemyMsgLayer";
-}
-
-JJCEnemyMsgLayer* JJCEnemyMsgLayer::create() {
-  return ScreenOpener::addToRunningScene(engine::createNode<JJCEnemyMsgLayer>(),
-                                         LAYER_TAG_POPUP_Z, 0, kName);
+JJCEnemyMsgLayer* JJCEnemyMsgLayer::createWithArenaInfo(const msg::arena_info& info) {
+  auto* layer = engine::createWith<JJCEnemyMsgLayer>([&](JJCEnemyMsgLayer* l) {
+    l->m_info = info;
+    return l->init();
+  });
+  return ScreenOpener::addToRunningScene(layer, LAYER_TAG_JJC_ENEMY, LAYER_TAG_JJC_ENEMY, kName);
 }
 
 JJCEnemyMsgLayer* JJCEnemyMsgLayer::getJJCEnemyMsgLayer() {

@@ -26,8 +26,8 @@
 //   CBaseLayerShortcuts.cpp  the shortcuts from prompts and tasks to
 //                            buildings and screens, the troops-low tip and
 //                            going on with a battle start, the re-login
-//   CBaseLayerBosses.cpp     the boss, general and elite-list replies, the
-//                            bosses beside their buildings
+//   CBaseLayerBossReplies.cpp  the boss, general and elite-list replies
+//   CBaseLayerBosses.cpp     the boss units beside their boss buildings
 //   CBaseLayerBattle.cpp     the pick reply and leaving the base for a
 //                            battle or a visit
 //
@@ -84,13 +84,10 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
     int count = 0;
     engine::Node* item = nullptr;
   };
-  // One boss entry of the troops panel; on the base map, the boss placed
-  // beside a boss building (`id` the building's kind, `entityId` the boss).
+  // A boss unit standing beside its boss building, one per building kind.
   struct BOSS_ITEM {
-    int id = 0;
-    int lv = 0;
-    engine::Node* item = nullptr;
-    int entityId = 0;
+    int nameId = 0;    // the boss building's kind (10015 to 10019)
+    int entityId = 0;  // the boss unit standing there now
   };
 
   // Builds the screen (it adds itself to the running scene under tag 1000)
@@ -332,10 +329,20 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void buildStart(CBuildingUnit* building);
   // The selected buildings that still exist, in selection order.
   std::vector<CBuildingUnit*> getSelectUnits() const;
-  // --- boss, general and elite-list replies (CBaseLayerBosses.cpp) ---
-  // The boss `bossId` next to the boss building `kind` (replacing the one
-  // placed there before); with `guard` it guards the building.
-  void buildBoss(int kind, int bossId, int bossLv, bool guard);
+  // --- boss units beside their buildings (CBaseLayerBosses.cpp) ---
+  // Puts boss `bossId` at level `bossLv` beside the first building of kind
+  // `nameId` (at (0, 0) without one), replacing the boss shown there before;
+  // with `guard` it guards the building.
+  void buildBoss(int nameId, int bossId, int bossLv, bool guard);
+  // Takes the boss of building kind `nameId` away when it is boss `bossId`.
+  void cancelBoss(int nameId, int bossId, int bossLv);
+  // The boss of a moved boss building follows it: one of unit type UNIT_AIR
+  // flies there, any other is set down at the building plus its own
+  // placement offset (z + 1000).
+  void bossFollowBuilding(CBuildingUnit* building);
+  const std::vector<BOSS_ITEM>& getBossItems() const { return m_vecBossItems; }
+
+  // --- boss, general and elite-list replies (CBaseLayerBossReplies.cpp) ---
   // The stored boss lists, one per boss building.
   const std::vector<msg::get_boss_info_reply>& getBossInfos() const { return m_vecBossInfo; }
 
@@ -439,7 +446,7 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void onMailItemReply(const void* data, int len);
   void onTaskRewardReply(const void* data, int len);
   void onAchievementRewardReply(const void* data, int len);
-  // Boss, general and elite-list replies (CBaseLayerBosses.cpp).
+  // Boss, general and elite-list replies (CBaseLayerBossReplies.cpp).
   void onBossInfoReply(const void* data, int len);
   void onBossUpgradeReply(const void* data, int len);
   void onBossRepairReply(const void* data, int len);

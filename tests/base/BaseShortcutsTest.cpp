@@ -289,7 +289,7 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
          EXPECT_EQ(GeneralSearchLayer::m_nLastAttackResultID, 77);
        }},
       {"the arena opponent pop-up starts the arena attack and goes",
-       [] { ASSERT_NE(JJCEnemyMsgLayer::create(), nullptr); }, "JJCEnemyMsgLayer", false, 900, {82},
+       [] { ASSERT_NE(JJCEnemyMsgLayer::createWithArenaInfo(msg::arena_info()), nullptr); }, "JJCEnemyMsgLayer", false, 900, {82},
        [](Shortcuts& t, const auto& sent) {
          msg::start_arena_attack_send start;
          ASSERT_TRUE(start.ParseFromString(sent[0].body));
