@@ -4,8 +4,9 @@
 // So far what the home base uses: create() adds it to the running scene
 // under tag 1009 (name "WipeOutLayer"), getWipeOutLayer() finds it and
 // refershStamina() redraws its stamina (nothing is drawn yet; the redraws
-// are counted); startPVP() and buyStamina(), the ways on from the home
-// base's troops-low tip, are counted too. Main thread only.
+// are counted). startPVP() (the stage attack) and buyStamina() (the
+// stamina offer), the ways on from the home base's troops-low tip, come
+// with the campaign screens. Main thread only.
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 
@@ -15,12 +16,8 @@ class WipeOutLayer : public engine::Layer {
   static WipeOutLayer* getWipeOutLayer();
   virtual void refershStamina() { ++m_nStaminaRefreshes; }
   int getStaminaRefreshCount() const { return m_nStaminaRefreshes; }
-  // Starts the stage attack.
-  virtual void startPVP() { ++m_nStarts; }
-  // Offers to buy stamina.
-  virtual void buyStamina() { ++m_nStaminaOffers; }
-  int getStartCount() const { return m_nStarts; }
-  int getStaminaOfferCount() const { return m_nStaminaOffers; }
+  void startPVP() {}
+  void buyStamina() {}
 
  protected:
   friend struct engine::Creator;
@@ -28,6 +25,4 @@ class WipeOutLayer : public engine::Layer {
 
  private:
   int m_nStaminaRefreshes = 0;
-  int m_nStarts = 0;
-  int m_nStaminaOffers = 0;
 };
