@@ -91,13 +91,13 @@ void pointAt(CEntity* entity) {
     if (CAnimation* hand = CAnimation::createAnimation(kHandAnimation, engine::Vec2::ZERO)) {
       hand->setPosition(entity->getPosition());
       // No reference to the base: the hand may outlive it on the map.
-      hand->runAction(engine::Sequence::create(
-          engine::DelayTime::create(kHandSeconds), engine::CallFuncN::create([](engine::Node* n) {
-            if (CBaseLayer* base = CBaseLayer::getBaseLayer())
-              base->onShowEnd(n);
-            else
-              n->removeFromParent();
-          })));
+      hand->runAction(engine::Sequence::create(engine::DelayTime::create(kHandSeconds),
+                                               engine::CallFuncN::create([](engine::Node* n) {
+                                                 if (CBaseLayer* base = CBaseLayer::getBaseLayer())
+                                                   base->onShowEnd(n);
+                                                 else
+                                                   n->removeFromParent();
+                                               })));
       hand->setName(kPointerName);
       map->addUnit(hand, kHandZOrder);
     }

@@ -11,10 +11,9 @@
 #include <map>
 #include <vector>
 
-#include "messages/msg.pb.h"
-
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
+#include "messages/msg.pb.h"
 
 class BossInfoLayer : public engine::Layer {
  public:

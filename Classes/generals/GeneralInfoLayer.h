@@ -16,9 +16,7 @@ class GeneralInfoLayer : public BaseInfoLayer {
   static GeneralInfoLayer* getGeneralInfoLayer();
 
   // The whole general list (reply 184).
-  virtual void resfreshUI(const msg::get_general_info_reply& reply) {
-    m_vecLists.push_back(reply);
-  }
+  virtual void resfreshUI(const msg::get_general_info_reply& reply) { m_vecLists.push_back(reply); }
   // One general (replies 177, 181, 183).
   virtual void resfreshGeneral(const msg::general_info& general) {
     m_vecGenerals.push_back(general);

@@ -54,8 +54,8 @@ class BossReplies : public BaseTest {
   }
   CBuildingUnit* building(int kind, int x, int y, int id) {
     CEntity* made = CUnitMgr::getUnitMgr()->createBuildingUnit(
-        kUid, kind, 1, map->convertTileToMapCoord(Vec2(static_cast<float>(x), static_cast<float>(y))),
-        id, true);
+        kUid, kind, 1,
+        map->convertTileToMapCoord(Vec2(static_cast<float>(x), static_cast<float>(y))), id, true);
     EXPECT_NE(made, nullptr);
     return dynamic_cast<CBuildingUnit*>(made);
   }
@@ -77,10 +77,12 @@ class BossReplies : public BaseTest {
            dynamic_cast<CEntity*>(child) == nullptr;
     return n;
   }
-  CTipsLayer* tips() const { return dynamic_cast<CTipsLayer*>(scene->getChildByTag(LAYER_TAG_TIPS)); }
+  CTipsLayer* tips() const {
+    return dynamic_cast<CTipsLayer*>(scene->getChildByTag(LAYER_TAG_TIPS));
+  }
   void failWith(int cmd, google::protobuf::Message& reply) {
-    auto* result = dynamic_cast<msg::msg_reply*>(
-        reply.GetReflection()->MutableMessage(&reply, reply.GetDescriptor()->FindFieldByName("reply")));
+    auto* result = dynamic_cast<msg::msg_reply*>(reply.GetReflection()->MutableMessage(
+        &reply, reply.GetDescriptor()->FindFieldByName("reply")));
     ASSERT_NE(result, nullptr);
     result->set_err_no(1234);
     result->set_err_msg("refused");

@@ -60,8 +60,8 @@ class Shortcuts : public BaseTest {
   // `standing`, in STATUS_STAND, the one the pointer looks for.
   CEntity* building(int kind, int lv, int x, int y, int id, bool standing = false) {
     CEntity* made = CUnitMgr::getUnitMgr()->createBuildingUnit(
-        kUid, kind, lv, map->convertTileToMapCoord(Vec2(static_cast<float>(x), static_cast<float>(y))),
-        id, true);
+        kUid, kind, lv,
+        map->convertTileToMapCoord(Vec2(static_cast<float>(x), static_cast<float>(y))), id, true);
     EXPECT_NE(made, nullptr) << kind << " " << lv;
     if (made == nullptr) return nullptr;
     EXPECT_EQ(made->getLv(), lv);
@@ -80,7 +80,9 @@ class Shortcuts : public BaseTest {
     walk(map);
     return out;
   }
-  CTipsLayer* tips() const { return dynamic_cast<CTipsLayer*>(scene->getChildByTag(LAYER_TAG_TIPS)); }
+  CTipsLayer* tips() const {
+    return dynamic_cast<CTipsLayer*>(scene->getChildByTag(LAYER_TAG_TIPS));
+  }
   static std::string textOf(engine::Node* root, const char* name) {
     auto* text = dynamic_cast<engine::ui::Text*>(find(root, name));
     return text != nullptr ? text->getString() : "<none>";
@@ -90,9 +92,9 @@ class Shortcuts : public BaseTest {
     return dynamic_cast<T*>(scene->getChildByName(name));
   }
   void closeScreens() {
-    for (const char* name : {"TroopsProduceLayer", "ResInfoLayer", "TechCenterLayer",
-                             "BossInfoLayer", "PVELevelSelectLayer", "BattleSelectLayer",
-                             "VIPLayer"}) {
+    for (const char* name :
+         {"TroopsProduceLayer", "ResInfoLayer", "TechCenterLayer", "BossInfoLayer",
+          "PVELevelSelectLayer", "BattleSelectLayer", "VIPLayer"}) {
       while (engine::Node* open = scene->getChildByName(name)) open->removeFromParent();
     }
     while (engine::Node* tip = scene->getChildByTag(LAYER_TAG_TIPS)) tip->removeFromParent();
@@ -226,8 +228,8 @@ TEST_F(Shortcuts, TheTroopsLowTipByShare) {
     CTipsLayer* tip = tips();
     ASSERT_EQ(tip != nullptr, c.shown);
     if (tip == nullptr) continue;
-    EXPECT_EQ(textOf(tip, "desc_lab"), "Troops " + std::to_string(c.cur) + " of " +
-                                           std::to_string(c.max));
+    EXPECT_EQ(textOf(tip, "desc_lab"),
+              "Troops " + std::to_string(c.cur) + " of " + std::to_string(c.max));
     EXPECT_EQ(textOf(tip, "txt_lab"), "Train");
     auto* cancel = dynamic_cast<engine::ui::Button*>(find(tip, "go_on_battle"));
     ASSERT_NE(cancel, nullptr);
@@ -268,20 +270,35 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
     std::function<void(Shortcuts&, const std::vector<testsupport::GameTestServer::Frame>&)> check;
   };
   const std::vector<Case> cases = {
-      {"the revenge picks the attacker by uid", nullptr, "ChatLayer", false, 4242, {44},
+      {"the revenge picks the attacker by uid",
+       nullptr,
+       "ChatLayer",
+       false,
+       4242,
+       {44},
        [](Shortcuts&, const auto& sent) {
          msg::pick_enemy_uid_send pick;
          ASSERT_TRUE(pick.ParseFromString(sent[0].body));
          EXPECT_EQ(pick.enemy_id(), 4242);
        }},
-      {"the world boss starts its attack", nullptr, "WorldBossLayer", false, 1000002, {161},
+      {"the world boss starts its attack",
+       nullptr,
+       "WorldBossLayer",
+       false,
+       1000002,
+       {161},
        [](Shortcuts&, const auto& sent) {
          msg::start_bb_attack_send start;
          ASSERT_TRUE(start.ParseFromString(sent[0].body));
          EXPECT_EQ(start.uid(), kUid);
          EXPECT_EQ(start.boss_id(), 1000002);
        }},
-      {"the general search picks its result", nullptr, "GeneralSearchLayer", false, 77, {172},
+      {"the general search picks its result",
+       nullptr,
+       "GeneralSearchLayer",
+       false,
+       77,
+       {172},
        [](Shortcuts&, const auto& sent) {
          msg::gb_pick_enemy_send pick;
          ASSERT_TRUE(pick.ParseFromString(sent[0].body));
@@ -289,7 +306,11 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
          EXPECT_EQ(GeneralSearchLayer::m_nLastAttackResultID, 77);
        }},
       {"the arena opponent pop-up starts the arena attack and goes",
-       [] { ASSERT_NE(JJCEnemyMsgLayer::createWithArenaInfo(msg::arena_info()), nullptr); }, "JJCEnemyMsgLayer", false, 900, {82},
+       [] { ASSERT_NE(JJCEnemyMsgLayer::createWithArenaInfo(msg::arena_info()), nullptr); },
+       "JJCEnemyMsgLayer",
+       false,
+       900,
+       {82},
        [](Shortcuts& t, const auto& sent) {
          msg::start_arena_attack_send start;
          ASSERT_TRUE(start.ParseFromString(sent[0].body));
@@ -298,27 +319,50 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
          EXPECT_EQ(JJCEnemyMsgLayer::getJJCEnemyMsgLayer(), nullptr);
          (void)t;
        }},
-      {"a closed arena opponent pop-up starts nothing", nullptr, "JJCEnemyMsgLayer", false, 900,
-       {}, nullptr},
+      {"a closed arena opponent pop-up starts nothing",
+       nullptr,
+       "JJCEnemyMsgLayer",
+       false,
+       900,
+       {},
+       nullptr},
       {"a closed stage pop-up starts nothing", nullptr, "WipeOutLayer", false, 5, {}, nullptr},
-      {"a closed battle-mode menu starts nothing", nullptr, "BattleSelectLayer", false, 0, {},
+      {"a closed battle-mode menu starts nothing",
+       nullptr,
+       "BattleSelectLayer",
+       false,
+       0,
+       {},
        nullptr},
-      {"the elite stage screen starts nothing", nullptr, "EliteSelectLayer", true, 31, {},
-       nullptr},
+      {"the elite stage screen starts nothing", nullptr, "EliteSelectLayer", true, 31, {}, nullptr},
       {"an unknown caller starts nothing", nullptr, "SomeLayer", true, 1, {}, nullptr},
       {"the raid from the open menu, no shield: the pick behind a transition",
-       [] { ASSERT_NE(BattleSelectLayer::create(), nullptr); }, "BattleSelectLayer", false, 0, {40},
+       [] { ASSERT_NE(BattleSelectLayer::create(), nullptr); },
+       "BattleSelectLayer",
+       false,
+       0,
+       {40},
        [](Shortcuts& t, const auto&) {
          EXPECT_EQ(t.tips(), nullptr);
          EXPECT_EQ(IPublicData::m_nBattleType, 2);
        }},
-      {"the task's battle-mode menu marks its entry", nullptr, "BattleSelectLayer", true, 3, {},
+      {"the task's battle-mode menu marks its entry",
+       nullptr,
+       "BattleSelectLayer",
+       true,
+       3,
+       {},
        [](Shortcuts& t, const auto&) {
          auto* menu = t.opened<BattleSelectLayer>("BattleSelectLayer");
          ASSERT_NE(menu, nullptr);
          EXPECT_EQ(menu->getSkillTag(), 3);
        }},
-      {"the task's campaign opens the stage map", nullptr, "PVELevelSelectLayer", true, 4, {},
+      {"the task's campaign opens the stage map",
+       nullptr,
+       "PVELevelSelectLayer",
+       true,
+       4,
+       {},
        [](Shortcuts& t, const auto&) {
          EXPECT_NE(t.opened<PVELevelSelectLayer>("PVELevelSelectLayer"), nullptr);
        }},
