@@ -75,8 +75,6 @@ constexpr int kLevelWithOpeningScript = 26;
 
 }  // namespace
 
-void CBaseLayer::setNewbieGuide(bool on) { m_bIsNewPlayerIsOver = !on; }
-
 CBaseLayer* CBaseLayer::getBaseLayer() {
   return dynamic_cast<CBaseLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_BASE));
 }

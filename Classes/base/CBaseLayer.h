@@ -22,6 +22,10 @@
 //   CBaseLayerSelection.cpp  the building selection, the placement of a
 //                            new building and its build buttons
 //   CBaseLayerScript.cpp     the script bridge and the guide hooks
+//   CBaseLayerTroopPanel.cpp the troops panel the scripts fill and the
+//                            units a touch deploys from it
+//   CBaseLayerHudShow.cpp    the task panel's tutorial state, the attention
+//                            animations, the worker count, bar positions
 //   CBaseLayerTasks.cpp      the task list reply and its script
 //   CBaseLayerShortcuts.cpp  the shortcuts from prompts and tasks to
 //                            buildings and screens, the troops-low tip and
@@ -70,19 +74,20 @@ class Text;
 }  // namespace engine
 
 class CBuildingUnit;
+class CNodeButton;
 
 class CBaseLayer : public engine::Layer, public IMsgProcess {
  public:
   // The home base's tag among the running scene's children.
   static constexpr int kTag = 1000;
 
-  // One entry of the troops panel (troop kinds up to 100000, skills above).
+  // One entry of the troops panel (ids below 100001 left, the others right).
   struct TROOP_ITEM {
-    int id = 0;
-    int value1 = 0;
-    int value2 = 0;
-    int count = 0;
-    engine::Node* item = nullptr;
+    int id = 0;    // troop or skill id; also the button's user data
+    int lv = 0;    // shown on the button, given to the units made
+    int num = 0;   // units left to deploy
+    int type = 0;  // 0 troop, 1 skill
+    CNodeButton* button = nullptr;
   };
   // A boss unit standing beside its boss building, one per building kind.
   struct BOSS_ITEM {
@@ -96,8 +101,6 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
 
   // False at start; true once the new-player guide has ended.
   static bool m_bIsNewPlayerIsOver;
-  // `on` is whether the guide runs: the flag becomes its opposite.
-  static void setNewbieGuide(bool on);
 
   // The running scene's child with the tag 1000, or null.
   static CBaseLayer* getBaseLayer();
@@ -145,9 +148,11 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Shows the arena badge exactly when IPublicData::m_haveNewArenaReport is set.
   void updateRedTips();
   // Shows or hides a HUD group by tag (0 all; 13 the chat panel; 14 the
-  // resource panels), then lays the button list out again.
+  // resource panels; any other kind below 12 and 101-107 the HUD child with
+  // that tag), then lays the button list out again. Other kinds do nothing.
   void showUI(int group, bool visible);
-  // Whether the HUD group with that tag (1-11, 101-107) is visible.
+  // Whether the HUD child with that tag is visible; false above 11 but for
+  // 101-107.
   bool isUIShow(int group);
   // Shows or hides the gold, steel and diamond panels.
   void setUserResVisible(bool visible);
@@ -286,18 +291,6 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // From now on the screen ignores every touch.
   void disableTouch();
   bool isTouchDisabled() const { return m_bTouchDisabled; }
-  // Removes the troops panels (tags 15 left, 18 right) and their entries;
-  // with `show` builds two empty ones.
-  void showTroopLayer(bool show);
-  // Entry "dwzs_tb_%d.png" of a troop kind (and its sprite sheet);
-  // "jn_xtu_%d.png" of a skill. Ids up to 100000 go left, others right.
-  // Nothing while the panels are not shown.
-  void addTroopLayerArmy(int id, int lv, int count);
-  void addTroopLayerSkill(int id, int lv, int count);
-  // One entry button named `frame`; `type` 0 troop, 1 skill.
-  void addTroopItem(const std::string& frame, int type, int id, int lv, int count);
-  // Count of the first entry with that id (left first); 0 when none.
-  int getTroopNum(int id);
   // The tutorial hand on a HUD item (15/18 a troops-panel entry by id, 16 the
   // player's first living building of name id `child` on the map, other tags
   // the HUD child or its child `child`); with `flag` clear only a hand
@@ -310,6 +303,52 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // The base car has arrived: removes it (only it: the map hand carries tag
   // 999 too) and raises callAniEnd(0).
   void callbackBasecarEnd(engine::Node* car);
+
+  // --- troops panel (CBaseLayerTroopPanel.cpp) ---
+  // Removes the troops panels (tags 15 left, 18 right), their entries and
+  // the selection; with `show` builds two empty ones.
+  void showTroopLayer(bool show);
+  // Entry "dwzs_tb_%d.png" of a troop kind (and its sprite sheet);
+  // "jn_xtu_%d.png" of a skill.
+  void addTroopLayerArmy(int id, int lv, int num);
+  void addTroopLayerSkill(int id, int lv, int num);
+  // One entry button with the icon `frameName`; `type` 0 troop, 1 skill.
+  // The side follows the id alone: below 100001 left, else right. Nothing
+  // (one log line) while that panel is not shown.
+  void addTroopItem(const std::string& frameName, int type, int id, int lv, int num);
+  // Press callback of the entries: from now on a map touch deploys it.
+  void selectTroopEvent(engine::Ref* sender);
+  // Moves the highlight ("select") to that entry button.
+  void setCurSelectItem(engine::Node* button);
+  // The count on an entry: at 0 the label goes and the button turns grey.
+  void itemNumSet(CNodeButton* button, int num);
+  // Count of the first entry with that id (left first); 0 when none.
+  int getTroopNum(int id);
+  // Deploys one unit of the selected entry at the tile under m_vTouchPos;
+  // a tile off the map or disabled shows prompt 10 and keeps the count.
+  void placeItem();
+  // The deployment timers: 0.22 s after a deploying touch began the hold
+  // deploys, then every 0.22 s while the finger stays.
+  void delaySerialPlace(float dt);
+  void updatePlaceUint(float dt);
+  int getSelectItemID() const { return m_nSelectItemID; }
+
+  // --- HUD state (CBaseLayerHudShow.cpp) ---
+  // The task panel in or out of the tutorial: off swaps its tip picture
+  // for "zjm_rwts_mjsc_tb.png" and shows its skip button. Sets
+  // m_bIsNewPlayerIsOver; nothing without the panel and both children.
+  void setNewbieGuide(bool guideOn);
+  // Animation 84 ("task_action") on the HUD child "task_btn" while a task is
+  // completed; animation 700 ("action_tip") on "activity_btn" likewise.
+  void showTaskCompletedAction();
+  void updateActivityActionTip();
+  // The worker label shows the free workers.
+  void updateWorker();
+  // Seconds until a shield may be bought again.
+  int getSheildBuyCD() const { return m_nSheildBuyCD; }
+  // The bars' positions in world space, whole numbers; (0, 0) without one.
+  engine::Vec2 getGoldBarPos();
+  engine::Vec2 getSteelBarPos();
 
   // --- building selection (CBaseLayerSelection.cpp) ---
   // The selection holds entity ids: a building that goes (a cancelled new
@@ -484,6 +523,9 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Ends the loading once the list is empty.
   void finishBuildingLoad();
   void registerMapTouches();
+  // Unschedules the touch's pending timers: the hold, the deployment start
+  // and the repeated deployment.
+  void cancelTouchTimers();
   // Progress report to the loading screen, when it exists.
   static void reportProgress(float amount);
   // HUD pieces (CBaseLayerHud.cpp).

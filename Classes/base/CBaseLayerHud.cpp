@@ -527,7 +527,8 @@ void CBaseLayer::updateRedTips() {
 
 void CBaseLayer::showUI(int group, bool visible) {
   if (m_pUILayout == nullptr) return;
-  auto isGroup = [](int g) { return (g >= 1 && g <= 11) || (g >= 101 && g <= 107); };
+  // Every kind below 12 but 0 names one HUD child by tag, as 101 to 107 do.
+  auto isGroup = [](int g) { return (g != 0 && g < 12) || (g >= 101 && g <= 107); };
   if (group == 0) {
     for (int tag = 1; tag <= 11; ++tag)
       if (engine::Node* n = hudChild(tag)) n->setVisible(visible);
@@ -551,7 +552,7 @@ void CBaseLayer::showUI(int group, bool visible) {
 }
 
 bool CBaseLayer::isUIShow(int group) {
-  if (!((group >= 1 && group <= 11) || (group >= 101 && group <= 107))) return false;
+  if (group > 11 && !(group >= 101 && group <= 107)) return false;
   engine::Node* n = hudChild(group);
   return n != nullptr && n->isVisible();
 }

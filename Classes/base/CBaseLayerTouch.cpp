@@ -1,9 +1,12 @@
 // The home base map under the player's fingers: a hold or a tap selects a
 // building, a drag moves the selection and commits the move (33), a drag on
-// free ground pans, two fingers zoom; the collect bubble and the back key.
+// free ground pans, two fingers zoom; while a troops-panel entry is picked a
+// tap deploys one unit and a hold deploys every 0.22 s along the finger; the
+// collect bubble and the back key.
 //
 // One touch at a time: m_vTouchPos is where it is, m_pTouchUnit the building
-// it grabbed, m_bMoved whether it panned (its release then taps nothing).
+// it grabbed, m_bMoved whether it panned (its release then taps nothing),
+// m_bHold whether it deploys repeatedly.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +32,7 @@ namespace {
 
 constexpr int kWallPiece = 30000;
 constexpr float kHoldSeconds = 0.5f;
+constexpr float kSerialDelay = 0.22f;
 constexpr float kPanThreshold = 5;
 constexpr float kGrabbedPanThreshold = 2;
 constexpr float kGrabRadiusTiles = 2;
@@ -41,6 +45,12 @@ CBuildingUnit* buildingById(int entityId) {
 
 engine::SEL_SCHEDULE holdTimer() {
   return static_cast<engine::SEL_SCHEDULE>(&CBaseLayer::delaySelectUnit);
+}
+engine::SEL_SCHEDULE serialStartTimer() {
+  return static_cast<engine::SEL_SCHEDULE>(&CBaseLayer::delaySerialPlace);
+}
+engine::SEL_SCHEDULE serialTimer() {
+  return static_cast<engine::SEL_SCHEDULE>(&CBaseLayer::updatePlaceUint);
 }
 
 }  // namespace
@@ -82,11 +92,21 @@ void CBaseLayer::delaySelectUnit(float) {
     setUnitSelect(building);
 }
 
+void CBaseLayer::cancelTouchTimers() {
+  unschedule(serialStartTimer());
+  unschedule(serialTimer());
+  unschedule(holdTimer());
+}
+
 bool CBaseLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
   if (m_bTouchDisabled) return true;
   m_vTouchPos = touch->getLocation();
   m_pTouchUnit = nullptr;
   m_nTouchUnitID = 0;
+  if (m_nSelectItemID >= 0) {
+    scheduleOnce(serialStartTimer(), kSerialDelay);
+    return true;
+  }
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return true;
   const engine::Vec2 tile = map->getTileCoordByScreen(m_vTouchPos);
@@ -123,13 +143,13 @@ void CBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
       m_vTouchPos = touch->getLocation();
       return;
     }
-    unschedule(holdTimer());
+    cancelTouchTimers();
     m_bHold = false;
     map->updatePosition(delta);
     m_bMoved = true;
     return;
   }
-  unschedule(holdTimer());
+  cancelTouchTimers();
   m_bHold = false;
   const engine::Vec2 target = map->getMapCoordByScreen(touch->getLocation());
   const std::vector<CBuildingUnit*> selected = getSelectUnits();
@@ -174,8 +194,14 @@ void CBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
   if (map == nullptr) return;
   map->touchesEnded();
   const engine::Vec2 tile = map->getTileCoordByScreen(touch->getLocation());
-  m_bHold = false;
-  unschedule(holdTimer());
+  if (m_bHold) {
+    m_bHold = false;
+  } else if (m_nSelectItemID >= 0 && !m_bMoved) {
+    // A tap deploys one unit where the finger lifted.
+    m_vTouchPos = touch->getLocation();
+    placeItem();
+  }
+  cancelTouchTimers();
   auto finish = [this] {
     m_bMoved = false;
     m_pTouchUnit = nullptr;

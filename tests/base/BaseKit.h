@@ -53,6 +53,7 @@ class BasePeer : public CBaseLayer {
   using CBaseLayer::m_nRepairSoundID;
   using CBaseLayer::m_nSheildBuyCD;
   using CBaseLayer::m_nSheildCD;
+  using CBaseLayer::m_nShopCanBuildNum;
   using CBaseLayer::m_pExpBar;
   using CBaseLayer::m_pGoldBar;
   using CBaseLayer::m_pShieldLabel;
@@ -61,6 +62,7 @@ class BasePeer : public CBaseLayer {
   using CBaseLayer::m_pStaminaLabel;
   using CBaseLayer::m_pSteelBar;
   using CBaseLayer::m_pVipBuffLabel;
+  using CBaseLayer::m_pWorkerLabel;
   using CBaseLayer::m_vecBossInfo;
   using CBaseLayer::m_vecButtonList;
   using CBaseLayer::m_vecSelectUnits;

@@ -102,7 +102,7 @@ TEST_F(PublicDataTasks, CompleteTaskTable) {
       {"empty lists", true, {}, {}, -1},
   };
   for (const Case& c : cases) {
-    CBaseLayer::setNewbieGuide(!c.guideOver);
+    CBaseLayer::m_bIsNewPlayerIsOver = c.guideOver;
     fill(&IPublicData::m_task_info_main, c.main);
     fill(&IPublicData::m_task_info_everyday, c.daily);
     EXPECT_EQ(idOf(IPublicData::getCompleteTask()), c.expected) << c.name;
