@@ -38,7 +38,9 @@ bool CMsgTxt::loadText(const std::string& text, const std::string& fileName) {
     }
     // The text is the first child node's value; no content gives "".
     std::string value = RapidXmlDocument::value(txt->first_node());
-    m_mapTxt.emplace(ConfigRow::toInt(RapidXmlDocument::value(id).c_str()), value);  // first wins
+    const int key = ConfigRow::toInt(RapidXmlDocument::value(id).c_str());
+    if (!m_mapTxt.emplace(key, value).second)
+      engine::log("%s: txt %d given twice, the first kept", fileName.c_str(), key);
   }
   return true;
 }

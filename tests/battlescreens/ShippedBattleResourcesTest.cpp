@@ -63,7 +63,11 @@ TEST_F(ShippedBattleResources, PlacementsAndSheetsOfEveryClass) {
 }
 
 TEST_F(ShippedBattleResources, TextsAnimationsAndTheFirstStageScript) {
+  // A text number given twice keeps only its first text: the shipped table
+  // must load without one.
+  testsupport::LogCapture loading;
   CMsgTxt* texts = CMsgTxt::create();
+  EXPECT_EQ(loading.count("given twice"), 0u);
   ASSERT_NE(texts, nullptr);
   scene->addChild(texts);
   for (int id :

@@ -181,7 +181,8 @@ TEST_F(ConfigTablesTest, MessageTextsByNumber) {
   CMsgTxt* txt = load<CMsgTxt>();
   ASSERT_NE(txt, nullptr);
   EXPECT_EQ(txt->getTag(), 3);
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"msg_txt.xml: txt without id skipped"});
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"msg_txt.xml: txt 1 given twice, the first kept",
+                                                    "msg_txt.xml: txt without id skipped"}));
   struct Lookup {
     int id;
     const char* text;
@@ -193,7 +194,7 @@ TEST_F(ConfigTablesTest, MessageTextsByNumber) {
     EXPECT_EQ(CMsgTxt::getMsgTxt(l.id), l.text);
     EXPECT_EQ(txt->getTxt(l.id), l.text);
   }
-  EXPECT_EQ(log.lines().size(), 1u);  // lookups never log
+  EXPECT_EQ(log.lines().size(), 2u);  // lookups never log
 
   // Another root gives an empty table that still loads.
   scene_->removeChild(txt);
