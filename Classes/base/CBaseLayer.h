@@ -27,11 +27,17 @@
 //   CBaseLayerHudShow.cpp    the task panel's tutorial state, the attention
 //                            animations, the worker count, bar positions
 //   CBaseLayerTasks.cpp      the task list reply and its script
+//   CBaseLayerTouch.cpp      the map under the fingers: hold, tap, drag,
+//                            pan, pinch, the collect bubble, the back key
+//   CBaseLayerBuildReplies.cpp  the building, wall, worker and card
+//                            replies (29-36, 204, 205), finishing a
+//                            building, the forbidden-tile overlay, the
+//                            next wall piece
+//   CBaseLayerBosses.cpp     the boss units beside their boss buildings
 //   CBaseLayerShortcuts.cpp  the shortcuts from prompts and tasks to
 //                            buildings and screens, the troops-low tip and
 //                            going on with a battle start, the re-login
 //   CBaseLayerBossReplies.cpp  the boss, general and elite-list replies
-//   CBaseLayerBosses.cpp     the boss units beside their boss buildings
 //   CBaseLayerBattle.cpp     the pick reply and leaving the base for a
 //                            battle or a visit
 //
@@ -192,7 +198,7 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // its resources; nothing while a new building is being placed.
   void touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
   // --- shortcuts, re-login and go-on-battle (CBaseLayerShortcuts.cpp) ---
-  // Points at the player's first standing building of that kind (the hand
+  // Points at the player's first building of that kind in STATUS_STAND (the hand
   // "skik_action" on the map, at most one, gone after 6 s) and centres the
   // map on it; false when there is none.
   bool isFindBuilding(int kind);
@@ -201,8 +207,9 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void addTipAction();
   // The end of the hand's 6 s: it removes itself.
   void onShowEnd(engine::Node* hand);
-  // Points at the first idle building of that kind; with none idle, centres
-  // on the highest one below `maxLv` (else the first) and opens its panel.
+  // Points at the first building of that kind in STATUS_STAND; with none,
+  // centres on the highest one below `maxLv` (else the first) and opens its
+  // upgrade panel.
   void choseNeedBuildForUpgrade(int kind, int maxLv);
   // Opens production on the production building with the most free room.
   void skipDrillSoldier();
@@ -249,6 +256,28 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void selectUnitByPosition(const engine::Vec2& mapPoint);
   // The hold timer: 0.5 s after a touch began on a building it is selected.
   void delaySelectUnit(float dt);
+
+  // --- the next wall piece (CBaseLayerBuildReplies.cpp) ---
+  // The tile next to `tile` in a direction: 0 (x+1, y), 1 (x, y+1),
+  // 2 (x-1, y), 3 (x, y-1); the tile itself for any other direction.
+  engine::Vec2 getAdjacentPos(const engine::Vec2& tile, int direction);
+  // Where the wall piece on `tile` continues: the free build-area tile on the
+  // far side of its last wall neighbour, else the next free one around;
+  // (0, 0) for none (walled in, or nothing free).
+  engine::Vec2 randomRampartPos(const engine::Vec2& tile);
+
+  // --- boss units beside their buildings (CBaseLayerBosses.cpp) ---
+  // Puts boss `bossId` at level `bossLv` beside the first building of kind
+  // `nameId` (at (0, 0) without one), replacing the boss shown there before;
+  // with `guard` it guards the building.
+  void buildBoss(int nameId, int bossId, int bossLv, bool guard);
+  // Takes the boss of building kind `nameId` away when it is boss `bossId`.
+  void cancelBoss(int nameId, int bossId, int bossLv);
+  // The boss of a moved boss building follows it: one of unit type UNIT_AIR
+  // flies there, any other is set down at the building plus its own
+  // placement offset (z + 1000).
+  void bossFollowBuilding(CBuildingUnit* building);
+  const std::vector<BOSS_ITEM>& getBossItems() const { return m_vecBossItems; }
 
   // --- replies (CBaseLayerReplies.cpp) ---
   // Every command of the home base's index is parsed as its reply type; a
@@ -364,23 +393,11 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint);
   // Starts placing a newly bought building on the first free spot around it.
   void setBuildingUnit(CBuildingUnit* building);
-  // Confirms a planned building: sends its creation (30), ends the placement.
+  // Confirms a planned building where it stands and sends its creation
+  // (30); the placement goes on until the reply.
   void buildStart(CBuildingUnit* building);
   // The selected buildings that still exist, in selection order.
   std::vector<CBuildingUnit*> getSelectUnits() const;
-  // --- boss units beside their buildings (CBaseLayerBosses.cpp) ---
-  // Puts boss `bossId` at level `bossLv` beside the first building of kind
-  // `nameId` (at (0, 0) without one), replacing the boss shown there before;
-  // with `guard` it guards the building.
-  void buildBoss(int nameId, int bossId, int bossLv, bool guard);
-  // Takes the boss of building kind `nameId` away when it is boss `bossId`.
-  void cancelBoss(int nameId, int bossId, int bossLv);
-  // The boss of a moved boss building follows it: one of unit type UNIT_AIR
-  // flies there, any other is set down at the building plus its own
-  // placement offset (z + 1000).
-  void bossFollowBuilding(CBuildingUnit* building);
-  const std::vector<BOSS_ITEM>& getBossItems() const { return m_vecBossItems; }
-
   // --- boss, general and elite-list replies (CBaseLayerBossReplies.cpp) ---
   // The stored boss lists, one per boss building.
   const std::vector<msg::get_boss_info_reply>& getBossInfos() const { return m_vecBossInfo; }
@@ -508,6 +525,29 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void onMilitaryRewardReply(const void* data, int len);
   void onSetMapReply(const void* data, int len);
   void onActivityNoticeReply(const void* data, int len);
+  // Building, wall, worker and card replies (CBaseLayerBuildReplies.cpp).
+  void onWallsUpReply(const void* data, int len);
+  void onBuildCreateReply(const void* data, int len);
+  void onBuildUpReply(const void* data, int len);
+  void onBuildUpFinishReply(const void* data, int len);
+  void onBuildMoveReply(const void* data, int len);
+  void onBuildFinishedReply(const void* data, int len);
+  void onCancelBuildReply(const void* data, int len);
+  void onBuyWorkerReply(const void* data, int len);
+  void onDiamondItemReply(const void* data, int len);
+  void onAccCardReply(const void* data, int len);
+  // A building is done: its next level; a wall piece is told to the wall
+  // (only above level 1 when `wallAboveLevelOne`).
+  void finishBuilding(CBuildingUnit* building, bool wallAboveLevelOne);
+  // Every confirmed building of the player marks its tiles again; the
+  // overlay shows and fades.
+  void rebuildUnableArea();
+  // The selection's first building, when there is one and it still exists.
+  CBuildingUnit* firstSelected() const;
+  // A building leaves the map: the touch and the selection let it go first.
+  void removeBuilding(CBuildingUnit* building);
+  // A touch or selection that named `oldId` names `newId` from now on.
+  void renameBuilding(int oldId, int newId);
   // A command of the index whose handling comes later: parsed, then dropped.
   void onNotYetHandled(int cmd, const void* data, int len);
   // The schedule of the production tick (kept to one timer).

@@ -1,7 +1,8 @@
 // The home base's reply switch and its handlers: the login chain, the
 // player and base information, the nickname, level and VIP changes, the
 // troop production and upgrade replies, the purchases, rewards, the rank
-// list and the resource draw. Every reply has been offered to the global
+// list and the resource draw (the building replies are in
+// CBaseLayerBuildReplies.cpp). Every reply has been offered to the global
 // receiver first, so what it stores in the player model is there already.
 //
 // The switch holds one case per command, each calling one handler; the
@@ -112,6 +113,14 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 26: onCancelProduceReply(data, len); break;
     case 27: onFinishProduceReply(data, len); break;
     case 28: onFinishUpgradeReply(data, len); break;
+    case 29: onWallsUpReply(data, len); break;
+    case 30: onBuildCreateReply(data, len); break;
+    case 31: onBuildUpReply(data, len); break;
+    case 32: onBuildUpFinishReply(data, len); break;
+    case 33: onBuildMoveReply(data, len); break;
+    case 34: onBuildFinishedReply(data, len); break;
+    case 35: onCancelBuildReply(data, len); break;
+    case 36: onBuyWorkerReply(data, len); break;
     case 37: onGmResourceReply(data, len); break;
     case 40: case 44: onPickReply(cmd, data, len); break;
     case 57: onMailItemReply(data, len); break;
@@ -131,6 +140,8 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 183: onGeneralWashReply(data, len); break;
     case 184: onGeneralInfoReply(data, len); break;
     case 201: onVipPush(data, len); break;
+    case 204: onDiamondItemReply(data, len); break;
+    case 205: onAccCardReply(data, len); break;
     case 220: onResTransInfoReply(data, len); break;
     case 221: onResTransReply(data, len); break;
     case 241: onMilitaryRewardStateReply(data, len); break;
@@ -144,14 +155,6 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
 
 void CBaseLayer::onNotYetHandled(int cmd, const void* data, int len) {
   switch (cmd) {
-    case 29: parseOnly<msg::walls_up_reply>(cmd, data, len); break;
-    case 30: parseOnly<msg::build_create_reply>(cmd, data, len); break;
-    case 31: parseOnly<msg::build_up_reply>(cmd, data, len); break;
-    case 32: parseOnly<msg::build_up_finsh_reply>(cmd, data, len); break;
-    case 33: parseOnly<msg::build_move_reply>(cmd, data, len); break;
-    case 34: parseOnly<msg::build_is_finish_reply>(cmd, data, len); break;
-    case 35: parseOnly<msg::cancel_build_wait_reply>(cmd, data, len); break;
-    case 36: parseOnly<msg::buy_worker_reply>(cmd, data, len); break;
     case 38: parseOnly<msg::reset_support_cd_reply>(cmd, data, len); break;
     case 39: parseOnly<msg::del_support_army_reply>(cmd, data, len); break;
     case 51: parseOnly<msg::send_msg_reply>(cmd, data, len); break;
@@ -170,8 +173,6 @@ void CBaseLayer::onNotYetHandled(int cmd, const void* data, int len) {
     case 77: parseOnly<msg::quit_legion_reply>(cmd, data, len); break;
     case 78: parseOnly<msg::dismiss_legion_reply>(cmd, data, len); break;
     case 79: parseOnly<msg::get_legion_info_reply>(cmd, data, len); break;
-    case 204: parseOnly<msg::buy_diamond_item_reply>(cmd, data, len); break;
-    case 205: parseOnly<msg::use_acc_card_reply>(cmd, data, len); break;
     case 260: parseOnly<msg::get_activity_infos_reply>(cmd, data, len); break;
     case 261: parseOnly<msg::get_activity_reward_reply>(cmd, data, len); break;
     case 262: parseOnly<msg::push_activity_change_send>(cmd, data, len); break;

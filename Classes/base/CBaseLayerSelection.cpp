@@ -159,6 +159,8 @@ void CBaseLayer::setBuildingUnit(CBuildingUnit* building) {
 
 void CBaseLayer::buildStart(CBuildingUnit* building) {
   if (building == nullptr) return;
+  building->setPlanBuild(false);
+  building->moveEnd(false);
   CTileMap* map = CTileMap::getTileMap();
   const engine::Vec2 tile =
       map != nullptr ? map->convertMapToTileCoord(building->getPosition()) : engine::Vec2();
@@ -168,7 +170,7 @@ void CBaseLayer::buildStart(CBuildingUnit* building) {
   request.set_posy(static_cast<int>(tile.y));
   request.set_local_id(building->getEntityID());
   Send(30, request);
-  m_bBuildCreating = false;
+  // The placement lasts until the server's answer (30) ends it.
   building->removeBuildMenu();
 }
 
@@ -192,7 +194,7 @@ void CBaseLayer::endPlacement(bool tellScripts) {
   if (planned != nullptr) {
     const int nameId = planned->getNameID();
     planned->removeBuildMenu();
-    if (CUnitMgr* units = CUnitMgr::getUnitMgr()) units->removeUnit(planned);
+    removeBuilding(planned);
     if (tellScripts) LuaFunc::callEntityBuildCancel(nameId);
   }
   if (tellScripts) getShopCanBuildNum();

@@ -36,6 +36,8 @@ constexpr float kSerialDelay = 0.22f;
 constexpr float kPanThreshold = 5;
 constexpr float kGrabbedPanThreshold = 2;
 constexpr float kGrabRadiusTiles = 2;
+constexpr int kFirstBossBuilding = 10015;
+constexpr int kLastBossBuilding = 10019;
 
 CBuildingUnit* buildingById(int entityId) {
   CUnitMgr* units = CUnitMgr::getUnitMgr();
@@ -242,6 +244,9 @@ void CBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
           buildingBackPosition(building, several);
       }
       if (all) {
+        const int kind = selected.front()->getNameID();
+        if (kind >= kFirstBossBuilding && kind <= kLastBossBuilding)
+          bossFollowBuilding(selected.front());
         auto request = WithIdentity<msg::build_move_send>();
         for (CBuildingUnit* building : selected) {
           const engine::Vec2 at = map->convertMapToTileCoord(building->getPosition());

@@ -5,9 +5,12 @@
 // and the touch switch.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "BaseMenuKit.h"
+#include "battlesim/CCombatUnit.h"
+#include "data/CUnitConfig.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "engine/events/EventDispatcher.h"
@@ -211,6 +214,115 @@ TEST_F(BaseMapTouch, AfterDisableTouchNoTouchReacts) {
   touch.drag(screenOf(Vec2(10, 10)), screenOf(Vec2(12, 10)), 6);
   EXPECT_EQ(tileOf(yard), Vec2(10, 10));
   EXPECT_TRUE(sent(33).empty());
+}
+
+TEST_F(BaseMapTouch, AGrabbedBuildingThatARefusalOrACancelRemovesIsLetGoAtOnce) {
+  // The placement's own cancel.
+  CBuildingUnit* c = building(kPlayer, 10002, 0, Vec2(14, 14), false);
+  base->setBuildingUnit(c);
+  touch.began(0, screenOf(Vec2(14, 14)));
+  ASSERT_EQ(base->m_pTouchUnit, c);
+  base->selectItemEvent(c->getBuildCancelBtn());
+  EXPECT_EQ(base->m_pTouchUnit, nullptr);
+  touch.ended(0, screenOf(Vec2(14, 14)));
+
+  // A refused confirmation (30), last: its request puts up the wait overlay.
+  CBuildingUnit* b = building(kPlayer, 10002, 0, Vec2(10, 10), false);
+  base->setBuildingUnit(b);
+  touch.began(0, screenOf(Vec2(10, 10)));
+  ASSERT_EQ(base->m_pTouchUnit, b);
+  base->selectItemEvent(b->getBuildOkBtn());
+  msg::build_create_reply refused;
+  refused.mutable_reply()->set_err_no(3);
+  refused.set_local_id(b->getEntityID());
+  const std::string body = refused.SerializeAsString();
+  base->msgRecvCallbacks(30, const_cast<char*>(body.data()), static_cast<int>(body.size()));
+  EXPECT_EQ(base->m_pTouchUnit, nullptr);
+}
+
+// A boss building (10015, the boss standing 10, 5 from it) with a ground
+// boss 1101 (set down 30, -20 from its building when moved) and a flying
+// boss 1102.
+class BossDrag : public BaseMapTouch {
+ protected:
+  BossDrag() {
+    std::string entities = buildingkit::kEntities;
+    entities.insert(entities.rfind("</EntityConfig>"),
+                    "<Entity id=\"10015\" type=\"0\"><Tile value=\"0,0\"/>"
+                    "<Place value=\"10,5\"/></Entity>"
+                    "<Entity id=\"1101\" type=\"100\"><Place value=\"30,-20\"/></Entity>"
+                    "<Entity id=\"1102\" type=\"103\"><Place value=\"0,40\"/></Entity>");
+    if (CUnitConfig* shared = CUnitConfig::getUnitConfig()) shared->removeFromParent();
+    env.writable().write("config/entity.xml", entities);
+    if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+    hall = building(kPlayer, 10015, 1, Vec2(10, 10));
+  }
+  CEntity* boss() {
+    const auto& items = base->getBossItems();
+    return items.empty() ? nullptr : mgr->getEntityByID(items.front().entityId);
+  }
+  // Selects the hall and drags it two tiles right; the move goes out.
+  void dragHall() {
+    base->setUnitSelect(hall);
+    touch.drag(screenOf(Vec2(10, 10)), screenOf(Vec2(12, 10)), 6);
+    ASSERT_EQ(tileOf(hall), Vec2(12, 10));
+    ASSERT_EQ(sent(33).size(), 1u);
+  }
+  CBuildingUnit* hall = nullptr;
+};
+
+TEST_F(BossDrag, AGroundBossIsSetDownBesideItsMovedBuilding) {
+  base->buildBoss(10015, 1101, 1, false);
+  CEntity* ground = boss();
+  ASSERT_NE(ground, nullptr);
+  EXPECT_EQ(ground->getPosition(), hall->getPosition() + Vec2(10, 5));
+  EXPECT_GE(ground->getLocalZOrder(), 1000);
+  dragHall();
+  // The hall's own position still bounces from its selection.
+  const Vec2 hallAt = map->convertTileToMapCoord(Vec2(12, 10));
+  EXPECT_EQ(ground->getPosition(), hallAt + Vec2(30, -20));
+  EXPECT_EQ(ground->getLocalZOrder(), map->getOrderByPoint(ground->getPosition()) + 1000);
+}
+
+TEST_F(BossDrag, AFlyingBossFliesToItsMovedBuilding) {
+  base->buildBoss(10015, 1101, 1, false);
+  const int groundId = base->getBossItems().front().entityId;
+  // A new boss for the same building replaces the one standing there.
+  base->buildBoss(10015, 1102, 1, false);
+  ASSERT_EQ(base->getBossItems().size(), 1u);
+  EXPECT_EQ(mgr->getEntityByID(groundId), nullptr);
+  CEntity* air = boss();
+  ASSERT_NE(air, nullptr);
+  EXPECT_EQ(air->getNameID(), 1102);
+  const Vec2 before = air->getPosition();
+  dragHall();
+  EXPECT_EQ(air->getPosition(), before) << "it flies, it is not set down";
+  CEntity::GOAL* goal = air->getCurrentGoal();
+  ASSERT_NE(goal, nullptr);
+  EXPECT_EQ(goal->type, CEntity::GOAL_GOTO);
+  EXPECT_EQ(goal->point, map->convertTileToMapCoord(Vec2(12, 10)));
+}
+
+TEST_F(BossDrag, BossesComeGuardAndGoByTheirBuildingKind) {
+  // Guarding its building.
+  base->buildBoss(10015, 1101, 1, true);
+  ASSERT_NE(boss(), nullptr);
+  ASSERT_NE(boss()->getCurrentGoal(), nullptr);
+  EXPECT_EQ(boss()->getCurrentGoal()->type, CEntity::GOAL_GUARD);
+  // Another boss's leave changes nothing; its own takes it away.
+  base->cancelBoss(10015, 1102, 1);
+  ASSERT_NE(boss(), nullptr);
+  const int id = base->getBossItems().front().entityId;
+  base->cancelBoss(10015, 1101, 1);
+  EXPECT_TRUE(base->getBossItems().empty());
+  EXPECT_EQ(mgr->getEntityByID(id), nullptr);
+  // Without a building of its kind: at (0, 0), guarding nothing.
+  base->buildBoss(10016, 1101, 1, true);
+  ASSERT_EQ(base->getBossItems().size(), 1u);
+  EXPECT_EQ(base->getBossItems().front().nameId, 10016);
+  EXPECT_EQ(boss()->getPosition(), Vec2::ZERO);
+  EXPECT_TRUE(boss()->getCurrentGoal() == nullptr ||
+              boss()->getCurrentGoal()->type != CEntity::GOAL_GUARD);
 }
 
 }  // namespace

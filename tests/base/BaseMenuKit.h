@@ -29,6 +29,8 @@ class BasePeer : public CBaseLayer {
     return base;
   }
   using CBaseLayer::m_bBuildCreating;
+  using CBaseLayer::m_nCastleID;
+  using CBaseLayer::m_pTouchUnit;
   using CBaseLayer::m_vecSelectUnits;
 };
 

@@ -625,6 +625,44 @@ TEST_F(BaseReplies, PurchaseRewardRankAndDraw) {
          EXPECT_TRUE(flourish);
          shield->removeFromParent();
        }},
+      {"36 builder: the builders, prompt 89, the flourish on tag 2",
+       [](BaseReplies& t) {
+         msg::buy_worker_reply r;
+         *r.mutable_reply() = Result(0);
+         r.set_max_worker_num(3);
+         r.mutable_resource()->set_gold(40);
+         const size_t sounds = t.audio()->callsOf("playEffect").size();
+         const size_t prompts = t.promptsOf(89);
+         t.recv(36, r);
+         EXPECT_EQ(IPublicData::m_nMaxWorker, 3);
+         EXPECT_EQ(IPublicData::m_nGold, 40);
+         EXPECT_EQ(t.promptsOf(89), prompts + 1);
+         engine::Node* button = t.base->getUILayout()->getChildByTag(2);
+         ASSERT_NE(button, nullptr);
+         bool flourish = false;
+         for (engine::Node* child : button->getChildren())
+           flourish = flourish || dynamic_cast<CAnimation*>(child) != nullptr;
+         EXPECT_TRUE(flourish);
+         EXPECT_EQ(t.audio()->callsOf("playEffect").size(), sounds + 1);
+         IPublicData::m_nMaxWorker = 1;
+       }},
+      {"204 diamond item: the cards of the reply, by type",
+       [](BaseReplies& t) {
+         msg::buy_diamond_item_reply r;
+         *r.mutable_reply() = Result(0);
+         for (auto [type, num] : {std::pair{3, 1}, std::pair{1, 4}, std::pair{2, 2}}) {
+           msg::acc_card* card = r.mutable_resource()->add_cards();
+           card->set_type(type);
+           card->set_num(num);
+         }
+         t.recv(204, r);
+         ASSERT_EQ(IPublicData::m_accCards.size(), 3);
+         EXPECT_EQ(IPublicData::m_accCards[0].type(), 1);
+         EXPECT_EQ(IPublicData::m_accCards[1].type(), 2);
+         EXPECT_EQ(IPublicData::m_accCards[2].type(), 3);
+         EXPECT_EQ(IPublicData::m_accCards[0].num(), 4);
+         IPublicData::m_accCards.Clear();
+       }},
       {"57 mail attachment: resources and the centre flourish at z 1045",
        [](BaseReplies& t) {
          msg::recv_mail_item_reply r;

@@ -154,7 +154,11 @@ TEST_F(BuildingSelection, BuildOkOnAnOverlapDoesNothingOnFreeGroundItSends30) {
   base->moveBuildingUnit(b, map->convertTileToMapCoord(Vec2(10, 10)));
   ASSERT_TRUE(b->canBerth());
   base->selectItemEvent(ok);
-  EXPECT_FALSE(base->isBuildCreating());
+  // Confirmed where it stands; the placement ends with the server's reply.
+  EXPECT_TRUE(base->isBuildCreating());
+  EXPECT_FALSE(b->isPlanBuild());
+  EXPECT_FALSE(b->isMoving());
+  EXPECT_EQ(b->getBuildOkBtn(), nullptr);
   const auto requests = sent(30);
   ASSERT_EQ(requests.size(), 1u);
   msg::build_create_send request;

@@ -87,6 +87,12 @@ TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
   EXPECT_NE(out.find("---- player: uid 10001 \"Commander\""), std::string::npos) << out;
   // Six tanks and the recruit that finished on the device.
   EXPECT_NE(out.find("---- troops: present 7, training 0, capacity 20"), std::string::npos) << out;
+  // The gold store's upgrade count ran out on the device: it asked once
+  // whether it is done (34), and the answer gave it its level 2.
+  const std::vector<std::string> finished = linesWith(served, {"<- 34 msg.build_is_finish_send"});
+  ASSERT_EQ(finished.size(), 1u) << served;
+  EXPECT_NE(finished[0].find(" id: 110 }"), std::string::npos) << finished[0];
+  EXPECT_NE(out.find("text=\"Gold Mine LV2\""), std::string::npos) << out;
   // The reward mark (tag 19) right under the medal button in the node tree.
   const size_t medal = out.find("name=\"btn_medal\"");
   ASSERT_NE(medal, std::string::npos) << out;

@@ -197,7 +197,8 @@ TEST_F(ScriptBaseTest, BuildBuildingUnitStartsALevelZeroConstruction) {
         dynamic_cast<CBuildingUnit*>(mgr->getEntityByID(static_cast<int>(number(name))));
     ASSERT_NE(planned, nullptr) << name;
     EXPECT_EQ(planned->getLv(), 0) << name;
-    EXPECT_TRUE(planned->isPlanBuild()) << name;
+    // Confirmed at once: no longer only planned, waiting for the reply.
+    EXPECT_FALSE(planned->isPlanBuild()) << name;
   }
 }
 

@@ -1,0 +1,183 @@
+// One touch-move event of the home base dragging a selected row of 40 wall
+// pieces on a full 40 x 40 base (every other building tile taken): each move
+// shifts the whole row by a tile and back, every piece is moved, tested for
+// its place and the group shown unplaceable when a piece cannot stand.
+// Measured beside the same event dragging one selected piece, in the same
+// run. Goal: <= 1 ms per event; the figure, the goal and of_goal (figure /
+// goal; 1 or less meets it) are printed, with the row's time over the single
+// piece's. Times are the thread's CPU time.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/CBaseLayer.h"
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CEntity.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "data/CBuildingData.h"
+#include "data/CUnitConfig.h"
+#include "data/IPublicData.h"
+#include "data/Resolution.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Log.h"
+#include "engine/events/Touch.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+
+namespace {
+
+constexpr double kGoalMs = 1.0;
+constexpr int kPlayer = 7;
+constexpr int kYard = 10002;
+constexpr int kWall = 30000;
+constexpr float kRow = 10;
+
+const char kEntities[] =
+    "<EntityConfig path=\"5.0\"><Entity id=\"10002\" type=\"0\"><Tile value=\"0,0\"/>"
+    "<Part name=\"body\" num=\"1\"><Status type=\"1\" path=\"yard.png\"/></Part></Entity>"
+    "<Entity id=\"30000\" type=\"1\"><Tile value=\"0,0\"/>"
+    "<Part name=\"body\" num=\"1\"><Status type=\"1\" path=\"wall.png\"/></Part></Entity>"
+    "</EntityConfig>";
+const char kBuildings[] =
+    "<?xml version=\"1.0\"?>\n<mysqldump><database name=\"game\">\n"
+    "<table_structure name=\"t\"><field Field=\"Fid\"/></table_structure>\n"
+    "<table_data name=\"t\"><row><field name=\"Fid\">10002</field><field name=\"Ftype\">2</field>"
+    "<field name=\"Flevel\">1</field><field name=\"Fblood\">100</field></row>\n"
+    "<row><field name=\"Fid\">30000</field><field name=\"Ftype\">3</field>"
+    "<field name=\"Flevel\">1</field><field name=\"Fblood\">50</field></row>\n"
+    "</table_data></database></mysqldump>\n";
+
+// The home base without its start-up: the drag needs none of it.
+class BenchBase : public CBaseLayer {
+ public:
+  static BenchBase* make() { return engine::Creator::allocate<BenchBase>(); }
+};
+
+struct World {
+  engine::Scene* scene = nullptr;
+  CTileMap* map = nullptr;
+  CUnitMgr* units = nullptr;
+  BenchBase* base = nullptr;
+  std::vector<CBuildingUnit*> row;
+};
+
+World& world() {
+  static World w = [] {
+    World out;
+    RESOLUTION = 1;
+    IPublicData::setSessionIdentity(kPlayer, "s");
+    char folder[] = "/tmp/wall-drag-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) std::abort();
+    const std::string dir = folder;
+    std::system(("mkdir -p " + dir + "/config").c_str());
+    std::ofstream(dir + "/config/entity.xml") << kEntities;
+    std::ofstream(dir + "/config/t_dict_buildings.xml") << kBuildings;
+    auto* files = engine::FileUtils::getInstance();
+    std::string root = GAME_RESOURCE_DIR;
+    if (!root.empty() && root.back() != '/') root += '/';
+    files->setDefaultResourceRootPath(root);
+    files->addSearchPath(dir, true);
+    auto* director = engine::Director::getInstance();
+    if (director->getOpenGLView() == nullptr)
+      director->setOpenGLView(engine::GLView::create("bench"));
+    out.scene = engine::Scene::create();
+    director->runWithScene(out.scene);
+    director->mainLoop(0.05f);
+    out.scene->addChild(CUnitConfig::create());
+    out.scene->addChild(CBuildingData::create());
+    out.map = CTileMap::createWithMap(1, "base@%d.tmx", 1, true);
+    out.scene->addChild(out.map);
+    out.units = CUnitMgr::create();
+    out.scene->addChild(out.units);
+    out.base = BenchBase::make();
+    out.scene->addChild(out.base, 0, CBaseLayer::kTag);
+    out.base->release();
+    const engine::Size size = out.map->getMapSize();
+    for (int x = 0; x < static_cast<int>(size.width); ++x)
+      for (int y = 0; y < static_cast<int>(size.height); ++y) {
+        const engine::Vec2 tile(static_cast<float>(x), static_cast<float>(y));
+        const bool onRow = tile.y == kRow;
+        if (!onRow && !out.map->isBuildingArea(tile)) continue;
+        CEntity* e = out.units->createBuildingUnit(kPlayer, onRow ? kWall : kYard, 1,
+                                                   out.map->convertTileToMapCoord(tile), 0, true);
+        if (onRow) out.row.push_back(dynamic_cast<CBuildingUnit*>(e));
+      }
+    return out;
+  }();
+  return w;
+}
+
+// The screen point over a tile's centre (the map's screen mapping is affine).
+engine::Vec2 screenOf(CTileMap* map, engine::Vec2 tile) {
+  const engine::Vec2 target = map->convertTileToMapCoord(tile);
+  const engine::Vec2 o = map->convertScreenToMapCoord(engine::Vec2(0, 0));
+  const engine::Vec2 ex = map->convertScreenToMapCoord(engine::Vec2(1, 0)) - o;
+  const engine::Vec2 ey = map->convertScreenToMapCoord(engine::Vec2(0, 1)) - o;
+  const engine::Vec2 d = target - o;
+  const float det = ex.x * ey.y - ex.y * ey.x;
+  return engine::Vec2((d.x * ey.y - d.y * ey.x) / det, (ex.x * d.y - ex.y * d.x) / det);
+}
+
+double cpuMs(std::clock_t from) {
+  return 1e3 * static_cast<double>(std::clock() - from) / CLOCKS_PER_SEC;
+}
+
+// Grabs the selection at its first piece and moves the finger a tile down
+// and back `events` times; CPU milliseconds per move event.
+double dragMs(World& w, const std::vector<CBuildingUnit*>& selection, int events) {
+  w.base->setMultiSelect(selection);
+  const engine::Vec2 tile = w.map->convertMapToTileCoord(selection.front()->getPosition());
+  const engine::Vec2 home = screenOf(w.map, tile);
+  const engine::Vec2 below = screenOf(w.map, tile + engine::Vec2(0, 1));
+  engine::Touch touch;
+  touch.setTouchInfo(0, home);
+  w.base->onTouchBegan(&touch, nullptr);
+  const std::clock_t c0 = std::clock();
+  for (int i = 0; i < events; ++i) {
+    touch.moveTo(i % 2 == 0 ? below : home);
+    w.base->onTouchMoved(&touch, nullptr);
+  }
+  const double ms = cpuMs(c0) / events;
+  // Released where it started: the pieces stand again on their own tiles.
+  touch.moveTo(home);
+  w.base->onTouchMoved(&touch, nullptr);
+  w.base->onTouchEnded(&touch, nullptr);
+  w.base->setUnitSelect(nullptr);
+  return ms;
+}
+
+void BM_DragRowOfForty(benchmark::State& state) {
+  World& w = world();
+  const engine::LogSink previousSink = engine::setLogSink([](const std::string&) {});
+  constexpr int kEvents = 20;
+  double rowMs = 0;
+  double oneMs = 0;
+  for (auto _ : state) {
+    rowMs += dragMs(w, w.row, kEvents);
+    oneMs += dragMs(w, {w.row.front()}, kEvents);
+  }
+  engine::setLogSink(previousSink);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["row_ms"] = rowMs / n;
+  state.counters["one_piece_ms"] = oneMs / n;
+  state.counters["goal_ms"] = kGoalMs;
+  state.counters["of_goal"] = rowMs / n / kGoalMs;
+  state.counters["pieces"] = static_cast<double>(w.row.size());
+  std::printf(
+      "drag of a row of %zu wall pieces: %.4f ms per move event (goal <= %.1f ms, %.3f of the "
+      "goal); one piece %.4f ms, the row %.1fx\n",
+      w.row.size(), rowMs / n, kGoalMs, rowMs / n / kGoalMs, oneMs / n,
+      oneMs > 0 ? rowMs / oneMs : 0.0);
+}
+BENCHMARK(BM_DragRowOfForty)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
