@@ -145,6 +145,7 @@ bool CBattleBaseLayer::init() {
     onTouchEnded(t, e);
   };
   events->addEventListenerWithSceneGraphPriority(m_pTouchListener, this);
+  m_touch.bind(this, m_pTouchListener, [this] { placeItem(); });
   m_pTouchesListener = engine::EventListenerTouchAllAtOnce::create();
   m_pTouchesListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t,
                                               engine::Event* e) { onTouchesMoved(t, e); };
@@ -168,7 +169,7 @@ void CBattleBaseLayer::updateInitBuildings(float) {
   m_lootOnOffer.Clear();
   m_lootGained.Clear();
   m_vecTargets.clear();
-  m_vecPoints.clear();
+  m_touch.tiles.clear();
   m_vecSkills.clear();
   m_vecBossesOnField.clear();
   m_vecBuilds.clear();
@@ -614,9 +615,18 @@ void CBattleBaseLayer::onBuyHitReply(const void* data, int len) {
 }
 
 void CBattleBaseLayer::onClearSkillCdReply(const void* data, int len) {
+  applySkillClear(data, len, *m_pClearRequest);
+}
+
+void CBattleBaseLayer::applySkillClear(const void* data, int len, ClearRequest& asked) {
   msg::clear_skill_cd_reply reply;
-  if (!accepted(49, reply, data, len)) return;
-  ClearRequest& asked = *m_pClearRequest;
+  if (!baserequests::parsed(49, reply, data, len)) return;
+  if (reply.reply().err_no() != 0) {
+    // The refusal answers the request: a later reply cannot take its price.
+    asked.pending = false;
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    return;
+  }
   if (!asked.pending) {
     engine::log("CBattleBaseLayer: clear_skill_cd reply without a request");
     return;

@@ -27,6 +27,7 @@
 // borrowed from the unit manager. Main thread only.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,6 +45,7 @@
 
 namespace engine {
 class Armature;
+class Touch;
 class EventListenerTouchOneByOne;
 class EventListenerTouchAllAtOnce;
 class Label;
@@ -66,6 +68,86 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
     int skillId = 0;
     int extra = 0;
   };
+
+  // ---- pieces the world-boss screen shares (it is no attack screen) ---------
+  // Touch to place: a held finger places every kSerialStep, a drag beyond
+  // kPanThreshold hands the touch to the map, two fingers pan and zoom it.
+  // `host` schedules the repeats; `place` places at `point`.
+  class MapTouch {
+   public:
+    void bind(engine::Node* host, engine::EventListenerTouchOneByOne* listener,
+              std::function<void()> place);
+    // armed: a held finger may repeat the placement.
+    void began(engine::Touch* touch, bool armed);
+    void moved(engine::Touch* touch);
+    void ended(engine::Touch* touch);
+    void serialStart();
+    void serialStep();
+    void touchesMoved(const std::vector<engine::Touch*>& touches);
+    void touchesEnded(const std::vector<engine::Touch*>& touches);
+    void stop();
+
+    engine::Vec2 point;
+    bool serial = false;
+    bool dragged = false;
+    std::vector<engine::Vec2> tiles;  // under the fingers of a two-finger gesture
+
+   private:
+    engine::Node* m_pHost = nullptr;
+    engine::EventListenerTouchOneByOne* m_pListener = nullptr;
+    std::function<void()> m_place;
+  };
+  // How a bar button looks on the world-boss screen: the count at the
+  // button's top-left corner, the unit picture always at 0.35, the level
+  // label always, and a count of 0 removes the label for good.
+  struct BarLooks {
+    bool countAtTop = false;
+    bool alwaysScaled = false;
+    bool alwaysLevel = false;
+    bool dropCountAtZero = false;
+  };
+  static BarLooks bossBarLooks() { return BarLooks{true, true, true, true}; }
+  // A troop, boss or support button of the bars: "select" highlight, picture
+  // `icon`, count "num", level "lv"; named `icon`, user value `id`.
+  static CNodeButton* makeBarButton(const std::string& icon, int id, int lv, int count,
+                                    const BarLooks& looks);
+  // The count label of a bar button; at 0 the button turns grey.
+  static void showBarCount(CNodeButton* button, int n, const BarLooks& looks);
+  // The skill item a clear of its cool-down (49) was asked for, shared with
+  // the prompt's callback, which may outlive the screen.
+  struct ClearRequest {
+    bool pending = false;
+    int entityId = 0;
+    int skillId = 0;
+    int lv = 0;
+  };
+  // The purchase dialog of a cool-down clear (text 97, title 52) at `z`;
+  // its OK remembers the item and sends 49.
+  static void offerSkillClear(SkillDispatchItem* item, const std::shared_ptr<ClearRequest>& request,
+                              int z);
+  // Reply 49: the cool-down of the item the request was sent for is cleared
+  // and its price paid; the item gone or no clear left, nothing.
+  static void applySkillClear(const void* data, int len, ClearRequest& asked);
+  // The speed button: 1 -> 2 -> 3 -> 4 -> 1 within the VIP limit (prompt 821).
+  static void stepSpeed(CNodeButton* button);
+  // A general's icon "<camp>_<gid>" with its frame coloured by type.
+  static engine::Node* makeGeneralIcon(engine::Node* parent, int camp,
+                                       const msg::general_info& general, const engine::Vec2& anchor,
+                                       const engine::Vec2& point);
+  // Queues a show in `queue` (at most one per skill id); true when it is to
+  // play at once: `running` and the queue was empty.
+  static bool queueShow(std::deque<GENERAL_SKILL_SHOW>& queue, const GENERAL_SKILL_SHOW& show,
+                        bool running);
+  // The sliding picture "gskill_<id>.png" with the skill's name, on `parent`
+  // its height below `point` (anchor (0, `anchorY`)), user flag `flag`, tag
+  // the skill id; it rises by its height;
+  // `onEnd` is called with it after 1.5 s.
+  static engine::Node* makeShowPicture(int skillId, bool flag, engine::Node* parent,
+                                       const engine::Vec2& point, float anchorY,
+                                       const std::function<void(engine::Node*)>& onEnd);
+  // The ended show's picture becomes a badge under `icon`, `below` × its
+  // height under it; removed when the icon has that badge already.
+  static void badgeShow(engine::Node* picture, engine::Node* icon, int skillId, float below);
   // Selected kinds of the bars.
   enum SELECT_KIND {
     SELECT_TROOP = 0,
@@ -187,7 +269,7 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   }
   const int* getAtkTotals() const { return m_nAtkTotals; }
   const int* getDefTotals() const { return m_nDefTotals; }
-  const std::vector<engine::Vec2>& getPointList() const { return m_vecPoints; }
+  const std::vector<engine::Vec2>& getPointList() const { return m_touch.tiles; }
   engine::EventListenerTouchOneByOne* getTouchListener() const { return m_pTouchListener; }
   engine::Node* getTroopPanel() const { return m_pTroopPanel; }
   engine::Node* getBossPanel() const { return m_pBossPanel; }
@@ -274,14 +356,6 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   void indexRecord(int list, int entityId, size_t index);
   // At the start: the defender's first queued show, then the attacker's.
   void playQueuedShows();
-  // The skill item a clear of its cool-down (49) was asked for, shared with
-  // the prompt's callback, which may outlive the screen.
-  struct ClearRequest {
-    bool pending = false;
-    int entityId = 0;
-    int skillId = 0;
-    int lv = 0;
-  };
   std::shared_ptr<ClearRequest> m_pClearRequest = std::make_shared<ClearRequest>();
   // Records by entity id, so a death finds its record without a scan.
   std::unordered_map<int, std::vector<RecordRef>> m_recordIndex;
@@ -317,9 +391,7 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   engine::Node* m_pDefenderPlate = nullptr;
   std::string m_sCountDown;
 
-  engine::Vec2 m_touchPoint;
-  bool m_bSerialPlacing = false;
-  bool m_bTouchMoved = false;
+  MapTouch m_touch;
   int m_nSelectKind = SELECT_TROOP;
   int m_nSelectTroopId = 0;
   SkillDispatchItem* m_pSelectSkill = nullptr;
@@ -349,7 +421,6 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   std::vector<msg::boss_status> m_vecBossesOnField;
   std::vector<CEntity*> m_vecTargets;
   std::vector<CEntity*> m_vecWalls;
-  std::vector<engine::Vec2> m_vecPoints;
   IntEncrpt m_encrpt;  // masks the counts of this screen
   int m_nHitMasked = 0;
   int m_nHitPurchasesLeft = kHitPurchases;

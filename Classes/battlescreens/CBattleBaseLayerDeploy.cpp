@@ -71,7 +71,8 @@ void applyTotals(CEntity* e, const int* totals, float factor = 1.0f) {
 
 // ---- bars ------------------------------------------------------------------------
 
-CNodeButton* CBattleBaseLayer::createTroopBtn(const std::string& icon, int id, int lv, int count) {
+CNodeButton* CBattleBaseLayer::makeBarButton(const std::string& icon, int id, int lv, int count,
+                                             const BarLooks& looks) {
   engine::Sprite* normal = frame("tymb_dwtb_xbgk_n.png");
   const engine::Size size = normal->getContentSize();
   engine::Sprite* select = frame("tymb_dwtb_xbgk_s.png");
@@ -82,15 +83,16 @@ CNodeButton* CBattleBaseLayer::createTroopBtn(const std::string& icon, int id, i
   engine::Sprite* picture = frame(icon);
   picture->setName("icon");
   picture->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-  if (id > 0) picture->setScale(0.35f);
+  if (id > 0 || looks.alwaysScaled) picture->setScale(0.35f);
   normal->addChild(picture);
   engine::ui::Text* num =
       engine::ui::Text::create(ShareFunction::formatInt("%d", count), kFont, 36 * uiScale());
   num->setName("num");
   num->setAnchorPoint(engine::Vec2(0, 1));
-  num->setPosition(engine::Vec2(10, size.height - 5));
+  num->setPosition(looks.countAtTop ? engine::Vec2(0, size.height)
+                                    : engine::Vec2(10, size.height - 5));
   normal->addChild(num);
-  if (lv > 0) {
+  if (lv > 0 || looks.alwaysLevel) {
     std::string caption;
     ShareFunction::formatInts(CMsgTxt::getMsgTxt(252), {lv}, caption);
     engine::ui::Text* level = engine::ui::Text::create(caption, kFont, 36 * uiScale());
@@ -103,7 +105,35 @@ CNodeButton* CBattleBaseLayer::createTroopBtn(const std::string& icon, int id, i
   if (button == nullptr) return nullptr;
   button->setName(icon);
   setUserInt(button, id);
-  setUserInt(normal, m_encrpt.encryptValue(count));
+  return button;
+}
+
+void CBattleBaseLayer::showBarCount(CNodeButton* button, int n, const BarLooks& looks) {
+  if (button == nullptr || button->getNodeNormal() == nullptr) return;
+  engine::Node* normal = button->getNodeNormal();
+  auto* num = dynamic_cast<engine::ui::Text*>(normal->getChildByName("num"));
+  if (n > 0) {
+    if (num != nullptr) {
+      num->setString(ShareFunction::formatInt("%d", n));
+      num->setVisible(true);
+    }
+    ShareFunction::removeNodeGray(normal);
+  } else {
+    if (num != nullptr) {
+      if (looks.dropCountAtZero) {
+        num->removeFromParent();
+      } else {
+        num->setVisible(false);
+      }
+    }
+    ShareFunction::addNodeGray(normal);
+  }
+}
+
+CNodeButton* CBattleBaseLayer::createTroopBtn(const std::string& icon, int id, int lv, int count) {
+  CNodeButton* button = makeBarButton(icon, id, lv, count, BarLooks{});
+  if (button == nullptr) return nullptr;
+  setUserInt(button->getNodeNormal(), m_encrpt.encryptValue(count));
   m_vecTroopButtons.push_back(button);
   return button;
 }
@@ -115,19 +145,8 @@ int CBattleBaseLayer::itemNum(CNodeButton* button) const {
 
 void CBattleBaseLayer::itemNumSet(CNodeButton* button, int n) {
   if (button == nullptr || button->getNodeNormal() == nullptr) return;
-  engine::Node* normal = button->getNodeNormal();
-  setUserInt(normal, m_encrpt.encryptValue(n));
-  auto* num = dynamic_cast<engine::ui::Text*>(normal->getChildByName("num"));
-  if (n > 0) {
-    if (num != nullptr) {
-      num->setString(ShareFunction::formatInt("%d", n));
-      num->setVisible(true);
-    }
-    ShareFunction::removeNodeGray(normal);
-  } else {
-    if (num != nullptr) num->setVisible(false);
-    ShareFunction::addNodeGray(normal);
-  }
+  setUserInt(button->getNodeNormal(), m_encrpt.encryptValue(n));
+  showBarCount(button, n, BarLooks{});
 }
 
 CNodeButton* CBattleBaseLayer::findBarButton(const std::string& view,
@@ -260,31 +279,34 @@ void CBattleBaseLayer::selectSupportEvent(engine::Ref* sender) {
   m_nSelectKind = SELECT_SUPPORT;
 }
 
+void CBattleBaseLayer::offerSkillClear(SkillDispatchItem* item,
+                                       const std::shared_ptr<ClearRequest>& request, int z) {
+  CTipsLayer* tips = CTipsLayer::create();
+  if (tips == nullptr) return;
+  tips->setLocalZOrder(z);
+  tips->setTitle(CMsgTxt::getMsgTxt(52));
+  std::string desc;
+  ShareFunction::formatIntsText(CMsgTxt::getMsgTxt(97), {item->getCDCost(), item->getCDClear(), 2},
+                                "", desc, 200);
+  tips->setDesc(desc);
+  tips->setCost(item->getCDCost(), RES_DIAMOND);
+  if (IPublicData::m_nDiamond < item->getCDCost()) tips->setOKBtnDisable();
+  const ClearRequest asked{true, item->getEntityID(), item->getID(), item->getLv()};
+  tips->setCallFunc([request, asked] {
+    // The reply acts on the item asked for, whatever is selected when it comes.
+    *request = asked;
+    auto send = baserequests::WithIdentity<msg::clear_skill_cd_send>();
+    send.set_skill_id(asked.skillId);
+    send.set_skill_lv(asked.lv);
+    baserequests::Send(49, send);
+  });
+}
+
 void CBattleBaseLayer::selectSkillEvent(engine::Ref* sender) {
   auto* item = dynamic_cast<SkillDispatchItem*>(sender);
   if (item == nullptr || item->isPassive()) return;
   if (item->isInCD() && !item->isFront() && item->getCDClear() > 0) {
-    CTipsLayer* tips = CTipsLayer::create();
-    if (tips != nullptr) {
-      tips->setLocalZOrder(1045);
-      tips->setTitle(CMsgTxt::getMsgTxt(52));
-      std::string desc;
-      ShareFunction::formatInts(CMsgTxt::getMsgTxt(97), {item->getCDCost(), item->getCDClear()},
-                                desc);
-      tips->setDesc(desc);
-      tips->setCost(item->getCDCost(), RES_DIAMOND);
-      if (IPublicData::m_nDiamond < item->getCDCost()) tips->setOKBtnDisable();
-      const ClearRequest asked{true, item->getEntityID(), item->getID(), item->getLv()};
-      std::shared_ptr<ClearRequest> request = m_pClearRequest;
-      tips->setCallFunc([request, asked] {
-        // The reply acts on the item asked for, whatever is selected when it comes.
-        *request = asked;
-        auto send = baserequests::WithIdentity<msg::clear_skill_cd_send>();
-        send.set_skill_id(asked.skillId);
-        send.set_skill_lv(asked.lv);
-        baserequests::Send(49, send);
-      });
-    }
+    offerSkillClear(item, m_pClearRequest, 1045);
   }
   setCurSelectItem(item);
   m_pSelectSkill = item;
@@ -293,62 +315,119 @@ void CBattleBaseLayer::selectSkillEvent(engine::Ref* sender) {
 
 // ---- touch -------------------------------------------------------------------------
 
-bool CBattleBaseLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
-  m_touchPoint = touch->getLocation();
-  if (m_nSelectTroopId != 0) {
-    unschedule(kSerialStartKey);
-    scheduleOnce([this](float dt) { delaySerialPlace(dt); }, kSerialStep, kSerialStartKey);
-  }
-  return true;
+void CBattleBaseLayer::MapTouch::bind(engine::Node* host,
+                                      engine::EventListenerTouchOneByOne* listener,
+                                      std::function<void()> place) {
+  m_pHost = host;
+  m_pListener = listener;
+  m_place = std::move(place);
 }
 
-void CBattleBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
+void CBattleBaseLayer::MapTouch::began(engine::Touch* touch, bool armed) {
+  point = touch->getLocation();
+  if (armed && m_pHost != nullptr) {
+    m_pHost->unschedule(kSerialStartKey);
+    m_pHost->scheduleOnce([this](float) { serialStart(); }, kSerialStep, kSerialStartKey);
+  }
+}
+
+void CBattleBaseLayer::MapTouch::moved(engine::Touch* touch) {
   const engine::Vec2 delta = touch->getDelta();
-  if (m_bSerialPlacing ||
-      (std::fabs(delta.x) <= kPanThreshold && std::fabs(delta.y) <= kPanThreshold)) {
-    m_touchPoint = touch->getLocation();
+  if (serial || (std::fabs(delta.x) <= kPanThreshold && std::fabs(delta.y) <= kPanThreshold)) {
+    point = touch->getLocation();
     return;
   }
   // The finger pans the map: nothing is placed and the map's own
   // listener sees the touch from here on.
-  m_bTouchMoved = true;
-  m_bSerialPlacing = false;
-  unschedule(kSerialStartKey);
-  if (m_pTouchListener != nullptr) m_pTouchListener->setSwallowTouches(false);
+  dragged = true;
+  serial = false;
+  if (m_pHost != nullptr) m_pHost->unschedule(kSerialStartKey);
+  if (m_pListener != nullptr) m_pListener->setSwallowTouches(false);
 }
 
-void CBattleBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (!m_bTouchMoved) {
-    m_touchPoint = touch->getLocation();
-    placeItem();
+void CBattleBaseLayer::MapTouch::ended(engine::Touch* touch) {
+  if (!dragged) {
+    point = touch->getLocation();
+    if (m_place) m_place();
   }
-  m_bSerialPlacing = false;
-  unschedule(kSerialStartKey);
-  unschedule(kSerialStepKey);
-  m_bTouchMoved = false;
+  stop();
+  dragged = false;
 }
 
-void CBattleBaseLayer::delaySerialPlace(float) {
-  m_bSerialPlacing = true;
-  placeItem();
-  unschedule(kSerialStepKey);
-  schedule([this](float dt) { updatePlaceUnit(dt); }, kSerialStep, kSerialStepKey);
+void CBattleBaseLayer::MapTouch::stop() {
+  serial = false;
+  if (m_pHost == nullptr) return;
+  m_pHost->unschedule(kSerialStartKey);
+  m_pHost->unschedule(kSerialStepKey);
 }
 
-void CBattleBaseLayer::updatePlaceUnit(float) {
-  if (!m_bSerialPlacing) {
-    unschedule(kSerialStepKey);
+void CBattleBaseLayer::MapTouch::serialStart() {
+  serial = true;
+  if (m_place) m_place();
+  if (m_pHost == nullptr) return;
+  m_pHost->unschedule(kSerialStepKey);
+  m_pHost->schedule([this](float) { serialStep(); }, kSerialStep, kSerialStepKey);
+}
+
+void CBattleBaseLayer::MapTouch::serialStep() {
+  if (!serial) {
+    if (m_pHost != nullptr) m_pHost->unschedule(kSerialStepKey);
     return;
   }
-  placeItem();
+  if (m_place) m_place();
 }
+
+void CBattleBaseLayer::MapTouch::touchesMoved(const std::vector<engine::Touch*>& touches) {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr || touches.empty()) return;
+  if (touches.size() == 1) {
+    engine::Vec2 delta = touches[0]->getDelta();
+    map->updatePosition(delta);
+    return;
+  }
+  engine::Vec2 a = touches[0]->getLocation();
+  engine::Vec2 b = touches[1]->getLocation();
+  map->touchesMoved(a, b);
+  tiles.clear();
+  for (engine::Touch* t : touches) tiles.push_back(map->getTileCoordByScreen(t->getLocation()));
+}
+
+void CBattleBaseLayer::MapTouch::touchesEnded(const std::vector<engine::Touch*>& touches) {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return;
+  map->touchesEnded();
+  if (!touches.empty()) {
+    const engine::Vec2 tile = map->getTileCoordByScreen(touches[0]->getLocation());
+    auto it = std::find(tiles.begin(), tiles.end(), tile);
+    if (it != tiles.end()) {
+      tiles.erase(it);
+      return;
+    }
+  }
+  tiles.clear();
+  // A pan released the single-touch listener; the map takes touches again.
+  if (m_pListener != nullptr) m_pListener->setSwallowTouches(true);
+}
+
+bool CBattleBaseLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
+  m_touch.began(touch, m_nSelectTroopId != 0);
+  return true;
+}
+
+void CBattleBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) { m_touch.moved(touch); }
+
+void CBattleBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) { m_touch.ended(touch); }
+
+void CBattleBaseLayer::delaySerialPlace(float) { m_touch.serialStart(); }
+
+void CBattleBaseLayer::updatePlaceUnit(float) { m_touch.serialStep(); }
 
 // ---- placing -----------------------------------------------------------------------
 
 void CBattleBaseLayer::placeItem() {
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
-  const engine::Vec2 tile = map->getTileCoordByScreen(m_touchPoint);
+  const engine::Vec2 tile = map->getTileCoordByScreen(m_touch.point);
   const bool inside = map->isLicitTile(tile);
   const int hits = getHitNum();
   if (m_nSelectKind == SELECT_SKILL) {

@@ -525,7 +525,9 @@ void CBattleBaseLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touc
   }
 }
 
-void CBattleBaseLayer::onSpeedButton(CNodeButton* button) {
+void CBattleBaseLayer::onSpeedButton(CNodeButton* button) { stepSpeed(button); }
+
+void CBattleBaseLayer::stepSpeed(CNodeButton* button) {
   const int rest = userInt(button) % 4;
   int speed = rest == 0 ? 1 : rest + 1;
   CVipInfoData* vip = CVipInfoData::getVipInfoData();
@@ -562,34 +564,9 @@ void CBattleBaseLayer::onHitButton(CNodeButton* button) {
 }
 
 void CBattleBaseLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
-  CTileMap* map = CTileMap::getTileMap();
-  if (map == nullptr || touches.empty()) return;
-  if (touches.size() == 1) {
-    engine::Vec2 delta = touches[0]->getDelta();
-    map->updatePosition(delta);
-    return;
-  }
-  engine::Vec2 a = touches[0]->getLocation();
-  engine::Vec2 b = touches[1]->getLocation();
-  map->touchesMoved(a, b);
-  m_vecPoints.clear();
-  for (engine::Touch* t : touches)
-    m_vecPoints.push_back(map->getTileCoordByScreen(t->getLocation()));
+  m_touch.touchesMoved(touches);
 }
 
 void CBattleBaseLayer::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event*) {
-  CTileMap* map = CTileMap::getTileMap();
-  if (map == nullptr) return;
-  map->touchesEnded();
-  if (!touches.empty()) {
-    const engine::Vec2 tile = map->getTileCoordByScreen(touches[0]->getLocation());
-    auto it = std::find(m_vecPoints.begin(), m_vecPoints.end(), tile);
-    if (it != m_vecPoints.end()) {
-      m_vecPoints.erase(it);
-      return;
-    }
-  }
-  m_vecPoints.clear();
-  // A pan released the single-touch listener; the map takes touches again.
-  if (m_pTouchListener != nullptr) m_pTouchListener->setSwallowTouches(true);
+  m_touch.touchesEnded(touches);
 }

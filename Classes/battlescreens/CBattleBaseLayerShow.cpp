@@ -53,20 +53,25 @@ void* defenderFlag(bool defender) {
 
 }  // namespace
 
+bool CBattleBaseLayer::queueShow(std::deque<GENERAL_SKILL_SHOW>& queue,
+                                 const GENERAL_SKILL_SHOW& show, bool running) {
+  // A skill shows at most once while it waits or plays.
+  for (const GENERAL_SKILL_SHOW& s : queue) {
+    if (s.skillId == show.skillId) return false;
+  }
+  const bool playNow = running && queue.empty();
+  queue.push_back(show);
+  return playNow;
+}
+
 void CBattleBaseLayer::addSkillShow(int camp, int skillId, int extra) {
   const bool defender = camp != IPublicData::m_nUID;
   std::deque<GENERAL_SKILL_SHOW>& queue = defender ? m_defShows : m_atkShows;
-  // A skill shows at most once while it waits or plays.
-  for (const GENERAL_SKILL_SHOW& s : queue) {
-    if (s.skillId == skillId) return;
-  }
   GENERAL_SKILL_SHOW show;
   show.camp = camp;
   show.skillId = skillId;
   show.extra = extra;
-  const bool playNow = m_bStarted && queue.empty();
-  queue.push_back(show);
-  if (playNow) createSkillShowAni(queue.front(), defender);
+  if (queueShow(queue, show, m_bStarted)) createSkillShowAni(queue.front(), defender);
 }
 
 void CBattleBaseLayer::playQueuedShows() {
@@ -83,23 +88,30 @@ void CBattleBaseLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool d
   m_vecGSkills.push_back(record);
   if (m_pGeneralBar == nullptr) return;
 
-  engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(
-      ShareFunction::formatInt("gskill_%d.png", show.skillId));
-  if (picture == nullptr) picture = engine::Sprite::create();
   const engine::Size bar = m_pGeneralBar->getContentSize();
-  const engine::Size size = picture->getContentSize();
   engine::Node* panel = defender ? m_pTroopPanel : m_pBossPanel;
   const float top = panel != nullptr ? panel->getBoundingBox().getMaxY() : bar.height;
-  picture->setAnchorPoint(engine::Vec2(0, 0.5f));
-  picture->setPosition(
-      engine::Vec2(defender ? bar.width / 2 - 200 : bar.width / 2 + 150, top - 50 - size.height));
-  picture->setTag(show.skillId);
-  picture->setUserData(defenderFlag(defender));
-  m_pGeneralBar->addChild(picture, kShowZ);
+  makeShowPicture(show.skillId, defender, m_pGeneralBar,
+                  engine::Vec2(defender ? bar.width / 2 - 200 : bar.width / 2 + 150, top - 50),
+                  0.5f, [this](engine::Node* node) { onSkillShowEnd(node); });
+}
+
+engine::Node* CBattleBaseLayer::makeShowPicture(int skillId, bool flag, engine::Node* parent,
+                                                const engine::Vec2& point, float anchorY,
+                                                const std::function<void(engine::Node*)>& onEnd) {
+  engine::Sprite* picture =
+      engine::Sprite::createWithSpriteFrameName(ShareFunction::formatInt("gskill_%d.png", skillId));
+  if (picture == nullptr) picture = engine::Sprite::create();
+  const engine::Size size = picture->getContentSize();
+  picture->setAnchorPoint(engine::Vec2(0, anchorY));
+  picture->setPosition(engine::Vec2(point.x, point.y - size.height));
+  picture->setTag(skillId);
+  picture->setUserData(defenderFlag(flag));
+  if (parent != nullptr) parent->addChild(picture, kShowZ);
 
   std::string name;
   if (CGeneralSkillData* table = CGeneralSkillData::getGeneralSkilData()) {
-    name = table->getSkillName(show.skillId);
+    name = table->getSkillName(skillId);
   }
   const float font = 30 * uiScale();
   if (engine::Label* label = engine::Label::createWithSystemFont(name, "Microsoft YaHei", font)) {
@@ -107,9 +119,10 @@ void CBattleBaseLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool d
     label->setPosition(engine::Vec2(size.width / 2, -5));
     picture->addChild(label);
   }
-  picture->runAction(engine::Sequence::create(
-      engine::MoveBy::create(0.5f, engine::Vec2(0, size.height)), engine::DelayTime::create(1.0f),
-      engine::CallFuncN::create([this](engine::Node* node) { onSkillShowEnd(node); })));
+  picture->runAction(
+      engine::Sequence::create(engine::MoveBy::create(0.5f, engine::Vec2(0, size.height)),
+                               engine::DelayTime::create(1.0f), engine::CallFuncN::create(onEnd)));
+  return picture;
 }
 
 void CBattleBaseLayer::onSkillShowEnd(engine::Node* node) {
@@ -128,8 +141,12 @@ void CBattleBaseLayer::onSkillShowEnd(engine::Node* node) {
   engine::Node* icon = m_pGeneralBar != nullptr
                            ? m_pGeneralBar->getChildByName(iconName(done.camp, done.extra))
                            : nullptr;
+  badgeShow(node, icon, done.skillId, 0.15f);
+}
+
+void CBattleBaseLayer::badgeShow(engine::Node* node, engine::Node* icon, int skillId, float below) {
   if (icon == nullptr) return;  // the picture stays where it is
-  if (icon->getChildByTag(done.skillId) != nullptr) {
+  if (icon->getChildByTag(skillId) != nullptr) {
     node->removeFromParent();
     return;
   }
@@ -146,7 +163,7 @@ void CBattleBaseLayer::onSkillShowEnd(engine::Node* node) {
   const float x = static_cast<float>(n * (w + 2) - w / 2);
   node->runAction(
       engine::Spawn::create(engine::ScaleTo::create(0.5f, 0.3f),
-                            engine::MoveTo::create(0.5f, engine::Vec2(x, height * -0.15f - 5))));
+                            engine::MoveTo::create(0.5f, engine::Vec2(x, -height * below - 5))));
 }
 
 void CBattleBaseLayer::createGeneralAni(
@@ -214,6 +231,15 @@ engine::Node* CBattleBaseLayer::createGeneralIcon(engine::Node* parent, int camp
                                                   const msg::general_info& general,
                                                   const engine::Vec2& anchor,
                                                   const engine::Vec2& point) {
+  engine::Node* icon = makeGeneralIcon(parent, camp, general, anchor, point);
+  m_vecGeneralIcons.push_back(icon);
+  return icon;
+}
+
+engine::Node* CBattleBaseLayer::makeGeneralIcon(engine::Node* parent, int camp,
+                                                const msg::general_info& general,
+                                                const engine::Vec2& anchor,
+                                                const engine::Vec2& point) {
   engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName(
       ShareFunction::formatInt("head_%d.png", general.gid()));
   if (icon == nullptr) icon = engine::Sprite::create();
@@ -258,6 +284,5 @@ engine::Node* CBattleBaseLayer::createGeneralIcon(engine::Node* parent, int camp
   icon->setAnchorPoint(anchor);
   icon->setPosition(point);
   if (parent != nullptr) parent->addChild(icon);
-  m_vecGeneralIcons.push_back(icon);
   return icon;
 }

@@ -200,6 +200,9 @@ class CEntity : public engine::Node {
   virtual void setExtDef(int percent) { m_nExtDef = percent; }
   virtual void setExtAtk(int percent) { m_nExtAtk = percent; }
   virtual void setExtSpd(int percent) { m_nExtSpd = percent; }
+  int getExtAtk() const { return m_nExtAtk; }
+  int getExtDef() const { return m_nExtDef; }
+  int getExtSpd() const { return m_nExtSpd; }
   virtual void freeChassis(const engine::Vec2& point);
   virtual bool isFire();
   virtual int getHp();

@@ -16,6 +16,10 @@ class BossDamageReward : public engine::Node {
   // Logged when the file is missing, unreadable or empty.
   static constexpr const char* kEmptyText = "BossDamageReward: xml file is empty";
 
+  // Reward types of the table; type 1 rows are the damage chest's steps,
+  // each with its threshold in "Fstage".
+  enum REWARD_TYPE { REWARD_DAMAGE = 1 };
+
   BossDamageReward();
   ~BossDamageReward() override;
 
@@ -31,6 +35,9 @@ class BossDamageReward : public engine::Node {
   // The rows of one reward type in file order (retained by the table), or an
   // empty list.
   const std::vector<engine::Dictionary*>& getRewardRows(int rewardType) const;
+  const std::vector<engine::Dictionary*>& getDataByType(REWARD_TYPE type) const {
+    return getRewardRows(static_cast<int>(type));
+  }
 
  private:
   void addRow(engine::Dictionary* row);

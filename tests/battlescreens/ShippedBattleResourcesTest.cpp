@@ -7,15 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "boss/BossDamageReward.h"
 #include "data/CAnimationConfig.h"
 #include "data/CMsgTxt.h"
+#include "data/CUnitConfig.h"
 #include "data/UIConfig.h"
+#include "engine/base/Dictionary.h"
+#include "engine/base/String.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 #include "support/EngineEnvironment.h"
 #include "support/LogCapture.h"
 #include "widgets/LuaFunc.h"
+#include "widgets/ShareFunction.h"
 
 namespace {
 
@@ -84,6 +89,49 @@ TEST_F(ShippedBattleResources, TextsAnimationsAndTheFirstStageScript) {
   LuaFunc::callLuaInitBattle();
   EXPECT_TRUE(log.contains("battle_1: stage 1 ready"));
   LuaFunc::initLua("", true);
+}
+
+// What the world-boss battle reads of them: its placements, texts, the
+// chest animation, the chest's thresholds and the two kinds of world boss.
+TEST_F(ShippedBattleResources, TheWorldBossBattlePlacementsTextsChestAndBosses) {
+  UIConfig ui;
+  ASSERT_TRUE(ui.initWithXml("config/ui.xml"));
+  for (int cls = 1; cls <= 3; ++cls) {
+    for (const char* key : {"bossz_dqsh_bgk", "player_name", "cur_damage_text", "cur_damage",
+                            "bossz_jdt_bg", "bossz_bx_btn", "yyhd_jl_bgk", "next_damage_text",
+                            "next_damage", "mappos", "buffitem", "buffani", "buffpos"}) {
+      engine::Vec2 anchor, offset;
+      EXPECT_TRUE(ui.getUIInfo("bossbattle", cls, key, anchor, offset)) << key << " " << cls;
+    }
+  }
+  CMsgTxt* texts = CMsgTxt::create();
+  ASSERT_NE(texts, nullptr);
+  scene->addChild(texts);
+  for (int id : {0, 10, 11, 52, 62, 63, 93, 94, 95, 96, 97, 221, 222, 223, 252, 821}) {
+    EXPECT_FALSE(CMsgTxt::getMsgTxt(id).empty()) << id;
+  }
+  std::string tip;
+  EXPECT_TRUE(ShareFunction::formatInts(CMsgTxt::getMsgTxt(95), {1}, tip));
+  EXPECT_TRUE(ShareFunction::formatIntsText(CMsgTxt::getMsgTxt(97), {5, 2, 2}, "", tip, 200));
+  CAnimationConfig* animations = CAnimationConfig::create();
+  ASSERT_NE(animations, nullptr);
+  scene->addChild(animations);
+  for (int id : {76, 87}) EXPECT_NE(animations->getAnimationInfo(id), nullptr) << id;
+  BossDamageReward* rewards = BossDamageReward::create();
+  ASSERT_NE(rewards, nullptr);
+  scene->addChild(rewards);
+  const auto& rows = rewards->getDataByType(BossDamageReward::REWARD_DAMAGE);
+  ASSERT_FALSE(rows.empty());
+  for (engine::Dictionary* row : rows) {
+    engine::String* stage = row->valueForKey("Fstage");
+    ASSERT_NE(stage, nullptr);
+    EXPECT_GT(stage->intValue(), 0);
+  }
+  CUnitConfig* units = CUnitConfig::create();
+  ASSERT_NE(units, nullptr);
+  scene->addChild(units);
+  EXPECT_EQ(units->GetUnitType(1000001), 105);
+  EXPECT_EQ(units->GetUnitType(1000002), 108);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "battlescreens/BossBattleLayer.h"
 #include "battlesim/CSkill.h"
 #include "battlesim/SkillBuffItem.h"
+#include "data/CUnitConfig.h"
 #include "data/UIConfig.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Text.h"
@@ -31,6 +32,13 @@ const char* kUi = R"(<UIConfig>
 class SkillBuffTest : public battlekit::BattleTest {
  protected:
   SkillBuffTest() {
+    // The world boss stands as a turret, so the fight goes on while the
+    // icons run.
+    scene->removeChildByTag(0);
+    env.writable().write("config/entity.xml",
+                         "<EntityConfig path=\"5.0\"><Entity id=\"1000001\" type=\"105\">"
+                         "<Tile value=\"0,0\"/></Entity></EntityConfig>");
+    if (CUnitConfig* kinds = CUnitConfig::create()) scene->addChild(kinds);
     env.writable().write("config/ui.xml", kUi);
     ui = std::make_unique<UIConfig>();
     EXPECT_TRUE(ui->init());
@@ -38,8 +46,12 @@ class SkillBuffTest : public battlekit::BattleTest {
   ~SkillBuffTest() override { SkillBuffItem::clearSkillItem(); }
 
   BossBattleLayer* openScreen() {
-    BossBattleLayer* screen = BossBattleLayer::create();
-    scene->addChild(screen, LAYER_TAG_BOSS_BATTLE, LAYER_TAG_BOSS_BATTLE);
+    msg::start_bb_attack_reply reply;
+    reply.set_boss_id(1000001);
+    msg::troop_info* waiting = reply.add_troops();  // a placement left: the fight waits
+    waiting->set_id(1001);
+    waiting->set_num(1);
+    BossBattleLayer* screen = BossBattleLayer::createWithData(reply, 0);
     // The bar from x 100 to 300, its middle at y 500.
     engine::Node* bar = screen->getResLayer()->getChildByName("bossz_jdt_bg");
     bar->setContentSize(engine::Size(200, 20));

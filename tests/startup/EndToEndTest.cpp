@@ -16,13 +16,18 @@
 #include "StartupFixture.h"
 #include "base/CBaseLayer.h"
 #include "base/CBuildingMenu.h"
-#include "battlesim/CTileMap.h"
+#include "battlescreens/BossBattleLayer.h"
+#include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
+#include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
+#include "boss/WorldBossLayer.h"
+#include "data/CMsgTxt.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
+#include "engine/tilemap/TMXTiledMap.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/ListView.h"
@@ -35,6 +40,8 @@
 #include "support/NodeTree.h"
 #include "widgets/CAnimation.h"
 #include "widgets/CTipsLayer.h"
+#include "widgets/LayerTag.h"
+#include "widgets/ShareFunction.h"
 
 namespace startuptest {
 namespace {
@@ -444,6 +451,71 @@ TEST_F(EndToEndTest, ASelectedBuildingShowsItsMenuTheProducerCollectsAndTheWallR
     EXPECT_EQ(map->convertMapToTileCoord(row[i]->getPosition()),
               engine::Vec2(12, 8.f + static_cast<float>(i)))
         << i;
+}
+
+// ---- the world-boss fight ---------------------------------------------------------------
+// From the loaded base: the world boss's list (160), the extra bosses (166),
+// the fight against extra boss 1000002 (161) behind the transition on the
+// boss map, the troops dropped by touch on its bottom rows, the fight at
+// 1/60 s until the boss's remaining HP is used up, the end report (162), the
+// settlement's damage text and the way back to a rebuilt home base.
+TEST_F(EndToEndTest, AWorldBossFightRunsFromTheBossListToTheRebuiltBase) {
+  CGameApp app;
+  ASSERT_NE(reachTheLoadedBase(app, "e2e-boss"), nullptr);
+  WorldBossLayer* world = WorldBossLayer::create();
+  ASSERT_NE(world, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return world->getBossList().size() == 1; })) << server.output();
+  world->selectBoss(1);
+  ASSERT_TRUE(pumpUntil([&] { return world->getBossList().size() == 2; })) << server.output();
+  const int remaining = world->handedHp(world->getBossList()[1]);
+  ASSERT_GT(remaining, 0);
+  world->startBattle();
+  BossBattleLayer* fight = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    fight = dynamic_cast<BossBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE));
+    return fight != nullptr && fight->getWorldBoss() != nullptr;
+  })) << server.output();
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  EXPECT_EQ(fight->getBossHp(), remaining);
+  // Wait out the transition, which takes the touches while it lasts.
+  ASSERT_TRUE(
+      pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr; }));
+
+  CTileMap* map = CTileMap::getTileMap();
+  auto screenOf = [&](const engine::Vec2& tile) {
+    return map->getMapNode()->convertToWorldSpace(map->convertTileToMapCoord(tile));
+  };
+  for (int i = 0; i < 10; ++i) {
+    touch.tap(screenOf(engine::Vec2(static_cast<float>(10 + i), 12)));
+    frames.step();
+  }
+  EXPECT_EQ(fight->getTroopCount(20001), 0);
+  for (int i = 0; i < 60 * 180 && fight->isInBattle(); ++i) frames.step();
+  ASSERT_FALSE(fight->isInBattle());
+  EXPECT_GE(fight->getDamage(), remaining);
+  frames.advance(1.1);
+  ASSERT_TRUE(pumpUntil([&] {
+    return server.output().find("<- 162 msg.end_bb_attack_send") != std::string::npos;
+  })) << server.output();
+  const std::string served = server.output();
+  EXPECT_NE(served.find("damage: " + std::to_string(fight->getDamage())), std::string::npos)
+      << served;
+  WinSettlementLayer* settlement = WinSettlementLayer::getWinSettlementLayer();
+  ASSERT_NE(settlement, nullptr);
+  std::string tip;
+  ShareFunction::formatInts(CMsgTxt::getMsgTxt(95), {fight->getDamage()}, tip);
+  EXPECT_EQ(settlement->getTip(), tip);
+  ASSERT_TRUE(pumpUntil([&] { return settlement->hasReward(); })) << served;
+  settlement->startReturn();
+  ASSERT_TRUE(pumpUntil([] { return CBaseLayer::getBaseLayer() != nullptr; }));
+  EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE), nullptr);
+  ASSERT_TRUE(pumpUntil([&] {
+    const std::string out = server.output();
+    const size_t end = out.find("<- 162 ");
+    // The rebuilt base asks for its buildings again.
+    return end != std::string::npos &&
+           out.find("<- 14 msg.base_info_send", end) != std::string::npos;
+  })) << server.output();
 }
 
 }  // namespace
