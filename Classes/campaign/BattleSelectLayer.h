@@ -1,56 +1,102 @@
 #pragma once
-// The battle-mode menu.
+// The battle-mode menu: five entries (campaign, raid, arena, legion battle,
+// world boss) and a close button over a full-screen background.
 //
-// So far what the player model and the home base need of it: its opening,
-// the lookup in the running scene, the arena red dot, the highlight of an
-// entry and the raid entry (tag 8, on the background): it asks for an
-// opponent (command 40) behind a transition; the home base takes the reply.
-// Main thread only.
+// The entries are invisible touch areas on the background, tagged 7 to 11
+// (EN_BATTLE_TYPE + 6), the close button tag 12. Their icons fly in one
+// every 0.1 s, starting at a random entry (one engine random draw, so a
+// seeded generator gives the same order); the icon of an entry above
+// m_nOpenTag lands with a lock, the one at m_nOpenTag with the unlock
+// animation while m_bShowUnLock is set. The script event of the open menu
+// (1017) follows the fifth icon. The menu swallows every touch, so nothing
+// beneath it is touched while it is open.
+//
+// An engine layer only: the reply to the raid's pick request (40) is the
+// home base's. Added to the running scene by create() (tag and z-order 1017,
+// name "BattleSelectLayer"). Main thread only.
 
 #include "engine/base/Create.h"
+#include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 
+enum EN_BATTLE_TYPE {
+  EN_BATTLE_PVE = 1,
+  EN_BATTLE_PVP = 2,
+  EN_BATTLE_ARENA = 3,
+  EN_BATTLE_LEGION = 4,
+  EN_BATTLE_BOSS = 5,
+};
+
 class BattleSelectLayer : public engine::Layer {
  public:
-  // Adds the menu to the running scene (tag 1017); null without one.
+  static constexpr int kEntries = 5;
+  static constexpr int kFirstEntryTag = 7;
+  static constexpr int kCloseTag = 12;
+
+  // Adds the menu to the running scene; null without one or when init fails.
   static BattleSelectLayer* create();
   // The running scene's child named "BattleSelectLayer", or null.
   static BattleSelectLayer* getBattleSelectLayer();
 
-  // The highest open entry (7 at start; scripts only raise it) and whether
-  // the menu plays the unlock animation on it.
+  // The highest open entry tag (7 at start) and whether the menu plays the
+  // unlock animation on it once. Both outlive the menu.
   static int m_nOpenTag;
   static bool m_bShowUnLock;
 
-  // Names the menu so getBattleSelectLayer() finds it.
+  // Script event 1017 closed, the sheet's frames dropped, the music off
+  // (the base's music 2.0 s later when the base exists), sound 110.
+  ~BattleSelectLayer() override;
   bool init() override;
+
   // Shows the arena red dot exactly when IPublicData::m_haveNewArenaReport is
-  // set; while the dot is not built the value is kept for when it is.
+  // set; before the dot exists the value is kept for its landing.
   void updateRedTips();
-  // Highlights the entry of a battle kind (2 PvP, 3 arena); the entries are
-  // not built yet, so the highlighted kind is only kept.
-  void addSkillTag(int entry) { m_nSkillTag = entry; }
+  // Points the player at the entry of a battle kind (1 to 5): the guide
+  // animation (52) on it, when the entry is open. The kind is kept.
+  void addSkillTag(int type);
   int getSkillTag() const { return m_nSkillTag; }
-  // Guide hook: the screen's child tagged `a`, or its child tagged `b`
-  // (the screen's widgets are not built yet).
+  // Guide hook: the background's child tagged `a`, or that child's child
+  // tagged `b`.
   engine::Node* getUINode(int a, int b);
 
-  // An entry's touch; acts when it ends.
+  // An entry's or the close button's touch; acts when it ends.
   void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-  // The raid: battle type 2 and the pick request (40).
+  // Transition callbacks of the entries.
+  void startPVE();
+  // The raid: battle type 2 and the pick request (40, type 2).
   void startPVP();
   // The shield question's OK: the raid behind a transition.
   void tipStartPvp();
+  void startArena();
+
+  // The 0.1 s fly-in tick and the landing of one icon.
+  void aniShow(float dt);
+  void callbackAniEnd(engine::Node* icon);
+
+  bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+  void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+
   engine::Node* getBackground() const { return m_pBackground; }
+  int getStartIndex() const { return m_nStartIndex; }
+  int getShownCount() const { return m_nShowCount; }
+
+  // Start offset from the landing position and start scale of each icon.
+  static engine::Vec2 startOffset(int index);
+  static float startScale(int index);
+  static const char* iconName(int index);
 
  protected:
   BattleSelectLayer() = default;
 
-  engine::Node* m_pBackground = nullptr;   // parent of the entries
+  engine::Node* m_pBackground = nullptr;   // parent of the entries and icons
+  int m_nStartIndex = 0;                   // the entry whose icon flies first
+  int m_nShowCount = 0;                    // fly-ins started, from m_nStartIndex
   engine::Node* m_pArenaRedTip = nullptr;  // the arena red dot, owned by the tree
-  bool m_bShowArenaRedTip = false;         // what the dot shows, kept for its building
-  int m_nSkillTag = 0;                     // the highlighted entry, 0 for none
+  bool m_bShowArenaRedTip = false;         // the dot's state before it exists
+  engine::Vec2 m_endPos[kEntries];         // where each icon lands
+  int m_nSkillTag = 0;                     // the highlighted kind, 0 for none
+  bool m_bReported = false;                // the sheet is loaded, the layer tagged
 
   friend struct engine::Creator;
 };

@@ -22,26 +22,37 @@ bool CPveInfo::init() {
 
 bool CPveInfo::initWithXml(const std::string& path) {
   MapRowColumns columns;
-  return TableDumpLoader::loadWithRapidXml(path, [this, &columns](DumpRecord& r) {
+  const bool loaded = TableDumpLoader::loadWithRapidXml(path, [this, &columns](DumpRecord& r) {
     m_vRows.push_back(TableDumpLoader::toMapRow(r, columns));
   });
+  indexRows();
+  return loaded;
 }
 
 bool CPveInfo::loadText(const std::string& text, const std::string& fileName) {
   MapRowColumns columns;
-  return TableDumpLoader::parseWithRapidXml(text, fileName, [this, &columns](DumpRecord& r) {
+  const bool loaded = TableDumpLoader::parseWithRapidXml(text, fileName, [this, &columns](DumpRecord& r) {
     m_vRows.push_back(TableDumpLoader::toMapRow(r, columns));
   });
+  indexRows();
+  return loaded;
+}
+
+// The stage map asks for every stage's row several times while it builds:
+// an id index keeps that from scanning the whole table each time.
+void CPveInfo::indexRows() {
+  m_rowOfId.clear();
+  for (size_t i = 0; i < m_vRows.size(); ++i) {
+    const char* fid = ConfigRow::find(m_vRows[i], "Fid");
+    if (fid) m_rowOfId.emplace(ConfigRow::toInt(fid), i);  // the first row of an id wins
+  }
 }
 
 CPveInfo* CPveInfo::getPveInfo() { return ConfigTable::find<CPveInfo>(ConfigTable::TAG_PVE_INFO); }
 
 const MapRow* CPveInfo::getInfo(int id) const {
-  for (const MapRow& row : m_vRows) {
-    const char* fid = ConfigRow::find(row, "Fid");
-    if (fid && ConfigRow::toInt(fid) == id) return &row;
-  }
-  return nullptr;
+  const auto it = m_rowOfId.find(id);
+  return it != m_rowOfId.end() ? &m_vRows[it->second] : nullptr;
 }
 
 int CPveInfo::intOf(int id, const char* column) const {

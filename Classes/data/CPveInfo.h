@@ -9,6 +9,7 @@
 // nothing set. A child of the main scene under tag 5. Main thread only.
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/ConfigRow.h"
@@ -49,5 +50,7 @@ class CPveInfo : public engine::Node {
  private:
   int intOf(int id, const char* column) const;
 
+  void indexRows();
   std::vector<MapRow> m_vRows;
+  std::unordered_map<int, size_t> m_rowOfId;  // Fid -> the first row of it
 };

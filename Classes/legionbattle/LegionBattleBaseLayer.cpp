@@ -16,3 +16,9 @@ LBFirstLayer* LBFirstLayer::create() {
   return ScreenOpener::addToRunningScene(engine::createNode<LBFirstLayer>(), LAYER_TAG_SCREEN_Z,
                                          -1, kFirstName);
 }
+
+LBFirstLayer* LBFirstLayer::createWithType(int type) {
+  LBFirstLayer* layer = create();
+  if (layer != nullptr) layer->m_nType = type;
+  return layer;
+}

@@ -1,8 +1,9 @@
 #pragma once
 // The legion-battle screens' common base and the first screen.
 //
-// So far what the home base uses: LBFirstLayer::create() adds the first
-// screen to the running scene (name "LBFirstLayer"),
+// So far what the home base and the battle-mode menu use:
+// LBFirstLayer::create() and createWithType(type) add the first screen to
+// the running scene (name "LBFirstLayer"),
 // getLegionBattleLayerByType(TYPE_FIRST) finds it, and its updateTime() is
 // the one-second countdown that the base's production tick drives (nothing
 // is drawn yet; the steps are counted). Main thread only.
@@ -22,6 +23,9 @@ class LegionBattleBaseLayer : public engine::Layer {
 class LBFirstLayer : public LegionBattleBaseLayer {
  public:
   static LBFirstLayer* create();
+  // The entry screen of a kind (the battle-mode menu opens kind 0).
+  static LBFirstLayer* createWithType(int type);
+  int getType() const { return m_nType; }
   virtual void updateTime() { ++m_nTimeSteps; }
   int getTimeStepCount() const { return m_nTimeSteps; }
 
@@ -31,4 +35,5 @@ class LBFirstLayer : public LegionBattleBaseLayer {
 
  private:
   int m_nTimeSteps = 0;
+  int m_nType = 0;
 };

@@ -587,7 +587,7 @@ TEST_F(BaseReplies, PurchaseRewardRankAndDraw) {
   const std::vector<Case> cases = {
       {"19 stamina: prompt 89, the flourish on the stamina panel, open screens redrawn",
        [](BaseReplies& t) {
-         WipeOutLayer* stage = WipeOutLayer::create();
+         WipeOutLayer* stage = WipeOutLayer::createWithInfo(1, "Stage 1", 3);
          ASSERT_NE(stage, nullptr);
          msg::stamina_buy_reply r;
          *r.mutable_reply() = Result(0);

@@ -362,7 +362,7 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
        "PVELevelSelectLayer",
        true,
        4,
-       {},
+       {45},
        [](Shortcuts& t, const auto&) {
          EXPECT_NE(t.opened<PVELevelSelectLayer>("PVELevelSelectLayer"), nullptr);
        }},
@@ -404,7 +404,7 @@ TEST_F(Shortcuts, TheRaidUnderAShieldAsksFirstAndTheStageChecksItsStamina) {
 
   // The stage pop-up: too little stamina offers stamina (586), else the
   // attack starts behind a transition.
-  ASSERT_NE(WipeOutLayer::create(), nullptr);
+  ASSERT_NE(WipeOutLayer::createWithInfo(1, "Stage 1", 3), nullptr);
   IPublicData::m_nStamina = 4;
   base->callFuncGoOnBattle("WipeOutLayer", false, 5, 0, nullptr);
   ASSERT_NE(tips(), nullptr);

@@ -18,6 +18,10 @@
 #include "support/SessionTestKit.h"
 #include "widgets/LayerTag.h"
 
+#include <memory>
+
+#include "data/UIConfig.h"
+
 namespace battlescreens {
 namespace {
 
@@ -30,7 +34,11 @@ class ReturnFromBattle : public BattleScreenTest {
     IPublicData::setSessionIdentity(kPlayer, "s");
     EXPECT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
     EXPECT_TRUE(server.waitForConnections(1));
+    // The stage map a campaign return opens needs its star bar's placements.
+    ui = std::make_unique<UIConfig>();
+    EXPECT_TRUE(ui->init());
   }
+  std::unique_ptr<UIConfig> ui;
   ~ReturnFromBattle() override {
     IPublicData::m_nLegion = 0;
   }

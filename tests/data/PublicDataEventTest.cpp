@@ -216,7 +216,8 @@ TEST_F(PublicDataEvents, MenuRemembersTheDotUntilItIsBuilt) {
   IPublicData::m_haveNewArenaReport = false;
   IPublicData::updateRedTipsByType(TIME_ARENA_REPORT);
   EXPECT_FALSE(menu->dot()->isVisible());
-  EXPECT_FALSE(detached->remembered());
+  // What the detached menu's own opening read; the refresh never reached it.
+  EXPECT_TRUE(detached->remembered());
   IPublicData::m_haveNewArenaReport = true;
   IPublicData::updateRedTipsByType(TIME_OFFLINE);
   EXPECT_FALSE(menu->dot()->isVisible());

@@ -231,6 +231,9 @@ TEST_F(ScriptBaseTest, OpenLayerClearsTheScreensButChatBaseAndDialogue) {
   };
   tagged(1012);
   tagged(1027);
+  // The stage map opens with its star bar's placements.
+  placements = std::make_unique<UIConfig>();
+  ASSERT_TRUE(placements->init());
   ASSERT_NE(PVELevelSelectLayer::create(), nullptr);
   ASSERT_NE(GuideLayer::getGuideLayer(), nullptr);
   ASSERT_EQ(run("LuaFunc:openLayer(1020)"), 0);
