@@ -6,11 +6,14 @@ ARGS     ?=
 # permission prompt (first run only), enter the game and confirm the
 # remembered server; close the login notices and the attack notice; tap
 # through the first task's talk (three lines on its text box), confirm the
-# suggested name and press the shop the guide points at.
+# suggested name and press the shop the guide points at; then the next
+# task's skip on the task panel, the activities button and the activity
+# screen's close button.
 RUN_ARGS ?= --seconds 20 --press acceptBtn --press btn_login --press ok_btn \
   --press clost_btn --press AttackLayer \
   --press '\#1027/\#1' --press '\#1027/\#1' --press '\#1027/\#1' \
-  --press commit_btn --press btn_shop
+  --press commit_btn --press btn_shop \
+  --press task_show_btn --press activity_btn --press ActivityLayer/close_btn
 FUZZ_SECONDS ?= 20
 DEVSERVER_PORT ?= 18600
 DEVSERVER_HTTP_PORT ?= 18601

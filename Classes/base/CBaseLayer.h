@@ -40,6 +40,10 @@
 //   CBaseLayerBossReplies.cpp  the boss, general and elite-list replies
 //   CBaseLayerBattle.cpp     the pick reply and leaving the base for a
 //                            battle or a visit
+//   CBaseLayerTaskReplies.cpp  the task change, achievement, activity and
+//                            gift-code replies
+//   CBaseLayerLegionReplies.cpp  the legion, troop support and chat
+//                            replies, the notice bar's pushes
 //
 // Start-up: create() builds the screen, tags it 1000 and adds it to the
 // running scene; its HUD is built hidden and the first request goes out:
@@ -548,8 +552,6 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void removeBuilding(CBuildingUnit* building);
   // A touch or selection that named `oldId` names `newId` from now on.
   void renameBuilding(int oldId, int newId);
-  // A command of the index whose handling comes later: parsed, then dropped.
-  void onNotYetHandled(int cmd, const void* data, int len);
   // The schedule of the production tick (kept to one timer).
   void startTroopTick();
   // Population of one unit of a troop kind at a level; 0, with one log
@@ -593,6 +595,37 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // the whole HUD and the battle menu's entries up to 9.
   void onTaskInfoReply(const void* data, int len);
   // The task panel for `taskui_type`: 0 hidden, 1 shown, 2 the panel's
-  // tutorial over; then kept in IPublicData::m_nTaskUI_Type.
+  // tutorial over; then kept in IPublicData::m_nTaskUI_Type and the task
+  // button's mark redrawn.
   void applyTaskUIType(int type);
+
+  // Task, achievement, activity and gift-code replies
+  // (CBaseLayerTaskReplies.cpp).
+  void onTaskChangePush(const void* data, int len);
+  void onAchievementInfoReply(const void* data, int len);
+  void onAchievementChangePush(const void* data, int len);
+  void onActivityInfoReply(const void* data, int len);
+  void onActivityRewardReply(const void* data, int len);
+  void onActivityChangePush(const void* data, int len);
+  void onGiftCodeReply(const void* data, int len);
+
+  // Legion, troop support and chat replies (CBaseLayerLegionReplies.cpp).
+  void onResetSupportCdReply(const void* data, int len);
+  void onSupportSentBackReply(const void* data, int len);
+  void onSendMsgReply(const void* data, int len);
+  void onChatPush(const void* data, int len);
+  void onManageLegionReply(const void* data, int len);
+  void onFortressInfoReply(const void* data, int len);
+  void onSearchLegionReply(const void* data, int len);
+  void onCreateLegionReply(const void* data, int len);
+  void onSupportSendReply(const void* data, int len);
+  void onLegionRankReply(const void* data, int len);
+  void onLegionNoticeReply(const void* data, int len);
+  void onLegionLogReply(const void* data, int len);
+  void onQuitLegionReply(const void* data, int len);
+  void onDismissLegionReply(const void* data, int len);
+  void onLegionInfoReply(const void* data, int len);
+  // A bugle or notice message on the notice bar (tag 1011), made when there
+  // is none; a bar that is scrolling only queues it.
+  void showOnNoticeBar(const msg::msg_info& message);
 };

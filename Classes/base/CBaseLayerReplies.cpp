@@ -5,9 +5,9 @@
 // CBaseLayerBuildReplies.cpp). Every reply has been offered to the global
 // receiver first, so what it stores in the player model is there already.
 //
-// The switch holds one case per command, each calling one handler; the
-// commands of the index whose handling is not built yet go through
-// onNotYetHandled, which only parses them.
+// The switch holds one case per command of the home base's index, each
+// calling one handler (some in the other CBaseLayer files); every other
+// command is ignored.
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -87,13 +87,6 @@ engine::Node* findByName(engine::Node* root, const std::string& name) {
   return nullptr;
 }
 
-// Parses a body whose handling comes with a later part of the home base.
-template <class Reply>
-void parseOnly(int cmd, const void* data, int len) {
-  Reply reply;
-  parsed(cmd, reply, data, len);
-}
-
 }  // namespace
 
 void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
@@ -149,34 +142,30 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 244: onSetMapReply(data, len); break;
     case 263: onActivityNoticeReply(data, len); break;
     case 280: onEliteListReply(data, len); break;
-    default: onNotYetHandled(cmd, data, len); break;
-  }
-}
-
-void CBaseLayer::onNotYetHandled(int cmd, const void* data, int len) {
-  switch (cmd) {
-    case 38: parseOnly<msg::reset_support_cd_reply>(cmd, data, len); break;
-    case 39: parseOnly<msg::del_support_army_reply>(cmd, data, len); break;
-    case 51: parseOnly<msg::send_msg_reply>(cmd, data, len); break;
-    case 52: parseOnly<msg::push_msg_send>(cmd, data, len); break;
-    case 61: parseOnly<msg::push_task_change_send>(cmd, data, len); break;
-    case 64: parseOnly<msg::get_achievement_info_reply>(cmd, data, len); break;
-    case 65: parseOnly<msg::push_achievement_change_send>(cmd, data, len); break;
-    case 69: parseOnly<msg::manage_legion_reply>(cmd, data, len); break;
-    case 70: parseOnly<msg::get_fortress_info_reply>(cmd, data, len); break;
-    case 71: parseOnly<msg::search_legion_reply>(cmd, data, len); break;
-    case 72: parseOnly<msg::create_legion_reply>(cmd, data, len); break;
-    case 73: parseOnly<msg::send_support_send_reply>(cmd, data, len); break;
-    case 74: parseOnly<msg::change_legion_rank_reply>(cmd, data, len); break;
-    case 75: parseOnly<msg::send_legion_notice_reply>(cmd, data, len); break;
-    case 76: parseOnly<msg::get_legion_log_reply>(cmd, data, len); break;
-    case 77: parseOnly<msg::quit_legion_reply>(cmd, data, len); break;
-    case 78: parseOnly<msg::dismiss_legion_reply>(cmd, data, len); break;
-    case 79: parseOnly<msg::get_legion_info_reply>(cmd, data, len); break;
-    case 260: parseOnly<msg::get_activity_infos_reply>(cmd, data, len); break;
-    case 261: parseOnly<msg::get_activity_reward_reply>(cmd, data, len); break;
-    case 262: parseOnly<msg::push_activity_change_send>(cmd, data, len); break;
-    case 270: parseOnly<msg::get_exchange_cdkey_reply>(cmd, data, len); break;
+    // Tasks, achievements, activities and gift codes (CBaseLayerTaskReplies.cpp).
+    case 61: onTaskChangePush(data, len); break;
+    case 64: onAchievementInfoReply(data, len); break;
+    case 65: onAchievementChangePush(data, len); break;
+    case 260: onActivityInfoReply(data, len); break;
+    case 261: onActivityRewardReply(data, len); break;
+    case 262: onActivityChangePush(data, len); break;
+    case 270: onGiftCodeReply(data, len); break;
+    // Legion, troop support and chat (CBaseLayerLegionReplies.cpp).
+    case 38: onResetSupportCdReply(data, len); break;
+    case 39: onSupportSentBackReply(data, len); break;
+    case 51: onSendMsgReply(data, len); break;
+    case 52: onChatPush(data, len); break;
+    case 69: onManageLegionReply(data, len); break;
+    case 70: onFortressInfoReply(data, len); break;
+    case 71: onSearchLegionReply(data, len); break;
+    case 72: onCreateLegionReply(data, len); break;
+    case 73: onSupportSendReply(data, len); break;
+    case 74: onLegionRankReply(data, len); break;
+    case 75: onLegionNoticeReply(data, len); break;
+    case 76: onLegionLogReply(data, len); break;
+    case 77: onQuitLegionReply(data, len); break;
+    case 78: onDismissLegionReply(data, len); break;
+    case 79: onLegionInfoReply(data, len); break;
     default: break;  // not a home base command (the heartbeat 16, 23, ...)
   }
 }
@@ -618,6 +607,9 @@ void CBaseLayer::onAchievementRewardReply(const void* data, int len) {
   msg::get_achievement_reward_reply reply;
   if (!parsed(66, reply, data, len)) return;
   if (failed(reply.reply())) return;
+  IPublicData::setResource(reply.resource(), false);
+  initUserInfo();
+  playCentreFlourish();  // without a sound
   CCommonHandleMsg::getInstance()->sendGetAchievementInfo();
 }
 

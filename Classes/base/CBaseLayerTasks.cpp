@@ -29,6 +29,7 @@ void CBaseLayer::applyTaskUIType(int type) {
     if (type == 2) setNewbieGuide(false);
   }
   IPublicData::m_nTaskUI_Type = type;
+  showTaskCompletedAction();
 }
 
 // The global receiver has already stored the lists of this reply

@@ -8,4 +8,11 @@ class LegionInfoLayer : public BaseInfoLayer {
  public:
   static LegionInfoLayer* createWithType(int entityId, int view);
   static LegionInfoLayer* getLegionInfoLayer();
+  // Redraws the support troops from IPublicData::m_fortress_info; counted,
+  // as the list is not drawn yet.
+  virtual void refreshUI() { ++m_nRefreshes; }
+  int getRefreshCount() const { return m_nRefreshes; }
+
+ private:
+  int m_nRefreshes = 0;
 };

@@ -1,13 +1,6 @@
 #include "legion/LegionSearchLayer.h"
 
-#include "widgets/LayerTag.h"
-#include "widgets/ScreenOpener.h"
-
-LegionSearchLayer* LegionSearchLayer::createWithType(int type) {
-  auto* layer = engine::createWith<LegionSearchLayer>([&](LegionSearchLayer* l) {
-    l->m_nType = type;
-    return l->init();
-  });
-  return ScreenOpener::addToRunningScene(layer, LAYER_TAG_LEGION_Z, LAYER_TAG_LEGION_Z,
-                                         "legionsearch");
+LegionSearchLayer* LegionSearchLayer::createWithType(LEGION_TYPE type) {
+  return engine::createWith<LegionSearchLayer>(
+      [type](LegionSearchLayer* layer) { return layer->initWithType(type); });
 }

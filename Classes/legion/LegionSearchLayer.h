@@ -1,20 +1,27 @@
 #pragma once
 // The legion list and search, for a player without a legion; so far the
-// least of it: it places itself in the running scene under its name and
-// keeps the legion screen type it was opened with. Main thread only.
-#include "engine/base/Create.h"
-#include "engine/scene/Layer.h"
+// least of it: the legion frame of the search kind ("legionsearch"), which
+// counts what the home base tells it. Main thread only.
+#include "legion/LegionBaseLayer.h"
 
-class LegionSearchLayer : public engine::Layer {
+class LegionSearchLayer : public LegionBaseLayer {
  public:
-  static constexpr int TYPE_LEGIONSEARCH = 2;
-  static LegionSearchLayer* createWithType(int type);
-  int getType() const { return m_nType; }
+  // The screen, already in the running scene; null when it cannot
+  // initialise.
+  static LegionSearchLayer* createWithType(LEGION_TYPE type);
+
+  void refreshUI() override { ++m_nRefreshes; }
+  // The player's join application went out.
+  virtual void hadApply() { m_bApplied = true; }
+
+  int getRefreshCount() const { return m_nRefreshes; }
+  bool isApplied() const { return m_bApplied; }
 
  protected:
   friend struct engine::Creator;
   LegionSearchLayer() = default;
 
  private:
-  int m_nType = 0;
+  int m_nRefreshes = 0;
+  bool m_bApplied = false;
 };

@@ -15,6 +15,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "widgets/CAnimation.h"
 #include "widgets/ResourceType.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 
 TaskRewardLayer* TaskRewardLayer::create() {
@@ -42,7 +43,11 @@ bool TaskRewardLayer::init() {
   return true;
 }
 
-void TaskRewardLayer::setReward(int animationId, const msg::resource_info& reward, int preLv) {
+void TaskRewardLayer::setReward(
+    int animationId, const msg::resource_info& reward, int preLv,
+    const google::protobuf::RepeatedPtrField<msg::general_spirit>* spirits,
+    const google::protobuf::RepeatedPtrField<msg::general_skill>* skills,
+    const google::protobuf::RepeatedPtrField<msg::general_book>* books) {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   m_fItemScale = DEFAULT_RESOLUTION.height > 0 ? visible.height / DEFAULT_RESOLUTION.height : 1.0f;
   if (CAnimation* animation = CAnimation::createAnimation(
@@ -72,7 +77,17 @@ void TaskRewardLayer::setReward(int animationId, const msg::resource_info& rewar
   for (const auto& kind : kinds)
     if (kind.amount > 0) m_vecResItem.push_back(createRes(kind.type, kind.amount));
   for (const msg::acc_card& card : reward.cards())
-    m_vecResItem.push_back(createRes(RES_CARD_BASE + card.type(), card.num()));
+    m_vecResItem.push_back(createRes(saturate::add(RES_CARD_BASE, card.type()), card.num()));
+  if (spirits != nullptr)
+    for (const msg::general_spirit& spirit : *spirits)
+      m_vecResItem.push_back(
+          createRes(saturate::add(RES_SPIRIT_BASE, spirit.type()), spirit.num()));
+  if (skills != nullptr)
+    for (const msg::general_skill& skill : *skills)
+      m_vecResItem.push_back(createRes(saturate::add(RES_SKILL_BASE, skill.id()), skill.num()));
+  if (books != nullptr)
+    for (const msg::general_book& book : *books)
+      m_vecResItem.push_back(createRes(saturate::add(RES_EXP_BOOK_BASE, book.type()), book.num()));
   m_nPreLv = preLv;
 }
 

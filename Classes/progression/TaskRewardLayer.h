@@ -2,7 +2,8 @@
 // The reward pop-up: an animation above the centre of the screen and, below
 // it, one line per kind of resource gained (icon and "X %d"), in a fixed
 // order: diamonds, gold, steel, army points, skill points, the five boss
-// point kinds, freeze and mind points, then each card. Oil, experience, rank
+// point kinds, freeze and mind points, then each card, spirit, skill book
+// and experience book. Oil, experience, rank
 // points and stamina are not listed.
 //
 // A child of the running scene at z-order 1044 named "TaskRewardLayer";
@@ -30,8 +31,13 @@ class TaskRewardLayer : public engine::Layer {
   bool init() override;
 
   // Fills the pop-up once, right after create: animation `animationId`, the
-  // lines of `reward`, and the level before the reward (0: no level check).
-  void setReward(int animationId, const msg::resource_info& reward, int preLv);
+  // lines of `reward`, then one line per general spirit, skill book and
+  // experience book given (each list may be null), and the level before the
+  // reward (0: no level check).
+  void setReward(int animationId, const msg::resource_info& reward, int preLv,
+                 const google::protobuf::RepeatedPtrField<msg::general_spirit>* spirits = nullptr,
+                 const google::protobuf::RepeatedPtrField<msg::general_skill>* skills = nullptr,
+                 const google::protobuf::RepeatedPtrField<msg::general_book>* books = nullptr);
   // One line for `count` of resource `type`, hung below the lines so far.
   engine::Sprite* createRes(int type, int count);
   // Removes the pop-up and announces a level gained with the reward.

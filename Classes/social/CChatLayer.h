@@ -32,6 +32,11 @@ class CChatLayer : public engine::Layer {
   virtual void insertMail(const msg::mail_info&) {}
   virtual void showOffLineBattleReport() {}
   virtual void insertBattleRecord(const msg::battle_report_info&) {}
+  // The player joined a legion: the legion chat list is built anew.
+  virtual void agreeLegionInvite() {}
+  // The answered join application or invitation leaves its list.
+  virtual void removeLegionChatItem(int msgId) { (void)msgId; }
+  virtual void removeLegionInviteItem(int msgId) { (void)msgId; }
   // The attachment of mail `mailId` was taken: the mail leaves the model.
   virtual void getMailItemReply(int mailId);
   // Empties the panel's message lists (a new login refills them); counted,

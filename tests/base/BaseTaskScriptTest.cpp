@@ -167,6 +167,13 @@ TEST_F(BaseTaskScript, TheTaskPanelFollowsTheTaskuiType) {
   EXPECT_FALSE(panel->isVisible());
   EXPECT_TRUE(CBaseLayer::m_bIsNewPlayerIsOver);
   EXPECT_EQ(IPublicData::m_nTaskUI_Type, 2);
+  // Any other value is only kept.
+  panel->setVisible(true);
+  CBaseLayer::m_bIsNewPlayerIsOver = false;
+  deliver(list(2, 3));
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_FALSE(CBaseLayer::m_bIsNewPlayerIsOver);
+  EXPECT_EQ(IPublicData::m_nTaskUI_Type, 3);
 }
 
 }  // namespace

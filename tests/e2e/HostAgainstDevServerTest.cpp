@@ -114,9 +114,13 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
   testsupport::DevServerProcess server;
   ASSERT_TRUE(server.running()) << server.output();
   testsupport::TempDir data("e2e-task");
-  const std::vector<std::string> presses = {
+  std::vector<std::string> presses = {
       "acceptBtn",  "btn_login", "ok_btn",   "clost_btn", "AttackLayer", "#1027/#1",
       "#1027/#1",   "#1027/#1",  "commit_btn", "btn_shop"};
+  // The next task's skip, the activities and the way out of them.
+  const std::vector<std::string> activityPresses = {"task_show_btn", "activity_btn",
+                                                    "ActivityLayer/close_btn"};
+  presses.insert(presses.end(), activityPresses.begin(), activityPresses.end());
   std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
                                    "--http-port", std::to_string(server.httpPort()),
                                    "--seconds", "30"};
@@ -161,6 +165,20 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
   EXPECT_NE(out.find("---- player: uid 10001 \"Falcon\""), std::string::npos) << out;
   EXPECT_NE(out.find("CNodeButton name=\"dwzs_tb_20001.png\""), std::string::npos) << out;
   EXPECT_NE(out.find("ShopUILayer name=\"ShopUILayer\""), std::string::npos) << out;
+
+  // The activities: the button's press asked for the list, whose reply
+  // opened the screen, closed again by its button.
+  EXPECT_NE(served.find("<- 260 msg.get_activity_infos_send"), std::string::npos) << served;
+  EXPECT_GE(linesWith(served, {"<- 260 msg.get_activity_infos_send"}).size(), 2u) << served;
+  EXPECT_EQ(linesWith(out, {"before CActivityLayer::init"}).size(), 1u) << out;
+  EXPECT_EQ(linesWith(out, {"after CActivityLayer::init"}).size(), 1u) << out;
+  EXPECT_EQ(out.find("name=\"ActivityLayer\""), std::string::npos) << out;
+  // The notice pushed after the login came up on the notice bar.
+  bool noticePushed = false;
+  for (const std::string& line : linesWith(served, {"-> 52 msg.push_msg_send"}))
+    noticePushed = noticePushed || line.find("type: 4") != std::string::npos;
+  EXPECT_TRUE(noticePushed) << served;
+  EXPECT_EQ(linesWith(out, {"after CSystemNoticeLayer::init"}).size(), 1u) << out;
 }
 
 }  // namespace

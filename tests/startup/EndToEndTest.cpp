@@ -193,8 +193,10 @@ TEST_F(EndToEndTest, AfterLoadingTheLoginNoticesAndTheListsKeptWhileAwayArrive) 
   // The lists kept while away: chat (a public line, a system notice and a
   // live public line), battle
   // reports (a defence newer than any offline time), arena reports, mail.
+  // The system notice pushed with the login notices joins the kept one.
+  EXPECT_TRUE(pumpUntil([] { return IPublicData::m_world_msg_notice_list.size() >= 2; }));
   EXPECT_EQ(IPublicData::m_world_msg_common_list.size(), 2u);
-  EXPECT_EQ(IPublicData::m_world_msg_notice_list.size(), 1u);
+  EXPECT_EQ(IPublicData::m_world_msg_notice_list.size(), 2u);
   EXPECT_EQ(IPublicData::m_defend_report_list.size(), 1u);
   EXPECT_EQ(IPublicData::m_attacek_report_list.size(), 1u);
   EXPECT_TRUE(IPublicData::b_BeAttacked);
@@ -364,7 +366,10 @@ TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsRea
   touch.tapNode(ok);
   ASSERT_TRUE(pumpUntil([&] { return server.output().find("<- 36 ") != std::string::npos; }))
       << server.output();
-  EXPECT_NE(server.output().find("-> 36 msg.buy_worker_reply"), std::string::npos);
+  // The server logs its answer after the request, a moment later.
+  EXPECT_TRUE(pumpUntil(
+      [&] { return server.output().find("-> 36 msg.buy_worker_reply") != std::string::npos; }))
+      << server.output();
 
   // The stamina button's dialog buys stamina on OK, once the worker's reply
   // has been taken in (until then the wait overlay swallows the tap).
