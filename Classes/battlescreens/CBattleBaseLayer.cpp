@@ -220,23 +220,11 @@ void CBattleBaseLayer::initData(bool scripted) {
   m_vecGeneralIcons.clear();
 
   GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
-  CGeneralSkillData* skillTable = CGeneralSkillData::getGeneralSkilData();
   auto addGenerals = [&](const google::protobuf::RepeatedPtrField<msg::general_info>& generals,
                          int camp, int* totals, bool attacker) {
+    registerGenerals(generals, camp, totals);
     int index = 0;
     for (const msg::general_info& g : generals) {
-      int atk = g.atk(), def = g.def(), speed = g.speed();
-      for (const msg::general_skill_info& s : g.skills()) {
-        if (skillTable != nullptr) {
-          if (s.id() == 12) atk = skillTable->addPercent(s.id(), s.level(), atk);
-          if (s.id() == 15) def = skillTable->addPercent(s.id(), s.level(), def);
-          if (s.id() == 11) speed = skillTable->addPercent(s.id(), s.level(), speed);
-        }
-        if (skills != nullptr) skills->addSkill(s, camp, g.gid());
-      }
-      totals[0] = saturate::add(totals[0], atk);
-      totals[1] = saturate::add(totals[1], def);
-      totals[2] = saturate::add(totals[2], speed);
       if (m_pGeneralBar != nullptr) {
         const engine::Size bar = m_pGeneralBar->getContentSize();
         const float dx = 100.0f + 150.0f * static_cast<float>(index);
@@ -246,7 +234,6 @@ void CBattleBaseLayer::initData(bool scripted) {
       }
       ++index;
     }
-    if (skills != nullptr) skills->checkOneTimeSkill(camp);
   };
   addGenerals(record.attack_general(), IPublicData::m_nUID, m_nAtkTotals, true);
   addGenerals(record.def_general(), defenderCamp(), m_nDefTotals, false);
@@ -361,6 +348,27 @@ void CBattleBaseLayer::initData(bool scripted) {
     }
   }
   scheduleUpdate();
+}
+
+void CBattleBaseLayer::registerGenerals(
+    const google::protobuf::RepeatedPtrField<msg::general_info>& generals, int camp, int* totals) {
+  GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
+  CGeneralSkillData* skillTable = CGeneralSkillData::getGeneralSkilData();
+  for (const msg::general_info& g : generals) {
+    int atk = g.atk(), def = g.def(), speed = g.speed();
+    for (const msg::general_skill_info& s : g.skills()) {
+      if (skillTable != nullptr) {
+        if (s.id() == 12) atk = skillTable->addPercent(s.id(), s.level(), atk);
+        if (s.id() == 15) def = skillTable->addPercent(s.id(), s.level(), def);
+        if (s.id() == 11) speed = skillTable->addPercent(s.id(), s.level(), speed);
+      }
+      if (skills != nullptr) skills->addSkill(s, camp, g.gid());
+    }
+    totals[0] = saturate::add(totals[0], atk);
+    totals[1] = saturate::add(totals[1], def);
+    totals[2] = saturate::add(totals[2], speed);
+  }
+  if (skills != nullptr) skills->checkOneTimeSkill(camp);
 }
 
 bool CBattleBaseLayer::nothingLeftToSend(const msg::battle_start_info& record, int playerUid) {
@@ -579,20 +587,7 @@ void CBattleBaseLayer::DrawStar() {
   rated.reserve(m_vecTargets.size());
   for (CEntity* e : m_vecTargets) rated.push_back({e->getNameID(), e->getLv(), e->isDead()});
   const BattleRating::Result r = BattleRating::rate(rated, m_nLevelTotal);
-  const int shown = saturate::truncToInt(r.percent);
-  if (m_pPercentLabel != nullptr) {
-    const std::string text = ShareFunction::formatInt("%d", shown);
-    if (m_pPercentLabel->getString() != text) m_pPercentLabel->setString(text);
-    if (engine::Node* parent = m_pPercentLabel->getParent()) {
-      if (engine::Node* sign = parent->getChildByTag(kPercentSignTag)) {
-        const engine::Size size = m_pPercentLabel->getContentSize();
-        const float right =
-            m_pPercentLabel->getPositionX() +
-            size.width * m_pPercentLabel->getScaleX() * (1 - m_pPercentLabel->getAnchorPoint().x);
-        sign->setPositionX(right);
-      }
-    }
-  }
+  showPercent(m_pPercentLabel, saturate::truncToInt(r.percent));
   m_fPercent = r.percent;
   m_nStars = r.stars;
   if (m_nStars > m_nStarsShown) {

@@ -320,6 +320,40 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // boss of the player waiting, no attacker support.
   static bool nothingLeftToSend(const msg::battle_start_info& record, int playerUid);
 
+  // ---- parts the replay screens build with the attack screen's code -----------
+  // A resource picture at `point` on `parent` (z 1000) with its empty value
+  // label, which is returned.
+  static engine::ui::Text* makeRes(engine::Node* parent, const std::string& picture, float scale,
+                                   const engine::Vec2& point);
+  // A player's plate (key "zjm_yhxx_tb_1" from the top right for the
+  // attacker, "zjm_yhxx_tb_2" from the top left): rank icon, nickname,
+  // level and legion, on `parent` at z 1000.
+  static CNodeButton* makePlate(engine::Node* parent, const std::string& key, bool player,
+                                const std::string& name, int lv, int rank,
+                                const std::string& legion);
+  // A button with a caption (text `textId`) and an optional price; no listener.
+  static CNodeButton* makeBtn(const std::string& picture, int textId, const engine::Vec2& anchor,
+                              const engine::Vec2& point, int cost, const std::string& costPicture);
+  // A bottom panel of the general bar (stretched "zd_dw_fzk", 194 high) at
+  // (x, 0) with the anchor of its "battle" key.
+  static engine::Node* makeBarPanel(engine::Node* bar, float width, int tag, const std::string& key,
+                                    float x);
+  // The destruction text (68) with its number and percent sign and the
+  // three empty star slots, on the boss panel.
+  static void makeDestructionPanel(engine::Node* bossPanel, engine::ui::Text*& text,
+                                   engine::Label*& number, std::vector<engine::Sprite*>& slots);
+  // Shows a percentage in the number, the percent sign kept at its right.
+  static void showPercent(engine::Label* number, int percent);
+  // Lights the first `stars` slots.
+  static void lightStars(const std::vector<engine::Sprite*>& slots, int stars);
+  // The generals of one side: their skills registered for `camp` (then the
+  // once-per-battle ones checked) and their attack, defence and speed added
+  // into totals[0..2].
+  static void registerGenerals(const google::protobuf::RepeatedPtrField<msg::general_info>& generals,
+                               int camp, int* totals);
+  // The generals' extra attack, defence and speed on an entity.
+  static void applyGeneralTotals(CEntity* e, const int* totals, float factor = 1.0f);
+
  protected:
   CBattleBaseLayer();
 

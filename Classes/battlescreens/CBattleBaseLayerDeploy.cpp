@@ -62,12 +62,17 @@ void setUserInt(engine::Node* node, int value) {
 }
 
 void applyTotals(CEntity* e, const int* totals, float factor = 1.0f) {
+  CBattleBaseLayer::applyGeneralTotals(e, totals, factor);
+}
+
+}  // namespace
+
+void CBattleBaseLayer::applyGeneralTotals(CEntity* e, const int* totals, float factor) {
+  if (e == nullptr || totals == nullptr) return;
   e->setExtAtk(saturate::truncToInt(static_cast<double>(totals[0]) * factor));
   e->setExtDef(saturate::truncToInt(static_cast<double>(totals[1]) * factor));
   e->setExtSpd(saturate::truncToInt(static_cast<double>(totals[2]) * factor));
 }
-
-}  // namespace
 
 // ---- bars ------------------------------------------------------------------------
 

@@ -86,14 +86,14 @@ bool CBattleBaseLayer::placement(const std::string& key, engine::Vec2& anchor,
   return ui != nullptr && ui->getUIInfo("battle", RESOLUTION, key, anchor, offset);
 }
 
-engine::ui::Text* CBattleBaseLayer::createRes(const std::string& picture, float scale,
-                                              const engine::Vec2& point) {
+engine::ui::Text* CBattleBaseLayer::makeRes(engine::Node* parent, const std::string& picture,
+                                            float scale, const engine::Vec2& point) {
   engine::Sprite* icon = frame(picture);
   icon->setName(picture);
   icon->setAnchorPoint(engine::Vec2(0, 0.5f));
   icon->setPosition(point);
   icon->setScale(scale);
-  addChild(icon, 1000);
+  if (parent != nullptr) parent->addChild(icon, 1000);
   engine::ui::Text* label = text("", 30);
   label->setAnchorPoint(engine::Vec2(0, 0.5f));
   const engine::Size size = icon->getContentSize();
@@ -102,9 +102,14 @@ engine::ui::Text* CBattleBaseLayer::createRes(const std::string& picture, float 
   return label;
 }
 
-CNodeButton* CBattleBaseLayer::createBtn(const std::string& picture, int textId,
-                                         const engine::Vec2& anchor, const engine::Vec2& point,
-                                         int cost, const std::string& costPicture) {
+engine::ui::Text* CBattleBaseLayer::createRes(const std::string& picture, float scale,
+                                              const engine::Vec2& point) {
+  return makeRes(this, picture, scale, point);
+}
+
+CNodeButton* CBattleBaseLayer::makeBtn(const std::string& picture, int textId,
+                                       const engine::Vec2& anchor, const engine::Vec2& point,
+                                       int cost, const std::string& costPicture) {
   engine::Sprite* normal = frame(picture);
   const engine::Size size = normal->getContentSize();
   engine::ui::Text* caption = text(CMsgTxt::getMsgTxt(textId), 36);
@@ -127,11 +132,37 @@ CNodeButton* CBattleBaseLayer::createBtn(const std::string& picture, int textId,
   if (button == nullptr) return nullptr;
   button->setAnchorPoint(anchor);
   button->setPosition(point);
+  return button;
+}
+
+CNodeButton* CBattleBaseLayer::createBtn(const std::string& picture, int textId,
+                                         const engine::Vec2& anchor, const engine::Vec2& point,
+                                         int cost, const std::string& costPicture) {
+  CNodeButton* button = makeBtn(picture, textId, anchor, point, cost, costPicture);
+  if (button == nullptr) return nullptr;
   button->addTouchEventListener(
       [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         selectEvent(sender, type);
       });
   return button;
+}
+
+engine::Node* CBattleBaseLayer::makeBarPanel(engine::Node* bar, float width, int tag,
+                                             const std::string& key, float x) {
+  engine::Node* panel = ShareFunction::getSprite9Pic(
+      "zd_dw_fzk", engine::Size(width * uiScale(), 194 * uiScale()), 1);
+  if (panel == nullptr) {
+    panel = engine::Node::create();
+    panel->setContentSize(engine::Size(width * uiScale(), 194 * uiScale()));
+  }
+  panel->setTag(tag);
+  engine::Vec2 anchor = engine::Vec2::ZERO, offset;
+  UIConfig* ui = UIConfig::getUIConfig();
+  if (ui != nullptr) ui->getUIInfo("battle", RESOLUTION, key, anchor, offset);
+  panel->setAnchorPoint(anchor);
+  panel->setPosition(engine::Vec2(x, 0));
+  if (bar != nullptr) bar->addChild(panel, 10);
+  return panel;
 }
 
 void CBattleBaseLayer::initHud() {
@@ -219,19 +250,7 @@ void CBattleBaseLayer::initHud() {
   addChild(m_pGeneralBar, 1000);
 
   auto makePanel = [&](float width, int tag, const char* key, float x) -> engine::Node* {
-    engine::Node* panel = ShareFunction::getSprite9Pic(
-        "zd_dw_fzk", engine::Size(width * uiScale(), 194 * uiScale()), 1);
-    if (panel == nullptr) {
-      panel = engine::Node::create();
-      panel->setContentSize(engine::Size(width * uiScale(), 194 * uiScale()));
-    }
-    panel->setTag(tag);
-    anchor = engine::Vec2::ZERO;
-    placement(key, anchor, offset);
-    panel->setAnchorPoint(anchor);
-    panel->setPosition(engine::Vec2(x, 0));
-    m_pGeneralBar->addChild(panel, 10);
-    return panel;
+    return makeBarPanel(m_pGeneralBar, width, tag, key, x);
   };
   m_pTroopPanel = makePanel(920, kTroopPanelTag, "zd_dw_fzk_left", 0);
   m_pTroopView = engine::ui::ScrollView::create();
@@ -297,38 +316,44 @@ void CBattleBaseLayer::initHud() {
   }
 }
 
-void CBattleBaseLayer::initPlates(bool scripted) {
+CNodeButton* CBattleBaseLayer::makePlate(engine::Node* parent, const std::string& key, bool player,
+                                         const std::string& name, int lv, int rank,
+                                         const std::string& legion) {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  const float s = hudScale();
+  engine::Sprite* pic = frame("zjm_yhxx_tb.png");
+  CNodeButton* button = CNodeButton::create(pic, nullptr, nullptr);
+  if (button == nullptr) return nullptr;
+  button->setName(player ? "btn_exp" : "btn_exp_def");
+  button->setScale(hudScale());
+  engine::Vec2 anchor(0, 1), offset;
+  UIConfig* ui = UIConfig::getUIConfig();
+  if (ui != nullptr) ui->getUIInfo("battle", RESOLUTION, key, anchor, offset);
+  button->setAnchorPoint(anchor);
+  button->setPosition(player ? engine::Vec2(visible.width + offset.x, visible.height + offset.y)
+                             : engine::Vec2(offset.x, visible.height + offset.y));
+  if (parent != nullptr) parent->addChild(button, 1000);
+  const int rankType = CMilitaryRankXml::getMilitaryType(rank);
+  engine::Sprite* rankIcon = frame(ShareFunction::formatInt("jx_dj_xtb_%d.png", rankType));
+  rankIcon->setName("rank");
+  button->addChild(rankIcon);
+  engine::ui::Text* nick = text(name, player ? 30 : 28);
+  nick->setName("nickname");
+  button->addChild(nick);
+  engine::ui::Text* level = text(ShareFunction::formatInt("%d", lv), 55);
+  level->setName("lv");
+  level->setPosition(player ? engine::Vec2(80, 80) : engine::Vec2(72, 80));
+  button->addChild(level);
+  engine::ui::Text* legionName = text(legion, 30);
+  legionName->setName("legion");
+  button->addChild(legionName);
+  return button;
+}
+
+void CBattleBaseLayer::initPlates(bool scripted) {
   auto plate = [&](engine::Node*& slot, const char* key, bool player, const std::string& name,
                    int lv, int rank, const std::string& legion) {
     if (slot != nullptr) slot->removeFromParent();
-    engine::Sprite* pic = frame("zjm_yhxx_tb.png");
-    CNodeButton* button = CNodeButton::create(pic, nullptr, nullptr);
-    if (button == nullptr) return;
-    button->setName(player ? "btn_exp" : "btn_exp_def");
-    button->setScale(s);
-    engine::Vec2 anchor(0, 1), offset;
-    placement(key, anchor, offset);
-    button->setAnchorPoint(anchor);
-    button->setPosition(player ? engine::Vec2(visible.width + offset.x, visible.height + offset.y)
-                               : engine::Vec2(offset.x, visible.height + offset.y));
-    addChild(button, 1000);
-    slot = button;
-    const int rankType = CMilitaryRankXml::getMilitaryType(rank);
-    engine::Sprite* rankIcon = frame(ShareFunction::formatInt("jx_dj_xtb_%d.png", rankType));
-    rankIcon->setName("rank");
-    button->addChild(rankIcon);
-    engine::ui::Text* nick = text(name, player ? 30 : 28);
-    nick->setName("nickname");
-    button->addChild(nick);
-    engine::ui::Text* level = text(ShareFunction::formatInt("%d", lv), 55);
-    level->setName("lv");
-    level->setPosition(player ? engine::Vec2(80, 80) : engine::Vec2(72, 80));
-    button->addChild(level);
-    engine::ui::Text* legionName = text(legion, 30);
-    legionName->setName("legion");
-    button->addChild(legionName);
+    slot = makePlate(this, key, player, name, lv, rank, legion);
   };
   const msg::battle_user& def = IPublicData::m_battle_info.def_user();
   if (!scripted) {
@@ -372,47 +397,74 @@ void CBattleBaseLayer::createHitButton() {
   m_pHitButton = button;
 }
 
-void CBattleBaseLayer::buildDestructionPanel() {
-  if (m_pBossPanel == nullptr || m_pPercentText != nullptr) return;
+void CBattleBaseLayer::makeDestructionPanel(engine::Node* bossPanel, engine::ui::Text*& caption,
+                                            engine::Label*& number,
+                                            std::vector<engine::Sprite*>& slots) {
+  if (bossPanel == nullptr) return;
+  UIConfig* ui = UIConfig::getUIConfig();
+  auto place = [ui](const char* key, engine::Vec2& anchor, engine::Vec2& offset) {
+    if (ui != nullptr) ui->getUIInfo("battle", RESOLUTION, key, anchor, offset);
+  };
   engine::Vec2 anchor(0.5f, 0.5f), offset;
-  placement("battle_tip_68", anchor, offset);
-  m_pPercentText = text(CMsgTxt::getMsgTxt(kDestructionText), 45);
-  m_pPercentText->setName("battle_tip_68");
-  m_pPercentText->setPosition(offset);
-  m_pBossPanel->addChild(m_pPercentText, 100);
+  place("battle_tip_68", anchor, offset);
+  caption = text(CMsgTxt::getMsgTxt(kDestructionText), 45);
+  caption->setName("battle_tip_68");
+  caption->setPosition(offset);
+  bossPanel->addChild(caption, 100);
   engine::Label* label = ShareFunction::getPicNum("0", true);
   if (label == nullptr) label = engine::Label::createWithSystemFont("0", kFont, 45 * uiScale());
   engine::Vec2 at;
-  placement("battle_percent", anchor, at);
+  place("battle_percent", anchor, at);
   label->setName("battle_percent");
   label->setPosition(at);
-  m_pPercentText->addChild(label, 1000);
-  m_pPercentLabel = label;
+  caption->addChild(label, 1000);
+  number = label;
   engine::Sprite* sign = frame("zd_bfh.png");
   sign->setTag(kPercentSignTag);
   sign->setAnchorPoint(engine::Vec2(0, 0.5f));
   sign->setPosition(at);
-  m_pPercentText->addChild(sign, 1000);
+  caption->addChild(sign, 1000);
 
   engine::Vec2 star;
-  placement("tytb_xx_bg", anchor, star);
+  place("tytb_xx_bg", anchor, star);
   for (int i = 0; i < 3; ++i) {
     engine::Sprite* back = frame("tytb_xx_bg.png");
     back->setName("tytb_xx_bg.png");
     back->setPosition(engine::Vec2(star.x + 90 * uiScale() * static_cast<float>(i), star.y));
-    m_pBossPanel->addChild(back, 1000);
-    m_vecStarBg.push_back(back);
+    bossPanel->addChild(back, 1000);
+    slots.push_back(back);
   }
 }
 
-void CBattleBaseLayer::createStar(int stars) {
-  for (int i = 0; i < stars && i < static_cast<int>(m_vecStarBg.size()); ++i) {
-    engine::Sprite* back = m_vecStarBg[static_cast<size_t>(i)];
+void CBattleBaseLayer::buildDestructionPanel() {
+  if (m_pBossPanel == nullptr || m_pPercentText != nullptr) return;
+  makeDestructionPanel(m_pBossPanel, m_pPercentText, m_pPercentLabel, m_vecStarBg);
+}
+
+void CBattleBaseLayer::showPercent(engine::Label* number, int percent) {
+  if (number == nullptr) return;
+  const std::string t = ShareFunction::formatInt("%d", percent);
+  if (number->getString() != t) number->setString(t);
+  if (engine::Node* parent = number->getParent()) {
+    if (engine::Node* sign = parent->getChildByTag(kPercentSignTag)) {
+      const engine::Size size = number->getContentSize();
+      const float right = number->getPositionX() +
+                          size.width * number->getScaleX() * (1 - number->getAnchorPoint().x);
+      sign->setPositionX(right);
+    }
+  }
+}
+
+void CBattleBaseLayer::lightStars(const std::vector<engine::Sprite*>& slots, int stars) {
+  for (int i = 0; i < stars && i < static_cast<int>(slots.size()); ++i) {
+    engine::Sprite* back = slots[static_cast<size_t>(i)];
     if (back->getName() == "tytb_xx.png") continue;
     ShareFunction::setSpriteFrameByName(back, "tytb_xx.png", 0);
     back->setName("tytb_xx.png");
   }
 }
+
+void CBattleBaseLayer::createStar(int stars) { lightStars(m_vecStarBg, stars); }
 
 void CBattleBaseLayer::DrawResource() {
   if (!m_bPvpHud) return;

@@ -324,7 +324,8 @@ void CEntity::delHp(int damage, CEntity* attacker) {
 
 void CEntity::delRealHP(int amount) {
   if (isDead() || m_bInvincible) return;
-  const int hp = saturate::add(getCurrentHp(), -static_cast<long long>(amount));
+  int hp = saturate::add(getCurrentHp(), -static_cast<long long>(amount));
+  if (m_bRecordedSurvivor && hp < 1) hp = 1;
   setCurrentHp(hp);
   if (hp > 0) {
     if (m_pBloodBar != nullptr) {
@@ -865,11 +866,18 @@ void CEntity::showTarget(int animationId) {
   addChild(mark, 2100, TAG_TARGET_MARK);
 }
 
+bool CEntity::hasDueRecordedDeath(float clock) const {
+  for (const msg::entity_action& step : m_actionList) {
+    if (step.type() == ACTION_DEAD) return ReplaySteps::isDue(step, clock);
+  }
+  return false;
+}
+
 bool CEntity::takeRecordedDeath(float clock) {
-  if (m_actionList.empty()) return false;
-  const msg::entity_action& head = m_actionList.Get(0);
-  if (head.type() != ACTION_DEAD || !ReplaySteps::isDue(head, clock)) return false;
-  ReplaySteps::dropHead(m_actionList);
+  if (!hasDueRecordedDeath(clock)) return false;
+  int at = 0;
+  while (m_actionList.Get(at).type() != ACTION_DEAD) ++at;
+  m_actionList.DeleteSubrange(0, at + 1);
   setDead();
   return true;
 }

@@ -253,10 +253,21 @@ class CEntity : public engine::Node {
   // for entities without one.
   virtual bool getVecPoints(std::vector<engine::Vec2>& /*out*/) { return false; }
   // Replaces the recorded replay steps with a copy of the usable ones
-  // (ReplaySteps::copyChecked).
+  // (ReplaySteps::copyChecked). An entity handed steps without a death
+  // survived the recorded battle: from then on hits stop at 1 HP, so the
+  // replay never shows a destruction that did not happen.
   virtual void setActionList(const google::protobuf::RepeatedPtrField<msg::entity_action>& list) {
     ReplaySteps::copyChecked(list, m_actionList, getEntityID());
+    m_bRecordedSurvivor = !ReplaySteps::hasDeath(m_actionList);
   }
+  bool isRecordedSurvivor() const { return m_bRecordedSurvivor; }
+  // Replays: the first recorded death of the steps, once due (the replay
+  // clock has come down to its time), is carried out with the steps before
+  // it dropped, even while the simulation holds the entity's record back
+  // (a unit firing). Answers whether the entity died.
+  bool takeRecordedDeath(float clock);
+  // Whether takeRecordedDeath would carry a death out now.
+  bool hasDueRecordedDeath(float clock) const;
   const google::protobuf::RepeatedPtrField<msg::entity_action>& getActionList() const {
     return m_actionList;
   }
@@ -344,10 +355,6 @@ class CEntity : public engine::Node {
   const std::vector<engine::Vec2>& getChassisOffsets() const { return m_vecChassis; }
 
  protected:
-  // Replays: a recorded death at the head of the steps that is due (the
-  // replay clock has come down to its time) is dropped and the entity dies.
-  // Answers whether it did.
-  bool takeRecordedDeath(float clock);
   CEntity();
   // Counts a shot fired (the class Parts call it once per firing).
   void countFire() { ++m_nFireTimes; }
@@ -413,5 +420,6 @@ class CEntity : public engine::Node {
   int m_nUnitType = 0;
   int m_nMoveSide = -1;
   bool m_bDied = false;  // setDead has run in this life
+  bool m_bRecordedSurvivor = false;  // replay steps handed, none of them a death
   IntEncrpt m_encrypt;
 };

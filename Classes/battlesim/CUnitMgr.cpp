@@ -488,6 +488,20 @@ void CUnitMgr::doActionList(float time, float dt) {
   }
 }
 
+int CUnitMgr::takeRecordedDeaths(float time) {
+  // Asked every replay frame: the entities whose death is due are picked
+  // first (a death's handling may change the registry), most frames none.
+  std::vector<CEntity*> due;
+  for (const auto& [id, e] : m_entities) {
+    if (e->hasDueRecordedDeath(time) && !e->isDead()) due.push_back(e);
+  }
+  int n = 0;
+  for (CEntity* e : due) {
+    if (!e->isDead() && e->takeRecordedDeath(time)) ++n;
+  }
+  return n;
+}
+
 // ---- creation -----------------------------------------------------------------------
 
 namespace {

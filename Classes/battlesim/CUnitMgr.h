@@ -117,6 +117,9 @@ class CUnitMgr : public engine::Node {
   void removeAllUnit();
   // One replay step for every live entity, in ascending id.
   void doActionList(float time, float dt);
+  // Every live entity whose recorded death is due dies now
+  // (CEntity::takeRecordedDeath), in ascending id; answers how many did.
+  int takeRecordedDeaths(float time);
 
   // Called by an entity of side `side` (0: enemy, 1: player) that moved.
   static void noteMove(int side) { ++s_sideMoves[side & 1]; }

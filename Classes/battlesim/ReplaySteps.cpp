@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battlesim/CTileMap.h"
+#include "battlesim/EntityAction.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -40,6 +41,13 @@ void ReplaySteps::copyChecked(const List& in, List& out, int entityId) {
     engine::log("replay steps of entity %d: %d unusable, %d beyond %d left out", entityId, bad, cut,
                 kMaxSteps);
   }
+}
+
+bool ReplaySteps::hasDeath(const List& list) {
+  for (const msg::entity_action& step : list) {
+    if (step.type() == ACTION_DEAD) return true;
+  }
+  return false;
 }
 
 void ReplaySteps::dropHead(List& list) {

@@ -31,6 +31,8 @@ class ReplaySteps {
   // logs one line naming the entity when steps were left out.
   static void copyChecked(const List& in, List& out, int entityId);
   static bool isDue(const msg::entity_action& step, float clock) { return step.time() >= clock; }
+  // Whether a step of the list is a death.
+  static bool hasDeath(const List& list);
   // Drops the head step (nothing on an empty list).
   static void dropHead(List& list);
   // The head cannot be carried out: dropped (with a log line) when the step

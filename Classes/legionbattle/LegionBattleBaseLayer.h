@@ -9,6 +9,8 @@
 // is drawn yet; the steps are counted). Main thread only.
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
+#include "messages/msg.pb.h"
+#include "session/IMsgProcess.h"
 
 class LegionBattleBaseLayer : public engine::Layer {
  public:
@@ -36,4 +38,25 @@ class LBFirstLayer : public LegionBattleBaseLayer {
  private:
   int m_nTimeSteps = 0;
   int m_nType = 0;
+};
+
+// What the attack-report list and the base-information screen share: the
+// reply 158 (a legion-battle attack's report with its record beside it)
+// kept and played after the loading transition. A reply with an error goes
+// to the protocol error; one that does not parse changes nothing.
+class LBPlaybackLayer : public LegionBattleBaseLayer, public IMsgProcess {
+ public:
+  void msgRecvCallbacks(int cmd, void* data, int len) override;
+  // Asks for the record of attack report `id` on `targetUid`'s base (158).
+  static void requestPlayback(int id, int targetUid);
+  // The home base goes and the replay opens (it adds itself to the scene);
+  // this screen stays open below it.
+  void startPlayback();
+  const msg::get_playback_info_reply& getPlayback() const { return m_playback; }
+
+ protected:
+  LBPlaybackLayer() = default;
+
+ private:
+  msg::get_playback_info_reply m_playback;
 };

@@ -2,7 +2,10 @@
 
 #include <new>
 
+#include "base/CBaseLayer.h"
+#include "battlescreens/CBattleReplayLayer.h"
 #include "data/IPublicData.h"
+#include "session/CTransitionLayer.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -36,3 +39,25 @@ CChatLayer* CChatLayer::getChatLayer() {
 }
 
 void CChatLayer::getMailItemReply(int mailId) { IPublicData::delMail(mailId); }
+
+void CChatLayer::battlePlayBack(int reportId, int list) {
+  msg::battle_report_info report = IPublicData::getBattleReportInfo(reportId, list);
+  if (report.info().atk_user().uid() <= 0 && report.info().def_user().uid() <= 0) return;
+  m_playbackReport = report;
+  // The panel outlives the transition unless the session restarts; then the
+  // playback is dropped with it.
+  retain();
+  CTransitionLayer::createWithCallback([this] {
+    if (getParent() != nullptr) startPlayback();
+    release();
+  });
+}
+
+void CChatLayer::startPlayback() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (scene == nullptr) return;
+  if (CBaseLayer* base = CBaseLayer::getBaseLayer()) base->removeFromParent();
+  if (CBattleReplayLayer* replay = CBattleReplayLayer::createLayer(m_playbackReport)) {
+    scene->addChild(replay, CBattleReplayLayer::kZOrder, CBattleReplayLayer::kTag);
+  }
+}

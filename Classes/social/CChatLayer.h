@@ -44,9 +44,18 @@ class CChatLayer : public engine::Layer {
   virtual void clearListViewItems() { ++m_nListClears; }
   int getListClearCount() const { return m_nListClears; }
 
+  // ---- battle replays -----------------------------------------------------------
+  // Report `reportId` of the defence (list 0) or attack (list 1) records:
+  // when one of its players is known (uid above 0) the panel keeps a copy
+  // and the loading transition leads to startPlayback; otherwise nothing.
+  void battlePlayBack(int reportId, int list);
+  // The home base goes and the replay of the kept report opens in its place.
+  void startPlayback();
+
  protected:
   CChatLayer() = default;
 
  private:
   int m_nListClears = 0;
+  msg::battle_report_info m_playbackReport;
 };

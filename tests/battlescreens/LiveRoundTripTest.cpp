@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <google/protobuf/text_format.h>
+
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "BattleScreenKit.h"
+#include "data/CWeaponConfig.h"
 #include "session/ComService.h"
+#include "support/DevServerProcess.h"
 #include "support/GameTestServer.h"
 #include "support/LiveBattle.h"
 #include "support/SessionTestKit.h"
@@ -71,6 +76,285 @@ TEST_F(LiveRoundTrip, EndRecordIsPinnedRepeatableAndFitForPlayback) {
   CEntity::clearEntityID();
   const msg::battle_end_info second = live.fight(scenario(), kDefender);
   EXPECT_EQ(LiveBattle::dump(second), LiveBattle::dump(first));
+}
+
+// Tanks and turrets with guns, so that the battle has deaths to replay.
+void armTheKinds(testsupport::EngineEnvironment& env, engine::Scene* scene) {
+  env.writable().write(
+      "config/entity.xml",
+      "<EntityConfig path=\"5.0\">"
+      "<Entity id=\"10000\" type=\"0\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"10001\" type=\"0\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"10015\" type=\"102\" weapon=\"2\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"30000\" type=\"1\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"1001\" type=\"100\" weapon=\"1\" hit=\"0,10\"/>"
+      "<Entity id=\"1002\" type=\"103\" weapon=\"1\"/>"
+      "<Entity id=\"100171\" type=\"100\" weapon=\"1\" hit=\"0,10\"/>"
+      "</EntityConfig>");
+  if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
+  if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+  auto* weapons = new CWeaponConfig();
+  weapons->loadText(
+      "<WeaponConfig>"
+      "<Weapon id=\"1\"><Status type=\"3\" sound=\"0\"/><Bullet type=\"0\" speed=\"400\"/>"
+      "</Weapon><Weapon id=\"2\"><Bullet type=\"1\" speed=\"300\"/></Weapon>"
+      "</WeaponConfig>",
+      "weapon.xml");
+  weapons->setTag(2);
+  scene->addChild(weapons);
+  weapons->release();
+}
+
+// Back to the start-record builder's kinds, which have no guns.
+void disarmTheKinds(testsupport::EngineEnvironment& env, engine::Scene* scene) {
+  env.writable().write("config/entity.xml", StartRecordBuilder::unitTable());
+  if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
+  if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+  scene->removeChildByTag(2);
+}
+
+TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd) {
+  ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.waitForConnections(1));
+  struct Row {
+    const char* what;
+    bool armed;
+    msg::battle_start_info start;
+    std::vector<Vec2> wave;
+    float liveSpeed;
+    float replaySpeed;
+    bool armForReplay = false;  // the kinds change between the battle and its replay
+  };
+  const HeadlessBattle::Scenario pinned = scenario();
+  std::vector<Vec2> wave;
+  for (const HeadlessBattle::Unit& u : pinned.wave) wave.push_back(u.tile);
+  const msg::battle_start_info plain = LiveBattle::startRecordOf(pinned, kDefender);
+  // Close in on the base, so that the fight ends before the timer.
+  const std::vector<Vec2> near = {Vec2(10, 10), Vec2(11, 10), Vec2(18, 12), Vec2(14, 19)};
+  msg::battle_start_info support = LiveBattle::startRecordOf(pinned, 10150);
+  {
+    StartRecordBuilder extra;
+    extra.defSupport(StartRecordBuilder::kTank, 1, 2)
+        .boss(StartRecordBuilder::kBoss, 1, 0, 10150, StartRecordBuilder::kStore, 7, 1);
+    support.mutable_def_support()->CopyFrom(extra.build().def_support());
+    support.mutable_bosses()->CopyFrom(extra.build().bosses());
+  }
+  msg::battle_start_info generals = plain;
+  {
+    StartRecordBuilder extra;
+    extra.attackGeneral(31, 40, 10, 20).defGeneral(32, 10, 30, 0);
+    generals.mutable_attack_general()->CopyFrom(extra.build().attack_general());
+    generals.mutable_def_general()->CopyFrom(extra.build().def_general());
+  }
+  const Row rows[] = {
+      {"the pinned scenario, cut by the timer (time_cost 0)", false, plain, wave, 1, 1},
+      {"armed: the base destroyed before the timer", true, plain, near, 1, 1},
+      {"defender support and a defender boss with a skill", true, support, near, 1, 1},
+      {"live at speed 2, replayed at 4", true, plain, near, 2, 4},
+      {"generals on both sides", true, generals, near, 1, 1},
+      {"fought unarmed, replayed armed: the drift destroys nothing", false, plain, near, 1, 1,
+       true},
+  };
+  LiveBattle live(scene, frames, touch, server);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.armed) {
+      armTheKinds(env, scene);
+    } else {
+      disarmTheKinds(env, scene);
+    }
+    CEntity::clearEntityID();
+    const msg::battle_end_info end = live.fight(row.start, row.wave, 0.05f, row.liveSpeed);
+    ASSERT_TRUE(end.IsInitialized());
+    for (const std::string& fault : LiveBattle::playbackFaults(end, live.startRecord())) {
+      ADD_FAILURE() << fault;
+    }
+    if (row.armForReplay) armTheKinds(env, scene);
+    for (const std::string& fault : live.replayFaults(end, 0.05f, row.replaySpeed)) {
+      ADD_FAILURE() << fault;
+    }
+    if (row.armed) {
+      int deaths = 0;
+      for (const auto* list : {&end.replay().troops(), &end.replay().bosses()}) {
+        for (const msg::troop_send& t : *list) {
+          for (const msg::entity_action& a : t.action_list()) deaths += a.type() == 3;
+        }
+      }
+      for (const msg::build_send& b : end.replay().builds()) {
+        for (const msg::entity_action& a : b.action_list()) deaths += a.type() == 3;
+      }
+      EXPECT_GT(deaths, 0) << "the record has deaths to replay";
+      std::cout << row.what << ": " << deaths << " deaths, time_cost "
+                << end.replay().time_cost() << ", stars " << end.star() << ", percent "
+                << end.percent() << "\n";
+    }
+  }
+}
+
+// The three records the devserver serves, fought on the raid screen: the
+// attack report's whole record (55), the defence report's record (answered
+// by 59 type 0, the report of 55 carries none) and a legion-battle record
+// (158). The raid screen writes the end record of every attack screen.
+struct DevserverRecords {
+  msg::battle_end_info attack, defence, legion;
+};
+
+DevserverRecords fightTheDevserverRecords(LiveRoundTrip& t, LiveBattle& live) {
+  armTheKinds(t.env, t.scene);
+  const HeadlessBattle::Scenario pinned = LiveRoundTrip::scenario();
+  const std::vector<Vec2> near = {Vec2(10, 10), Vec2(11, 10), Vec2(18, 12), Vec2(14, 19)};
+  DevserverRecords r;
+  CEntity::clearEntityID();
+  r.attack = live.fight(LiveBattle::startRecordOf(pinned, BattleScreenTest::kDefender), near, 0.05f);
+  msg::battle_start_info generals = LiveBattle::startRecordOf(pinned, 160);
+  StartRecordBuilder extra;
+  extra.attackGeneral(31, 40, 10, 20).defGeneral(32, 10, 30, 0);
+  generals.mutable_attack_general()->CopyFrom(extra.build().attack_general());
+  generals.mutable_def_general()->CopyFrom(extra.build().def_general());
+  CEntity::clearEntityID();
+  r.defence = live.fight(generals, {Vec2(18, 12), Vec2(10, 10)}, 0.05f, 2);
+  CEntity::clearEntityID();
+  r.legion = live.fight(LiveBattle::startRecordOf(pinned, 170), {Vec2(14, 19), Vec2(11, 10)}, 0.05f);
+  return r;
+}
+
+const char* const kDevserverReplays = GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/replays.txt";
+const char* const kReplaySeeds = GAME_FIXTURE_DIR "/../../fuzz/corpus/replay_record/";
+
+std::string text(const google::protobuf::Message& m) {
+  std::string out;
+  google::protobuf::TextFormat::PrintToString(m, &out);
+  return out;
+}
+
+// The devserver's replay records are written by this round trip: run
+//   tests_battlescreens --gtest_also_run_disabled_tests
+//     --gtest_filter=LiveRoundTrip.DISABLED_WriteTheDevserverReplays
+// after a change of the attack screens or the simulation that the replay
+// test below reports, and commit tools/devserver/scenarios/replays.txt and
+// the fuzz seeds in fuzz/corpus/replay_record/.
+TEST_F(LiveRoundTrip, DISABLED_WriteTheDevserverReplays) {
+  ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.waitForConnections(1));
+  LiveBattle live(scene, frames, touch, server);
+  const DevserverRecords r = fightTheDevserverRecords(*this, live);
+  msg::end_attack_reward reward;
+  reward.mutable_resource()->set_gold(40);
+  reward.mutable_resource()->set_steel(20);
+  msg::offline_battle_report_reply reports;
+  reports.mutable_reply()->set_err_no(0);
+  msg::battle_report_info* defence = reports.add_report_list();
+  defence->set_id(11);
+  defence->set_type(0);
+  defence->set_time(2000000000);
+  defence->set_revenge(0);
+  *defence->mutable_info() = r.defence;
+  defence->mutable_info()->clear_replay();
+  *defence->mutable_reward() = reward;
+  msg::battle_report_info* attack = reports.add_report_list();
+  attack->set_id(12);
+  attack->set_type(1);
+  attack->set_time(1700000300);
+  attack->set_revenge(0);
+  *attack->mutable_info() = r.attack;
+  *attack->mutable_reward() = reward;
+  msg::get_battle_replay_reply fetched;
+  fetched.mutable_reply()->set_err_no(0);
+  *fetched.mutable_replay() = r.defence.replay();
+  msg::get_playback_info_reply legion;
+  legion.mutable_reply()->set_err_no(0);
+  legion.mutable_report_info()->set_id(3);
+  legion.mutable_report_info()->set_type(1);
+  legion.mutable_report_info()->set_time(1700000400);
+  *legion.mutable_report_info()->mutable_info() = r.legion;
+  legion.mutable_report_info()->mutable_info()->clear_replay();
+  *legion.mutable_report_info()->mutable_reward() = reward;
+  *legion.mutable_replay() = r.legion.replay();
+  // The same records seed the replay's fuzz target.
+  for (const auto& [name, record] :
+       {std::pair{"attack", &attack->info()}, {"defence", &r.defence}, {"legion", &r.legion}}) {
+    std::ofstream seed(std::string(kReplaySeeds) + name + ".bin", std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(seed) << kReplaySeeds << name;
+    seed << record->SerializeAsString();
+  }
+  std::ofstream out(kDevserverReplays, std::ios::binary | std::ios::trunc);
+  ASSERT_TRUE(out) << kDevserverReplays;
+  out << "# The replay records: written by the replay round trip of the battle screen tests\n"
+         "# (LiveRoundTrip.DISABLED_WriteTheDevserverReplays), not by hand.\n\n"
+         "# 55 battle reports kept while away: one defence (far in the future, so it is\n"
+         "# always newer than the stored offline time) without its record, and one\n"
+         "# attack with its whole record\n"
+         "request 55 msg.offline_battle_report_send\n"
+         "reply 55 msg.offline_battle_report_reply {\n"
+      << text(reports)
+      << "}\n\n# 59 the record of a battle report (type 0), the defence report's\n"
+         "request 59 msg.get_battle_replay_send\n"
+         "reply 59 when type=0 msg.get_battle_replay_reply {\n"
+      << text(fetched)
+      << "}\n\n# 158 a legion-battle attack's report with its record\n"
+         "request 158 msg.get_playback_info_send\n"
+         "reply 158 msg.get_playback_info_reply {\n"
+      << text(legion) << "}\n";
+}
+
+TEST_F(LiveRoundTrip, TheDevserverRecordsPlayBackToTheirRecordedEnd) {
+  testsupport::DevServerProcess dev;
+  ASSERT_TRUE(dev.running()) << dev.output();
+  armTheKinds(env, scene);
+  testsupport::RecordingReceiver receiver;
+  ComService* service = ComService::ShareComService();
+  ASSERT_TRUE(service->StartComm("127.0.0.1", dev.gamePort()));
+  auto ask = [&](int cmd, const google::protobuf::MessageLite& request) -> std::string {
+    const size_t before = receiver.msgs.size();
+    baserequests::Send(cmd, request);
+    EXPECT_TRUE(testsupport::pumpUntil([&] {
+      for (size_t i = before; i < receiver.msgs.size(); ++i)
+        if (receiver.msgs[i].cmd == cmd) return true;
+      return false;
+    })) << dev.output();
+    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(cmd);
+    for (size_t i = before; i < receiver.msgs.size(); ++i)
+      if (receiver.msgs[i].cmd == cmd) return receiver.msgs[i].body;
+    return std::string();
+  };
+  msg::offline_battle_report_reply reports;
+  ASSERT_TRUE(reports.ParseFromString(
+      ask(55, baserequests::WithIdentity<msg::offline_battle_report_send>())));
+  ASSERT_EQ(reports.report_list_size(), 2);
+  const msg::battle_report_info& defence = reports.report_list(0);
+  const msg::battle_report_info& attack = reports.report_list(1);
+  EXPECT_EQ(defence.id(), 11);
+  EXPECT_FALSE(defence.info().has_replay()) << "the defence record comes by 59";
+  EXPECT_EQ(attack.id(), 12);
+  ASSERT_TRUE(attack.info().has_replay());
+  auto fetch = baserequests::WithIdentity<msg::get_battle_replay_send>();
+  fetch.set_type(0);
+  fetch.set_nid(11);
+  msg::get_battle_replay_reply fetched;
+  ASSERT_TRUE(fetched.ParseFromString(ask(59, fetch)));
+  ASSERT_EQ(fetched.reply().err_no(), 0);
+  auto playback = baserequests::WithIdentity<msg::get_playback_info_send>();
+  playback.set_id(3);
+  playback.set_target_uid(170);
+  msg::get_playback_info_reply legion;
+  ASSERT_TRUE(legion.ParseFromString(ask(158, playback)));
+  ASSERT_EQ(legion.reply().err_no(), 0);
+
+  msg::battle_end_info defenceRecord = defence.info();
+  *defenceRecord.mutable_replay() = fetched.replay();
+  msg::battle_end_info legionRecord = legion.report_info().info();
+  *legionRecord.mutable_replay() = legion.replay();
+  LiveBattle live(scene, frames, touch, server);
+  const std::pair<const char*, const msg::battle_end_info*> records[] = {
+      {"the attack report (55)", &attack.info()},
+      {"the defence report (55, 59 type 0)", &defenceRecord},
+      {"the legion-battle report (158)", &legionRecord}};
+  for (const auto& [what, record] : records) {
+    SCOPED_TRACE(what);
+    CEntity::clearEntityID();
+    for (const std::string& fault : live.replayFaults(*record, 0.05f, 1)) ADD_FAILURE() << fault;
+  }
+  ComService::StopComm();
 }
 
 TEST(LiveBattleFaults, EachFaultOfARecordIsNamed) {

@@ -44,7 +44,7 @@ TEST_F(ShippedBattleResources, PlacementsAndSheetsOfEveryClass) {
       "battle_tip_498", "zjm_xz_tb_win",   "zjm_xz_tb_lose", "zjm_jdt_bg_gold", "zjm_jdt_bg_steel",
       "zd_dw_fzk_left", "zd_ank_bgk_left", "btn_end",        "zd_dw_fzk_right", "zd_ank_bgk_right",
       "zd_fgk_tb",      "boss_view",       "btn_next",       "btn_hit",         "battle_tip_68",
-      "battle_percent", "tytb_xx_bg"};
+      "battle_percent", "tytb_xx_bg",     "battle_tip_88",  "zjm_hj_tb_2",     "zjm_gt_tb_2"};
   engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
   for (int cls = 1; cls <= 3; ++cls) {
     SCOPED_TRACE(testing::Message() << "class " << cls);
@@ -76,7 +76,7 @@ TEST_F(ShippedBattleResources, TextsAnimationsAndTheFirstStageScript) {
   ASSERT_NE(texts, nullptr);
   scene->addChild(texts);
   for (int id :
-       {3, 10, 11, 16, 52, 62, 63, 64, 65, 68, 97, 99, 220, 221, 222, 223, 252, 498, 821}) {
+       {3, 10, 11, 16, 52, 62, 63, 64, 65, 68, 88, 92, 97, 99, 220, 221, 222, 223, 252, 498, 821}) {
     EXPECT_FALSE(CMsgTxt::getMsgTxt(id).empty()) << id;
   }
   CAnimationConfig* animations = CAnimationConfig::create();

@@ -90,21 +90,6 @@ TEST_F(HeadlessBattleTest, GoldenOutcome) {
 
 namespace {
 
-// How late a recorded death may show in the replay. A due step is looked at
-// once per frame, and only the head step of an entity each frame, so a death
-// waits one frame for each due step ahead of it; a shot step waits while the
-// weapon turns; and nothing of an entity's record moves while it is in its
-// firing status, which lasts one fire-rate period. So a death shows at the
-// latest one fire-rate period (the longest of the battle) and a handful of
-// frames after its recorded time.
-float lateness(const HeadlessBattle::Scenario& s) {
-  float period = 0;
-  for (const auto* group : {&s.buildings, &s.turrets, &s.wave}) {
-    for (const HeadlessBattle::Unit& u : *group) period = std::max(period, u.fireRate);
-  }
-  return period + 10 * s.frameTime;
-}
-
 TEST_F(HeadlessBattleTest, TheRecordPlayedBackShowsEveryDeathByItsTimeAndTheRecordedDestruction) {
   struct Case {
     const char* what;
@@ -148,7 +133,7 @@ TEST_F(HeadlessBattleTest, TheRecordPlayedBackShowsEveryDeathByItsTimeAndTheReco
     EXPECT_EQ(shots, fought.shotsFired);
     EXPECT_GT(attacks, 0);
 
-    const float late = lateness(c.scenario);
+    const float late = HeadlessBattle::deathTolerance(c.scenario);
     const HeadlessBattle::ReplayOutcome replayed = battle.replay(record, late);
     EXPECT_EQ(replayed.idMismatches, 0) << "the troops are recreated under their recorded ids";
     for (const auto& [id, clock] : record.deaths) {

@@ -217,6 +217,50 @@ TEST_F(ReplayTest, ADeathWaitsWhileTheUnitFiresAndKillsWhenDue) {
   EXPECT_TRUE(u->getActionList().empty());
 }
 
+TEST_F(ReplayTest, ADueDeathTheSimulationHoldsBackIsTakenWhenTheScreenAsks) {
+  CCombatUnit* u = unit(Vec2(10, 10));
+  CCombatUnit* later = unit(Vec2(14, 14));
+  building(1003, Vec2(11, 10));
+  frames.step(kTick);
+  u->setActionList(makeList(
+      {{ACTION_FIRE, 9.95f, Vec2(10, 10), Vec2(11, 10)}, {ACTION_DEAD, 9.9f, Vec2(10, 10), {}}}));
+  later->setActionList(makeList({{ACTION_NONE, 10.0f, Vec2(14, 14), {}},
+                                 {ACTION_MOVE, 9.0f, Vec2(15, 14), {}},
+                                 {ACTION_DEAD, 8.0f, Vec2(15, 14), {}}}));
+  replay(2);  // clock 9.9: firing, its death due and held back
+  ASSERT_EQ(u->getStatus(), STATUS_FIRE);
+  ASSERT_FALSE(u->isDead());
+  EXPECT_EQ(mgr->takeRecordedDeaths(clock), 1);
+  EXPECT_TRUE(u->isDead());
+  EXPECT_TRUE(u->getActionList().empty());
+  EXPECT_FALSE(later->isDead()) << "a death not yet due waits";
+  // A due death behind steps not yet done is found and carried out.
+  EXPECT_EQ(mgr->takeRecordedDeaths(8.0f), 1);
+  EXPECT_TRUE(later->isDead());
+  EXPECT_TRUE(later->getActionList().empty());
+}
+
+TEST_F(ReplayTest, AnEntityHandedARecordWithoutADeathStopsAtOneHp) {
+  CEntity* survivor = building(1003, Vec2(20, 20));
+  CEntity* fallen = building(1003, Vec2(24, 20));
+  CEntity* unrecorded = building(1003, Vec2(28, 20));
+  CCombatUnit* troop = unit(Vec2(10, 10));
+  survivor->setActionList(makeList({{ACTION_MOVE, 10.0f, Vec2(20, 20), {}}}));
+  fallen->setActionList(makeList({{ACTION_DEAD, 5.0f, Vec2(24, 20), {}}}));
+  troop->setActionList(makeList({{ACTION_NONE, 10.0f, Vec2(10, 10), {}}}));
+  EXPECT_TRUE(survivor->isRecordedSurvivor());
+  EXPECT_FALSE(fallen->isRecordedSurvivor());
+  for (CEntity* e : {survivor, fallen, unrecorded, static_cast<CEntity*>(troop)}) {
+    e->delHp(100000, nullptr);
+  }
+  EXPECT_EQ(survivor->getCurrentHp(), 1);
+  EXPECT_FALSE(survivor->isDead());
+  EXPECT_EQ(troop->getCurrentHp(), 1);
+  EXPECT_FALSE(troop->isDead());
+  EXPECT_TRUE(fallen->isDead()) << "the record has its death: the simulation may kill it";
+  EXPECT_TRUE(unrecorded->isDead()) << "outside a replay hits kill";
+}
+
 TEST_F(ReplayTest, TurretsFireChaseAndDieByTheirRecord) {
   CEntity* gun = building(1007, Vec2(20, 20));
   auto* turret = dynamic_cast<CTurrent*>(gun);

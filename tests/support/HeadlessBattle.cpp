@@ -150,6 +150,14 @@ std::string HeadlessBattle::Outcome::summary() const {
   return line;
 }
 
+float HeadlessBattle::deathTolerance(const Scenario& s) {
+  float period = 0;
+  for (const auto* group : {&s.buildings, &s.turrets, &s.wave}) {
+    for (const Unit& u : *group) period = std::max(period, u.fireRate);
+  }
+  return deathTolerance(period, s.frameTime);
+}
+
 HeadlessBattle::HeadlessBattle(engine::Scene* scene, FrameStepper& frames)
     : scene_(scene), frames_(frames) {}
 

@@ -144,6 +144,19 @@ class HeadlessBattle {
     int idMismatches = 0;
   };
 
+  // How late a recorded death may show in a replay. A due step is looked at
+  // once per frame, and only the head step of an entity each frame, so a
+  // death waits one frame for each due step ahead of it; a shot step waits
+  // while the weapon turns; and nothing of an entity's record moves while it
+  // is in its firing status, which lasts one fire-rate period. So a death
+  // shows at the latest one fire-rate period (the longest of the battle's
+  // kinds) and ten frames after its recorded time.
+  static float deathTolerance(float longestFirePeriod, float frameTime) {
+    return longestFirePeriod + 10 * frameTime;
+  }
+  // The same for a scenario: its longest fire-rate period, its frame time.
+  static float deathTolerance(const Scenario& scenario);
+
   HeadlessBattle(engine::Scene* scene, FrameStepper& frames);
   // Fights the scenario; with `record`, writes the battle's action record.
   Outcome run(const Scenario& scenario, Record* record = nullptr);

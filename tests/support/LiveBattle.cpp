@@ -3,10 +3,20 @@
 #include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
 #include <set>
 
 #include "battlescreens/BattleType.h"
 #include "battlescreens/CBattleLayer.h"
+#include "battlescreens/CBattleReplayLayer.h"
+#include "battlesim/CEntity.h"
+#include "battlesim/CUnitMgr.h"
+#include "battlesim/EntityAction.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Sprite.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/CTileMap.h"
 #include "data/IPublicData.h"
@@ -50,7 +60,15 @@ msg::battle_start_info LiveBattle::startRecordOf(const HeadlessBattle::Scenario&
 }
 
 msg::battle_end_info LiveBattle::fight(const HeadlessBattle::Scenario& scenario, int defenderUid) {
-  start_ = startRecordOf(scenario, defenderUid);
+  std::vector<engine::Vec2> wave;
+  for (const HeadlessBattle::Unit& u : scenario.wave) wave.push_back(u.tile);
+  return fight(startRecordOf(scenario, defenderUid), wave, scenario.frameTime);
+}
+
+msg::battle_end_info LiveBattle::fight(const msg::battle_start_info& start,
+                                       const std::vector<engine::Vec2>& wave, float frameTime,
+                                       float speed) {
+  start_ = start;
   IPublicData::m_battle_info = start_;
   IPublicData::m_nBattleType = BATTLE_PVP;
   const size_t endsBefore = [&] {
@@ -67,14 +85,14 @@ msg::battle_end_info LiveBattle::fight(const HeadlessBattle::Scenario& scenario,
   EXPECT_NE(battle, nullptr);
   if (battle == nullptr) return {};
   scene_->addChild(battle, CBattleLayer::kTag, CBattleLayer::kTag);
-  const float dt = scenario.frameTime;
+  const float dt = frameTime;
   for (int i = 0; i < 30 && CTileMap::getTileMap() == nullptr; ++i) frames_.step(dt);
   CTileMap* map = CTileMap::getTileMap();
   EXPECT_NE(map, nullptr);
   if (map == nullptr) return {};
-  for (const HeadlessBattle::Unit& u : scenario.wave) {
-    const engine::Vec2 tile(static_cast<float>(tileOf(u.tile.x)),
-                            static_cast<float>(tileOf(u.tile.y)));
+  engine::Director::getInstance()->setTimeScale(speed);
+  for (const engine::Vec2& at : wave) {
+    const engine::Vec2 tile(static_cast<float>(tileOf(at.x)), static_cast<float>(tileOf(at.y)));
     touch_.tap(map->getMapNode()->convertToWorldSpace(map->convertTileToMapCoord(tile)));
     // The start reply the wait overlay holds the touches for has come.
     if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(41);
@@ -84,6 +102,7 @@ msg::battle_end_info LiveBattle::fight(const HeadlessBattle::Scenario& scenario,
       static_cast<int>((CBattleBaseLayer::kDeployTime + CBattleBaseLayer::kBattleTime + 2) / dt) +
       1;
   for (int i = 0; i < limit && !battle->isEndSent(); ++i) frames_.step(dt);
+  engine::Director::getInstance()->setTimeScale(1);
   EXPECT_TRUE(battle->isEndSent());
   std::vector<GameTestServer::Frame> ends;
   EXPECT_TRUE(pumpUntil([&] {
@@ -99,6 +118,184 @@ msg::battle_end_info LiveBattle::fight(const HeadlessBattle::Scenario& scenario,
   msg::end_attack_enemy_send end;
   EXPECT_TRUE(end.ParseFromString(ends.back().body));
   return end.info();
+}
+
+float LiveBattle::longestFirePeriod() {
+  float period = 0;
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (mgr == nullptr) return period;
+  std::vector<CEntity*> all;
+  mgr->getAllUnit(-1, all, false);
+  mgr->getAllUnit(-1, all, true);
+  for (CEntity* e : all) {
+    const float rate = e->getPropValue(CEntity::PROP_FIRE_RATE).asFloat();
+    if (std::isfinite(rate)) period = std::max(period, rate);
+  }
+  return period;
+}
+
+std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& record,
+                                                  float frameTime, float speed) {
+  std::vector<std::string> faults;
+  const msg::replay_info& rec = record.replay();
+  struct Placed {
+    std::string who;
+    float time = 0;
+    int x = 0, y = 0;
+    bool seen = false;
+  };
+  struct Death {
+    std::string who;
+    float time = 0;
+    bool seen = false;
+    float at = 0;  // the replay clock of its death
+  };
+  std::map<int, Placed> placed;  // entity id
+  std::map<int, Death> deaths;   // entity id
+  std::set<int> living;          // entity ids recorded without a death
+  auto deathOf = [](const google::protobuf::RepeatedPtrField<msg::entity_action>& steps,
+                    float& at) {
+    for (const msg::entity_action& a : steps) {
+      if (a.type() == ACTION_DEAD) {
+        at = a.time();
+        return true;
+      }
+    }
+    return false;
+  };
+  auto units = [&](const google::protobuf::RepeatedPtrField<msg::troop_send>& list,
+                   const char* kind) {
+    for (const msg::troop_send& t : list) {
+      if (t.action_list_size() == 0) continue;
+      const std::string who = std::string(kind) + " " + std::to_string(t.entity_id());
+      Placed p;
+      p.who = who;
+      p.time = t.action_list(0).time();
+      p.x = tileOf(t.action_list(0).posx());
+      p.y = tileOf(t.action_list(0).posy());
+      placed[t.entity_id()] = p;
+      float at = 0;
+      if (deathOf(t.action_list(), at)) {
+        deaths[t.entity_id()] = {who, at, false};
+      } else {
+        living.insert(t.entity_id());
+      }
+    }
+  };
+  units(rec.troops(), "troop");
+  units(rec.bosses(), "boss");
+  units(rec.attack_support(), "support");
+  for (const msg::build_send& b : rec.builds()) {
+    float at = 0;
+    if (deathOf(b.action_list(), at)) {
+      deaths[b.build().id()] = {"building " + std::to_string(b.build().id()), at, false};
+    } else {
+      living.insert(b.build().id());
+    }
+  }
+  // Every entry of the five queues with its due time, to count those waiting.
+  std::vector<float> due;
+  for (const auto* list : {&rec.troops(), &rec.bosses(), &rec.attack_support()}) {
+    for (const msg::troop_send& t : *list)
+      if (t.action_list_size() > 0) due.push_back(t.action_list(0).time());
+  }
+  for (const msg::skill_send& sk : rec.skills()) due.push_back(sk.time());
+  for (const msg::gskill_send& g : rec.gskills()) due.push_back(g.time());
+
+  msg::battle_report_info report;
+  report.set_id(1);
+  report.set_type(1);
+  *report.mutable_info() = record;
+  CBattleReplayLayer* replay = CBattleReplayLayer::createLayer(report);
+  if (replay == nullptr) return {"the replay screen was not made"};
+  scene_->addChild(replay, CBattleReplayLayer::kZOrder, CBattleReplayLayer::kTag);
+  engine::Director::getInstance()->setTimeScale(speed);
+  const float cost = static_cast<float>(rec.time_cost());
+  const int limit = static_cast<int>((CBattleReplayLayer::kLeadIn +
+                                      CBattleReplayLayer::kBattleTime + 2) /
+                                     (frameTime * speed)) + 1;
+  // The clock of the last playing frame; none before the first.
+  float before = std::numeric_limits<float>::infinity();
+  bool endChecked = false;
+  for (int i = 0; i < limit && !replay->isEnded(); ++i) {
+    const bool playing = replay->isStarted();
+    frames_.step(frameTime);
+    if (!playing) continue;
+    const float clock = replay->getClock();
+    CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+    for (auto& [id, p] : placed) {
+      if (p.seen) continue;
+      CEntity* e = mgr->getEntityByID(id);
+      if (e == nullptr) continue;
+      p.seen = true;
+      if (!(clock <= p.time && before > p.time)) {
+        faults.push_back(p.who + ": made at clock " + std::to_string(clock) + ", due at " +
+                         std::to_string(p.time));
+      }
+      const engine::Vec2 tile = CTileMap::getTileMap()->convertMapToTileCoord(e->getPosition());
+      if (tileOf(tile.x) != p.x || tileOf(tile.y) != p.y) {
+        faults.push_back(p.who + ": made off its recorded tile");
+      }
+    }
+    size_t waiting = 0;
+    for (float t : due) waiting += t < clock ? 1 : 0;
+    if (!replay->isEnded() && replay->queuedEntries() != waiting) {
+      faults.push_back("clock " + std::to_string(clock) + ": " +
+                       std::to_string(replay->queuedEntries()) + " entries queued, " +
+                       std::to_string(waiting) + " not yet due");
+    }
+    for (auto& [id, d] : deaths) {
+      if (d.seen) continue;
+      CEntity* e = mgr->getEntityByID(id);
+      if (e == nullptr || !e->isDead()) continue;
+      d.seen = true;
+      d.at = clock;
+    }
+    if (replay->isEnded()) {
+      endChecked = true;
+      const bool endDue = clock <= cost || clock <= 0;
+      const bool dueBefore = before <= cost || before <= 0;
+      if (!endDue || dueBefore) {
+        faults.push_back("ended at clock " + std::to_string(clock) + ", time_cost " +
+                         std::to_string(rec.time_cost()));
+      }
+    }
+    before = clock;
+  }
+  engine::Director::getInstance()->setTimeScale(1);
+  if (!endChecked) faults.push_back("the replay did not end");
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  for (auto& [id, p] : placed) {
+    if (!p.seen) faults.push_back(p.who + ": never made");
+  }
+  // The battle's kinds are all on the field by now.
+  const float tolerance = HeadlessBattle::deathTolerance(longestFirePeriod(), frameTime * speed);
+  for (auto& [id, d] : deaths) {
+    if (d.seen && d.at < d.time - tolerance) {
+      faults.push_back(d.who + ": dead at clock " + std::to_string(d.at) + ", recorded at " +
+                       std::to_string(d.time));
+    }
+    CEntity* e = mgr->getEntityByID(id);
+    if (e == nullptr || !e->isDead()) faults.push_back(d.who + ": recorded dead, alive at the end");
+  }
+  for (int id : living) {
+    CEntity* e = mgr->getEntityByID(id);
+    if (e != nullptr && e->isDead()) faults.push_back("entity " + std::to_string(id) + ": dead, recorded alive");
+  }
+  if (replay->getPercentShown() != record.percent()) {
+    faults.push_back("percent " + std::to_string(replay->getPercentShown()) + " shown, " +
+                     std::to_string(record.percent()) + " recorded");
+  }
+  int lit = 0;
+  for (engine::Sprite* slot : replay->getStarSlots()) lit += slot->getName() == "tytb_xx.png";
+  if (lit < record.star() || replay->getStarsShown() != record.star()) {
+    faults.push_back(std::to_string(lit) + " stars lit, " + std::to_string(replay->getStarsShown()) +
+                     " replayed, " + std::to_string(record.star()) + " recorded");
+  }
+  if (WinSettlementLayer* settlement = WinSettlementLayer::getWinSettlementLayer())
+    settlement->removeFromParent();
+  replay->removeFromParent();
+  return faults;
 }
 
 std::string LiveBattle::dump(const msg::battle_end_info& record) {

@@ -44,6 +44,28 @@ class LiveBattle {
   // frame time, and returns the end record the server got. A record that
   // did not arrive is empty (and a test failure is reported).
   msg::battle_end_info fight(const HeadlessBattle::Scenario& scenario, int defenderUid);
+  // The same on a start record of the caller's, the wave placed on these
+  // tiles in order, the battle played at `speed` (the engine's time scale,
+  // as the speed button sets it).
+  msg::battle_end_info fight(const msg::battle_start_info& start,
+                             const std::vector<engine::Vec2>& wave, float frameTime,
+                             float speed = 1);
+
+  // The other half: the end record played through the battle replay screen
+  // (CBattleReplayLayer) with frames of `frameTime` at `speed`, and measured.
+  // (a) every recorded troop, boss and support unit is made under its
+  // recorded entity id on its recorded tile in the first playing frame whose
+  // clock is at or below its time, and every queue holds exactly the entries
+  // not yet due; (b) every recorded death (a type-3 step) shows at a clock no
+  // lower than its time less the death tolerance of the headless battle (the
+  // longest fire-rate period of the kinds on the field, ten frames); (c) the replay ends in the first
+  // frame whose clock is at or below time_cost, with exactly the record's
+  // dead and living, the record's percent shown and at least its stars lit.
+  // Returns what broke the measure, one line each; empty when it holds.
+  std::vector<std::string> replayFaults(const msg::battle_end_info& record, float frameTime,
+                                        float speed);
+  // The longest fire-rate period of the kinds on the field now.
+  static float longestFirePeriod();
   const msg::battle_start_info& startRecord() const { return start_; }
 
   // The record as text, one field per line, for golden comparisons.

@@ -15,6 +15,10 @@
 //       a push of command 201 sent after the reply to every request of 10
 //   close 11
 //       end the connection after a request of command 11
+//   include replays.txt
+//       the directives of another scenario file (a path relative to this
+//       file's folder), read in place; files included within it likewise, at
+//       most 8 deep
 //
 // A reply line may carry, between its command and its type, in this order:
 //
@@ -226,6 +230,10 @@ bool ToInt(const std::string& s, int& v) {
 }  // namespace
 
 bool DevScenario::load(const std::string& path, std::string& error) {
+  if (depth_ >= kMaxIncludeDepth) {
+    error = path + ": included more than " + std::to_string(kMaxIncludeDepth) + " deep";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read " + path;
@@ -233,7 +241,14 @@ bool DevScenario::load(const std::string& path, std::string& error) {
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  if (!parse(ss.str(), error)) {
+  const std::string outer = dir_;
+  const size_t slash = path.find_last_of('/');
+  dir_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  ++depth_;
+  const bool ok = parse(ss.str(), error);
+  --depth_;
+  dir_ = outer;
+  if (!ok) {
     error = path + ": " + error;
     return false;
   }
@@ -327,6 +342,11 @@ bool DevScenario::parse(const std::string& text, std::string& error) {
         }
         it->turns.push_back(out);
       }
+    } else if (directive == "include") {
+      const std::string name = Word(text, pos);
+      if (name.empty()) return fail("include needs a file name");
+      std::string inner;
+      if (!load(name[0] == '/' ? name : dir_ + name, inner)) return fail(inner);
     } else if (directive == "close") {
       int cmd;
       if (!ToInt(Word(text, pos), cmd)) return fail("close needs a command number");

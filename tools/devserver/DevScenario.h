@@ -52,6 +52,9 @@ class DevScenario {
   static std::string describe(const std::string& type, const std::string& body);
 
  private:
+  static constexpr int kMaxIncludeDepth = 8;
+  std::string dir_;  // folder of the file being read, for its includes
+  int depth_ = 0;
   std::map<int, std::string> requestTypes_;
   // Reply lines of one command that share their condition, in file order:
   // the turns.
