@@ -873,6 +873,17 @@ bool CEntity::hasDueRecordedDeath(float clock) const {
   return false;
 }
 
+void CEntity::scheduleRecordedDeath() {
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (mgr == nullptr) return;
+  for (const msg::entity_action& step : m_actionList) {
+    if (step.type() == ACTION_DEAD) {
+      mgr->scheduleRecordedDeath(step.time(), getEntityID());
+      return;
+    }
+  }
+}
+
 bool CEntity::takeRecordedDeath(float clock) {
   if (!hasDueRecordedDeath(clock)) return false;
   int at = 0;

@@ -259,6 +259,7 @@ class CEntity : public engine::Node {
   virtual void setActionList(const google::protobuf::RepeatedPtrField<msg::entity_action>& list) {
     ReplaySteps::copyChecked(list, m_actionList, getEntityID());
     m_bRecordedSurvivor = !ReplaySteps::hasDeath(m_actionList);
+    scheduleRecordedDeath();
   }
   bool isRecordedSurvivor() const { return m_bRecordedSurvivor; }
   // Replays: the first recorded death of the steps, once due (the replay
@@ -268,6 +269,8 @@ class CEntity : public engine::Node {
   bool takeRecordedDeath(float clock);
   // Whether takeRecordedDeath would carry a death out now.
   bool hasDueRecordedDeath(float clock) const;
+  // Tells the unit manager when the first recorded death of the steps is due.
+  void scheduleRecordedDeath();
   const google::protobuf::RepeatedPtrField<msg::entity_action>& getActionList() const {
     return m_actionList;
   }

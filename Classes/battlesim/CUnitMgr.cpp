@@ -473,6 +473,7 @@ void CUnitMgr::removeAllUnit() {
   for (const auto& [id, e] : m_entities) e->freeChassis(e->getPosition());
   if (CTileMap* map = CTileMap::getTileMap()) map->freeAllOccupy();
   m_entities.clear();
+  m_recordedDeaths.clear();
   m_kinds.clear();
   ++m_nSidesVersion;
   m_enemySide.clear();
@@ -489,17 +490,30 @@ void CUnitMgr::doActionList(float time, float dt) {
 }
 
 int CUnitMgr::takeRecordedDeaths(float time) {
-  // Asked every replay frame: the entities whose death is due are picked
-  // first (a death's handling may change the registry), most frames none.
-  std::vector<CEntity*> due;
-  for (const auto& [id, e] : m_entities) {
-    if (e->hasDueRecordedDeath(time) && !e->isDead()) due.push_back(e);
+  // The due entities are picked first (a death's handling may change the
+  // registry), most frames none; they die in ascending id.
+  std::vector<int> due;
+  while (!m_recordedDeaths.empty() && m_recordedDeaths.front().first >= time) {
+    std::pop_heap(m_recordedDeaths.begin(), m_recordedDeaths.end());
+    due.push_back(m_recordedDeaths.back().second);
+    m_recordedDeaths.pop_back();
   }
+  if (due.empty()) return 0;
+  std::sort(due.begin(), due.end());
+  due.erase(std::unique(due.begin(), due.end()), due.end());
   int n = 0;
-  for (CEntity* e : due) {
-    if (!e->isDead() && e->takeRecordedDeath(time)) ++n;
+  for (int id : due) {
+    // An entity gone, dead already or handed other steps since (its own
+    // list decides) takes nothing.
+    CEntity* e = getEntityByID(id);
+    if (e != nullptr && !e->isDead() && e->takeRecordedDeath(time)) ++n;
   }
   return n;
+}
+
+void CUnitMgr::scheduleRecordedDeath(float time, int entityId) {
+  m_recordedDeaths.emplace_back(time, entityId);
+  std::push_heap(m_recordedDeaths.begin(), m_recordedDeaths.end());
 }
 
 // ---- creation -----------------------------------------------------------------------

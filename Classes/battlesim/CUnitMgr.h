@@ -119,7 +119,12 @@ class CUnitMgr : public engine::Node {
   void doActionList(float time, float dt);
   // Every live entity whose recorded death is due dies now
   // (CEntity::takeRecordedDeath), in ascending id; answers how many did.
+  // Asked every replay frame: only the deaths scheduled through
+  // scheduleRecordedDeath are looked at, not every entity.
   int takeRecordedDeaths(float time);
+  // An entity handed replay steps whose first death is at `time` (the
+  // clock counts down to it).
+  void scheduleRecordedDeath(float time, int entityId);
 
   // Called by an entity of side `side` (0: enemy, 1: player) that moved.
   static void noteMove(int side) { ++s_sideMoves[side & 1]; }
@@ -146,6 +151,9 @@ class CUnitMgr : public engine::Node {
   static int s_nLiveManagers;
 
   std::map<int, CEntity*> m_entities;
+  // Scheduled recorded deaths, a heap with the latest time (the first due
+  // on a clock counting down) on top.
+  std::vector<std::pair<float, int>> m_recordedDeaths;
   std::map<int, std::vector<int>> m_kinds;
   // The sides, by ascending id, with the entity at hand: target searches walk
   // them on every tick.

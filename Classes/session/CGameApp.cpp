@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "battlescreens/CArenaBattleLayer.h"
 #include "battlescreens/CBattleBaseLayer.h"
 #include "battlesim/CBattleRandom.h"
 #include "data/IPublicData.h"
@@ -84,6 +85,11 @@ void CGameApp::applicationDidEnterBackground() {
        {LAYER_TAG_BATTLE, LAYER_TAG_ARENA_BATTLE, LAYER_TAG_RB_BATTLE, LAYER_TAG_ELITE_BATTLE}) {
     auto* battle = dynamic_cast<CBattleBaseLayer*>(ShareFunction::getLayerByTag(tag));
     if (battle && battle->isInBattle()) battle->BattleEnd(false, true);
+  }
+  // The arena battle is a screen of its own under its tag.
+  if (auto* arena =
+          dynamic_cast<CArenaBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_ARENA_BATTLE))) {
+    if (arena->isInBattle()) arena->BattleEnd(false, true);
   }
   m_bReLogin = false;
   // A logged-in player's session and heartbeat keep running in the background.

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "arena/CArenaPreLayer.h"
+#include "battlescreens/CArenaPreLayer.h"
 #include "arena/JJCBattleRecordLayer.h"
 #include "arena/JJCMainViewLayer.h"
 #include "arena/JJCRankLayer.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "arena/CArenaPreLayer.h"
+#include "battlescreens/CArenaPreLayer.h"
 #include "arena/JJCRankLayer.h"
 #include "base/CBaseLayer.h"
 #include "battlescreens/WinSettlementLayer.h"

@@ -395,4 +395,65 @@ TEST_F(DevServerTest, PicksByUidAndTheBossBuildingsReplies) {
   EXPECT_TRUE(repaired.has_resource());
 }
 
+// The arena fight's requests: the state, the opponents, the start of a
+// challenge with both armies and generals, the end with the new position,
+// and the report that a replay fetches by its bid.
+TEST_F(DevServerTest, ArenaStateOpponentsChallengeEndAndReport) {
+  ASSERT_TRUE(server.running()) << server.output();
+  RecordingReceiver receiver;
+  ComService* service = ComService::ShareComService();
+  ASSERT_TRUE(service->StartComm("127.0.0.1", server.gamePort()));
+  IPublicData::setSessionIdentity(5, "s");
+  msg::get_arena_info_send state;
+  state.set_uid(5);
+  state.set_session("s");
+  service->SendCmd(80, Encode(state));
+  msg::pick_arena_random_send pick;
+  pick.set_uid(5);
+  pick.set_session("s");
+  service->SendCmd(81, Encode(pick));
+  msg::start_arena_attack_send start;
+  start.set_uid(5);
+  start.set_session("s");
+  start.set_enemy_id(9);
+  start.set_enemy_pos(10);
+  service->SendCmd(82, Encode(start));
+  msg::end_arena_attack_send end;
+  end.set_uid(5);
+  end.set_session("s");
+  end.set_enemy_id(9);
+  end.set_result(1);
+  service->SendCmd(83, Encode(end));
+  msg::get_arena_report_send reports;
+  reports.set_uid(5);
+  reports.set_session("s");
+  service->SendCmd(85, Encode(reports));
+  ASSERT_TRUE(pumpUntil([&] { return receiver.msgs.size() >= 5; })) << server.output();
+  EXPECT_EQ(receiver.cmds(), (std::vector<int>{80, 81, 82, 83, 85}));
+  msg::get_arena_info_reply info;
+  ASSERT_TRUE(info.ParseFromString(receiver.msgs[0].body));
+  EXPECT_EQ(info.pos(), 12);
+  msg::pick_arena_random_reply opponents;
+  ASSERT_TRUE(opponents.ParseFromString(receiver.msgs[1].body));
+  EXPECT_EQ(opponents.arena_users_size(), 2);
+  msg::start_arena_attack_reply fight;
+  ASSERT_TRUE(fight.ParseFromString(receiver.msgs[2].body));
+  EXPECT_GT(fight.troops_size(), 0);
+  EXPECT_EQ(fight.atk_general_size(), 1);
+  EXPECT_EQ(fight.enemy_info().enemy_id(), 9);
+  EXPECT_GT(fight.enemy_info().troops_size(), 0);
+  EXPECT_EQ(fight.enemy_info().bosses_size(), 1);
+  EXPECT_EQ(fight.enemy_info().def_general_size(), 1);
+  msg::end_arena_attack_reply done;
+  ASSERT_TRUE(done.ParseFromString(receiver.msgs[3].body));
+  EXPECT_EQ(done.pos(), 10);
+  msg::get_arena_report_reply list;
+  ASSERT_TRUE(list.ParseFromString(receiver.msgs[4].body));
+  ASSERT_EQ(list.reports_size(), 1);
+  EXPECT_EQ(list.reports(0).replay().time_cost(), 0);
+  EXPECT_EQ(list.reports(0).bid(), 301);
+  EXPECT_EQ(list.reports(0).replay().troops_size(), 0);
+  IPublicData::setSessionIdentity(0, "");
+}
+
 }  // namespace

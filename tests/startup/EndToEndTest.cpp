@@ -17,6 +17,10 @@
 #include "base/CBaseLayer.h"
 #include "base/CBuildingMenu.h"
 #include "battlescreens/BossBattleLayer.h"
+#include "battlescreens/CArenaBattleLayer.h"
+#include "battlescreens/CArenaPreLayer.h"
+#include "session/CCommonHandleMsg.h"
+#include "widgets/CNodeButton.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
@@ -521,6 +525,51 @@ TEST_F(EndToEndTest, AWorldBossFightRunsFromTheBossListToTheRebuiltBase) {
     return end != std::string::npos &&
            out.find("<- 14 msg.base_info_send", end) != std::string::npos;
   })) << server.output();
+}
+
+// The arena challenge: the opponents, the start that the opponent pop-up
+// sends, the deployment screen's quick start, the automatic fight at 1/60 s,
+// the end with the new position and the settlement back to the home base.
+TEST_F(EndToEndTest, AnArenaChallengeFightsItselfAndSettlesBackToTheBase) {
+  CGameApp app;
+  ASSERT_NE(reachTheLoadedBase(app, "e2e-arena"), nullptr);
+  auto scene = [] { return engine::Director::getInstance()->getRunningScene(); };
+  CCommonHandleMsg::getInstance()->sendPickArenaRandom();
+  ASSERT_TRUE(pumpUntil([] { return IPublicData::m_arena_random_info.arena_users_size() == 2; }))
+      << server.output();
+  CCommonHandleMsg::getInstance()->sendStartArenaAttack(9);
+  CArenaPreLayer* pre = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    pre = dynamic_cast<CArenaPreLayer*>(scene()->getChildByName(CArenaPreLayer::kName));
+    return pre != nullptr && CTileMap::getTileMap() != nullptr &&
+           ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
+  })) << server.output();
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  auto* quick = dynamic_cast<CNodeButton*>(testsupport::findByName(pre, "btn_quickstart"));
+  ASSERT_NE(quick, nullptr);
+  pre->selectEvent(quick, engine::ui::Widget::TouchEventType::ENDED);
+  frames.step();
+  auto* arena =
+      dynamic_cast<CArenaBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_ARENA_BATTLE));
+  ASSERT_NE(arena, nullptr);
+  frames.advance(0.2);
+  EXPECT_GT(arena->getTroopRecords().size(), 0u);
+  for (int i = 0; i < 60 * 125 && arena->isInBattle(); ++i) frames.step();
+  ASSERT_FALSE(arena->isInBattle());
+  frames.advance(1.1);
+  ASSERT_TRUE(pumpUntil([&] {
+    return server.output().find("<- 83 msg.end_arena_attack_send") != std::string::npos;
+  })) << server.output();
+  WinSettlementLayer* settlement = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    settlement = WinSettlementLayer::getWinSettlementLayer();
+    return settlement != nullptr;
+  })) << server.output();
+  EXPECT_EQ(IPublicData::m_nJJCRank_cur, 10);
+  EXPECT_EQ(settlement->getRecord().star(), arena->isWin() ? 3 : 0);
+  settlement->startReturn();
+  ASSERT_TRUE(pumpUntil([] { return CBaseLayer::getBaseLayer() != nullptr; }));
+  EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_ARENA_BATTLE), nullptr);
 }
 
 }  // namespace

@@ -173,6 +173,8 @@ std::string StartRecordBuilder::soldierTable() {
     for (int lv = 1; lv <= 3; ++lv) {
       rows.push_back({{"Fid", std::to_string(kind)},
                       {"Flevel", std::to_string(lv)},
+                      {"Ftype", kind == kAir ? "1" : "0"},
+                      {"Fpopulation", kind == kAir ? "2" : "1"},
                       {"Fblood", "100"},
                       {"Fground_attack", "5"},
                       {"Fair_attack", "5"},

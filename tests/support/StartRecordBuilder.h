@@ -63,7 +63,8 @@ class StartRecordBuilder {
   // "config/t_dict_buildings.xml": levels 1 to 3 of every building kind.
   static std::string buildingTable();
   // "config/t_dict_soldiers.xml": levels 1 to 3 of the unit kinds, 100 HP,
-  // a weak gun of range 60 and walking speed 1.
+  // a weak gun of range 60 and walking speed 1; the air kind has "Ftype" 1
+  // and population 2, the others "Ftype" 0 and population 1.
   static std::string soldierTable();
   // "config/t_dict_vip.xml": VIP level 0 and 1 with these concentrated-fire
   // allowances and speed limits.
