@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/CBaseLayer.h"
+#include "battlescreens/CBattleBaseLayer.h"
+#include "battlesim/CTileMap.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
@@ -12,7 +15,9 @@
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/tilemap/TMXTiledMap.h"
 #include "engine/ui/Helper.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "session/NetLoadingLayer.h"
 #include "widgets/GuideLayer.h"
@@ -20,12 +25,26 @@
 
 namespace {
 
-void tap(const engine::Vec2& point) {
+enum Phase { BEGIN, MOVE, END };
+
+void touchAt(Phase phase, const engine::Vec2& point) {
   engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
   if (!view) return;
   const int id = 0;
-  view->handleTouchesBegin(1, &id, &point.x, &point.y);
-  view->handleTouchesEnd(1, &id, &point.x, &point.y);
+  if (phase == BEGIN) view->handleTouchesBegin(1, &id, &point.x, &point.y);
+  if (phase == MOVE) view->handleTouchesMove(1, &id, &point.x, &point.y);
+  if (phase == END) view->handleTouchesEnd(1, &id, &point.x, &point.y);
+}
+
+void tap(const engine::Vec2& point) {
+  touchAt(BEGIN, point);
+  touchAt(END, point);
+}
+
+std::string tileText(const engine::Vec2& tile) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g,%g", tile.x, tile.y);
+  return text;
 }
 
 engine::Vec2 centreOf(const engine::Node* node) {
@@ -43,14 +62,14 @@ std::string named(const engine::Node* node) {
   return node->getName().empty() ? std::string("(unnamed)") : node->getName();
 }
 
-std::vector<std::string> stepsOf(const std::string& target) {
-  std::vector<std::string> steps;
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
   size_t from = 0;
   for (;;) {
-    const size_t slash = target.find('/', from);
-    steps.push_back(target.substr(from, slash == std::string::npos ? slash : slash - from));
-    if (slash == std::string::npos) return steps;
-    from = slash + 1;
+    const size_t at = text.find(separator, from);
+    parts.push_back(text.substr(from, at == std::string::npos ? at : at - from));
+    if (at == std::string::npos) return parts;
+    from = at + 1;
   }
 }
 
@@ -116,10 +135,49 @@ std::string coverBy(const engine::Layer* layer, const engine::Vec2& point) {
   return "it is covered by the swallowing layer " + named(layer);
 }
 
+bool shown(const engine::Node* node) {
+  for (const engine::Node* n = node; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+
+bool onVisibleScreen(const engine::Vec2& point) {
+  engine::Director* director = engine::Director::getInstance();
+  const engine::Vec2 origin = director->getVisibleOrigin();
+  const engine::Size visible = director->getVisibleSize();
+  return point.x >= origin.x && point.x <= origin.x + visible.width && point.y >= origin.y &&
+         point.y <= origin.y + visible.height;
+}
+
+// Why a touch at `point` meant for `node` is taken by a layer first; empty
+// when it reaches the node.
+std::string coveredAt(engine::Node* root, engine::Node* node, const engine::Vec2& point) {
+  // The dispatcher asks scene-graph listeners from the last visited node
+  // backwards, so a swallowing layer visited after the node takes the touch.
+  bool after = false;
+  std::string cover;
+  root->visit([&](engine::Node* n) {
+    if (n == node) {
+      after = true;
+      return;
+    }
+    if (!after || !cover.empty()) return;
+    const auto* layer = dynamic_cast<const engine::Layer*>(n);
+    if (layer && !isAncestor(layer, node)) cover = coverBy(layer, point);
+    // A button or list drawn over the node answers the touch first.
+    auto* widget = dynamic_cast<engine::ui::Widget*>(n);
+    if (cover.empty() && widget != nullptr && !isAncestor(widget, node) &&
+        !isAncestor(node, widget) && widget->isEnabled() && widget->isTouchEnabled() &&
+        widget->isSwallowTouches() && shown(widget) && widget->hitTest(point))
+      cover = "it is covered by the widget " + named(widget);
+  });
+  return cover;
+}
+
 }  // namespace
 
 engine::Node* ScriptedPlayer::find(engine::Node* root, const std::string& target) {
-  const std::vector<std::string> steps = stepsOf(target);
+  const std::vector<std::string> steps = split(target, '/');
   int tag = 0;
   if (steps.size() == 1 && !tagOf(steps[0], tag)) {
     if (engine::ui::Widget* widget = engine::ui::Helper::seekWidgetByName(root, target))
@@ -134,7 +192,8 @@ engine::Node* ScriptedPlayer::find(engine::Node* root, const std::string& target
   return node;
 }
 
-std::string ScriptedPlayer::whyNotPressable(engine::Node* root, engine::Node* node) {
+std::string ScriptedPlayer::whyNotPressable(engine::Node* root, engine::Node* node,
+                                            engine::Vec2* at) {
   for (const engine::Node* n = node; n; n = n->getParent()) {
     if (!n->isVisible())
       return n == node ? std::string("it is hidden") : "its ancestor " + named(n) + " is hidden";
@@ -145,67 +204,266 @@ std::string ScriptedPlayer::whyNotPressable(engine::Node* root, engine::Node* no
   const engine::Size visible = director->getVisibleSize();
   char where[96];
   std::snprintf(where, sizeof where, "its centre (%.0f, %.0f)", centre.x, centre.y);
-  if (!(centre.x >= origin.x && centre.x <= origin.x + visible.width && centre.y >= origin.y &&
-        centre.y <= origin.y + visible.height)) {
+  if (!onVisibleScreen(centre)) {
     char screen[96];
     std::snprintf(screen, sizeof screen, " is off the visible screen (%.0f, %.0f)-(%.0f, %.0f)",
                   origin.x, origin.y, origin.x + visible.width, origin.y + visible.height);
     return where + std::string(screen);
   }
-  // The dispatcher asks scene-graph listeners from the last visited node
-  // backwards, so a swallowing layer visited after the node takes the touch.
-  bool after = false;
-  std::string cover;
-  root->visit([&](engine::Node* n) {
-    if (n == node) {
-      after = true;
-      return;
+  const std::string cover = coveredAt(root, node, centre);
+  if (cover.empty() || at == nullptr) {
+    if (at != nullptr) *at = centre;
+    return cover;
+  }
+  // A player touches the part of it that shows.
+  const engine::Size size = node->getContentSize();
+  auto* widget = dynamic_cast<engine::ui::Widget*>(node);
+  for (float fy : {0.5f, 1.0f / 6, 5.0f / 6}) {
+    for (float fx : {0.5f, 1.0f / 6, 5.0f / 6}) {
+      const engine::Vec2 p = node->convertToWorldSpace(engine::Vec2(size.width * fx, size.height * fy));
+      if (!onVisibleScreen(p) || (widget != nullptr && !widget->hitTest(p))) continue;
+      if (coveredAt(root, node, p).empty()) {
+        *at = p;
+        return std::string();
+      }
     }
-    if (!after || !cover.empty()) return;
-    const auto* layer = dynamic_cast<const engine::Layer*>(n);
-    if (layer && !isAncestor(layer, node)) cover = coverBy(layer, centre);
-  });
+  }
   return cover;
 }
 
-void ScriptedPlayer::poll() {
+std::string ScriptedPlayer::tilePoint(engine::Node* root, const engine::Vec2& tile,
+                                      engine::Vec2& point) {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr || !map->isRunning() || map->getMapNode() == nullptr)
+    return "no map is shown";
+  bool inScene = false;
+  for (const engine::Node* n = map; n; n = n->getParent()) inScene = inScene || n == root;
+  if (!inScene) return "no map is shown";
+  engine::Node* screen = map->getParent();
+  if (auto* battle = dynamic_cast<CBattleBaseLayer*>(screen)) {
+    engine::Node* bar = battle->getTroopPanel();
+    if (bar == nullptr || !bar->isVisible()) return "the battle's troop bar is not shown";
+  } else if (dynamic_cast<CBaseLayer*>(screen) == nullptr) {
+    return "no map is shown";
+  }
+  for (const engine::Node* n = map; n; n = n->getParent())
+    if (!n->isVisible()) return "the map is hidden";
+  if (!map->isLicitTile(tile)) return "tile " + tileText(tile) + " is not on the map";
+  point = map->getMapNode()->convertToWorldSpace(map->convertTileToMapCoord(tile));
+  if (!onVisibleScreen(point)) {
+    char where[96];
+    std::snprintf(where, sizeof where, " is at (%.0f, %.0f), off the visible screen", point.x,
+                  point.y);
+    return "tile " + tileText(tile) + where;
+  }
+  return coveredAt(root, map, point);
+}
+
+void ScriptedPlayer::press(const std::string& target) {
+  Action action;
+  action.target = target;
+  add(action);
+}
+
+void ScriptedPlayer::tapTile(const engine::Vec2& tile) {
+  Action action;
+  action.kind = Action::TAP;
+  action.from = tile;
+  add(action);
+}
+
+void ScriptedPlayer::dragTile(const engine::Vec2& from, const engine::Vec2& to) {
+  Action action;
+  action.kind = Action::DRAG;
+  action.from = from;
+  action.to = to;
+  add(action);
+}
+
+void ScriptedPlayer::holdTile(const engine::Vec2& tile, float seconds) {
+  Action action;
+  action.kind = Action::HOLD;
+  action.from = tile;
+  action.seconds = seconds;
+  add(action);
+}
+
+void ScriptedPlayer::add(Action action) {
+  action.id = nextId_++;
+  action.after = action.kind == Action::PRESS ? lastTileAction_ : action.id - 1;
+  if (action.kind != Action::PRESS) lastTileAction_ = action.id;
+  pending_.push_back(action);
+}
+
+bool ScriptedPlayer::isPending(int id) const {
+  for (const Action& a : pending_)
+    if (a.id == id) return true;
+  return false;
+}
+
+std::string ScriptedPlayer::describe(const Action& action) const {
+  switch (action.kind) {
+    case Action::PRESS:
+      return action.target;
+    case Action::TAP:
+      return "tap tile " + tileText(action.from);
+    case Action::DRAG:
+      return "drag tile " + tileText(action.from) + " to " + tileText(action.to);
+    case Action::HOLD: {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, " for %g s", action.seconds);
+      return "hold tile " + tileText(action.from) + seconds;
+    }
+  }
+  return std::string();
+}
+
+std::vector<std::string> ScriptedPlayer::pending() const {
+  std::vector<std::string> lines;
+  for (const Action& a : pending_) lines.push_back(describe(a));
+  return lines;
+}
+
+std::string ScriptedPlayer::blocker(engine::Node* root, const Action& action, engine::Vec2& point,
+                                    bool& waiting) const {
+  waiting = true;
+  if (action.after != 0 && isPending(action.after)) return "the action before it is not made";
+  if (action.kind != Action::PRESS) {
+    std::string why = tilePoint(root, action.from, point);
+    // Without a map on show the action waits for one; a map that is shown
+    // but cannot be touched there is a refusal.
+    waiting = why == "no map is shown" || why == "the battle's troop bar is not shown";
+    if (why.empty() && action.kind == Action::DRAG) {
+      engine::Vec2 end;
+      why = tilePoint(root, action.to, end);
+      waiting = false;
+    }
+    return why;
+  }
+  engine::Node* node = find(root, action.target);
+  if (!node) return "not found";
+  // A text is no button: a player touches it for the screen it is on.
+  auto* widget = dynamic_cast<engine::ui::Widget*>(node);
+  if (widget != nullptr && dynamic_cast<engine::ui::Text*>(widget) == nullptr) {
+    if (!widget->isEnabled() || !widget->isTouchEnabled()) return "not enabled";
+  } else if (!listensToTouches(node)) {
+    waiting = false;
+    return "nothing listens to touches on it or an ancestor";
+  }
+  waiting = false;
+  point = centreOf(node);
+  return whyNotPressable(root, node, &point);
+}
+
+void ScriptedPlayer::step(float dt) {
+  gesture_.elapsed += dt;
+  if (gesture_.drag) {
+    const float t = gesture_.elapsed >= gesture_.seconds ? 1.0f : gesture_.elapsed / gesture_.seconds;
+    const engine::Vec2 at = gesture_.from + (gesture_.to - gesture_.from) * t;
+    touchAt(MOVE, at);
+    if (t < 1.0f) return;
+    gesture_.active = false;
+    touchAt(END, at);
+    return;
+  }
+  // A hold keeps the finger still until its time is up.
+  if (gesture_.elapsed + 1e-4f < gesture_.seconds) return;
+  gesture_.active = false;
+  touchAt(END, gesture_.from);
+}
+
+void ScriptedPlayer::poll(float dt) {
+  if (gesture_.active) {
+    step(dt);
+    if (!gesture_.active)
+      for (Action& a : pending_) a.settled = 0;
+    return;
+  }
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (!scene) return;
-  for (size_t i = 0; i < pending_.size(); ++i) {
-    const std::string target = pending_[i];
-    engine::Node* node = find(scene, target);
-    if (!node) continue;
-    if (auto* widget = dynamic_cast<engine::ui::Widget*>(node)) {
-      if (!widget->isEnabled() || !widget->isTouchEnabled()) continue;
-    } else if (!listensToTouches(node)) {
-      refusals_[target] = "nothing listens to touches on it or an ancestor";
-      continue;
-    }
-    const std::string why = whyNotPressable(scene, node);
-    if (!why.empty()) {
-      refusals_[target] = why;
-      continue;
-    }
-    const engine::Vec2 centre = centreOf(node);
-    engine::log("host: pressing %s at (%.0f, %.0f)", target.c_str(), centre.x, centre.y);
-    pending_.erase(pending_.begin() + static_cast<long>(i));
-    refusals_.erase(target);
-    // The tap may remove the node's screen; nothing of it is used after.
-    tap(centre);
-    return;  // one press per frame, so each screen reacts before the next
+  // Nothing is touched while one screen gives way to the next.
+  if (scene->getChildByTag(kTransitionTag) != nullptr) {
+    for (Action& a : pending_) a.settled = 0;
+    return;
   }
+  size_t ready = pending_.size();
+  engine::Vec2 readyPoint;
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    Action& action = pending_[i];
+    engine::Vec2 point;
+    bool waiting = false;
+    const std::string why = blocker(scene, action, point, waiting);
+    if (!why.empty()) {
+      action.settled = 0;
+      if (!waiting) action.refusal = why;
+      continue;
+    }
+    action.settled += dt;
+    if (ready == pending_.size() && action.settled + 1e-4f >= kSettleTime) {
+      ready = i;
+      readyPoint = point;
+    }
+  }
+  if (ready == pending_.size()) return;
+  const Action action = pending_[ready];
+  pending_.erase(pending_.begin() + static_cast<long>(ready));
+  // Every screen settles again after the touch.
+  for (Action& a : pending_) a.settled = 0;
+  switch (action.kind) {
+    case Action::PRESS:
+      engine::log("host: pressing %s at (%.0f, %.0f)", action.target.c_str(), readyPoint.x,
+                  readyPoint.y);
+      // The tap may remove the node's screen; nothing of it is used after.
+      tap(readyPoint);
+      return;
+    case Action::TAP:
+      engine::log("host: %s at (%.0f, %.0f)", describe(action).c_str(), readyPoint.x,
+                  readyPoint.y);
+      tap(readyPoint);
+      return;
+    case Action::DRAG:
+    case Action::HOLD: {
+      gesture_ = Gesture{};
+      gesture_.active = true;
+      gesture_.drag = action.kind == Action::DRAG;
+      gesture_.from = readyPoint;
+      gesture_.to = readyPoint;
+      gesture_.seconds = gesture_.drag ? kDragTime : action.seconds;
+      if (gesture_.drag) tilePoint(scene, action.to, gesture_.to);
+      engine::log("host: %s from (%.0f, %.0f)", describe(action).c_str(), readyPoint.x,
+                  readyPoint.y);
+      touchAt(BEGIN, readyPoint);
+      return;
+    }
+  }
+}
+
+bool ScriptedPlayer::parseNumbers(const std::string& text, size_t count, std::vector<float>& out) {
+  out.clear();
+  const std::vector<std::string> parts = split(text, ',');
+  if (parts.size() != count) return false;
+  for (const std::string& part : parts) {
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(part.c_str(), &end);
+    if (part.empty() || *end != '\0' || errno != 0 || !(v > -1e6 && v < 1e6)) return false;
+    out.push_back(static_cast<float>(v));
+  }
+  return true;
 }
 
 int ScriptedPlayer::finish() const {
   int refused = 0;
-  for (const std::string& target : pending_) {
-    auto it = refusals_.find(target);
-    if (it == refusals_.end()) {
-      engine::log("host: never pressed %s", target.c_str());
+  for (const Action& action : pending_) {
+    const bool press = action.kind == Action::PRESS;
+    if (action.refusal.empty()) {
+      engine::log("host: never %s %s", press ? "pressed" : "touched", describe(action).c_str());
     } else {
-      engine::log("host: refused to press %s: %s", target.c_str(), it->second.c_str());
+      engine::log("host: refused to %s %s: %s", press ? "press" : "touch",
+                  describe(action).c_str(), action.refusal.c_str());
       ++refused;
     }
   }
+  if (gesture_.active) engine::log("host: the last touch was still down at the end");
   return refused;
 }

@@ -9,28 +9,48 @@
 // "btn_login" is a button, "AttackLayer" a whole screen and "#1027/#1" the
 // child tagged 1 of the node tagged 1027.
 //
-// Each press is tapped once, at its node's centre, on the first frame on
-// which its node is in the running scene, can take a touch (a widget enabled
-// and touch-enabled; another node with a touch listener on it or on an
-// ancestor) and a player could press it there:
+// Each press is tapped once, at its node's centre, once its node has been
+// pressable for 0.5 s on end with no transition running (a node tagged 1028
+// in the running scene): a player waits for a screen to settle before
+// touching it. A node is pressable when it is in the running scene, can take
+// a touch (a widget enabled and touch-enabled; a text or another node with a
+// touch listener on it or on an ancestor) and a player could press it there:
 //   - it and every ancestor are visible,
 //   - its centre lies inside the visible screen,
 //   - no swallowing layer above it takes the touch first (a running layer
 //     with a swallowing one-by-one touch listener, drawn after the node and
 //     not one of its ancestors: the touch dispatcher asks it before the
-//     node). The wait overlay takes touches only while a reply is awaited,
-//     the guide overlay only those its current step filters out, and the
-//     text input none.
+//     node), nor a swallowing widget drawn over it (a button or a list of
+//     another screen part). The wait overlay takes touches only while a
+//     reply is awaited, the guide overlay only those its current step
+//     filters out, and the text input none.
+// When something covers its centre, the node is touched at another point of
+// it that shows (a third of its size in from the centre or the edges), as a
+// player touches the uncovered part of a button.
 // A press waits while its node fails one of these, since screens show and
 // move in; one that is still waiting at the end with a node that failed is a
 // refusal. Presses wait independently (the same one given n times is n
-// taps, one per frame), so a prompt that never shows (it was accepted on an
-// earlier run) holds nothing up. Main thread only; call poll() once per
-// frame.
+// taps), so a prompt that never shows (it was accepted on an earlier run)
+// holds nothing up.
+//
+// Tile actions touch a tile of the map on show: a tap, a drag from one tile
+// to another (over 0.25 s) or a hold of some seconds. The map is the home
+// base's, or a battle screen's once its troop bar shows; the tile's point
+// must be on the visible screen with no swallowing layer above the map, and
+// the same settle rule applies. A tile action waits for the press or tile
+// action given just before it, which is what leads to its map (the PvP entry
+// before a hold on the battle map), and every press given after a tile
+// action waits for it (what follows the troops placed).
+//
+// One touch at a time, one per frame at most, and every screen settles
+// again after a touch: a drag or a hold in progress makes no other press.
+// Main thread only; call poll() once per frame with the frame's time.
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "engine/base/Vec2.h"
 
 namespace engine {
 class Node;
@@ -38,23 +58,72 @@ class Node;
 
 class ScriptedPlayer {
  public:
-  void press(const std::string& target) { pending_.push_back(target); }
-  void poll();
-  const std::vector<std::string>& pending() const { return pending_; }
+  static constexpr float kSettleTime = 0.5f;  // seconds pressable before a touch
+  static constexpr float kDragTime = 0.25f;   // seconds a drag takes
+  static constexpr int kTransitionTag = 1028;
+
+  void press(const std::string& target);
+  void tapTile(const engine::Vec2& tile);
+  void dragTile(const engine::Vec2& from, const engine::Vec2& to);
+  void holdTile(const engine::Vec2& tile, float seconds);
+  void poll(float dt);
+  // What is still to do, one line each ("btn_login", "hold tile 20,18 for 2 s").
+  std::vector<std::string> pending() const;
 
   // The node a press names in the running scene `root`, or null.
   static engine::Node* find(engine::Node* root, const std::string& target);
-  // Why a player could not press `node` of the running scene `root` at its
-  // centre; empty when it could.
-  static std::string whyNotPressable(engine::Node* root, engine::Node* node);
+  // Why a player could not press `node` of the running scene `root`; empty
+  // when it could. With `at`, a node whose centre is covered may be touched
+  // at another point of it that shows (then put in `at`, else its centre).
+  static std::string whyNotPressable(engine::Node* root, engine::Node* node,
+                                     engine::Vec2* at = nullptr);
+  // The screen point of `tile` on the map on show, or why there is none a
+  // player could touch.
+  static std::string tilePoint(engine::Node* root, const engine::Vec2& tile, engine::Vec2& point);
 
   // Logs one line for each press still waiting: "refused to press" with the
   // last reason for one whose node was found but failed, "never pressed"
-  // for one never found (or never able to take a touch). Returns the number
-  // of refusals.
+  // for one never found (or never able to take a touch); for a tile action
+  // "refused to touch" or "never touched". Returns the number of refusals.
   int finish() const;
 
+  // "X,Y" and "X,Y,SECONDS" (SECONDS above 0) into `out`; false when the
+  // text is not that many numbers.
+  static bool parseNumbers(const std::string& text, size_t count, std::vector<float>& out);
+
  private:
-  std::vector<std::string> pending_;
-  std::map<std::string, std::string> refusals_;  // press -> last reason
+  struct Action {
+    enum Kind { PRESS, TAP, DRAG, HOLD };
+    Kind kind = PRESS;
+    std::string target;  // a press's node
+    engine::Vec2 from;   // tiles
+    engine::Vec2 to;
+    float seconds = 0;
+    int id = 0;
+    int after = 0;  // it waits for this one (0: none)
+    float settled = 0;
+    std::string refusal;  // the last reason it could not be made
+  };
+  // A drag or a hold in progress.
+  struct Gesture {
+    bool active = false;
+    engine::Vec2 from;
+    engine::Vec2 to;
+    float seconds = 0;
+    float elapsed = 0;
+    bool drag = false;
+  };
+  void add(Action action);
+  std::string describe(const Action& action) const;
+  bool isPending(int id) const;
+  // Why the action cannot be made this frame (empty: it can), with the
+  // point to touch.
+  std::string blocker(engine::Node* root, const Action& action, engine::Vec2& point,
+                      bool& waiting) const;
+  void step(float dt);
+
+  std::vector<Action> pending_;
+  Gesture gesture_;
+  int nextId_ = 1;
+  int lastTileAction_ = 0;
 };

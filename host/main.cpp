@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DesktopPlatformHost.h"
 #include "LineWriter.h"
@@ -39,6 +40,10 @@ void printUsage() {
       "  --memory-mb N        total memory the simulated device reports (default 4096)\n"
       "  --press NODE         tap NODE once it is shown (repeatable): a widget or node name,\n"
       "                       #TAG for a tag, STEP/STEP/... for a descendant\n"
+      "  --tap-tile X,Y       tap map tile X,Y once the home base's map or a battle's\n"
+      "                       troop bar shows (after the option given just before it)\n"
+      "  --drag-tile X1,Y1,X2,Y2  drag from one map tile to another, likewise\n"
+      "  --hold-tile X,Y,SECONDS  hold map tile X,Y for SECONDS, likewise\n"
       "  --help               show this text\n",
       GAME_RESOURCE_DIR);
 }
@@ -93,6 +98,19 @@ int main(int argc, char** argv) {
       puid = value("--puid");
     } else if (arg == "--press") {
       player.press(value("--press"));
+    } else if (arg == "--tap-tile" || arg == "--drag-tile" || arg == "--hold-tile") {
+      const size_t count = arg == "--tap-tile" ? 2 : arg == "--drag-tile" ? 4 : 3;
+      const std::string text = value(arg.c_str());
+      std::vector<float> n;
+      if (!ScriptedPlayer::parseNumbers(text, count, n) || (count == 3 && !(n[2] > 0))) {
+        std::fprintf(stderr, "host: %s needs %s, got %s\n", arg.c_str(),
+                     count == 2 ? "X,Y" : count == 4 ? "X1,Y1,X2,Y2" : "X,Y,SECONDS above 0",
+                     text.c_str());
+        return 2;
+      }
+      if (count == 2) player.tapTile(engine::Vec2(n[0], n[1]));
+      if (count == 4) player.dragTile(engine::Vec2(n[0], n[1]), engine::Vec2(n[2], n[3]));
+      if (count == 3) player.holdTile(engine::Vec2(n[0], n[1]), n[2]);
     } else if (arg == "--memory-mb") {
       memoryMb = std::atol(value("--memory-mb"));
     } else {
@@ -137,7 +155,7 @@ int main(int argc, char** argv) {
   bool running = true;
   while (running && frame * step < seconds) {
     running = director->mainLoop(static_cast<float>(step));
-    if (running) player.poll();
+    if (running) player.poll(static_cast<float>(step));
     ++frame;
     std::this_thread::sleep_until(
         start + std::chrono::microseconds(static_cast<long long>(frame * step * 1e6)));

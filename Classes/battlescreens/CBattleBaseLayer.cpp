@@ -9,6 +9,7 @@
 #include "battlescreens/BattleType.h"
 #include "battlescreens/SkillDispatchItem.h"
 #include "battlescreens/WinSettlementLayer.h"
+#include "campaign/EliteSelectLayer.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
@@ -105,6 +106,10 @@ int CBattleBaseLayer::getHitNum() const { return m_encrpt.decrypt(m_nHitMasked);
 bool CBattleBaseLayer::init() {
   engine::log("before CBattleBaseLayer::init");
   if (!engine::Layer::init()) return false;
+  // An end reply kept for a settlement that never opened (a battle ended
+  // in the background goes back without one) belongs to that battle: it
+  // must not show over this one.
+  WinSettlementLayer::clearPending();
 
   if (UIConfig* ui = UIConfig::getUIConfig()) {
     loadSheet(ui->getPlist("battle", RESOLUTION));
@@ -470,7 +475,7 @@ void CBattleBaseLayer::returnBase() {
   if (CBaseLayer* base = CBaseLayer::getBaseLayer()) base->removeFromParent();
   if (IPublicData::m_nTaskUI_Type > 1) {
     if (IPublicData::m_nBattleType == BATTLE_PVE) PVELevelSelectLayer::create();
-    // The elite base map comes with the elite screens.
+    if (IPublicData::m_nBattleType == BATTLE_ELITE) EliteSelectLayer::create();
   }
   CBaseLayer::create();
 }

@@ -26,18 +26,11 @@ constexpr int kGeneralNameText = 100;
 constexpr int kGeneralLevelText = 252;
 
 // Text 100 with the general's name and level. The name comes from the
-// server: it is put in as text, never read as a format; the rest of the
-// pattern takes the level through the checked integer formatter.
+// server: it is put in as text, never read as a format.
 std::string nameAndLevel(const std::string& pattern, const std::string& name, int level) {
-  const size_t at = pattern.find("%s");
-  std::string head, tail;
-  if (at == std::string::npos) {
-    ShareFunction::formatInts(pattern, {level}, tail);
-    return tail;
-  }
-  ShareFunction::formatInts(pattern.substr(0, at), {level}, head);
-  ShareFunction::formatInts(pattern.substr(at + 2), {level}, tail);
-  return head + name + tail;
+  std::string text;
+  ShareFunction::formatIntsText(pattern, {level}, name, text);
+  return text;
 }
 
 // "<camp>_<gid>": the icon a general's skill badges gather under.

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "battlescreens/CArenaBattleLayer.h"
-#include "battlescreens/CBattleBaseLayer.h"
+#include "battlescreens/CBattleLayer.h"
+#include "battlescreens/EliteBattleLayer.h"
+#include "battlescreens/RBBattleLayer.h"
 #include "battlesim/CBattleRandom.h"
 #include "data/IPublicData.h"
 #include "engine/audio/AudioEngine.h"
@@ -81,11 +83,14 @@ bool CGameApp::applicationDidFinishLaunching() {
 void CGameApp::applicationDidEnterBackground() {
   // A battle cannot go on while the player is away: it ends as lost and its
   // end is reported.
-  for (LAYER_TAG tag :
-       {LAYER_TAG_BATTLE, LAYER_TAG_ARENA_BATTLE, LAYER_TAG_RB_BATTLE, LAYER_TAG_ELITE_BATTLE}) {
-    auto* battle = dynamic_cast<CBattleBaseLayer*>(ShareFunction::getLayerByTag(tag));
+  // Each tag is looked at for its own screen only: another battle screen
+  // under the same tag (the all-player war's under 1037) goes on.
+  auto endUnder = [](CBattleBaseLayer* battle) {
     if (battle && battle->isInBattle()) battle->BattleEnd(false, true);
-  }
+  };
+  endUnder(dynamic_cast<CBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_BATTLE)));
+  endUnder(dynamic_cast<RBBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_RB_BATTLE)));
+  endUnder(dynamic_cast<EliteBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_ELITE_BATTLE)));
   // The arena battle is a screen of its own under its tag.
   if (auto* arena =
           dynamic_cast<CArenaBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_ARENA_BATTLE))) {

@@ -10,6 +10,7 @@
 #include "boss/BossDamageReward.h"
 #include "data/CAnimationConfig.h"
 #include "data/CMsgTxt.h"
+#include "data/CSoundConfig.h"
 #include "data/CUnitConfig.h"
 #include "data/UIConfig.h"
 #include "engine/base/Dictionary.h"
@@ -89,6 +90,52 @@ TEST_F(ShippedBattleResources, TextsAnimationsAndTheFirstStageScript) {
   LuaFunc::callLuaInitBattle();
   EXPECT_TRUE(log.contains("battle_1: stage 1 ready"));
   LuaFunc::initLua("", true);
+}
+
+// The settlement's sheets, its light, sounds and texts, and placements that
+// fit the class's design area: the leaving texts in the middle of it.
+TEST_F(ShippedBattleResources, TheSettlementOfEveryClass) {
+  UIConfig ui;
+  ASSERT_TRUE(ui.initWithXml("config/ui.xml"));
+  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+  const float designWidth[] = {0, 1920, 2880, 3840};
+  for (int cls = 1; cls <= 3; ++cls) {
+    SCOPED_TRACE(testing::Message() << "class " << cls);
+    for (const char* key : {"zdjs_back_btn", "zdjs_back_btn1", "zdjs_tip", "zdjs_sl_wz"}) {
+      engine::Vec2 anchor, offset;
+      ASSERT_TRUE(ui.getUIInfo("battle_settlement", cls, key, anchor, offset)) << key;
+      EXPECT_FLOAT_EQ(offset.x, designWidth[cls] / 2) << key;
+    }
+    const std::string plist = ui.getPlist("battle_settlement", cls);
+    ASSERT_EQ(plist, "ui/battle_settlement@" + std::to_string(cls) + ".plist");
+    frames->addSpriteFramesWithFile(plist);
+    for (const char* name :
+         {"zdjs_dxx.png", "zdjs_xxx.png", "zdjs_fgx.png", "zdjs_sl_wz.png", "zdjs_sl_xx_bg.png",
+          "zdjs_sl_zlb.png", "zdjs_sl_ylb.png", "zdjs_sl_zqz.png", "zdjs_sl_yqz.png",
+          "zdjs_sl_dqz.png", "zdjs_sb_xx_bg.png", "zdjs_sb_wz.png", "zdjs_sb_zlbqz.png",
+          "zdjs_sb_ylbqz.png", "zdjs_sb_dqz.png", "backbg.png"}) {
+      EXPECT_NE(frames->getSpriteFrameByName(name), nullptr) << name;
+    }
+    ASSERT_EQ(ui.getPlist("vip", cls), "ui/vip@" + std::to_string(cls) + ".plist");
+    frames->addSpriteFramesWithFile(ui.getPlist("vip", cls));
+    EXPECT_NE(frames->getSpriteFrameByName("vip_bt_tb.png"), nullptr);
+    frames->addSpriteFramesWithFile("effect/settle_light@" + std::to_string(cls) + ".plist");
+    EXPECT_NE(frames->getSpriteFrameByName("tx_zdjs_gx_01.png"), nullptr);
+    frames->removeSpriteFrames();
+  }
+  CAnimationConfig* animations = CAnimationConfig::create();
+  ASSERT_NE(animations, nullptr);
+  scene->addChild(animations);
+  EXPECT_NE(animations->getAnimationInfo(61), nullptr);
+  CSoundConfig* sounds = CSoundConfig::create();
+  ASSERT_NE(sounds, nullptr);
+  scene->addChild(sounds);
+  for (int id : {105, 106, 110}) EXPECT_FALSE(sounds->getSoundPath(id).empty()) << id;
+  CMsgTxt* texts = CMsgTxt::create();
+  ASSERT_NE(texts, nullptr);
+  scene->addChild(texts);
+  for (int id : {80, 81, 82, 83, 84, 85, 86, 87, 581, 813})
+    EXPECT_FALSE(CMsgTxt::getMsgTxt(id).empty()) << id;
 }
 
 // What the world-boss battle reads of them: its placements, texts, the

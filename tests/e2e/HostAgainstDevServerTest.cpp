@@ -4,9 +4,13 @@
 // could not read or answer, and any press a player could not make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/DevServerProcess.h"
@@ -179,6 +183,239 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
     noticePushed = noticePushed || line.find("type: 4") != std::string::npos;
   EXPECT_TRUE(noticePushed) << served;
   EXPECT_EQ(linesWith(out, {"after CSystemNoticeLayer::init"}).size(), 1u) << out;
+}
+
+// The raid of the demo and the way back: the battle-mode menu, the PvP
+// entry, troops held onto a tile, the end record, the settlement and the
+// home base built again. The default scenario is answered here by a player
+// with no task left (the battle menu's entries open and the base's HUD is
+// free of the first task's troops panel) and, for a pick of type 2, by a
+// defender's base that is a wall run with nothing to destroy, so the battle
+// is won on the first frame after the start.
+TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase) {
+  std::ifstream in(GAME_DEVSERVER_SCENARIO);
+  ASSERT_TRUE(in.good()) << "missing " GAME_DEVSERVER_SCENARIO;
+  std::ostringstream scenario;
+  scenario << in.rdbuf();
+  scenario << "\nreply 60 when uid=10001 copy type msg.get_task_info_reply {\n"
+              "  reply { err_no: 0 } taskui_type: 1\n"
+              "}\n";
+  scenario << "\nreply 40 when type=2 msg.pick_enemy_random_reply {\n"
+              "  reply { err_no: 0 }\n"
+              "  battle_info {\n"
+              "    type: 0 map_index: 1\n"
+              "    def_user { uid: 150 nickname: \"Wall Run\" lv: 3 rank: 2 }\n"
+              "    resource { gold: 0 steel: 0 }\n"
+              "    builds { id: 505 type: 30000 lv: 1 posX: 16 posY: 11 }\n"
+              "    builds { id: 506 type: 30000 lv: 1 posX: 17 posY: 11 }\n"
+              "    atk_troops { id: 20001 lv: 1 num: 10 }\n"
+              "  }\n"
+              "}\n";
+  testsupport::TempDir files("e2e-raid-scenario");
+  const std::string path = files.write("raid.txt", scenario.str());
+  // The files the default scenario includes come along, beside it.
+  {
+    const std::string from = GAME_DEVSERVER_SCENARIO;
+    const std::string dir = from.substr(0, from.rfind('/') + 1);
+    std::istringstream lines(scenario.str());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("include ", 0) != 0) continue;
+      const std::string name = line.substr(8);
+      std::ifstream included(dir + name);
+      ASSERT_TRUE(included.good()) << "missing " << dir << name;
+      std::ostringstream body;
+      body << included.rdbuf();
+      files.write(name, body.str());
+    }
+  }
+  testsupport::DevServerProcess server({"--scenario", path});
+  ASSERT_TRUE(server.running()) << server.output();
+  testsupport::TempDir data("e2e-raid");
+  std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
+                                   "--http-port", std::to_string(server.httpPort()),
+                                   "--seconds", "60"};
+  for (const char* p :
+       {"acceptBtn", "btn_login", "ok_btn", "clost_btn", "AttackLayer", "btn_attack", "#1017/#8"}) {
+    args.push_back("--press");
+    args.push_back(p);
+  }
+  // Held for less than the second between the end and the end record, so
+  // every troop placed is in it.
+  for (const char* a : {"--hold-tile", "27,14,0.9", "--press", "zdjs_back_btn"}) args.push_back(a);
+  const testsupport::HostRun run = testsupport::runHost(args, data.path(), 240);
+  const std::string& out = run.output;
+  ASSERT_EQ(run.exitCode, 0) << out;
+  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to",
+                            "host: never pressed", "host: never touched", "[LUA ERROR]"}),
+            std::vector<std::string>{})
+      << out;
+  const std::string served = server.output();
+  EXPECT_EQ(linesWith(served, {"cannot build", " bytes, not a msg.", "does not parse"}),
+            std::vector<std::string>{})
+      << served;
+
+  // 40 (the PvP pick), 41 (the start against the defender) and 42 (the end
+  // record) in this order, then the home base's 13 and 17 again.
+  std::vector<std::string> requests;
+  {
+    std::istringstream lines(served);
+    for (std::string line; std::getline(lines, line);) {
+      for (const char* mark : {"<- 40 ", "<- 41 ", "<- 42 ", "<- 13 ", "<- 17 "})
+        if (line.find(mark) != std::string::npos) requests.push_back(line);
+    }
+  }
+  size_t pick = 0;
+  while (pick < requests.size() && requests[pick].find("<- 40 ") == std::string::npos) ++pick;
+  ASSERT_LE(pick + 5, requests.size()) << served;
+  EXPECT_NE(requests[pick].find("type: 2"), std::string::npos) << requests[pick];
+  EXPECT_NE(requests[pick + 1].find("<- 41 "), std::string::npos) << served;
+  EXPECT_NE(requests[pick + 1].find("enemy_id: 150 type: 0"), std::string::npos)
+      << requests[pick + 1];
+  EXPECT_NE(requests[pick + 2].find("<- 42 "), std::string::npos) << served;
+  EXPECT_NE(requests[pick + 3].find("<- 13 "), std::string::npos) << served;
+  EXPECT_NE(requests[pick + 4].find("<- 17 "), std::string::npos) << served;
+
+  // The end record as the devserver parsed it: won, one troop record per
+  // troop placed.
+  const std::vector<std::string> summary = linesWith(served, {"devserver: end record "});
+  ASSERT_EQ(summary.size(), 1u) << served;
+  const int stars = std::atoi(summary[0].c_str() + summary[0].find("stars ") + 6);
+  EXPECT_GE(stars, 1) << summary[0];
+  const size_t held = out.find("host: hold tile 27,14 for 0.9 s");
+  ASSERT_NE(held, std::string::npos) << out;
+  const size_t placed = linesWith(out.substr(held), {"after CCombatUnit::initCombatUnit"}).size();
+  EXPECT_GE(placed, 1u) << out;
+  EXPECT_NE(summary[0].find("records " + std::to_string(placed) + " "), std::string::npos)
+      << summary[0] << " for " << placed << " placed";
+  EXPECT_NE(out.find("host: pressing zdjs_back_btn at"), std::string::npos) << out;
+
+  // The last tree holds the home base, and no battle or settlement.
+  const std::string tree = out.substr(out.find("---- running scene"));
+  EXPECT_NE(tree.find("CBaseLayer name="), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("CBattleLayer name="), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("WinSettlementLayer name="), std::string::npos) << tree;
+}
+
+// The base map under the player's finger, after the first task has been
+// claimed (the guide's hand no longer covers the map): a hold on the
+// barracks opens its menu; a drag of two tiles moves it, the move (33) goes
+// out with its new tile and the devserver's reply rebuilds the
+// forbidden-tile overlay around it; a drop on the headquarters sends nothing
+// and the barracks goes back to where that drag began. The sample base
+// (tile (x, y) at map point (64 (40 + x - y), 32 (79 - x - y))): barracks
+// 104 on (10,14) with a 2x2 footprint, the headquarters on (14,14) with
+// 3x3 around it.
+TEST(HostAgainstDevServerTest, TheBarracksIsHeldMovedByTwoTilesAndNotDroppedOnTheHeadquarters) {
+  testsupport::DevServerProcess server;
+  ASSERT_TRUE(server.running()) << server.output();
+  testsupport::TempDir data("e2e-move");
+  std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
+                                   "--http-port", std::to_string(server.httpPort()),
+                                   "--seconds", "30"};
+  for (const char* p : {"acceptBtn", "btn_login", "ok_btn", "clost_btn", "AttackLayer",
+                        "#1027/#1", "#1027/#1", "#1027/#1", "commit_btn", "btn_shop"}) {
+    args.push_back("--press");
+    args.push_back(p);
+  }
+  for (const char* a : {"--hold-tile", "10,14,1", "--drag-tile", "10,14,10,16", "--drag-tile",
+                        "10,16,14,14"})
+    args.push_back(a);
+  const testsupport::HostRun run = testsupport::runHost(args, data.path(), 150);
+  const std::string& out = run.output;
+  ASSERT_EQ(run.exitCode, 0) << out;
+  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to",
+                            "host: never pressed", "host: never touched", "[LUA ERROR]"}),
+            std::vector<std::string>{})
+      << out;
+  const std::string served = server.output();
+  EXPECT_EQ(linesWith(served, {"cannot build", " bytes, not a msg.", "does not parse"}),
+            std::vector<std::string>{})
+      << served;
+
+  // The three touches in order; the hold opened the barracks' menu before
+  // the first drag began.
+  const size_t hold = out.find("host: hold tile 10,14 for 1 s from (");
+  const size_t move = out.find("host: drag tile 10,14 to 10,16 from (");
+  const size_t drop = out.find("host: drag tile 10,16 to 14,14 from (");
+  ASSERT_NE(hold, std::string::npos) << out;
+  ASSERT_NE(move, std::string::npos) << out;
+  ASSERT_NE(drop, std::string::npos) << out;
+  EXPECT_LT(hold, move);
+  EXPECT_LT(move, drop);
+  const size_t opened = out.find("initMenu m_pBuilding getEntityID : 104", hold);
+  EXPECT_LT(opened, move) << out;
+
+  // The building requests the server received from the claim on: the one
+  // move, with the barracks' entity id, kind and new tile. The drop on the
+  // headquarters sent nothing. (34 is the sample building under
+  // construction asking whether it is done, at its own time.)
+  std::vector<std::string> building;
+  {
+    const size_t claim = served.find("<- 62 ");
+    ASSERT_NE(claim, std::string::npos) << served;
+    std::istringstream lines(served.substr(claim));
+    for (std::string line; std::getline(lines, line);) {
+      const size_t at = line.find(" <- ");
+      if (at == std::string::npos || line.find("devserver: ") == std::string::npos) continue;
+      const int cmd = std::atoi(line.c_str() + at + 4);
+      if ((cmd >= 29 && cmd <= 36 && cmd != 34) || cmd == 204 || cmd == 205)
+        building.push_back(line);
+    }
+  }
+  ASSERT_EQ(building.size(), 1u) << served;
+  EXPECT_NE(building[0].find("<- 33 msg.build_move_send {"), std::string::npos) << building[0];
+  EXPECT_NE(building[0].find("moves { id: 104 type: 10009 posX: 10 posY: 16 }"),
+            std::string::npos)
+      << building[0];
+
+  // The last tree: the barracks stands on (10,16), still selected (its name
+  // shown above it) with its menu open; the headquarters did not move.
+  const size_t treeAt = out.find("---- running scene");
+  ASSERT_NE(treeAt, std::string::npos) << out;
+  const std::string tree = out.substr(treeAt);
+  EXPECT_NE(tree.find("CBuildingUnit name=\"\" tag=-1 pos=(2176,1696) "), std::string::npos)
+      << tree;
+  EXPECT_EQ(tree.find("CBuildingUnit name=\"\" tag=-1 pos=(2304,1760) "), std::string::npos)
+      << tree;
+  EXPECT_NE(tree.find("CBuildingUnit name=\"\" tag=-1 pos=(2560,1632) "), std::string::npos)
+      << tree;
+  EXPECT_NE(tree.find("pos=(2176,1776) size=(165,37.5) visible=1 text=\"BarracksLv1\""),
+            std::string::npos)
+      << tree;
+  EXPECT_NE(tree.find("CBuildingMenu name=\"\" tag=8 "), std::string::npos) << tree;
+
+  // The forbidden-tile overlay rebuilt by the move's reply: its marks (the
+  // sprites of the map's one plain layer) lie around the barracks' new
+  // footprint and no longer around its old one.
+  std::vector<std::pair<int, int>> marks;
+  {
+    const size_t mapAt = tree.find("TMXTiledMap name=");
+    ASSERT_NE(mapAt, std::string::npos) << tree;
+    std::istringstream lines(tree.substr(mapAt));
+    size_t layerIndent = std::string::npos;
+    for (std::string line; std::getline(lines, line);) {
+      const size_t indent = line.find_first_not_of(' ');
+      if (layerIndent == std::string::npos) {
+        if (line.compare(indent, 14, "Layer name=\"\" ") == 0) layerIndent = indent;
+        continue;
+      }
+      if (indent <= layerIndent) break;
+      if (indent != layerIndent + 2 || line.compare(indent, 7, "Sprite ") != 0) continue;
+      float x = 0, y = 0;
+      if (std::sscanf(line.c_str() + line.find("pos=("), "pos=(%f,%f)", &x, &y) != 2) continue;
+      const float diff = x / 64 - 40;  // tile x - y
+      const float sum = 79 - y / 32;   // tile x + y
+      marks.emplace_back(static_cast<int>((sum + diff) / 2), static_cast<int>((sum - diff) / 2));
+    }
+  }
+  auto marked = [&](int x, int y) {
+    return std::find(marks.begin(), marks.end(), std::make_pair(x, y)) != marks.end();
+  };
+  ASSERT_FALSE(marks.empty()) << tree;
+  for (int x = 9; x <= 11; ++x) {
+    EXPECT_TRUE(marked(x, 18)) << x << ",18 around the new place";
+    EXPECT_FALSE(marked(x, 13)) << x << ",13 around the old place";
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
 #include "support/EngineEnvironment.h"
 #include "support/LogCapture.h"
 
@@ -31,6 +32,10 @@ namespace {
 
 class ScriptedPlayerTest : public testsupport::EngineTest {
  public:
+  static constexpr float kStep = 1.0f / 60;
+  // A press is made on the frame its node has been pressable for 0.5 s.
+  static constexpr int kSettleFrames = 30;
+
   void SetUp() override { scene = env.runScene(); }
 
   // A 100 x 40 button named "go" centred at `centre`, inside a plain layer;
@@ -83,14 +88,19 @@ class ScriptedPlayerTest : public testsupport::EngineTest {
     parent->addChild(box);
     return box;
   }
-  // Presses `target` for a few frames; the refusal logged at the end, or "".
-  std::string pressFor(const std::string& target, int frameCount = 3) {
+  // Polls `player` for `frameCount` frames (by default just enough for a
+  // press to settle).
+  void pollFrames(ScriptedPlayer& player, int frameCount = kSettleFrames) {
+    for (int i = 0; i < frameCount; ++i) {
+      player.poll(kStep);
+      frames.step(kStep);
+    }
+  }
+  // Presses `target` for a while; the refusal logged at the end, or "".
+  std::string pressFor(const std::string& target, int frameCount = kSettleFrames + 2) {
     ScriptedPlayer player;
     player.press(target);
-    for (int i = 0; i < frameCount; ++i) {
-      player.poll();
-      frames.step();
-    }
+    pollFrames(player, frameCount);
     testsupport::LogCapture log;
     player.finish();
     return log.lines().empty() ? std::string() : log.lines()[0];
@@ -186,10 +196,7 @@ TEST_F(ScriptedPlayerTest, PressesOnlyWhatAPlayerCouldPress) {
     frames.step();
     ScriptedPlayer player;
     player.press("go");
-    for (int i = 0; i < 3; ++i) {
-      player.poll();
-      frames.step();
-    }
+    pollFrames(player, kSettleFrames + 2);
     testsupport::LogCapture log;
     const int refused = player.finish();
     if (c.refusal.empty()) {
@@ -212,11 +219,12 @@ TEST_F(ScriptedPlayerTest, AWidgetThatComesIntoViewIsPressedThen) {
   ScriptedPlayer player;
   player.press("go");
   player.press("never-there");
-  player.poll();
+  pollFrames(player, 40);
   EXPECT_EQ(presses, 0);
   button->setPosition(Vec2(640, 100));  // a screen that slides in
-  player.poll();
-  frames.step();
+  pollFrames(player, kSettleFrames - 1);
+  EXPECT_EQ(presses, 0);
+  pollFrames(player, 1);
   EXPECT_EQ(presses, 1);
   testsupport::LogCapture log;
   // A name never found is no refusal: a prompt of a first run only.
@@ -237,12 +245,12 @@ TEST_F(ScriptedPlayerTest, TagStepsAndPathsNameNodesThatAreNotWidgets) {
   for (const char* none : {"#1027/#2", "#", "#12x", "#1027/", "/#1", "nobody"})
     EXPECT_EQ(ScriptedPlayer::find(scene, none), nullptr) << none;
 
-  // The same press three times: three taps on three frames, at the box.
+  // The same press three times: three taps at the box, each after the
+  // screen has settled again.
   ScriptedPlayer player;
   for (int i = 0; i < 3; ++i) player.press("#1027/#1");
   for (int i = 0; i < 3; ++i) {
-    player.poll();
-    frames.step();
+    pollFrames(player);
     EXPECT_EQ(touchedAt.size(), static_cast<size_t>(i + 1));
   }
   EXPECT_TRUE(player.pending().empty());
@@ -297,6 +305,54 @@ TEST_F(ScriptedPlayerTest, NodesThatAreNotWidgetsArePressedOnlyAsAPlayerCould) {
   }
 }
 
+TEST_F(ScriptedPlayerTest, AButtonPartlyUnderAnotherIsTouchedWhereItShows) {
+  addButton({640, 360});
+  auto* over = engine::ui::Button::create();
+  over->ignoreContentAdaptWithSize(false);
+  over->setContentSize(engine::Size(100, 40));
+  over->setName("over");
+  int overPresses = 0;
+  over->addTouchEventListener([&](engine::Ref*, engine::ui::Widget::TouchEventType type) {
+    if (type == engine::ui::Widget::TouchEventType::ENDED) ++overPresses;
+  });
+  // Over the left two thirds of "go", drawn after it.
+  over->setPosition(Vec2(610, 360));
+  scene->addChild(over);
+  frames.step();
+  testsupport::LogCapture log;
+  EXPECT_EQ(pressFor("go"), "");
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(overPresses, 0);
+  EXPECT_TRUE(log.contains("host: pressing go at (673, 360)"));
+
+  // Wholly under it: a refusal.
+  over->setPosition(Vec2(640, 360));
+  frames.step();
+  EXPECT_EQ(pressFor("go"), "host: refused to press go: it is covered by the widget over");
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(overPresses, 0);
+}
+
+TEST_F(ScriptedPlayerTest, ATextIsTouchedForTheScreenItIsOn) {
+  engine::ui::Text* text = engine::ui::Text::create("Touch the screen", "Arial", 20);
+  text->setName("leave");
+  text->setPosition(Vec2(640, 100));
+  engine::Layer* screen = addListeningLayer(30);
+  screen->addChild(text);
+  frames.step();
+  EXPECT_EQ(pressFor("leave"), "");
+  ASSERT_EQ(touchedAt.size(), 1u);
+  EXPECT_EQ(touchedAt[0], Vec2(640, 100));
+
+  // Without a listener on the screen nothing would take the touch.
+  text->retain();
+  text->removeFromParent();
+  scene->addChild(text);
+  text->release();
+  frames.step();
+  EXPECT_EQ(pressFor("leave").find("host: refused to press leave: nothing listens"), 0u);
+}
+
 TEST_F(ScriptedPlayerTest, TheWaitOverlayCoversOnlyWhileAReplyIsAwaited) {
   addButton({640, 360});
   NetLoadingLayer* wait = NetLoadingLayer::getNetLoadingLayer();
@@ -312,12 +368,10 @@ TEST_F(ScriptedPlayerTest, TheWaitOverlayCoversOnlyWhileAReplyIsAwaited) {
 
   ScriptedPlayer player;
   player.press("go");
-  player.poll();
-  frames.step();
+  pollFrames(player, 40);
   EXPECT_EQ(presses, 1);
   wait->setCmdRecv(15);  // the reply has come: the press goes through
-  player.poll();
-  frames.step();
+  pollFrames(player);
   EXPECT_EQ(presses, 2);
 }
 
