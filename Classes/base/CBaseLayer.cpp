@@ -137,8 +137,6 @@ void CBaseLayer::onExit() {
   if (CChatLayer* chat = CChatLayer::findChatLayer()) chat->setVisible(false);
 }
 
-void CBaseLayer::delayReLogin(float /*seconds*/) { sendLogin(); }
-
 void CBaseLayer::sendFirstRequest() {
   if (IPublicData::m_nUID == 0) {
     sendLogin();
@@ -359,35 +357,3 @@ void CBaseLayer::showLoginThreeLayer(int kind) {
   if ((kind == 2 || kind == 3) && IPublicData::b_BeAttacked) AttackLayer::create();
 }
 
-// The task jumps, as far as the base map's own code is built: the camera,
-// the pointing hand and the building panels come with it.
-bool CBaseLayer::isFindBuilding(int kind) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (units == nullptr) return false;
-  for (CEntity* entity : units->getEntityByNameID(kind))
-    if (entity->getCamp() == IPublicData::m_nUID && !entity->isDead() && entity->getStatus() == 0)
-      return true;
-  return false;
-}
-
-void CBaseLayer::choseNeedBuildForUpgrade(int, int) {}
-
-void CBaseLayer::skipDrillSoldier() {}
-
-void CBaseLayer::skipCollectResource(int) {}
-
-void CBaseLayer::openBuildingUI(int kind) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (units == nullptr || kind != 10017) return;
-  for (CEntity* entity : units->getEntityByNameID(kind)) {
-    if (entity->getCamp() != IPublicData::m_nUID || entity->isDead()) continue;
-    BossInfoLayer::createWithType(entity->getEntityID(), BaseInfoLayer::VIEW_FUNCTION);
-    return;
-  }
-}
-
-// The troops-low warning comes with the battle-start code; until then the
-// caller always goes on with its battle.
-bool CBaseLayer::IsShowSoldierNoEnoughTip(const std::string&, bool, int, int, void*) {
-  return false;
-}

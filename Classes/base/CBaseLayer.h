@@ -6,7 +6,7 @@
 //
 // Its member functions live in several files, one concern each:
 //   CBaseLayer.cpp           creation, the loading of the buildings, store
-//                            capacities, the shop count, level-up, re-login
+//                            capacities, the shop count, level-up, the first login
 //   CBaseLayerReplies.cpp    the reply switch (one case per command, one
 //                            handler each), the parse-failure rule, the
 //                            login chain, player and base information, the
@@ -34,6 +34,12 @@
 //                            building, the forbidden-tile overlay, the
 //                            next wall piece
 //   CBaseLayerBosses.cpp     the boss units beside their boss buildings
+//   CBaseLayerShortcuts.cpp  the shortcuts from prompts and tasks to
+//                            buildings and screens, the troops-low tip and
+//                            going on with a battle start, the re-login
+//   CBaseLayerBossReplies.cpp  the boss, general and elite-list replies
+//   CBaseLayerBattle.cpp     the pick reply and leaving the base for a
+//                            battle or a visit
 //   CBaseLayerTaskReplies.cpp  the task change, achievement, activity and
 //                            gift-code replies
 //   CBaseLayerLegionReplies.cpp  the legion, troop support and chat
@@ -191,22 +197,53 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void showLoginThreeLayer(int kind);
   bool getDailyDraw() const { return m_bDailyDraw; }
   void setDailyDraw(bool offered) { m_bDailyDraw = offered; }
-  // Logs in again at once (command 10, no uid or session); the delay is not
-  // used. The under-attack lock calls it when its time is up.
-  void delayReLogin(float seconds);
   // Touch handler of a building's collect tip: an ended touch selects the
   // building named by the sender's user data (an entity id), which collects
   // its resources; nothing while a new building is being placed.
   void touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-  // Centres the map on a building of that kind in status 0; false when the
-  // player has none (the map touch code that centres comes later).
+  // --- shortcuts, re-login and go-on-battle (CBaseLayerShortcuts.cpp) ---
+  // Points at the player's first building of that kind in STATUS_STAND (the hand
+  // "skik_action" on the map, at most one, gone after 6 s) and centres the
+  // map on it; false when there is none.
   bool isFindBuilding(int kind);
-  void choseNeedBuildForUpgrade(int kind, int level);
+  // The same hand on the first production building (10009), whatever its
+  // state.
+  void addTipAction();
+  // The end of the hand's 6 s: it removes itself.
+  void onShowEnd(engine::Node* hand);
+  // Points at the first building of that kind in STATUS_STAND; with none,
+  // centres on the highest one below `maxLv` (else the first) and opens its
+  // upgrade panel.
+  void choseNeedBuildForUpgrade(int kind, int maxLv);
+  // Opens production on the production building with the most free room.
   void skipDrillSoldier();
-  void skipCollectResource(int condition);
+  // Task event 8 (10003) or 9 (10001): selects the first of those buildings
+  // with resources to collect, else the first one. Other events: nothing.
+  void skipCollectResource(int taskEvent);
+  // Centres on the first building of that kind; 10012 opens the technology
+  // panel, 10017 the boss panel.
   void openBuildingUI(int kind);
-  // Whether the troops-low warning was shown instead of going on.
-  bool IsShowSoldierNoEnoughTip(const std::string& caller, bool flag, int a, int b, void* data);
+  // The troops-low check before a battle starts: with the troops at most
+  // 20 % of the capacity (a capacity of 0 or less counts as 0 %) shows the
+  // tip and returns true; OK opens production, cancel goes on with the
+  // caller's start (disabled without troops). False: the caller goes on.
+  bool IsShowSoldierNoEnoughTip(const std::string& caller, bool fromTask, int a, int b,
+                                void* data);
+  // Opens production on the highest production building (the first on
+  // equal levels); the caller's name is not used.
+  void callFuncOpenArmory(const std::string& caller);
+  // Goes on with the battle start the caller had in mind (by its name);
+  // an unknown caller starts nothing. `b` and `data` are not used.
+  void callFuncGoOnBattle(const std::string& caller, bool fromTask, int a, int b, void* data);
+  // The running scene's child of that name removes itself and the VIP
+  // screen opens on its recharge page; nothing without such a child.
+  void callFuncOpenRechargeLayer(const std::string& childName);
+  // Logs in again at once (command 10: channel, pid, puid, sid and the file
+  // check; no uid or session); the delay is not used. The under-attack lock
+  // calls it when its time is up.
+  void delayReLogin(float seconds);
+  // Takes the home base out of its parent.
+  void gotoRBBase();
 
   // Map touches (registered when the buildings are loaded).
   bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
@@ -365,12 +402,20 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void buildStart(CBuildingUnit* building);
   // The selected buildings that still exist, in selection order.
   std::vector<CBuildingUnit*> getSelectUnits() const;
+  // --- boss, general and elite-list replies (CBaseLayerBossReplies.cpp) ---
+  // The stored boss lists, one per boss building.
+  const std::vector<msg::get_boss_info_reply>& getBossInfos() const { return m_vecBossInfo; }
+
   // --- leaving the base for a battle (CBaseLayerBattle.cpp) ---
-  // Reply 40, the opponent picked for a raid or revenge: the start record is
-  // kept and the base leaves for the battle 0.1 s later.
-  void onPickReply(const void* data, int len);
-  // Removes the screens of the scene (chat and transition stay) and opens
-  // the battle screen behind a transition.
+  // Replies 40 and 44, the opponent picked: a visit (start record of type
+  // 1) whatever the battle type, else a raid or revenge when one is being
+  // started; the start record is kept and the base leaves 0.1 s later.
+  // Outside a raid or revenge any other pick changes nothing.
+  void onPickReply(int cmd, const void* data, int len);
+  // The layers of the scene (chat and transition stay) remove themselves
+  // through remove-self actions, and behind a transition the other
+  // player's base view (a visit) or the battle screen (a revenge with its
+  // flag, as a raid) opens.
   void delayRemove(float dt);
   // Seconds of shield left.
   int getSheildCD() const { return m_nSheildCD; }
@@ -461,7 +506,20 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void onMailItemReply(const void* data, int len);
   void onTaskRewardReply(const void* data, int len);
   void onAchievementRewardReply(const void* data, int len);
+  // Boss, general and elite-list replies (CBaseLayerBossReplies.cpp).
   void onBossInfoReply(const void* data, int len);
+  void onBossUpgradeReply(const void* data, int len);
+  void onBossRepairReply(const void* data, int len);
+  void onBossStateReply(const void* data, int len);
+  void onBossSkillReply(const void* data, int len);
+  void onGeneralPointReply(const void* data, int len);
+  void onGeneralStateReply(const void* data, int len);
+  void onGeneralSkillReply(const void* data, int len);
+  void onGeneralWashReply(const void* data, int len);
+  void onGeneralInfoReply(const void* data, int len);
+  void onEliteListReply(const void* data, int len);
+  // Opens the elite stage selection with the list.
+  void openEliteSelect(const msg::get_elite_base_list_reply& list);
   void onRankListReply(const void* data, int len);
   void onGmLevelReply(const void* data, int len);
   void onVipPush(const void* data, int len);
@@ -494,8 +552,6 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void removeBuilding(CBuildingUnit* building);
   // A touch or selection that named `oldId` names `newId` from now on.
   void renameBuilding(int oldId, int newId);
-  // A command of the index whose handling comes later: parsed, then dropped.
-  void onNotYetHandled(int cmd, const void* data, int len);
   // The schedule of the production tick (kept to one timer).
   void startTroopTick();
   // Population of one unit of a troop kind at a level; 0, with one log

@@ -1,14 +1,15 @@
-// Leaving the home base for a battle: the pick reply keeps the opponent's
-// start record, and 0.1 s later the base and the screens over it make way
-// for the battle screen, behind a transition.
-
-#include <vector>
+// Leaving the home base for a battle or a visit: the pick reply keeps the
+// opponent's start record, and 0.1 s later the base and the screens over it
+// make way, behind a transition, for the battle screen or the view of the
+// other player's base.
 
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
+#include "base/CPlayerBaseLayer.h"
 #include "battlescreens/BattleType.h"
 #include "battlescreens/CBattleLayer.h"
 #include "data/IPublicData.h"
+#include "engine/actions/ActionInstant.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
@@ -20,6 +21,8 @@
 
 namespace {
 const char* const kDelayRemove = "CBaseLayer::delayRemove";
+// The start record's type of a visit to the opponent's base.
+constexpr int kVisitRecord = 1;
 
 void openBattle(bool revenge) {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
@@ -34,19 +37,22 @@ void openBattle(bool revenge) {
 }
 }  // namespace
 
-void CBaseLayer::onPickReply(const void* data, int len) {
+void CBaseLayer::onPickReply(int cmd, const void* data, int len) {
   msg::pick_enemy_random_reply reply;
-  if (!baserequests::parsed(40, reply, data, len)) return;
+  if (!baserequests::parsed(cmd, reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     return;
   }
+  const msg::battle_start_info& record = reply.battle_info();
+  // A visit, whatever battle the asking screen had in mind.
+  if (record.type() == kVisitRecord) IPublicData::m_nBattleType = BATTLE_VISIT;
   const int type = IPublicData::m_nBattleType;
-  if (type != BATTLE_PVP && type != BATTLE_REVENGE) {
+  if (type != BATTLE_VISIT && type != BATTLE_PVP && type != BATTLE_REVENGE) {
     engine::log("CBaseLayer: pick reply in battle type %d ignored", type);
     return;
   }
-  IPublicData::m_battle_info = reply.battle_info();
+  IPublicData::m_battle_info = record;
   // One departure, however many replies come before it.
   if (!isScheduled(kDelayRemove)) {
     scheduleOnce([this](float dt) { delayRemove(dt); }, 0.1f, kDelayRemove);
@@ -56,23 +62,25 @@ void CBaseLayer::onPickReply(const void* data, int len) {
 void CBaseLayer::delayRemove(float) {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (scene == nullptr) return;
-  // Removing children while walking the list would skip some: collect first.
-  std::vector<engine::Node*> leaving;
-  for (engine::Node* child : scene->getChildren()) {
+  // A copy: the scene's list changes while the screens go. Each screen goes
+  // through a remove-self action, so this base outlives its own timer call.
+  const engine::Vector<engine::Node*> children = scene->getChildren();
+  for (engine::Node* child : children) {
     if (dynamic_cast<engine::Layer*>(child) == nullptr) continue;
     if (dynamic_cast<CChatLayer*>(child) != nullptr) continue;
     if (child->getTag() == LAYER_TAG_TRANSITION) continue;
-    leaving.push_back(child);
+    child->runAction(engine::RemoveSelf::create());
   }
-  // This screen is among them: it must outlive its own call.
-  retain();
-  for (engine::Node* node : leaving) node->removeFromParent();
+  if (IPublicData::m_nBattleType == BATTLE_VISIT) {
+    CTransitionLayer::createWithCallback([] { CPlayerBaseLayer::create(); });
+    return;
+  }
   bool revenge = false;
   if (IPublicData::m_nBattleType == BATTLE_REVENGE) {
     IPublicData::m_nBattleType = BATTLE_PVP;
-    if (CChatLayer* chat = CChatLayer::getChatLayer()) chat->revenReply();
+    // Only a panel that exists: none is made for the news.
+    if (CChatLayer* chat = CChatLayer::findChatLayer()) chat->revenReply();
     revenge = true;
   }
   CTransitionLayer::createWithCallback([revenge] { openBattle(revenge); });
-  autorelease();
 }

@@ -5,9 +5,9 @@
 // CBaseLayerBuildReplies.cpp). Every reply has been offered to the global
 // receiver first, so what it stores in the player model is there already.
 //
-// The switch holds one case per command, each calling one handler; the
-// commands of the index whose handling is not built yet go through
-// onNotYetHandled, which only parses them.
+// The switch holds one case per command of the home base's index, each
+// calling one handler (some in the other CBaseLayer files); every other
+// command is ignored.
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -87,13 +87,6 @@ engine::Node* findByName(engine::Node* root, const std::string& name) {
   return nullptr;
 }
 
-// Parses a body whose handling comes with a later part of the home base.
-template <class Reply>
-void parseOnly(int cmd, const void* data, int len) {
-  Reply reply;
-  parsed(cmd, reply, data, len);
-}
-
 }  // namespace
 
 void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
@@ -122,13 +115,23 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 35: onCancelBuildReply(data, len); break;
     case 36: onBuyWorkerReply(data, len); break;
     case 37: onGmResourceReply(data, len); break;
+    case 40: case 44: onPickReply(cmd, data, len); break;
     case 57: onMailItemReply(data, len); break;
     case 60: onTaskInfoReply(data, len); break;
     case 62: onTaskRewardReply(data, len); break;
     case 66: onAchievementRewardReply(data, len); break;
     case 90: onBossInfoReply(data, len); break;
+    case 92: onBossUpgradeReply(data, len); break;
+    case 94: onBossRepairReply(data, len); break;
+    case 96: onBossStateReply(data, len); break;
+    case 97: onBossSkillReply(data, len); break;
     case 120: onRankListReply(data, len); break;
     case 130: onGmLevelReply(data, len); break;
+    case 177: onGeneralPointReply(data, len); break;
+    case 179: onGeneralStateReply(data, len); break;
+    case 181: onGeneralSkillReply(data, len); break;
+    case 183: onGeneralWashReply(data, len); break;
+    case 184: onGeneralInfoReply(data, len); break;
     case 201: onVipPush(data, len); break;
     case 204: onDiamondItemReply(data, len); break;
     case 205: onAccCardReply(data, len); break;
@@ -138,6 +141,7 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 242: onMilitaryRewardReply(data, len); break;
     case 244: onSetMapReply(data, len); break;
     case 263: onActivityNoticeReply(data, len); break;
+    case 280: onEliteListReply(data, len); break;
     // Tasks, achievements, activities and gift codes (CBaseLayerTaskReplies.cpp).
     case 61: onTaskChangePush(data, len); break;
     case 64: onAchievementInfoReply(data, len); break;
@@ -162,24 +166,6 @@ void CBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 77: onQuitLegionReply(data, len); break;
     case 78: onDismissLegionReply(data, len); break;
     case 79: onLegionInfoReply(data, len); break;
-    default: onNotYetHandled(cmd, data, len); break;
-  }
-}
-
-void CBaseLayer::onNotYetHandled(int cmd, const void* data, int len) {
-  switch (cmd) {
-    case 40: onPickReply(data, len); break;
-    case 44: parseOnly<msg::pick_enemy_random_reply>(cmd, data, len); break;
-    case 92: parseOnly<msg::upgrade_boss_reply>(cmd, data, len); break;
-    case 94: parseOnly<msg::finish_boss_repair_reply>(cmd, data, len); break;
-    case 96: parseOnly<msg::change_boss_battle_reply>(cmd, data, len); break;
-    case 97: parseOnly<msg::upgrade_boss_skill_reply>(cmd, data, len); break;
-    case 177: parseOnly<msg::general_add_point_reply>(cmd, data, len); break;
-    case 179: parseOnly<msg::general_set_stat_reply>(cmd, data, len); break;
-    case 181: parseOnly<msg::general_skill_set_reply>(cmd, data, len); break;
-    case 183: parseOnly<msg::general_wash_point_reply>(cmd, data, len); break;
-    case 184: parseOnly<msg::get_general_info_reply>(cmd, data, len); break;
-    case 280: parseOnly<msg::get_elite_base_list_reply>(cmd, data, len); break;
     default: break;  // not a home base command (the heartbeat 16, 23, ...)
   }
 }
@@ -599,7 +585,7 @@ void CBaseLayer::onMilitaryRewardReply(const void* data, int len) {
     if (engine::Node* mark = medal->getChildByTag(kTagRewardMark)) mark->removeFromParent();
 }
 
-// --- tasks, achievements, bosses and notices ---
+// --- tasks, achievements and notices ---
 
 void CBaseLayer::onTaskRewardReply(const void* data, int len) {
   msg::get_task_reward_reply reply;
@@ -625,34 +611,6 @@ void CBaseLayer::onAchievementRewardReply(const void* data, int len) {
   initUserInfo();
   playCentreFlourish();  // without a sound
   CCommonHandleMsg::getInstance()->sendGetAchievementInfo();
-}
-
-void CBaseLayer::onBossInfoReply(const void* data, int len) {
-  msg::get_boss_info_reply reply;
-  if (!parsed(90, reply, data, len)) return;
-  if (failed(reply.reply())) return;
-  bool repairing = false;
-  for (const msg::boss_info& boss : reply.boss_list())
-    if ((boss.status() & 0x10) != 0) repairing = true;
-  if (repairing) {
-    if (CUnitMgr* units = CUnitMgr::getUnitMgr()) {
-      for (CEntity* entity : units->getEntityByNameID(reply.build_id())) {
-        if (auto* building = dynamic_cast<CBuildingUnit*>(entity)) {
-          building->addRepairAni();
-          break;
-        }
-      }
-    }
-    if (m_nRepairSoundID == 0)
-      m_nRepairSoundID = static_cast<int>(ShareFunction::SoundPlay(123, true));
-  }
-  for (msg::get_boss_info_reply& kept : m_vecBossInfo) {
-    if (kept.build_id() == reply.build_id()) {
-      *kept.mutable_boss_list() = reply.boss_list();
-      return;
-    }
-  }
-  m_vecBossInfo.push_back(reply);
 }
 
 void CBaseLayer::onActivityNoticeReply(const void* data, int len) {

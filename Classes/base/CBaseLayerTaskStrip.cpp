@@ -98,21 +98,14 @@ void CBaseLayer::taskSkip(int kind, int id) {
   const IPublicData::TaskRow* task = IPublicData::getTaskInfoBy(kind, id);
   if (task == nullptr) return;  // achievements have no jump
   const int s = task->cond_id_sub();
+  // Without the troops-low tip the task goes on as the tip's cancel would.
   auto campaign = [this](int stage) {
     if (IsShowSoldierNoEnoughTip("PVELevelSelectLayer", true, stage, 0, nullptr)) return;
-    PVELevelSelectLayer* stages = PVELevelSelectLayer::create();
-    engine::Node* node = stages != nullptr ? stages->getNodeByLevelID(stage) : nullptr;
-    if (node == nullptr) return;
-    if (CAnimation* hand = CAnimation::createAnimation(52, engine::Vec2::ZERO)) {
-      hand->setName("guide_anim");
-      hand->setPosition(
-          engine::Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
-      node->addChild(hand, 3000);
-    }
+    callFuncGoOnBattle("PVELevelSelectLayer", true, stage, 0, nullptr);
   };
   auto battleMenu = [this](int entry) {
     if (IsShowSoldierNoEnoughTip("BattleSelectLayer", true, entry, 0, nullptr)) return;
-    if (BattleSelectLayer* menu = BattleSelectLayer::create()) menu->addSkillTag(entry);
+    callFuncGoOnBattle("BattleSelectLayer", true, entry, 0, nullptr);
   };
   switch (task->cond_id_main()) {
     case 1:

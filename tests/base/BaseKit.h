@@ -118,10 +118,17 @@ class BaseTest : public widgetstest::WidgetsTest {
     IPublicData::m_nCurWorker = 0;
     IPublicData::m_nGold = IPublicData::m_nSteel = IPublicData::m_nDiamond = 0;
     IPublicData::m_nGoldStore = IPublicData::m_nSteelStore = IPublicData::m_nAtomicStore = 0;
+    IPublicData::m_nCurTroops = IPublicData::m_nMaxTroops = 0;
     IPublicData::m_task_info_main.Clear();
     IPublicData::m_task_info_everyday.Clear();
     IPublicData::m_task_achievement.Clear();
     CBaseLayer::m_bIsNewPlayerIsOver = false;
+  }
+
+  // An army well above the troops-low share: battle starts go on at once.
+  static void armyOfHalfTheCapacity() {
+    IPublicData::m_nCurTroops = 50;
+    IPublicData::m_nMaxTroops = 100;
   }
 
   // The base as the loading screen makes it; its first request (10 or 13)

@@ -207,6 +207,7 @@ TEST_F(TaskStrip, TheJumpOpensThePlaceOfTheTask) {
       {28, 0, nullptr, 0},              {99, 0, nullptr, 0},
   };
   const char* screens[] = {"ShopUILayer", "PVELevelSelectLayer", "BattleSelectLayer"};
+  armyOfHalfTheCapacity();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.main) + "/" + std::to_string(c.sub));
     clearTasks();

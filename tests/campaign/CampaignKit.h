@@ -43,6 +43,8 @@ class CampaignTest : public basekit::BaseTest {
  protected:
   void SetUp() override {
     BaseTest::SetUp();
+    // Battle starts go on without the home base's troops-low tip.
+    armyOfHalfTheCapacity();
     // VIP levels 0 to 5: level v buys v + 1 stamina packs a day and has
     // v + 1 free sweeps; diamond sweeps from VIP 1, ten at once from VIP 3.
     std::vector<StartRecordBuilder::Row> vip;

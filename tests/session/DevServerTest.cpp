@@ -340,6 +340,61 @@ TEST_F(DevServerTest, RaidPickStartEndAndPurchases) {
 
 namespace {
 
+// Picks by uid and the boss building's replies of the default scenario: a
+// visit by uid gets a visit record, a revenge a raid record; a boss upgrade
+// and a finished repair name the boss asked about.
+TEST_F(DevServerTest, PicksByUidAndTheBossBuildingsReplies) {
+  ASSERT_TRUE(server.running()) << server.output();
+  RecordingReceiver receiver;
+  IPublicData::setSessionIdentity(1, "s");
+  ComService* service = ComService::ShareComService();
+  ASSERT_TRUE(service->StartComm("127.0.0.1", server.gamePort()));
+  for (int type : {1, 0}) {
+    msg::pick_enemy_uid_send pick;
+    pick.set_uid(1);
+    pick.set_session("s");
+    pick.set_enemy_id(150);
+    pick.set_type(type);
+    service->SendCmd(44, Encode(pick));
+  }
+  msg::upgrade_boss_send upgrade;
+  upgrade.set_uid(1);
+  upgrade.set_session("s");
+  upgrade.set_build_id(10015);
+  upgrade.set_boss_id(100101);
+  upgrade.set_frist_activate(0);
+  service->SendCmd(92, Encode(upgrade));
+  msg::finish_boss_repair_send repair;
+  repair.set_uid(1);
+  repair.set_session("s");
+  repair.set_build_id(10015);
+  repair.set_boss_id(100101);
+  service->SendCmd(94, Encode(repair));
+  ASSERT_TRUE(pumpUntil([&] { return receiver.msgs.size() >= 4; })) << server.output();
+  EXPECT_EQ(receiver.cmds(), (std::vector<int>{44, 44, 92, 94}));
+
+  msg::pick_enemy_uid_reply visit, revenge;
+  ASSERT_TRUE(visit.ParseFromString(receiver.msgs[0].body));
+  ASSERT_TRUE(revenge.ParseFromString(receiver.msgs[1].body));
+  EXPECT_EQ(visit.battle_info().type(), 1);
+  EXPECT_EQ(revenge.battle_info().type(), 0);
+  EXPECT_EQ(visit.battle_info().def_user().uid(), 150);
+  EXPECT_EQ(revenge.battle_info().def_user().uid(), 150);
+  EXPECT_GT(revenge.battle_info().atk_troops_size(), 0);
+
+  msg::upgrade_boss_reply upgraded;
+  ASSERT_TRUE(upgraded.ParseFromString(receiver.msgs[2].body));
+  EXPECT_EQ(upgraded.reply().err_no(), 0);
+  EXPECT_EQ(upgraded.boss_id(), 100101);
+  EXPECT_EQ(upgraded.level(), 2);
+  EXPECT_TRUE(upgraded.has_resource());
+  msg::finish_boss_repair_reply repaired;
+  ASSERT_TRUE(repaired.ParseFromString(receiver.msgs[3].body));
+  EXPECT_EQ(repaired.reply().err_no(), 0);
+  EXPECT_EQ(repaired.boss_id(), 100101);
+  EXPECT_TRUE(repaired.has_resource());
+}
+
 // The arena fight's requests: the state, the opponents, the start of a
 // challenge with both armies and generals, the end with the new position,
 // and the report that a replay fetches by its bid.
