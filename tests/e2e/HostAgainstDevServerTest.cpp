@@ -4,10 +4,13 @@
 // could not read or answer, and any press a player could not make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/DevServerProcess.h"
@@ -291,6 +294,128 @@ TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase
   EXPECT_NE(tree.find("CBaseLayer name="), std::string::npos) << tree;
   EXPECT_EQ(tree.find("CBattleLayer name="), std::string::npos) << tree;
   EXPECT_EQ(tree.find("WinSettlementLayer name="), std::string::npos) << tree;
+}
+
+// The base map under the player's finger, after the first task has been
+// claimed (the guide's hand no longer covers the map): a hold on the
+// barracks opens its menu; a drag of two tiles moves it, the move (33) goes
+// out with its new tile and the devserver's reply rebuilds the
+// forbidden-tile overlay around it; a drop on the headquarters sends nothing
+// and the barracks goes back to where that drag began. The sample base
+// (tile (x, y) at map point (64 (40 + x - y), 32 (79 - x - y))): barracks
+// 104 on (10,14) with a 2x2 footprint, the headquarters on (14,14) with
+// 3x3 around it.
+TEST(HostAgainstDevServerTest, TheBarracksIsHeldMovedByTwoTilesAndNotDroppedOnTheHeadquarters) {
+  testsupport::DevServerProcess server;
+  ASSERT_TRUE(server.running()) << server.output();
+  testsupport::TempDir data("e2e-move");
+  std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
+                                   "--http-port", std::to_string(server.httpPort()),
+                                   "--seconds", "30"};
+  for (const char* p : {"acceptBtn", "btn_login", "ok_btn", "clost_btn", "AttackLayer",
+                        "#1027/#1", "#1027/#1", "#1027/#1", "commit_btn", "btn_shop"}) {
+    args.push_back("--press");
+    args.push_back(p);
+  }
+  for (const char* a : {"--hold-tile", "10,14,1", "--drag-tile", "10,14,10,16", "--drag-tile",
+                        "10,16,14,14"})
+    args.push_back(a);
+  const testsupport::HostRun run = testsupport::runHost(args, data.path(), 150);
+  const std::string& out = run.output;
+  ASSERT_EQ(run.exitCode, 0) << out;
+  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to",
+                            "host: never pressed", "host: never touched", "[LUA ERROR]"}),
+            std::vector<std::string>{})
+      << out;
+  const std::string served = server.output();
+  EXPECT_EQ(linesWith(served, {"cannot build", " bytes, not a msg.", "does not parse"}),
+            std::vector<std::string>{})
+      << served;
+
+  // The three touches in order; the hold opened the barracks' menu before
+  // the first drag began.
+  const size_t hold = out.find("host: hold tile 10,14 for 1 s from (");
+  const size_t move = out.find("host: drag tile 10,14 to 10,16 from (");
+  const size_t drop = out.find("host: drag tile 10,16 to 14,14 from (");
+  ASSERT_NE(hold, std::string::npos) << out;
+  ASSERT_NE(move, std::string::npos) << out;
+  ASSERT_NE(drop, std::string::npos) << out;
+  EXPECT_LT(hold, move);
+  EXPECT_LT(move, drop);
+  const size_t opened = out.find("initMenu m_pBuilding getEntityID : 104", hold);
+  EXPECT_LT(opened, move) << out;
+
+  // The building requests the server received from the claim on: the one
+  // move, with the barracks' entity id, kind and new tile. The drop on the
+  // headquarters sent nothing. (34 is the sample building under
+  // construction asking whether it is done, at its own time.)
+  std::vector<std::string> building;
+  {
+    const size_t claim = served.find("<- 62 ");
+    ASSERT_NE(claim, std::string::npos) << served;
+    std::istringstream lines(served.substr(claim));
+    for (std::string line; std::getline(lines, line);) {
+      const size_t at = line.find(" <- ");
+      if (at == std::string::npos || line.find("devserver: ") == std::string::npos) continue;
+      const int cmd = std::atoi(line.c_str() + at + 4);
+      if ((cmd >= 29 && cmd <= 36 && cmd != 34) || cmd == 204 || cmd == 205)
+        building.push_back(line);
+    }
+  }
+  ASSERT_EQ(building.size(), 1u) << served;
+  EXPECT_NE(building[0].find("<- 33 msg.build_move_send {"), std::string::npos) << building[0];
+  EXPECT_NE(building[0].find("moves { id: 104 type: 10009 posX: 10 posY: 16 }"),
+            std::string::npos)
+      << building[0];
+
+  // The last tree: the barracks stands on (10,16), still selected (its name
+  // shown above it) with its menu open; the headquarters did not move.
+  const size_t treeAt = out.find("---- running scene");
+  ASSERT_NE(treeAt, std::string::npos) << out;
+  const std::string tree = out.substr(treeAt);
+  EXPECT_NE(tree.find("CBuildingUnit name=\"\" tag=-1 pos=(2176,1696) "), std::string::npos)
+      << tree;
+  EXPECT_EQ(tree.find("CBuildingUnit name=\"\" tag=-1 pos=(2304,1760) "), std::string::npos)
+      << tree;
+  EXPECT_NE(tree.find("CBuildingUnit name=\"\" tag=-1 pos=(2560,1632) "), std::string::npos)
+      << tree;
+  EXPECT_NE(tree.find("pos=(2176,1776) size=(165,37.5) visible=1 text=\"BarracksLv1\""),
+            std::string::npos)
+      << tree;
+  EXPECT_NE(tree.find("CBuildingMenu name=\"\" tag=8 "), std::string::npos) << tree;
+
+  // The forbidden-tile overlay rebuilt by the move's reply: its marks (the
+  // sprites of the map's one plain layer) lie around the barracks' new
+  // footprint and no longer around its old one.
+  std::vector<std::pair<int, int>> marks;
+  {
+    const size_t mapAt = tree.find("TMXTiledMap name=");
+    ASSERT_NE(mapAt, std::string::npos) << tree;
+    std::istringstream lines(tree.substr(mapAt));
+    size_t layerIndent = std::string::npos;
+    for (std::string line; std::getline(lines, line);) {
+      const size_t indent = line.find_first_not_of(' ');
+      if (layerIndent == std::string::npos) {
+        if (line.compare(indent, 14, "Layer name=\"\" ") == 0) layerIndent = indent;
+        continue;
+      }
+      if (indent <= layerIndent) break;
+      if (indent != layerIndent + 2 || line.compare(indent, 7, "Sprite ") != 0) continue;
+      float x = 0, y = 0;
+      if (std::sscanf(line.c_str() + line.find("pos=("), "pos=(%f,%f)", &x, &y) != 2) continue;
+      const float diff = x / 64 - 40;  // tile x - y
+      const float sum = 79 - y / 32;   // tile x + y
+      marks.emplace_back(static_cast<int>((sum + diff) / 2), static_cast<int>((sum - diff) / 2));
+    }
+  }
+  auto marked = [&](int x, int y) {
+    return std::find(marks.begin(), marks.end(), std::make_pair(x, y)) != marks.end();
+  };
+  ASSERT_FALSE(marks.empty()) << tree;
+  for (int x = 9; x <= 11; ++x) {
+    EXPECT_TRUE(marked(x, 18)) << x << ",18 around the new place";
+    EXPECT_FALSE(marked(x, 13)) << x << ",13 around the old place";
+  }
 }
 
 }  // namespace

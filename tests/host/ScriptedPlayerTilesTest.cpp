@@ -8,6 +8,7 @@
 
 #include "ScriptedPlayer.h"
 #include "battlescreens/BattleScreenKit.h"
+#include "engine/ui/Button.h"
 #include "support/LogCapture.h"
 
 namespace battlescreens {
@@ -124,6 +125,44 @@ TEST_F(ScriptedPlayerTiles, ATileOffTheScreenOrOffTheMapIsARefusal) {
   EXPECT_EQ(log.lines()[1],
             "host: refused to touch drag tile 5,5 to 5,900: tile 5,900 is not on the map");
   EXPECT_EQ(battle->getTroopRecords().size(), 0u);
+}
+
+// A button drawn over the map takes a touch on the tile under it first (as
+// the building menu's row along the bottom of the home base does): a player
+// cannot touch that tile, and the button is not pressed for it.
+TEST_F(ScriptedPlayerTiles, ATileUnderAButtonIsARefusalAndTheButtonIsNotPressed) {
+  open(plainBase().troop(SRB::kTank, 1, 10).build());
+  Vec2 point;
+  ASSERT_EQ(ScriptedPlayer::tilePoint(scene, kField, point), "");
+  auto* button = engine::ui::Button::create();
+  button->ignoreContentAdaptWithSize(false);
+  button->setContentSize(engine::Size(100, 40));
+  button->setName("over");
+  button->setPosition(point);
+  int presses = 0;
+  button->addTouchEventListener([&](engine::Ref*, engine::ui::Widget::TouchEventType type) {
+    if (type == engine::ui::Widget::TouchEventType::ENDED) ++presses;
+  });
+  // Drawn above the battle screen.
+  scene->addChild(button, 2000);
+  ScriptedPlayer player;
+  player.tapTile(kField);
+  pollFor(player, 1.0f);
+  EXPECT_EQ(presses, 0);
+  EXPECT_EQ(battle->getTroopRecords().size(), 0u);
+  testsupport::LogCapture log;
+  EXPECT_EQ(player.finish(), 1);
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "host: refused to touch tap tile 5,5: it is covered by the widget over"}));
+
+  // Once the button is hidden the tile takes the tap.
+  button->setVisible(false);
+  ScriptedPlayer again;
+  again.tapTile(kField);
+  pollFor(again, 1.0f);
+  EXPECT_TRUE(again.pending().empty());
+  EXPECT_EQ(battle->getTroopRecords().size(), 1u);
 }
 
 TEST(ScriptedPlayerNumbers, TileOptionValuesAreWholeListsOfNumbers) {
