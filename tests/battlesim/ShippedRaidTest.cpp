@@ -1,0 +1,103 @@
+// The devserver's default raid fought with the shipped tables: a headquarters,
+// two stores, a cannon tower and a wall run, attacked by ten light tanks set
+// down east of the stores. The light tanks prefer walls; they must be able
+// to reach and shoot what they walk to.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battlesim/CBattleRandom.h"
+#include "battlesim/CEntity.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "data/CBuildingData.h"
+#include "data/CCorpsData.h"
+#include "data/CUnitConfig.h"
+#include "data/CWeaponConfig.h"
+#include "data/IPublicData.h"
+#include "data/Resolution.h"
+#include "engine/scene/Scene.h"
+#include "support/EngineEnvironment.h"
+#include "support/FrameStepper.h"
+
+namespace {
+
+using engine::Vec2;
+
+constexpr int kPlayer = 10001;
+constexpr int kDefender = 150;
+
+testsupport::EngineEnvironment::Options resources() {
+  testsupport::EngineEnvironment::Options options;
+  options.resourceRoot = GAME_RESOURCE_DIR;
+  return options;
+}
+
+class ShippedRaid : public ::testing::Test {
+ protected:
+  ShippedRaid() : env(resources()) {
+    IPublicData::setSessionIdentity(kPlayer, "s");
+    scene = env.runScene();
+    RESOLUTION = 1;
+  }
+  ~ShippedRaid() override {
+    RESOLUTION = 0;
+    IPublicData::setSessionIdentity(0, "");
+  }
+
+  testsupport::EngineEnvironment env;
+  testsupport::FrameStepper frames;
+  engine::Scene* scene = nullptr;
+};
+
+TEST_F(ShippedRaid, LightTanksHeldEastOfTheStoresShootTheBase) {
+  CBattleRandom::seed(1);
+  CEntity::clearEntityID();
+  for (engine::Node* table : std::vector<engine::Node*>{CUnitConfig::create(), CWeaponConfig::create(),
+                                                        CBuildingData::create(), CCorpsData::create()}) {
+    ASSERT_NE(table, nullptr);
+    scene->addChild(table);
+  }
+  CTileMap* map = CTileMap::createWithMap(0, "base@%d.tmx", 1, true);
+  ASSERT_NE(map, nullptr);
+  scene->addChild(map);
+  CUnitMgr* mgr = CUnitMgr::create();
+  scene->addChild(mgr);
+
+  struct Build {
+    int kind;
+    Vec2 tile;
+  };
+  const Build base[] = {{10000, {20, 14}}, {10004, {24, 13}}, {10002, {24, 16}},
+                        {30001, {17, 17}}, {30000, {16, 11}}, {30000, {17, 11}},
+                        {30000, {18, 11}}, {30000, {19, 11}}, {30000, {20, 11}}};
+  std::vector<CEntity*> defenders;
+  for (const Build& b : base) {
+    CEntity* e =
+        mgr->createBuildingUnit(kDefender, b.kind, 1, map->convertTileToMapCoord(b.tile), 0, true);
+    ASSERT_NE(e, nullptr) << b.kind;
+    defenders.push_back(e);
+  }
+  std::vector<CEntity*> tanks;
+  for (int i = 0; i < 10; ++i) {
+    CEntity* e = mgr->createCombatUnit(kPlayer, 20001, 1, map->getBirthPoint(Vec2(27, 14), 0), 0);
+    ASSERT_NE(e, nullptr);
+    tanks.push_back(e);
+  }
+
+  // The raid's 180 s at 0.05 s frames.
+  for (int frame = 0; frame < 3600 && !defenders[0]->isDead(); ++frame) frames.step(0.05f);
+
+  // Each tank has walked up to something and shot at it; the headquarters
+  // (what the raid's stars hang on) is down before the time is up.
+  for (CEntity* t : tanks) EXPECT_GT(t->getFireTimes(), 0) << "tank " << t->getEntityID();
+  EXPECT_TRUE(defenders[0]->isDead());
+
+  mgr->removeAllUnit();
+  map->removeFromParent();
+  mgr->removeFromParent();
+  frames.step(0.05f);
+}
+
+}  // namespace
