@@ -19,6 +19,9 @@
 #include "battlescreens/BossBattleLayer.h"
 #include "battlescreens/CArenaBattleLayer.h"
 #include "battlescreens/CArenaPreLayer.h"
+#include "battlescreens/CBattleReplayLayer.h"
+#include "battlescreens/RBBattleReplayLayer.h"
+#include "legionbattle/LBBattleReportLayer.h"
 #include "session/CCommonHandleMsg.h"
 #include "widgets/CNodeButton.h"
 #include "battlescreens/WinSettlementLayer.h"
@@ -40,6 +43,7 @@
 #include "session/CLoginNoticesLayer.h"
 #include "session/NetLoadingLayer.h"
 #include "session/PlatformCallsIn.h"
+#include "social/CChatLayer.h"
 #include "support/DevServerProcess.h"
 #include "support/NodeTree.h"
 #include "widgets/CAnimation.h"
@@ -570,6 +574,105 @@ TEST_F(EndToEndTest, AnArenaChallengeFightsItselfAndSettlesBackToTheBase) {
   settlement->startReturn();
   ASSERT_TRUE(pumpUntil([] { return CBaseLayer::getBaseLayer() != nullptr; }));
   EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_ARENA_BATTLE), nullptr);
+}
+
+// ---- the battle replays ------------------------------------------------------------------
+// The chat's attack report (its record inside it) and defence report (its
+// record asked for with 59), then the legion report list's 158: each behind
+// the transition in place of the home base, played at 1/60 s down to the
+// record's time_cost, the settlement with the recorded stars, and leaving it
+// builds a new home base.
+TEST_F(EndToEndTest, TheChatAndLegionReplaysPlayToTheirRecordedEndAndRebuildTheBase) {
+  CGameApp app;
+  ASSERT_NE(reachTheLoadedBase(app, "e2e-replay"), nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  auto timesLogged = [&](const std::string& what) {
+    const std::string out = server.output();
+    size_t count = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++count;
+    return count;
+  };
+  // From the transition to the rebuilt base, for the replay on the scene
+  // under `tag` that `open` starts.
+  auto playToTheEnd = [&](const char* which, int tag, const std::function<void()>& open,
+                          const std::function<int(CBattleReplayLayer*)>& timeCost, int stars) {
+    SCOPED_TRACE(which);
+    const size_t basesAsked = timesLogged("<- 14 msg.base_info_send");
+    open();
+    ASSERT_TRUE(pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION); }))
+        << server.output();
+    CBattleReplayLayer* replay = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+      replay = dynamic_cast<CBattleReplayLayer*>(scene->getChildByTag(tag));
+      return replay != nullptr && replay->isLoaded();
+    })) << server.output();
+    EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+    const int cost = timeCost(replay);
+    ASSERT_GT(cost, 0);
+    for (int i = 0; i < 60 * 185 && !replay->isEnded(); ++i) frames.step();
+    ASSERT_TRUE(replay->isEnded());
+    EXPECT_TRUE(replay->isStarted());
+    EXPECT_LE(replay->getClock(), static_cast<float>(cost));
+    EXPECT_GT(replay->getClock(), static_cast<float>(cost) - 0.05f);
+    EXPECT_EQ(replay->getStarsShown(), stars);
+    WinSettlementLayer* settlement = WinSettlementLayer::getWinSettlementLayer();
+    ASSERT_NE(settlement, nullptr);
+    EXPECT_EQ(settlement->getRecord().star(), stars);
+    settlement->startReturn();
+    ASSERT_TRUE(pumpUntil([&] {
+      return CBaseLayer::getBaseLayer() != nullptr && scene->getChildByTag(tag) == nullptr &&
+             timesLogged("<- 14 msg.base_info_send") > basesAsked;
+    })) << server.output();
+    ASSERT_TRUE(pumpUntil([] {
+      NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
+      CBaseLayer* base = CBaseLayer::getBaseLayer();
+      return (wait == nullptr || wait->waitCmd() == 0) && base != nullptr &&
+             base->areMapTouchesOn();
+    })) << server.output();
+  };
+
+  const msg::battle_report_info attack = IPublicData::getBattleReportInfo(12, 1);
+  ASSERT_TRUE(attack.info().has_replay());
+  playToTheEnd(
+      "attack report", CBattleReplayLayer::kTag,
+      [] { CChatLayer::getChatLayer()->battlePlayBack(12, 1); },
+      [](CBattleReplayLayer* r) { return r->getReport().info().replay().time_cost(); },
+      attack.info().star());
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(timesLogged("<- 59 "), 0u);
+
+  const msg::battle_report_info defence = IPublicData::getBattleReportInfo(11, 0);
+  ASSERT_GT(defence.info().atk_user().uid(), 0);
+  ASSERT_FALSE(defence.info().has_replay());
+  playToTheEnd(
+      "defence report", CBattleReplayLayer::kTag,
+      [] { CChatLayer::getChatLayer()->battlePlayBack(11, 0); },
+      [](CBattleReplayLayer* r) { return r->getReport().info().replay().time_cost(); },
+      defence.info().star());
+  if (HasFatalFailure()) return;
+  const std::string served = server.output();
+  const size_t asked = served.find("<- 59 msg.get_battle_replay_send");
+  ASSERT_NE(asked, std::string::npos) << served;
+  EXPECT_NE(served.find("nID: 11", asked), std::string::npos) << served;
+  EXPECT_EQ(timesLogged("<- 59 "), 1u);
+
+  LBBattleReportLayer* reports = LBBattleReportLayer::create();
+  ASSERT_NE(reports, nullptr);
+  playToTheEnd(
+      "legion report", RBBattleReplayLayer::kTag,
+      [] { LBPlaybackLayer::requestPlayback(3, 170); },
+      [&](CBattleReplayLayer* r) {
+        EXPECT_NE(dynamic_cast<RBBattleReplayLayer*>(r), nullptr);
+        return reports->getPlayback().replay().time_cost();
+      },
+      3);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(reports->getPlayback().report_info().id(), 3);
+  EXPECT_EQ(reports->getPlayback().report_info().info().star(), 3);
+  const std::string legion = server.output();
+  const size_t playback = legion.find("<- 158 msg.get_playback_info_send");
+  ASSERT_NE(playback, std::string::npos) << legion;
+  EXPECT_NE(legion.find("target_uid: 170", playback), std::string::npos) << legion;
 }
 
 }  // namespace
