@@ -1,7 +1,8 @@
 // The devserver's default raid fought with the shipped tables: a headquarters,
 // two stores, a cannon tower and a wall run, attacked by ten light tanks set
 // down east of the stores. The light tanks prefer walls; they must be able
-// to reach and shoot what they walk to.
+// to reach and shoot what they walk to, at class 1 and at the desktop host's
+// class 2 (bigger tiles, the class's scale factors from the shipped ui.xml).
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "data/CWeaponConfig.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
+#include "data/UIConfig.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"
@@ -34,24 +36,34 @@ testsupport::EngineEnvironment::Options resources() {
   return options;
 }
 
-class ShippedRaid : public ::testing::Test {
+class ShippedRaid : public ::testing::TestWithParam<int> {
  protected:
   ShippedRaid() : env(resources()) {
     IPublicData::setSessionIdentity(kPlayer, "s");
     scene = env.runScene();
-    RESOLUTION = 1;
+    saved[0] = FSCALE;
+    saved[1] = FSCALEFULL;
+    saved[2] = FSCALE_UNIT;
+    RESOLUTION = GetParam();
+    // The class's scale factors, map lengths among them, as the game loads them.
+    EXPECT_TRUE(ui.initWithXml("config/ui.xml"));
   }
   ~ShippedRaid() override {
     RESOLUTION = 0;
+    FSCALE = saved[0];
+    FSCALEFULL = saved[1];
+    FSCALE_UNIT = saved[2];
     IPublicData::setSessionIdentity(0, "");
   }
 
   testsupport::EngineEnvironment env;
+  UIConfig ui;
+  float saved[3] = {};
   testsupport::FrameStepper frames;
   engine::Scene* scene = nullptr;
 };
 
-TEST_F(ShippedRaid, LightTanksHeldEastOfTheStoresShootTheBase) {
+TEST_P(ShippedRaid, LightTanksHeldEastOfTheStoresShootTheBase) {
   CBattleRandom::seed(1);
   CEntity::clearEntityID();
   for (engine::Node* table : std::vector<engine::Node*>{CUnitConfig::create(), CWeaponConfig::create(),
@@ -62,6 +74,9 @@ TEST_F(ShippedRaid, LightTanksHeldEastOfTheStoresShootTheBase) {
   CTileMap* map = CTileMap::createWithMap(0, "base@%d.tmx", 1, true);
   ASSERT_NE(map, nullptr);
   scene->addChild(map);
+  // The tables' map lengths are class-1 map points; the class's unit scale
+  // carries them to this class's tiles (64 points wide at class 1).
+  EXPECT_FLOAT_EQ(map->getTileSize().width, 64 * unitScale());
   CUnitMgr* mgr = CUnitMgr::create();
   scene->addChild(mgr);
 
@@ -99,5 +114,8 @@ TEST_F(ShippedRaid, LightTanksHeldEastOfTheStoresShootTheBase) {
   mgr->removeFromParent();
   frames.step(0.05f);
 }
+
+// The desktop host runs class 2 (bigger tiles, units scaled up).
+INSTANTIATE_TEST_SUITE_P(Classes, ShippedRaid, ::testing::Values(1, 2));
 
 }  // namespace

@@ -379,7 +379,9 @@ TEST(HostAgainstDevServerTest, TheBarracksIsHeldMovedByTwoTilesAndNotDroppedOnTh
       << tree;
   EXPECT_NE(tree.find("CBuildingUnit name=\"\" tag=-1 pos=(2560,1632) "), std::string::npos)
       << tree;
-  EXPECT_NE(tree.find("pos=(2176,1776) size=(165,37.5) visible=1 text=\"BarracksLv1\""),
+  // The name stands the blood bar's height (60, unit-scaled: 120 at class
+  // 2) and 20 more above the barracks.
+  EXPECT_NE(tree.find("pos=(2176,1836) size=(165,37.5) visible=1 text=\"BarracksLv1\""),
             std::string::npos)
       << tree;
   EXPECT_NE(tree.find("CBuildingMenu name=\"\" tag=8 "), std::string::npos) << tree;
