@@ -11,6 +11,7 @@
 #include "battlescreens/BattleRating.h"
 #include "battlescreens/BattleType.h"
 #include "battlescreens/CBattleBaseLayer.h"
+#include "battlescreens/ReplayTimeline.h"
 #include "battlescreens/SkillDispatchItem.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/CBattleRandom.h"
@@ -90,82 +91,6 @@ int userInt(const engine::Node* node) {
 }
 void setUserInt(engine::Node* node, int value) {
   node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
-}
-
-bool finite(float v) { return std::isfinite(v); }
-
-// A tile a record entry names: finite and on the current map.
-bool onMap(float x, float y) {
-  if (!finite(x) || !finite(y)) return false;
-  CTileMap* map = CTileMap::getTileMap();
-  return map == nullptr || map->isLicitTile(engine::Vec2(x, y));
-}
-
-bool usableTroop(const msg::troop_send& t) {
-  if (t.action_list_size() == 0) return false;
-  const msg::entity_action& first = t.action_list(0);
-  return finite(first.time()) && onMap(first.posx(), first.posy());
-}
-bool usableSkill(const msg::skill_send& s) {
-  return finite(s.time()) && onMap(s.posx(), s.posy());
-}
-bool usableShow(const msg::gskill_send& g) { return finite(g.time()); }
-
-// Copies the usable entries of a record's list, at most `limit`; one log
-// line says how many were left out.
-template <class Entry, class Usable>
-void copyQueue(const google::protobuf::RepeatedPtrField<Entry>& in, std::vector<Entry>& out,
-               Usable usable, const char* what, int limit) {
-  out.clear();
-  int bad = 0, cut = 0;
-  for (const Entry& e : in) {
-    if (!usable(e)) {
-      ++bad;
-    } else if (static_cast<int>(out.size()) >= limit) {
-      ++cut;
-    } else {
-      out.push_back(e);
-    }
-  }
-  if (bad > 0 || cut > 0) {
-    engine::log("CBattleReplayLayer: %s: %d unusable, %d beyond %d left out", what, bad, cut,
-                limit);
-  }
-}
-
-float dueTime(const msg::troop_send& t) { return t.action_list(0).time(); }
-float dueTime(const msg::skill_send& s) { return s.time(); }
-float dueTime(const msg::gskill_send& g) { return g.time(); }
-
-// The latest due time of a queue's entries (-infinity when empty).
-template <class Entry>
-float latestDue(const std::vector<Entry>& queue) {
-  float latest = -std::numeric_limits<float>::infinity();
-  for (const Entry& e : queue) latest = std::max(latest, dueTime(e));
-  return latest;
-}
-
-// Plays every entry of the queue that is due at the clock, in record order,
-// and keeps the others in their order; `latest` is the queue's latest due
-// time, so that a frame with nothing due looks at no entry. Answers how
-// many played.
-template <class Entry, class Play>
-int playDueEntries(std::vector<Entry>& queue, float& latest, float clock, Play play) {
-  if (latest < clock) return 0;
-  size_t keep = 0;
-  int played = 0;
-  for (size_t i = 0; i < queue.size(); ++i) {
-    if (dueTime(queue[i]) >= clock) {
-      play(queue[i]);
-      ++played;
-    } else {
-      if (keep != i) queue[keep] = std::move(queue[i]);
-      ++keep;
-    }
-  }
-  queue.resize(keep);
-  latest = latestDue(queue);
-  return played;
 }
 
 std::string iconName(int uid, int gid) {
@@ -308,8 +233,8 @@ void CBattleReplayLayer::buildDisplay() {
     const std::string key = ShareFunction::formatInt("battle_tip_%d", id);
     offset = engine::Vec2::ZERO;
     placement(key, anchor, offset);
-    caption->setPosition(
-        right ? engine::Vec2(visible.width + offset.x, visible.height + offset.y) : offset);
+    caption->setPosition(right ? engine::Vec2(visible.width + offset.x, visible.height + offset.y)
+                               : offset);
     caption->setName(key);
     addChild(caption, 1000);
     return caption;
@@ -355,9 +280,8 @@ void CBattleReplayLayer::buildDisplay() {
   m_pTroopPanel->addChild(leftOrnament, 10);
   offset = engine::Vec2::ZERO;
   placement("btn_end", anchor, offset);
-  m_pEndButton =
-      CBattleBaseLayer::makeBtn("tyan_hs_hb_btn.png", kEndText, engine::Vec2(0.5f, 0.5f), offset,
-                                0, "");
+  m_pEndButton = CBattleBaseLayer::makeBtn("tyan_hs_hb_btn.png", kEndText, engine::Vec2(0.5f, 0.5f),
+                                           offset, 0, "");
   if (m_pEndButton != nullptr) {
     m_pEndButton->setName("btn_end");
     m_pEndButton->addTouchEventListener(
@@ -366,9 +290,8 @@ void CBattleReplayLayer::buildDisplay() {
         });
     leftOrnament->addChild(m_pEndButton, 1000);
   }
-  m_pBossPanel = CBattleBaseLayer::makeBarPanel(m_pGeneralBar, 780, kBossPanelTag,
-                                                "zd_dw_fzk_right",
-                                                m_pGeneralBar->getContentSize().width);
+  m_pBossPanel = CBattleBaseLayer::makeBarPanel(
+      m_pGeneralBar, 780, kBossPanelTag, "zd_dw_fzk_right", m_pGeneralBar->getContentSize().width);
   engine::Sprite* rightOrnament = frame("zd_ank_bgk.png");
   offset = engine::Vec2::ZERO;
   placement("zd_ank_bgk_right", anchor, offset);
@@ -423,7 +346,8 @@ void CBattleReplayLayer::msgRecvCallbacks(int cmd, void* data, int len) {
 void CBattleReplayLayer::initData() { loadRecord(); }
 
 void CBattleReplayLayer::loadRecord() {
-  engine::log(m_options.legion ? "RBBattleReplayLayer::initData()" : "CBattleReplayLayer::initData()");
+  engine::log(m_options.legion ? "RBBattleReplayLayer::initData()"
+                               : "CBattleReplayLayer::initData()");
   m_lootable.Clear();
   m_vecTroops.clear();
   m_vecTargets.clear();
@@ -513,14 +437,13 @@ void CBattleReplayLayer::buildBase() {
   int skipped = 0;
   for (const msg::build_send& send : record().builds()) {
     const msg::build_info& b = send.build();
-    if (!onMap(static_cast<float>(b.posx()), static_cast<float>(b.posy()))) {
+    if (!ReplayTimeline::onMap(static_cast<float>(b.posx()), static_cast<float>(b.posy()))) {
       ++skipped;
       continue;
     }
-    CEntity* e = mgr->createBuildingUnit(defUid, b.type(), b.lv() == 0 ? 1 : b.lv(),
-                                         mapPoint(static_cast<float>(b.posx()),
-                                                  static_cast<float>(b.posy())),
-                                         b.id(), true);
+    CEntity* e = mgr->createBuildingUnit(
+        defUid, b.type(), b.lv() == 0 ? 1 : b.lv(),
+        mapPoint(static_cast<float>(b.posx()), static_cast<float>(b.posy())), b.id(), true);
     if (e == nullptr) {
       ++skipped;
       continue;
@@ -563,11 +486,11 @@ void CBattleReplayLayer::buildBase() {
       e = mgr->getEntityByID(b.id());
       if (e == nullptr || e->getType() == kEntityWall || taken.count(e) > 0) continue;
     } else {
-      if (!onMap(static_cast<float>(b.posx()), static_cast<float>(b.posy()))) continue;
-      e = mgr->createBuildingUnit(defUid, b.type(), b.lv() == 0 ? 1 : b.lv(),
-                                  mapPoint(static_cast<float>(b.posx()),
-                                           static_cast<float>(b.posy())),
-                                  b.id(), true);
+      if (!ReplayTimeline::onMap(static_cast<float>(b.posx()), static_cast<float>(b.posy())))
+        continue;
+      e = mgr->createBuildingUnit(
+          defUid, b.type(), b.lv() == 0 ? 1 : b.lv(),
+          mapPoint(static_cast<float>(b.posx()), static_cast<float>(b.posy())), b.id(), true);
       if (e == nullptr) continue;
       recorded.insert(b.id());
       e->setDead();
@@ -586,20 +509,16 @@ void CBattleReplayLayer::buildBase() {
 
 void CBattleReplayLayer::fillQueues() {
   const msg::replay_info& rec = record();
-  copyQueue(rec.troops(), m_vecTroops, usableTroop, "troops", kMaxEntries);
-  copyQueue(rec.skills(), m_vecSkills, usableSkill, "skills", kMaxEntries);
-  copyQueue(rec.bosses(), m_vecBosses, usableTroop, "bosses", kMaxEntries);
-  copyQueue(rec.attack_support(), m_vecSupport, usableTroop, "support", kMaxEntries);
+  const char* owner = "CBattleReplayLayer";
+  m_vecTroops.take(rec.troops(), owner, "troops");
+  m_vecSkills.take(rec.skills(), owner, "skills");
+  m_vecBosses.take(rec.bosses(), owner, "bosses");
+  m_vecSupport.take(rec.attack_support(), owner, "support");
   if (m_options.legion) {
     m_vecGSkills.clear();
   } else {
-    copyQueue(rec.gskills(), m_vecGSkills, usableShow, "general skills", kMaxEntries);
+    m_vecGSkills.take(rec.gskills(), owner, "general skills");
   }
-  m_fLatestDue[0] = latestDue(m_vecSupport);
-  m_fLatestDue[1] = latestDue(m_vecTroops);
-  m_fLatestDue[2] = latestDue(m_vecSkills);
-  m_fLatestDue[3] = latestDue(m_vecBosses);
-  m_fLatestDue[4] = latestDue(m_vecGSkills);
 }
 
 size_t CBattleReplayLayer::queuedEntries() const {
@@ -720,23 +639,19 @@ void CBattleReplayLayer::update(float dt) {
 
 void CBattleReplayLayer::playDue() {
   const float clock = m_fClock;
-  const int support = playDueEntries(m_vecSupport, m_fLatestDue[0], clock,
-                                     [this](const msg::troop_send& e) { placeSupport(e); });
+  const int support =
+      m_vecSupport.playDue(clock, [this](const msg::troop_send& e) { placeSupport(e); });
   if (support > 0 && m_pTroopView != nullptr) {
     if (auto* button = dynamic_cast<CNodeButton*>(m_pTroopView->getChildByName("dw_xtb_yj.png"))) {
       setUserInt(button, 0);
       CBattleBaseLayer::showBarCount(button, 0, kLooks);
     }
   }
-  playDueEntries(m_vecTroops, m_fLatestDue[1], clock,
-                 [this](const msg::troop_send& e) { dispatchTroop(e); });
-  playDueEntries(m_vecSkills, m_fLatestDue[2], clock,
-                 [this](const msg::skill_send& e) { placeSkill(e); });
-  playDueEntries(m_vecBosses, m_fLatestDue[3], clock,
-                 [this](const msg::troop_send& e) { placeBoss(e); });
-  playDueEntries(m_vecGSkills, m_fLatestDue[4], clock, [this](const msg::gskill_send& e) {
-    addSkillShow(e.uid(), e.skill_id(), e.gid());
-  });
+  m_vecTroops.playDue(clock, [this](const msg::troop_send& e) { dispatchTroop(e); });
+  m_vecSkills.playDue(clock, [this](const msg::skill_send& e) { placeSkill(e); });
+  m_vecBosses.playDue(clock, [this](const msg::troop_send& e) { placeBoss(e); });
+  m_vecGSkills.playDue(
+      clock, [this](const msg::gskill_send& e) { addSkillShow(e.uid(), e.skill_id(), e.gid()); });
 }
 
 void CBattleReplayLayer::BattleStart() {
@@ -766,25 +681,12 @@ void CBattleReplayLayer::BattleEnd() {
 }
 
 CEntity* CBattleReplayLayer::createUnit(const msg::troop_send& entry, const char* what) {
-  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
-  if (mgr == nullptr || CTileMap::getTileMap() == nullptr) return nullptr;
   const msg::entity_action& first = entry.action_list(0);
-  CUnitConfig* kinds = CUnitConfig::getUnitConfig();
-  if (kinds != nullptr && kinds->getUnitInfo(entry.id()) == nullptr) {
-    engine::log("CBattleReplayLayer: %s %d of kind %d not made (unknown kind)", what,
-                entry.entity_id(), entry.id());
-    return nullptr;
-  }
-  CEntity* unit = mgr->createCombatUnit(entry.uid(), entry.id(), entry.lv(),
-                                        mapPoint(first.posx(), first.posy()), entry.entity_id());
-  if (unit == nullptr) {
-    engine::log("CBattleReplayLayer: %s %d of kind %d not made (unknown kind or id taken)", what,
-                entry.entity_id(), entry.id());
-    return nullptr;
-  }
-  if (!m_options.legion) {
-    CBattleBaseLayer::applyGeneralTotals(unit,
-                                         entry.uid() == defenderUid() ? m_nDefTotals : m_nAtkTotals);
+  CEntity* unit = ReplayTimeline::createUnit(entry, mapPoint(first.posx(), first.posy()),
+                                             "CBattleReplayLayer", what);
+  if (unit != nullptr && !m_options.legion) {
+    CBattleBaseLayer::applyGeneralTotals(
+        unit, entry.uid() == defenderUid() ? m_nDefTotals : m_nAtkTotals);
   }
   return unit;
 }
@@ -849,9 +751,9 @@ void CBattleReplayLayer::placeBoss(const msg::troop_send& entry) {
       uses = saturate::add(uses, p1);
       if (!m_options.legion) addSkillShow(b.uid(), 22, p3);
     }
-    SkillDispatchItem* item = SkillDispatchItem::createItem(
-        ShareFunction::formatInt("jn_xtu_%d.png", s.id()).c_str(), unit->getEntityID(), s.id(),
-        s.lv(), uses);
+    SkillDispatchItem* item =
+        SkillDispatchItem::createItem(ShareFunction::formatInt("jn_xtu_%d.png", s.id()).c_str(),
+                                      unit->getEntityID(), s.id(), s.lv(), uses);
     if (item != nullptr && m_pBossPanel != nullptr) {
       item->setAnchorPoint(engine::Vec2(0, 0.5f));
       if (button != nullptr) {
@@ -909,16 +811,15 @@ void CBattleReplayLayer::onSkillShowEnd(engine::Node* picture) {
   const GENERAL_SKILL_SHOW done = queue.front();
   queue.pop_front();
   if (!queue.empty()) showPicture(queue.front().skillId, defender);
-  engine::Node* icon =
-      m_pGeneralBar != nullptr ? m_pGeneralBar->getChildByName(iconName(done.uid, done.gid))
-                               : nullptr;
+  engine::Node* icon = m_pGeneralBar != nullptr
+                           ? m_pGeneralBar->getChildByName(iconName(done.uid, done.gid))
+                           : nullptr;
   CBattleBaseLayer::badgeShow(picture, icon, done.skillId, 0.15f);
 }
 
 // ---- buttons, loot and touches -----------------------------------------------------
 
-void CBattleReplayLayer::selectEvent(engine::Ref* sender,
-                                     engine::ui::Widget::TouchEventType type) {
+void CBattleReplayLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
   if (type != engine::ui::Widget::TouchEventType::ENDED || m_bEnded) return;
   auto* button = dynamic_cast<CNodeButton*>(sender);
   if (button == nullptr) return;

@@ -24,10 +24,8 @@
 // end is read: the replay ends with exactly the record's dead and living.
 // The generals of both sides are applied as the attack screen applies them.
 //
-// Records come from the server: queue entries whose time or tile is not a
-// finite number or off the map are left out, each queue keeps at most
-// kMaxEntries, a unit that cannot be made (unknown kind, entity id taken)
-// is skipped with one log line. A reply 59 after the start or the end is
+// Records are taken in, and their entries fall due, by ReplayTimeline's
+// rules. A reply 59 after the start or the end is
 // ignored. The display parts are the attack screen's (CBattleBaseLayer's
 // static parts); the rating is BattleRating over the same targets as the
 // battle (its end record's builds name those destroyed before it).
@@ -38,6 +36,7 @@
 #include <vector>
 
 #include "battlescreens/BattleRating.h"
+#include "battlescreens/ReplayTimeline.h"
 #include "battlesim/EntityPropCallback.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
@@ -66,8 +65,7 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   static constexpr int kZOrder = 1001;
   static constexpr float kLeadIn = 1.0f;
   static constexpr float kBattleTime = 180.0f;
-  // Entries kept per queue: as many as an entity keeps steps.
-  static constexpr int kMaxEntries = 10000;
+  static constexpr int kMaxEntries = ReplayTimeline::kMaxEntries;
 
   struct GENERAL_SKILL_SHOW {
     int skillId = 0;
@@ -170,13 +168,11 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   int m_nStarsShown = 0;
   int m_nPercent = 0;
   msg::resource_info m_lootable;
-  std::vector<msg::troop_send> m_vecTroops;
-  std::vector<msg::skill_send> m_vecSkills;
-  std::vector<msg::troop_send> m_vecBosses;
-  std::vector<msg::troop_send> m_vecSupport;
-  std::vector<msg::gskill_send> m_vecGSkills;
-  // The latest due time in each queue: support, troops, skills, bosses, shows.
-  float m_fLatestDue[5] = {0, 0, 0, 0, 0};
+  ReplayTimeline::Queue<msg::troop_send> m_vecTroops;
+  ReplayTimeline::Queue<msg::skill_send> m_vecSkills;
+  ReplayTimeline::Queue<msg::troop_send> m_vecBosses;
+  ReplayTimeline::Queue<msg::troop_send> m_vecSupport;
+  ReplayTimeline::Queue<msg::gskill_send> m_vecGSkills;
   std::vector<CEntity*> m_vecTargets;
   std::vector<BattleRating::Target> m_rated;  // DrawStar's list, kept between frames
   std::vector<engine::Vec2> m_vecTouchTiles;

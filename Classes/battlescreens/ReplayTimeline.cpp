@@ -1,0 +1,46 @@
+#include "battlescreens/ReplayTimeline.h"
+
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "data/CUnitConfig.h"
+
+namespace ReplayTimeline {
+
+bool onMap(float x, float y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  CTileMap* map = CTileMap::getTileMap();
+  return map == nullptr || map->isLicitTile(engine::Vec2(x, y));
+}
+
+bool usable(const msg::troop_send& entry) {
+  if (entry.action_list_size() == 0) return false;
+  const msg::entity_action& first = entry.action_list(0);
+  return std::isfinite(first.time()) && onMap(first.posx(), first.posy());
+}
+
+bool usable(const msg::skill_send& entry) {
+  return std::isfinite(entry.time()) && onMap(entry.posx(), entry.posy());
+}
+
+bool usable(const msg::gskill_send& entry) { return std::isfinite(entry.time()); }
+
+CEntity* createUnit(const msg::troop_send& entry, const engine::Vec2& point, const char* owner,
+                    const char* what) {
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  if (mgr == nullptr || CTileMap::getTileMap() == nullptr) return nullptr;
+  CUnitConfig* kinds = CUnitConfig::getUnitConfig();
+  if (kinds != nullptr && kinds->getUnitInfo(entry.id()) == nullptr) {
+    engine::log("%s: %s %d of kind %d not made (unknown kind)", owner, what, entry.entity_id(),
+                entry.id());
+    return nullptr;
+  }
+  CEntity* unit =
+      mgr->createCombatUnit(entry.uid(), entry.id(), entry.lv(), point, entry.entity_id());
+  if (unit == nullptr) {
+    engine::log("%s: %s %d of kind %d not made (unknown kind or id taken)", owner, what,
+                entry.entity_id(), entry.id());
+  }
+  return unit;
+}
+
+}  // namespace ReplayTimeline
