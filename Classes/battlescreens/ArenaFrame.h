@@ -1,0 +1,78 @@
+#pragma once
+// The frame both arena battle screens share (the battle and its replay):
+// the end button, the countdown label and the map touch.
+// Main thread only.
+
+#include <functional>
+#include <vector>
+
+#include "engine/base/Vec2.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+class EventListenerTouchAllAtOnce;
+class EventListenerTouchOneByOne;
+class Layer;
+class Node;
+class Touch;
+namespace ui {
+class Text;
+}
+}  // namespace engine
+
+class CNodeButton;
+
+namespace ArenaFrame {
+
+constexpr int kCountdownTag = 1000;
+
+// Visible height / design height: the frame's widgets are scaled by it.
+float screenScale();
+// A button on `picture` captioned with text `textId`, at `point` with
+// `anchor`; its touches go to `onTouch`.
+CNodeButton* makeButton(const char* picture, int textId, const engine::Vec2& anchor,
+                        const engine::Vec2& point,
+                        const std::function<void(engine::Ref*, engine::ui::Widget::TouchEventType)>&
+                            onTouch);
+// The empty countdown label (tag 1000) at the top middle of the screen,
+// added to `parent` at z-order 1000.
+engine::ui::Text* makeCountdown(engine::Node* parent, float scale);
+// The clock (never below 0) as minutes and seconds on `owner`'s label
+// tagged 1000, set only when the text changes.
+void drawCountDown(engine::Node* owner, float clock);
+
+// The arena map under the fingers: a single touch is claimed and swallowed
+// while it stays within `slop` points per move step; a larger step lets the
+// all-at-once listener see it, which pans the map by one finger (in y only
+// unless `panX`) and remembers the tiles under two or more.
+class MapTouch {
+ public:
+  MapTouch(float slop, bool panX) : m_fSlop(slop), m_bPanX(panX) {}
+  // Registers the listeners with `owner`'s scene-graph priority; they call
+  // the owner's touch handlers.
+  void attach(engine::Layer* owner);
+  // Removes the listeners from the event dispatcher.
+  void detach();
+
+  bool began(engine::Touch* touch);
+  void moved(engine::Touch* touch);
+  void ended(engine::Touch* touch);
+  void touchesMoved(const std::vector<engine::Touch*>& touches);
+  void touchesEnded(const std::vector<engine::Touch*>& touches);
+
+  engine::EventListenerTouchOneByOne* listener() const { return m_pListener; }
+  bool isMoved() const { return m_bMoved; }
+  const engine::Vec2& point() const { return m_point; }
+  const std::vector<engine::Vec2>& tiles() const { return m_tiles; }
+
+ private:
+  float m_fSlop;
+  bool m_bPanX;
+  engine::EventListenerTouchOneByOne* m_pListener = nullptr;
+  engine::EventListenerTouchAllAtOnce* m_pAllListener = nullptr;
+  engine::Vec2 m_point;
+  bool m_bMoved = false;
+  std::vector<engine::Vec2> m_tiles;
+};
+
+}  // namespace ArenaFrame
