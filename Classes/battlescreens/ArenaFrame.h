@@ -9,8 +9,9 @@
 #include "engine/base/Vec2.h"
 #include "engine/ui/Widget.h"
 
+#include "widgets/LayerTouch.h"
+
 namespace engine {
-class EventListenerTouchAllAtOnce;
 class EventListenerTouchOneByOne;
 class Layer;
 class Node;
@@ -45,9 +46,9 @@ void drawCountDown(engine::Node* owner, float clock);
 // while it stays within `slop` points per move step; a larger step lets the
 // all-at-once listener see it, which pans the map by one finger (in y only
 // unless `panX`) and remembers the tiles under two or more.
-class MapTouch {
+class ArenaTouch {
  public:
-  MapTouch(float slop, bool panX) : m_fSlop(slop), m_bPanX(panX) {}
+  ArenaTouch(float slop, bool panX) : m_fSlop(slop), m_bPanX(panX) {}
   // Registers the listeners with `owner`'s scene-graph priority; they call
   // the owner's touch handlers.
   void attach(engine::Layer* owner);
@@ -60,7 +61,7 @@ class MapTouch {
   void touchesMoved(const std::vector<engine::Touch*>& touches);
   void touchesEnded(const std::vector<engine::Touch*>& touches);
 
-  engine::EventListenerTouchOneByOne* listener() const { return m_pListener; }
+  engine::EventListenerTouchOneByOne* listener() const { return m_listeners.single; }
   bool isMoved() const { return m_bMoved; }
   const engine::Vec2& point() const { return m_point; }
   const std::vector<engine::Vec2>& tiles() const { return m_tiles; }
@@ -68,8 +69,7 @@ class MapTouch {
  private:
   float m_fSlop;
   bool m_bPanX;
-  engine::EventListenerTouchOneByOne* m_pListener = nullptr;
-  engine::EventListenerTouchAllAtOnce* m_pAllListener = nullptr;
+  LayerTouch m_listeners;
   engine::Vec2 m_point;
   bool m_bMoved = false;
   std::vector<engine::Vec2> m_tiles;

@@ -96,7 +96,7 @@ class CArenaBattleReplayLayer : public engine::Layer, public IMsgProcess {
   const std::deque<GENERAL_SKILL_SHOW>& getShows(bool own) const {
     return own ? m_ownShows : m_otherShows;
   }
-  const ArenaFrame::MapTouch& getMapTouch() const { return m_touch; }
+  const ArenaFrame::ArenaTouch& getMapTouch() const { return m_touch; }
 
  protected:
   CArenaBattleReplayLayer() = default;
@@ -107,7 +107,7 @@ class CArenaBattleReplayLayer : public engine::Layer, public IMsgProcess {
 
   msg::arena_report m_report;
   // Steps of at most 5 points are a press; a one-finger move pans both ways.
-  ArenaFrame::MapTouch m_touch{5.0f, true};
+  ArenaFrame::ArenaTouch m_touch{5.0f, true};
   float m_fClock = kBattleTime;
   bool m_bBuilt = false;
   bool m_bStarted = false;
