@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "BattleScreenKit.h"
-#include "data/CWeaponConfig.h"
 #include "session/ComService.h"
 #include "support/DevServerProcess.h"
 #include "support/GameTestServer.h"
@@ -78,41 +77,6 @@ TEST_F(LiveRoundTrip, EndRecordIsPinnedRepeatableAndFitForPlayback) {
   EXPECT_EQ(LiveBattle::dump(second), LiveBattle::dump(first));
 }
 
-// Tanks and turrets with guns, so that the battle has deaths to replay.
-void armTheKinds(testsupport::EngineEnvironment& env, engine::Scene* scene) {
-  env.writable().write(
-      "config/entity.xml",
-      "<EntityConfig path=\"5.0\">"
-      "<Entity id=\"10000\" type=\"0\"><Tile value=\"0,0\"/></Entity>"
-      "<Entity id=\"10001\" type=\"0\"><Tile value=\"0,0\"/></Entity>"
-      "<Entity id=\"10015\" type=\"102\" weapon=\"2\"><Tile value=\"0,0\"/></Entity>"
-      "<Entity id=\"30000\" type=\"1\"><Tile value=\"0,0\"/></Entity>"
-      "<Entity id=\"1001\" type=\"100\" weapon=\"1\" hit=\"0,10\"/>"
-      "<Entity id=\"1002\" type=\"103\" weapon=\"1\"/>"
-      "<Entity id=\"100171\" type=\"100\" weapon=\"1\" hit=\"0,10\"/>"
-      "</EntityConfig>");
-  if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
-  if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
-  auto* weapons = new CWeaponConfig();
-  weapons->loadText(
-      "<WeaponConfig>"
-      "<Weapon id=\"1\"><Status type=\"3\" sound=\"0\"/><Bullet type=\"0\" speed=\"400\"/>"
-      "</Weapon><Weapon id=\"2\"><Bullet type=\"1\" speed=\"300\"/></Weapon>"
-      "</WeaponConfig>",
-      "weapon.xml");
-  weapons->setTag(2);
-  scene->addChild(weapons);
-  weapons->release();
-}
-
-// Back to the start-record builder's kinds, which have no guns.
-void disarmTheKinds(testsupport::EngineEnvironment& env, engine::Scene* scene) {
-  env.writable().write("config/entity.xml", StartRecordBuilder::unitTable());
-  if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
-  if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
-  scene->removeChildByTag(2);
-}
-
 TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd) {
   ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
   ASSERT_TRUE(server.waitForConnections(1));
@@ -159,9 +123,9 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     if (row.armed) {
-      armTheKinds(env, scene);
+      LiveBattle::armTheKinds(env, scene);
     } else {
-      disarmTheKinds(env, scene);
+      LiveBattle::disarmTheKinds(env, scene);
     }
     CEntity::clearEntityID();
     const msg::battle_end_info end = live.fight(row.start, row.wave, 0.05f, row.liveSpeed);
@@ -169,7 +133,7 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
     for (const std::string& fault : LiveBattle::playbackFaults(end, live.startRecord())) {
       ADD_FAILURE() << fault;
     }
-    if (row.armForReplay) armTheKinds(env, scene);
+    if (row.armForReplay) LiveBattle::armTheKinds(env, scene);
     for (const std::string& fault : live.replayFaults(end, 0.05f, row.replaySpeed)) {
       ADD_FAILURE() << fault;
     }
@@ -200,7 +164,7 @@ struct DevserverRecords {
 };
 
 DevserverRecords fightTheDevserverRecords(LiveRoundTrip& t, LiveBattle& live) {
-  armTheKinds(t.env, t.scene);
+  LiveBattle::armTheKinds(t.env, t.scene);
   const HeadlessBattle::Scenario pinned = LiveRoundTrip::scenario();
   const std::vector<Vec2> near = {Vec2(10, 10), Vec2(11, 10), Vec2(18, 12), Vec2(14, 19)};
   DevserverRecords r;
@@ -300,7 +264,7 @@ TEST_F(LiveRoundTrip, DISABLED_WriteTheDevserverReplays) {
 TEST_F(LiveRoundTrip, TheDevserverRecordsPlayBackToTheirRecordedEnd) {
   testsupport::DevServerProcess dev;
   ASSERT_TRUE(dev.running()) << dev.output();
-  armTheKinds(env, scene);
+  LiveBattle::armTheKinds(env, scene);
   testsupport::RecordingReceiver receiver;
   ComService* service = ComService::ShareComService();
   ASSERT_TRUE(service->StartComm("127.0.0.1", dev.gamePort()));

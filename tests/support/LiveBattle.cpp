@@ -19,10 +19,13 @@
 #include "engine/scene/Sprite.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/CTileMap.h"
+#include "data/CUnitConfig.h"
+#include "data/CWeaponConfig.h"
 #include "data/IPublicData.h"
 #include "engine/scene/Scene.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "session/NetLoadingLayer.h"
+#include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"
 #include "support/GameTestServer.h"
 #include "support/SessionTestKit.h"
@@ -118,6 +121,39 @@ msg::battle_end_info LiveBattle::fight(const msg::battle_start_info& start,
   msg::end_attack_enemy_send end;
   EXPECT_TRUE(end.ParseFromString(ends.back().body));
   return end.info();
+}
+
+void LiveBattle::armTheKinds(EngineEnvironment& env, engine::Scene* scene) {
+  env.writable().write(
+      "config/entity.xml",
+      "<EntityConfig path=\"5.0\">"
+      "<Entity id=\"10000\" type=\"0\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"10001\" type=\"0\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"10015\" type=\"102\" weapon=\"2\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"30000\" type=\"1\"><Tile value=\"0,0\"/></Entity>"
+      "<Entity id=\"1001\" type=\"100\" weapon=\"1\" hit=\"0,10\"/>"
+      "<Entity id=\"1002\" type=\"103\" weapon=\"1\"/>"
+      "<Entity id=\"100171\" type=\"100\" weapon=\"1\" hit=\"0,10\"/>"
+      "</EntityConfig>");
+  if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
+  if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+  auto* weapons = new CWeaponConfig();
+  weapons->loadText(
+      "<WeaponConfig>"
+      "<Weapon id=\"1\"><Status type=\"3\" sound=\"0\"/><Bullet type=\"0\" speed=\"400\"/>"
+      "</Weapon><Weapon id=\"2\"><Bullet type=\"1\" speed=\"300\"/></Weapon>"
+      "</WeaponConfig>",
+      "weapon.xml");
+  weapons->setTag(2);
+  scene->addChild(weapons);
+  weapons->release();
+}
+
+void LiveBattle::disarmTheKinds(EngineEnvironment& env, engine::Scene* scene) {
+  env.writable().write("config/entity.xml", StartRecordBuilder::unitTable());
+  if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
+  if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+  scene->removeChildByTag(2);
 }
 
 float LiveBattle::longestFirePeriod() {
@@ -298,7 +334,7 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
   return faults;
 }
 
-std::string LiveBattle::dump(const msg::battle_end_info& record) {
+std::string LiveBattle::dump(const google::protobuf::Message& record) {
   std::string out;
   google::protobuf::TextFormat::PrintToString(record, &out);
   return out;

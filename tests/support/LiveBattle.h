@@ -27,6 +27,7 @@ class Scene;
 
 namespace testsupport {
 
+class EngineEnvironment;
 class FrameStepper;
 class GameTestServer;
 class TouchInjector;
@@ -64,12 +65,17 @@ class LiveBattle {
   // Returns what broke the measure, one line each; empty when it holds.
   std::vector<std::string> replayFaults(const msg::battle_end_info& record, float frameTime,
                                         float speed);
+  // Gives the start-record builder's troop, boss and turret kinds guns
+  // (weapon table under tag 2 on the scene), so that battles have deaths;
+  // disarmTheKinds goes back to the builder's unarmed kinds.
+  static void armTheKinds(EngineEnvironment& env, engine::Scene* scene);
+  static void disarmTheKinds(EngineEnvironment& env, engine::Scene* scene);
   // The longest fire-rate period of the kinds on the field now.
   static float longestFirePeriod();
   const msg::battle_start_info& startRecord() const { return start_; }
 
   // The record as text, one field per line, for golden comparisons.
-  static std::string dump(const msg::battle_end_info& record);
+  static std::string dump(const google::protobuf::Message& record);
   // What keeps a record from playing back: entity ids used twice, a troop
   // record not starting with its one placement at or below 180 on a map
   // tile, a death that is not its record's last step or a second death, a
