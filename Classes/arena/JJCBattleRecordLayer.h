@@ -1,8 +1,9 @@
 #pragma once
 // The arena record list.
 //
-// So far only its lookup in the running scene and the redraw entry point the
-// global receiver calls when arena reports arrive. Main thread only.
+// So far its lookup in the running scene, the redraw entry point the global
+// receiver calls when arena reports arrive, the row the player chose and the
+// way from that row into its replay. Main thread only.
 
 #include "engine/scene/Layer.h"
 
@@ -16,6 +17,21 @@ class JJCBattleRecordLayer : public engine::Layer {
   // Redraws the list from IPublicData::m_arena_report_list.
   void refershUI();
 
+  // The row chosen: an index into IPublicData::m_arena_report_list (-1 for
+  // none).
+  void setSelectedIndex(int index) { m_nSelectedIndex = index; }
+  int getSelectedIndex() const { return m_nSelectedIndex; }
+
+  // Into the replay of the chosen report: this list, the arena screen, the
+  // battle-mode menu and the home base remove themselves (as actions, at the
+  // next frame), and the arena replay of the report is added to the running
+  // scene. A chosen index outside the list gets one log line and nothing
+  // opens or goes.
+  void updateGoBattle(float dt);
+
  protected:
   JJCBattleRecordLayer() = default;
+
+ private:
+  int m_nSelectedIndex = -1;
 };
