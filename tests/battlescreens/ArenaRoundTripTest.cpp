@@ -5,15 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <google/protobuf/text_format.h>
+
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 #include "ArenaKit.h"
 #include "base/CBaseLayer.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "session/CGameApp.h"
+#include "base/BaseRequests.h"
+#include "data/CWeaponConfig.h"
 #include "session/ComService.h"
+#include "support/DevServerProcess.h"
 #include "support/GameTestServer.h"
 #include "support/LiveArena.h"
 #include "support/LiveBattle.h"
@@ -233,6 +240,187 @@ TEST_F(ArenaRoundTrip, EveryArenaRecordPlaysBackToItsRecordedEnd) {
       ADD_FAILURE() << fault;
     }
   }
+}
+
+// ---- the devserver's arena record --------------------------------------------------
+
+const char* const kScenarios = GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/";
+// The devserver's player: the uid its first login gets.
+constexpr int kDevPlayer = 10001;
+constexpr int kDevBid = 301;
+
+std::string text(const google::protobuf::Message& m) {
+  std::string out;
+  google::protobuf::TextFormat::PrintToString(m, &out);
+  return out;
+}
+
+// The sample resources' kinds, soldiers and weapons, which the game reads
+// against the devserver, in front of the test tables.
+void useTheShippedTables(testsupport::EngineEnvironment& env, engine::Scene* scene) {
+  for (const char* name : {"entity.xml", "t_dict_soldiers.xml", "weapon.xml"}) {
+    std::ifstream in(std::string(GAME_RESOURCE_DIR "/config/") + name, std::ios::binary);
+    ASSERT_TRUE(in) << GAME_RESOURCE_DIR "/config/" << name;
+    std::ostringstream body;
+    body << in.rdbuf();
+    env.writable().write(std::string("config/") + name, body.str());
+  }
+  if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
+  if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+  if (CCorpsData* old = CCorpsData::getCorpsData()) old->removeFromParent();
+  if (CCorpsData* corps = CCorpsData::create()) scene->addChild(corps);
+  if (CWeaponConfig* old = CWeaponConfig::getWeaponConfig()) old->removeFromParent();
+  if (CWeaponConfig* weapons = CWeaponConfig::create()) scene->addChild(weapons);
+}
+
+// The start of the challenge the default scenario answers 82 with.
+msg::start_arena_attack_reply defaultChallenge() {
+  msg::start_arena_attack_reply start;
+  std::ifstream in(std::string(kScenarios) + "default.txt");
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  const std::string scenario = whole.str();
+  const std::string line = "reply 82 msg.start_arena_attack_reply {";
+  const size_t at = scenario.find(line);
+  EXPECT_NE(at, std::string::npos) << "no 82 reply in default.txt";
+  if (at == std::string::npos) return start;
+  const size_t open = at + line.size() - 1;
+  int depth = 0;
+  size_t close = open;
+  for (; close < scenario.size(); ++close) {
+    if (scenario[close] == '{') ++depth;
+    if (scenario[close] == '}' && --depth == 0) break;
+  }
+  EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(
+      scenario.substr(open + 1, close - open - 1), &start));
+  return start;
+}
+
+// The devserver's arena record is written by this round trip: run
+//   tests_battlescreens --gtest_also_run_disabled_tests
+//     --gtest_filter=ArenaRoundTrip.DISABLED_WriteTheDevserverArenaReplays
+// after a change of the arena battle, its tables or the default scenario's
+// challenge that the playback test below reports, and commit
+// tools/devserver/scenarios/arena_replays.txt.
+TEST_F(ArenaRoundTrip, DISABLED_WriteTheDevserverArenaReplays) {
+  useTheShippedTables(env, scene);
+  IPublicData::setSessionIdentity(kDevPlayer, "s");
+  LiveArena::Challenge c;
+  c.start = defaultChallenge();
+  ASSERT_GT(c.start.troops_size(), 0);
+  // The deployment screen's quick start sends every troop of the start.
+  c.troops = c.start.troops();
+  c.bosses = c.start.bosses();
+  c.frameTime = kFrame;
+  LiveArena live(scene, frames, &server);
+  const LiveArena::Outcome out = live.fight(c);
+  ASSERT_TRUE(out.end.IsInitialized());
+  ASSERT_GE(out.end.replay().troops_size(), 1);
+  msg::arena_report report = LiveArena::reportOf(out.end, kDevBid);
+  report.set_enemy_name(c.start.enemy_info().enemy_name());
+  report.set_pos_prev(12);
+  report.set_pos_after(out.end.result() != 0 ? 10 : 12);
+  report.set_time(1700000400);
+  msg::get_battle_replay_reply fetched;
+  fetched.mutable_reply()->set_err_no(0);
+  *fetched.mutable_replay() = report.replay();
+  report.mutable_replay()->Clear();
+  report.mutable_replay()->set_time_cost(0);
+  msg::get_arena_report_reply reports;
+  reports.mutable_reply()->set_err_no(0);
+  *reports.add_reports() = report;
+  std::ofstream file(std::string(kScenarios) + "arena_replays.txt",
+                     std::ios::binary | std::ios::trunc);
+  ASSERT_TRUE(file) << kScenarios << "arena_replays.txt";
+  file << "# The arena record: written by the arena round trip of the battle screen tests\n"
+          "# (ArenaRoundTrip.DISABLED_WriteTheDevserverArenaReplays), not by hand: the\n"
+          "# challenge of the default scenario's 82 reply fought on the arena battle\n"
+          "# screen by the devserver's player.\n\n"
+          "# 85 arena reports: that challenge, without its record (asked for by 59)\n"
+          "request 85 msg.get_arena_report_send\n"
+          "reply 85 msg.get_arena_report_reply {\n"
+       << text(reports)
+       << "}\n\n# 59 the record of an arena report (type 1)\n"
+          "reply 59 when type=1 msg.get_battle_replay_reply {\n"
+       << text(fetched) << "}\n";
+  std::cout << "result " << out.end.result() << ", time_cost " << fetched.replay().time_cost()
+            << ", " << deathsIn(fetched.replay()) << " deaths\n";
+}
+
+class ArenaDevserver : public ArenaTest {
+ public:
+  testsupport::SessionTestKit kit;
+  testsupport::DevServerProcess dev;
+};
+
+TEST_F(ArenaDevserver, TheArenaRecordPlaysBackToItsRecordedEnd) {
+  ASSERT_TRUE(dev.running()) << dev.output();
+  useTheShippedTables(env, scene);
+  IPublicData::setSessionIdentity(kDevPlayer, "s");
+  testsupport::RecordingReceiver receiver;
+  ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", dev.gamePort()));
+  auto ask = [&](int cmd, const google::protobuf::MessageLite& request) -> std::string {
+    const size_t before = receiver.msgs.size();
+    baserequests::Send(cmd, request);
+    EXPECT_TRUE(testsupport::pumpUntil([&] {
+      for (size_t i = before; i < receiver.msgs.size(); ++i)
+        if (receiver.msgs[i].cmd == cmd) return true;
+      return false;
+    })) << dev.output();
+    replyArrived(cmd);
+    for (size_t i = before; i < receiver.msgs.size(); ++i)
+      if (receiver.msgs[i].cmd == cmd) return receiver.msgs[i].body;
+    return std::string();
+  };
+  auto list = baserequests::WithIdentity<msg::get_arena_report_send>();
+  list.set_noreplay(1);
+  msg::get_arena_report_reply reports;
+  ASSERT_TRUE(reports.ParseFromString(ask(85, list)));
+  ASSERT_EQ(reports.reports_size(), 1);
+  const msg::arena_report& report = reports.reports(0);
+  EXPECT_EQ(report.type(), 1);
+  EXPECT_EQ(report.bid(), kDevBid);
+  EXPECT_EQ(report.replay().time_cost(), 0) << "the record comes by 59";
+  EXPECT_EQ(report.replay().troops_size(), 0);
+  auto fetch = baserequests::WithIdentity<msg::get_battle_replay_send>();
+  fetch.set_type(1);
+  fetch.set_nid(report.bid());
+  msg::get_battle_replay_reply fetched;
+  ASSERT_TRUE(fetched.ParseFromString(ask(59, fetch)));
+  ASSERT_EQ(fetched.reply().err_no(), 0);
+  ASSERT_GT(fetched.replay().troops_size(), 0);
+  // The record is the arena battle's: it holds the challenge of the 82 reply.
+  const msg::start_arena_attack_reply start = defaultChallenge();
+  int own = 0, opponent = 0;
+  for (const msg::troop_send& t : fetched.replay().troops()) {
+    own += t.uid() == kDevPlayer;
+    opponent += t.uid() == start.enemy_info().enemy_id();
+  }
+  int deployed = 0, defending = 0;
+  for (const msg::troop_info& t : start.troops()) deployed += t.num();
+  for (const msg::troop_info& t : start.enemy_info().troops()) defending += t.num();
+  EXPECT_EQ(own, deployed);
+  EXPECT_EQ(opponent, defending);
+
+  auto asked = [&] {
+    const std::string out = dev.output();
+    size_t n = 0;
+    const std::string request = "<- 59 msg.get_battle_replay_send";
+    for (size_t at = out.find(request); at != std::string::npos; at = out.find(request, at + 1))
+      ++n;
+    return n;
+  };
+  // The test's own 59, then the replay's.
+  LiveArena live(scene, frames, nullptr);
+  for (const std::string& fault : live.replayFaults(report, fetched.replay(), kFrame)) {
+    ADD_FAILURE() << fault;
+  }
+  EXPECT_TRUE(testsupport::pumpUntil([&] { return asked() == 2; })) << dev.output();
+  const std::string served = dev.output();
+  const size_t last = served.rfind("<- 59 msg.get_battle_replay_send");
+  ASSERT_NE(last, std::string::npos) << served;
+  EXPECT_NE(served.find("type: 1 nID: 301", last), std::string::npos) << served;
+  ComService::StopComm();
 }
 
 }  // namespace

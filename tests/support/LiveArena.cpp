@@ -17,6 +17,7 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/EntityAction.h"
+#include "data/CUnitConfig.h"
 #include "data/IPublicData.h"
 #include "engine/scene/Scene.h"
 #include "session/NetLoadingLayer.h"
@@ -147,6 +148,10 @@ std::vector<std::string> LiveArena::replayFaults(const msg::arena_report& report
         faults.push_back(who(kind, t) + ": recorded without its placement");
         continue;
       }
+      // A kind the unit table does not know is left out of a replay (with
+      // its log line) as every replay takes records in.
+      CUnitConfig* kinds = CUnitConfig::getUnitConfig();
+      if (kinds != nullptr && kinds->getUnitInfo(t.id()) == nullptr) continue;
       Unit u;
       u.who = who(kind, t);
       u.kind = t.id();
@@ -244,8 +249,9 @@ std::vector<std::string> LiveArena::replayFaults(const msg::arena_report& report
         }
       }
     }
-    liftWait(kReplayCmd);
   }
+  // The request armed the wait overlay; its reply has come.
+  if (fetches) liftWait(kReplayCmd);
 
   const float cost = static_cast<float>(record.time_cost());
   const int limit =

@@ -67,7 +67,8 @@ class LiveArena {
   // or the one reply 59 brings when the report has none):
   // (a) a report whose time_cost is below 1 sends one 59 {type 1, nID = bid}
   // (checked on the loopback server), any other none;
-  // (b) when the battle is built, every troop and boss of the record stands
+  // (b) when the battle is built, every troop and boss of the record (but
+  // those of kinds the unit table does not know, which no replay makes) stands
   // under its recorded entity id, kind and side on its recorded tile, and
   // nothing else; they stay there until the first frame whose clock is at
   // or below 119, which releases them;
