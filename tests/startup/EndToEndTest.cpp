@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "StartupFixture.h"
+#include "arena/JJCBattleRecordLayer.h"
+#include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
 #include "base/CBuildingMenu.h"
 #include "battlescreens/BossBattleLayer.h"
 #include "battlescreens/CArenaBattleLayer.h"
+#include "battlescreens/CArenaBattleReplayLayer.h"
 #include "battlescreens/CArenaPreLayer.h"
 #include "battlescreens/CBattleReplayLayer.h"
 #include "battlescreens/RBBattleReplayLayer.h"
@@ -531,9 +534,21 @@ TEST_F(EndToEndTest, AWorldBossFightRunsFromTheBossListToTheRebuiltBase) {
   })) << server.output();
 }
 
+// The arena record list as the arena screen opens it.
+class RecordList : public JJCBattleRecordLayer {
+ public:
+  static RecordList* create() {
+    auto* list = new RecordList();
+    EXPECT_TRUE(list->init());
+    list->autorelease();
+    return list;
+  }
+};
+
 // The arena challenge: the opponents, the start that the opponent pop-up
 // sends, the deployment screen's quick start, the automatic fight at 1/60 s,
-// the end with the new position and the settlement back to the home base.
+// the end with the new position and the settlement back to the home base;
+// then the arena report of the devserver replayed from the record list.
 TEST_F(EndToEndTest, AnArenaChallengeFightsItselfAndSettlesBackToTheBase) {
   CGameApp app;
   ASSERT_NE(reachTheLoadedBase(app, "e2e-arena"), nullptr);
@@ -574,6 +589,51 @@ TEST_F(EndToEndTest, AnArenaChallengeFightsItselfAndSettlesBackToTheBase) {
   settlement->startReturn();
   ASSERT_TRUE(pumpUntil([] { return CBaseLayer::getBaseLayer() != nullptr; }));
   EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_ARENA_BATTLE), nullptr);
+
+  // The arena reports (85), then the record list's way into the replay of
+  // the first: its record asked for with 59 type 1, played at 1/60 s down
+  // to its time_cost, the settlement with the recorded result and back.
+  ASSERT_TRUE(pumpUntil([] {
+    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
+    CBaseLayer* base = CBaseLayer::getBaseLayer();
+    return (wait == nullptr || wait->waitCmd() == 0) && base != nullptr && base->areMapTouchesOn();
+  })) << server.output();
+  IPublicData::m_arena_report_list.clear();
+  auto reports = baserequests::WithIdentity<msg::get_arena_report_send>();
+  reports.set_noreplay(1);
+  baserequests::Send(85, reports);
+  ASSERT_TRUE(pumpUntil([] { return IPublicData::m_arena_report_list.size() == 1; }))
+      << server.output();
+  const msg::arena_report report = IPublicData::m_arena_report_list.front();
+  ASSERT_EQ(report.replay().time_cost(), 0) << "the record comes by 59";
+  auto* list = RecordList::create();
+  scene()->addChild(list);
+  list->setSelectedIndex(0);
+  list->updateGoBattle(0);
+  auto* replay =
+      dynamic_cast<CArenaBattleReplayLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_ARENA_REPLAY));
+  ASSERT_NE(replay, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return replay->isBuilt(); })) << server.output();
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  const std::string asked = server.output();
+  const size_t fetch = asked.find("<- 59 msg.get_battle_replay_send");
+  ASSERT_NE(fetch, std::string::npos) << asked;
+  EXPECT_NE(asked.find("type: 1 nID: " + std::to_string(report.bid()), fetch), std::string::npos)
+      << asked;
+  const int cost = replay->getReport().replay().time_cost();
+  EXPECT_GT(replay->getReport().replay().troops_size(), 0);
+  for (int i = 0; i < 60 * 125 && !replay->isEnded(); ++i) frames.step();
+  ASSERT_TRUE(replay->isEnded());
+  EXPECT_LE(replay->getClock(), static_cast<float>(cost));
+  EXPECT_GT(replay->getClock(), static_cast<float>(cost) - 0.05f);
+  WinSettlementLayer* recorded = WinSettlementLayer::getWinSettlementLayer();
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_EQ(recorded->getRecord().star(), report.result() != 0 ? 3 : 0);
+  recorded->startReturn();
+  ASSERT_TRUE(pumpUntil([] {
+    return CBaseLayer::getBaseLayer() != nullptr &&
+           ShareFunction::getLayerByTag(LAYER_TAG_ARENA_REPLAY) == nullptr;
+  })) << server.output();
 }
 
 // ---- the battle replays ------------------------------------------------------------------
