@@ -242,6 +242,79 @@ TEST_F(ArenaRoundTrip, EveryArenaRecordPlaysBackToItsRecordedEnd) {
   }
 }
 
+// The measure names each way a replay can stray from its record: the screen
+// is handed a report changed in one place and measured against the record
+// the battle wrote.
+TEST_F(ArenaRoundTrip, EachStrayFromTheRecordIsNamed) {
+  LiveBattle::armTheKinds(env, scene);
+  LiveArena::Challenge c;
+  c.troops = troops({{SRB::kTank, 1, 4}});
+  c.start.mutable_reply()->set_err_no(0);
+  c.start.mutable_enemy_info()->set_enemy_id(kOpponent);
+  troop(c.start.mutable_enemy_info()->mutable_troops(), SRB::kTank, 1, 2);
+  c.frameTime = kStep;
+  LiveArena live(scene, frames, &server);
+  const LiveArena::Outcome out = live.fight(c);
+  ASSERT_TRUE(out.end.IsInitialized());
+  const msg::arena_report record = LiveArena::reportOf(out.end, 500);
+  ASSERT_EQ(record.result(), 1);
+  EXPECT_TRUE(live.replayFaults(record, record.replay(), kStep).empty());
+  // The first recorded death.
+  auto firstDeath = [](msg::replay_info* r) -> msg::troop_send* {
+    for (msg::troop_send& t : *r->mutable_troops())
+      if (t.action_list_size() > 1 && t.action_list(1).type() == 3) return &t;
+    return nullptr;
+  };
+  struct Row {
+    const char* what;
+    std::function<void(msg::arena_report&)> change;
+    const char* fault;
+    bool ofRecord = false;  // the record measured against changes, not the report
+  };
+  const Row rows[] = {
+      {"a unit placed off its tile",
+       [](msg::arena_report& r) {
+         msg::entity_action* a = r.mutable_replay()->mutable_troops(0)->mutable_action_list(0);
+         a->set_posy(a->posy() + 2);
+       },
+       "off its recorded tile when built"},
+      {"a unit under another entity id",
+       [](msg::arena_report& r) { r.mutable_replay()->mutable_troops(0)->set_entity_id(77); },
+       ": not made"},
+      {"the end later than time_cost",
+       [](msg::arena_report& r) {
+         r.mutable_replay()->set_time_cost(r.replay().time_cost() - 3);
+       },
+       "ended at clock"},
+      {"a recorded death left out",
+       [&](msg::arena_report& r) {
+         msg::troop_send* t = firstDeath(r.mutable_replay());
+         ASSERT_NE(t, nullptr);
+         t->mutable_action_list()->RemoveLast();
+       },
+       "alive at the end, recorded dead"},
+      {"a death 20 s after the record's",
+       [&](msg::arena_report& r) {
+         // The record's death comes earlier than the one the replay plays.
+         msg::troop_send* t = firstDeath(r.mutable_replay());
+         ASSERT_NE(t, nullptr);
+         t->mutable_action_list(1)->set_time(t->action_list(1).time() + 20);
+       },
+       ": dead at clock", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    msg::arena_report changed = record;
+    row.change(changed);
+    const std::vector<std::string> faults =
+        row.ofRecord ? live.replayFaults(record, changed.replay(), kStep)
+                 : live.replayFaults(changed, record.replay(), kStep);
+    bool named = false;
+    for (const std::string& f : faults) named = named || f.find(row.fault) != std::string::npos;
+    EXPECT_TRUE(named) << testing::PrintToString(faults);
+  }
+}
+
 // ---- the devserver's arena record --------------------------------------------------
 
 const char* const kScenarios = GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/";
