@@ -5,6 +5,7 @@
 
 #include "battlesim/CTileMap.h"
 #include "data/CMsgTxt.h"
+#include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
@@ -66,6 +67,18 @@ void drawCountDown(engine::Node* owner, float clock) {
 engine::Vec2 showPoint(bool own) {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   return engine::Vec2(own ? visible.width / 2 - 200 : visible.width / 2 + 150, 50);
+}
+
+void addShow(int uid, int skillId, int gid, std::deque<CBattleBaseLayer::GENERAL_SKILL_SHOW>& own,
+             std::deque<CBattleBaseLayer::GENERAL_SKILL_SHOW>& other, bool oncePerSkill,
+             const std::function<void(const CBattleBaseLayer::GENERAL_SKILL_SHOW&, bool)>& start) {
+  const bool mine = uid == IPublicData::m_nUID;
+  std::deque<CBattleBaseLayer::GENERAL_SKILL_SHOW>& queue = mine ? own : other;
+  CBattleBaseLayer::GENERAL_SKILL_SHOW show;
+  show.camp = uid;
+  show.skillId = skillId;
+  show.extra = gid;
+  if (CBattleBaseLayer::queueShow(queue, show, true, oncePerSkill)) start(queue.front(), mine);
 }
 
 void endShow(engine::Node* owner, engine::Node* picture,

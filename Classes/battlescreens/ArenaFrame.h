@@ -45,6 +45,13 @@ void drawCountDown(engine::Node* owner, float clock);
 // Where a side's general-skill show rises: left of the middle for the
 // player's generals, right of it for the others'.
 engine::Vec2 showPoint(bool own);
+// Queues a general's skill show {uid, skill, gid} on its side: the own
+// queue when `uid` is the player's. At most one per skill id while it waits
+// or plays when `oncePerSkill`. An empty queue starts its show at once
+// (`start`, with whether it is the player's side).
+void addShow(int uid, int skillId, int gid, std::deque<CBattleBaseLayer::GENERAL_SKILL_SHOW>& own,
+             std::deque<CBattleBaseLayer::GENERAL_SKILL_SHOW>& other, bool oncePerSkill,
+             const std::function<void(const CBattleBaseLayer::GENERAL_SKILL_SHOW&, bool)>& start);
 // A side's show has ended: the side's queue moves on (`start` gets its
 // next entry) and the picture becomes a badge under its general's portrait
 // "<uid>_<gid>" on `owner` (once per skill; without the portrait it stays

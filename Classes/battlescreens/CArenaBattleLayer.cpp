@@ -439,14 +439,9 @@ void CArenaBattleLayer::createGeneralIcon(engine::Node* parent, int uid,
 // ---- general-skill shows ----------------------------------------------------------
 
 void CArenaBattleLayer::addSkillShow(int uid, int skillId, int gid) {
-  const bool own = uid == IPublicData::m_nUID;
-  std::deque<GENERAL_SKILL_SHOW>& queue = own ? m_ownShows : m_enemyShows;
-  GENERAL_SKILL_SHOW show;
-  show.camp = uid;
-  show.skillId = skillId;
-  show.extra = gid;
-  // No further condition: an empty queue starts its show at once.
-  if (CBattleBaseLayer::queueShow(queue, show, true)) createSkillShowAni(queue.front(), own);
+  ArenaFrame::addShow(
+      uid, skillId, gid, m_ownShows, m_enemyShows, true,
+      [this](const GENERAL_SKILL_SHOW& show, bool own) { createSkillShowAni(show, own); });
 }
 
 void CArenaBattleLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool own) {

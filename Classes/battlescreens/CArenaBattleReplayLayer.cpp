@@ -136,16 +136,14 @@ void CArenaBattleReplayLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     return;
   }
   msg::get_battle_replay_reply reply;
-  if (len < 0 || (len > 0 && data == nullptr) || !reply.ParseFromArray(data, len)) {
-    engine::log("parseError2 %d", 3);
-    msg::msg_reply bare;
-    if (len >= 0 && data != nullptr) bare.ParseFromArray(data, len);
-    return;
-  }
-  if (reply.reply().err_no() != 0) {
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
-    BattleEnd();
-    return;
+  switch (ReplayTimeline::readFetched(data, len, reply, "parseError2 3")) {
+    case ReplayTimeline::Fetched::kUnreadable:
+      return;
+    case ReplayTimeline::Fetched::kFailed:
+      BattleEnd();
+      return;
+    case ReplayTimeline::Fetched::kRecord:
+      break;
   }
   m_report.mutable_replay()->CopyFrom(reply.replay());
   initData(kLoadDelay);
@@ -306,14 +304,10 @@ void CArenaBattleReplayLayer::createGeneralIcon(engine::Node* parent, int uid,
 // ---- general-skill shows ----------------------------------------------------------
 
 void CArenaBattleReplayLayer::addSkillShow(int uid, int skillId, int gid) {
-  const bool own = uid == IPublicData::m_nUID;
-  std::deque<GENERAL_SKILL_SHOW>& queue = own ? m_ownShows : m_otherShows;
-  GENERAL_SKILL_SHOW show;
-  show.camp = uid;
-  show.skillId = skillId;
-  show.extra = gid;
   // The record says how often a skill showed: every entry shows.
-  if (CBattleBaseLayer::queueShow(queue, show, true, false)) createSkillShowAni(queue.front(), own);
+  ArenaFrame::addShow(
+      uid, skillId, gid, m_ownShows, m_otherShows, false,
+      [this](const GENERAL_SKILL_SHOW& show, bool own) { createSkillShowAni(show, own); });
 }
 
 void CArenaBattleReplayLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool own) {
