@@ -322,12 +322,6 @@ const char* const kScenarios = GAME_FIXTURE_DIR "/../../tools/devserver/scenario
 constexpr int kDevPlayer = 10001;
 constexpr int kDevBid = 301;
 
-std::string text(const google::protobuf::Message& m) {
-  std::string out;
-  google::protobuf::TextFormat::PrintToString(m, &out);
-  return out;
-}
-
 // The sample resources' kinds, soldiers and weapons, which the game reads
 // against the devserver, in front of the test tables.
 void useTheShippedTables(testsupport::EngineEnvironment& env, engine::Scene* scene) {
@@ -412,10 +406,10 @@ TEST_F(ArenaRoundTrip, DISABLED_WriteTheDevserverArenaReplays) {
           "# 85 arena reports: that challenge, without its record (asked for by 59)\n"
           "request 85 msg.get_arena_report_send\n"
           "reply 85 msg.get_arena_report_reply {\n"
-       << text(reports)
+       << LiveBattle::dump(reports)
        << "}\n\n# 59 the record of an arena report (type 1)\n"
           "reply 59 when type=1 msg.get_battle_replay_reply {\n"
-       << text(fetched) << "}\n";
+       << LiveBattle::dump(fetched) << "}\n";
   std::cout << "result " << out.end.result() << ", time_cost " << fetched.replay().time_cost()
             << ", " << deathsIn(fetched.replay()) << " deaths\n";
 }

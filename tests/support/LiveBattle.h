@@ -74,7 +74,8 @@ class LiveBattle {
   static float longestFirePeriod();
   const msg::battle_start_info& startRecord() const { return start_; }
 
-  // The record as text, one field per line, for golden comparisons.
+  // A record (or any message) as text, one field per line, for golden
+  // comparisons and the devserver scenarios.
   static std::string dump(const google::protobuf::Message& record);
   // What keeps a record from playing back: entity ids used twice, a troop
   // record not starting with its one placement at or below 180 on a map
