@@ -60,8 +60,9 @@ class ArenaRoundTrip : public ArenaTest {
     });
     EXPECT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
     EXPECT_TRUE(server.waitForConnections(1));
-    // The two armies stop eleven tiles apart: the kinds reach across them
-    // with single shots, at every level the bosses and their copies come in.
+    // The ground armies stop far apart: the kinds reach across the whole
+    // arena with single shots, at every level the bosses and their copies
+    // come in.
     std::vector<SRB::Row> rows;
     for (int kind : {SRB::kTank, SRB::kAir, SRB::kBoss}) {
       for (int lv = 1; lv <= 10; ++lv) {
@@ -72,7 +73,7 @@ class ArenaRoundTrip : public ArenaTest {
                         {"Fblood", std::to_string(kind == SRB::kBoss ? 100 * lv : 100)},
                         {"Fground_attack", "5"},
                         {"Fair_attack", "5"},
-                        {"Frange_of_fire", "400"},
+                        {"Frange_of_fire", "2000"},
                         {"Fdamage_type", "0"},
                         {"Fspeed_of_fire", "1"},
                         {"Fmove_speed", "1"}});
