@@ -9,6 +9,7 @@
 
 #include "boss/BossDamageReward.h"
 #include "data/CAnimationConfig.h"
+#include "data/CCorpsData.h"
 #include "data/CMsgTxt.h"
 #include "data/CSoundConfig.h"
 #include "data/CUnitConfig.h"
@@ -179,6 +180,33 @@ TEST_F(ShippedBattleResources, TheWorldBossBattlePlacementsTextsChestAndBosses) 
   scene->addChild(units);
   EXPECT_EQ(units->GetUnitType(1000001), 105);
   EXPECT_EQ(units->GetUnitType(1000002), 108);
+}
+
+// The arena battle splits each army by the troop table's "Ftype" (0 ground,
+// anything else air): every kind and level must say what its unit is.
+TEST_F(ShippedBattleResources, TheTroopTableTellsAirKindsFromGroundKinds) {
+  CUnitConfig* units = CUnitConfig::create();
+  ASSERT_NE(units, nullptr);
+  scene->addChild(units);
+  CCorpsData* troops = CCorpsData::create();
+  ASSERT_NE(troops, nullptr);
+  scene->addChild(troops);
+  size_t rows = 0;
+  bool air = false, ground = false;
+  for (const auto& [id, levels] : troops->getArray()) {
+    const int unitType = units->GetUnitType(id);
+    ASSERT_GT(unitType, 0) << id;
+    for (const MapRow& row : levels) {
+      ++rows;
+      const bool isAir = unitType == 103;
+      (isAir ? air : ground) = true;
+      EXPECT_EQ(CCorpsData::getProp(row, "Ftype") == 0, !isAir)
+          << id << " level " << CCorpsData::getLv(row);
+    }
+  }
+  EXPECT_GT(rows, 0u);
+  EXPECT_TRUE(air);
+  EXPECT_TRUE(ground);
 }
 
 }  // namespace
