@@ -7,6 +7,7 @@
 
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
+#include "battlescreens/ArenaFrame.h"
 #include "battlescreens/CBattleBaseLayer.h"
 #include "battlescreens/SkillDispatchItem.h"
 #include "battlescreens/WinSettlementLayer.h"
@@ -111,9 +112,7 @@ CArenaBattleLayer* CArenaBattleLayer::createWithTroop(
 }
 
 CArenaBattleLayer::~CArenaBattleLayer() {
-  engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-  if (m_pTouchListener != nullptr) events->removeEventListener(m_pTouchListener);
-  if (m_pTouchesListener != nullptr) events->removeEventListener(m_pTouchesListener);
+  m_touch.detach();
   unschedule(kInitData);
   unschedule(kPlayMusic);
   unschedule(kDelayEnd);
@@ -143,38 +142,15 @@ bool CArenaBattleLayer::init(google::protobuf::RepeatedPtrField<msg::troop_info>
   const float design = DEFAULT_RESOLUTION.height > 0 ? DEFAULT_RESOLUTION.height : visible.height;
   m_fScale = visible.height / design;
 
-  engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-  m_pTouchListener = engine::EventListenerTouchOneByOne::create();
-  m_pTouchListener->setSwallowTouches(true);
-  m_pTouchListener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
-    return onTouchBegan(t, e);
-  };
-  m_pTouchListener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) {
-    onTouchMoved(t, e);
-  };
-  m_pTouchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) {
-    onTouchEnded(t, e);
-  };
-  events->addEventListenerWithSceneGraphPriority(m_pTouchListener, this);
-  m_pTouchesListener = engine::EventListenerTouchAllAtOnce::create();
-  m_pTouchesListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t,
-                                              engine::Event* e) { onTouchesMoved(t, e); };
-  m_pTouchesListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t,
-                                              engine::Event* e) { onTouchesEnded(t, e); };
-  events->addEventListenerWithSceneGraphPriority(m_pTouchesListener, this);
+  m_touch.attach(this, true);
 
-  if (CNodeButton* end = createBtn("tyan_hs_hb_btn.png", kGiveUpText, engine::Vec2(0, 0),
-                                   engine::Vec2(20, 20))) {
+  if (CNodeButton* end =
+          createBtn("tyan_hs_hb_btn.png", kGiveUpText, engine::Vec2(0, 0), engine::Vec2(20, 20))) {
     end->setName("btn_end");
     end->setScale(m_fScale);
     addChild(end, 1000);
   }
-  engine::ui::Text* countdown = engine::ui::Text::create("", kFont, 75 * uiScale());
-  countdown->setPosition(engine::Vec2(visible.width / 2, visible.height - 40));
-  countdown->setTextColor(engine::Color4B(255, 255, 255, 255));
-  countdown->setTag(kCountdownTag);
-  countdown->setScale(m_fScale);
-  addChild(countdown, 1000);
+  ArenaFrame::makeCountdown(this, m_fScale);
 
   m_pSkillPanel = frame("zd_dw_fzk.png");
   m_pSkillPanel->setScale(m_fScale);
@@ -281,13 +257,7 @@ void CArenaBattleLayer::update(float dt) {
   if (m_fClock <= 0) BattleEnd(false, false);
 }
 
-void CArenaBattleLayer::DrawCountDown() {
-  auto* label = dynamic_cast<engine::ui::Text*>(getChildByTag(kCountdownTag));
-  if (label == nullptr) return;
-  const float left = m_fClock > 0 ? m_fClock : 0;
-  const std::string text = ShareFunction::formatTime2(static_cast<long>(left));
-  if (label->getString() != text) label->setString(text);
-}
+void CArenaBattleLayer::DrawCountDown() { ArenaFrame::drawCountDown(this, m_fClock); }
 
 void CArenaBattleLayer::sendEnd() {
   getEndCmd();
@@ -437,21 +407,11 @@ void CArenaBattleLayer::fireCallback(CEntity*, CEntity*) {}
 
 CNodeButton* CArenaBattleLayer::createBtn(const char* picture, int textId,
                                           const engine::Vec2& anchor, const engine::Vec2& point) {
-  engine::Sprite* normal = frame(picture);
-  const engine::Size size = normal->getContentSize();
-  engine::ui::Text* caption =
-      engine::ui::Text::create(CMsgTxt::getMsgTxt(textId), kFont, 36 * uiScale());
-  caption->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-  normal->addChild(caption);
-  CNodeButton* button = CNodeButton::create(normal, nullptr, nullptr);
-  if (button == nullptr) return nullptr;
-  button->setAnchorPoint(anchor);
-  button->setPosition(point);
-  button->addTouchEventListener(
+  return ArenaFrame::makeButton(
+      picture, textId, anchor, point,
       [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         selectEvent(sender, type);
       });
-  return button;
 }
 
 void CArenaBattleLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
@@ -479,14 +439,9 @@ void CArenaBattleLayer::createGeneralIcon(engine::Node* parent, int uid,
 // ---- general-skill shows ----------------------------------------------------------
 
 void CArenaBattleLayer::addSkillShow(int uid, int skillId, int gid) {
-  const bool own = uid == IPublicData::m_nUID;
-  std::deque<GENERAL_SKILL_SHOW>& queue = own ? m_ownShows : m_enemyShows;
-  GENERAL_SKILL_SHOW show;
-  show.camp = uid;
-  show.skillId = skillId;
-  show.extra = gid;
-  // No further condition: an empty queue starts its show at once.
-  if (CBattleBaseLayer::queueShow(queue, show, true)) createSkillShowAni(queue.front(), own);
+  ArenaFrame::addShow(
+      uid, skillId, gid, m_ownShows, m_enemyShows, true,
+      [this](const GENERAL_SKILL_SHOW& show, bool own) { createSkillShowAni(show, own); });
 }
 
 void CArenaBattleLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool own) {
@@ -496,24 +451,15 @@ void CArenaBattleLayer::createSkillShowAni(const GENERAL_SKILL_SHOW& show, bool 
   record.set_skill_id(show.skillId);
   record.set_time(m_fClock);
   m_vecGSkills.push_back(record);
-  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  CBattleBaseLayer::makeShowPicture(
-      show.skillId, own, this,
-      engine::Vec2(own ? visible.width / 2 - 200 : visible.width / 2 + 150, 50), 0,
-      [this](engine::Node* node) { onSkillShowEnd(node); });
+  CBattleBaseLayer::makeShowPicture(show.skillId, own, this, ArenaFrame::showPoint(own), 0,
+                                    [this](engine::Node* node) { onSkillShowEnd(node); });
 }
 
 void CArenaBattleLayer::onSkillShowEnd(engine::Node* sprite) {
   const bool own = sprite->getUserData() != nullptr;
-  std::deque<GENERAL_SKILL_SHOW>& queue = own ? m_ownShows : m_enemyShows;
-  if (queue.empty()) return;
-  const GENERAL_SKILL_SHOW done = queue.front();
-  queue.pop_front();
-  if (!queue.empty()) createSkillShowAni(queue.front(), own);
-  std::string name;
-  ShareFunction::formatInts("%d_%d", {done.camp, done.extra}, name);
-  // Without the portrait the picture stays where its show ended.
-  CBattleBaseLayer::badgeShow(sprite, getChildByName(name), done.skillId, 0.3f);
+  ArenaFrame::endShow(
+      this, sprite, own ? m_ownShows : m_enemyShows,
+      [this, own](const GENERAL_SKILL_SHOW& next) { createSkillShowAni(next, own); });
 }
 
 // ---- armies -------------------------------------------------------------------------
@@ -713,55 +659,13 @@ void CArenaBattleLayer::checkAirUnit(CCombatUnit* unit, bool isBoss) {
 // ---- touch --------------------------------------------------------------------------
 
 bool CArenaBattleLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
-  m_touchPoint = touch->getLocation();
-  return true;
+  return m_touch.began(touch);
 }
-
-void CArenaBattleLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
-  const engine::Vec2 at = touch->getLocation();
-  if (std::abs(at.x - m_touchPoint.x) <= 2 && std::abs(at.y - m_touchPoint.y) <= 2) {
-    m_touchPoint = at;
-    m_pTouchListener->setSwallowTouches(true);
-    return;
-  }
-  m_bMoved = true;
-  m_pTouchListener->setSwallowTouches(false);
+void CArenaBattleLayer::onTouchMoved(engine::Touch* touch, engine::Event*) { m_touch.moved(touch); }
+void CArenaBattleLayer::onTouchEnded(engine::Touch* touch, engine::Event*) { m_touch.ended(touch); }
+void CArenaBattleLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
+  m_touch.touchesMoved(touches);
 }
-
-void CArenaBattleLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  // A tap has no effect on this screen.
-  if (!m_bMoved) m_touchPoint = touch->getLocation();
-  m_bMoved = false;
-}
-
-void CArenaBattleLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches,
-                                       engine::Event*) {
-  CTileMap* map = CTileMap::getTileMap();
-  if (map == nullptr || touches.empty()) return;
-  if (touches.size() == 1) {
-    engine::Vec2 delta(0, touches[0]->getDelta().y);
-    map->updatePosition(delta);
-    return;
-  }
-  m_vecTouchTiles.clear();
-  for (engine::Touch* t : touches) {
-    m_vecTouchTiles.push_back(map->getTileCoordByScreen(t->getLocation()));
-  }
-}
-
-void CArenaBattleLayer::onTouchesEnded(const std::vector<engine::Touch*>& touches,
-                                       engine::Event*) {
-  CTileMap* map = CTileMap::getTileMap();
-  if (map == nullptr) return;
-  map->touchesEnded();
-  if (!touches.empty()) {
-    const engine::Vec2 tile = map->getTileCoordByScreen(touches[0]->getLocation());
-    auto it = std::find(m_vecTouchTiles.begin(), m_vecTouchTiles.end(), tile);
-    if (it != m_vecTouchTiles.end()) {
-      m_vecTouchTiles.erase(it);
-      return;
-    }
-  }
-  m_vecTouchTiles.clear();
-  if (m_pTouchListener != nullptr) m_pTouchListener->setSwallowTouches(true);
+void CArenaBattleLayer::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event*) {
+  m_touch.touchesEnded(touches);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "battlescreens/ArenaFrame.h"
 #include "battlescreens/CBattleBaseLayer.h"
 #include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/EntityPropCallback.h"
@@ -51,8 +52,9 @@ class CArenaBattleLayer : public engine::Layer,
   static constexpr int kPlayerTargetX = 2142;
   static constexpr int kOpponentTargetX = 1564;
 
-  static CArenaBattleLayer* createWithTroop(google::protobuf::RepeatedPtrField<msg::troop_info>& troops,
-                                            google::protobuf::RepeatedPtrField<msg::boss_status>& bosses);
+  static CArenaBattleLayer* createWithTroop(
+      google::protobuf::RepeatedPtrField<msg::troop_info>& troops,
+      google::protobuf::RepeatedPtrField<msg::boss_status>& bosses);
   ~CArenaBattleLayer() override;
   void update(float dt) override;
   bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
@@ -110,7 +112,7 @@ class CArenaBattleLayer : public engine::Layer,
   const std::deque<GENERAL_SKILL_SHOW>& getShows(bool own) const {
     return own ? m_ownShows : m_enemyShows;
   }
-  engine::EventListenerTouchOneByOne* getTouchListener() const { return m_pTouchListener; }
+  engine::EventListenerTouchOneByOne* getTouchListener() const { return m_touch.listener(); }
 
  protected:
   CArenaBattleLayer() = default;
@@ -118,17 +120,13 @@ class CArenaBattleLayer : public engine::Layer,
  private:
   int enemyId() const;
   void sendEnd();
-  void placeGenerals(const google::protobuf::RepeatedPtrField<msg::general_info>& generals,
-                     int uid, int* bonus, const engine::Vec2& start, float step,
-                     const engine::Vec2& anchor);
-  void recordDeath(std::vector<msg::troop_send>& records, CEntity* entity,
-                   const engine::Vec2& tile, bool& found);
+  void placeGenerals(const google::protobuf::RepeatedPtrField<msg::general_info>& generals, int uid,
+                     int* bonus, const engine::Vec2& start, float step, const engine::Vec2& anchor);
+  void recordDeath(std::vector<msg::troop_send>& records, CEntity* entity, const engine::Vec2& tile,
+                   bool& found);
 
-  engine::EventListenerTouchOneByOne* m_pTouchListener = nullptr;
-  engine::EventListenerTouchAllAtOnce* m_pTouchesListener = nullptr;
-  engine::Vec2 m_touchPoint;
-  bool m_bMoved = false;
-  std::vector<engine::Vec2> m_vecTouchTiles;
+  // Steps of at most 2 points are a press; a one-finger move pans in y.
+  ArenaFrame::ArenaTouch m_touch{2.0f, false};
   float m_fClock = kBattleTime;
   int m_nState = STATE_WAITING;
   bool m_bWin = false;

@@ -134,10 +134,11 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   static engine::Node* makeGeneralIcon(engine::Node* parent, int camp,
                                        const msg::general_info& general, const engine::Vec2& anchor,
                                        const engine::Vec2& point);
-  // Queues a show in `queue` (at most one per skill id); true when it is to
-  // play at once: `running` and the queue was empty.
+  // Queues a show in `queue` (at most one per skill id unless not
+  // `oncePerSkill`); true when it is to play at once: `running` and the
+  // queue was empty.
   static bool queueShow(std::deque<GENERAL_SKILL_SHOW>& queue, const GENERAL_SKILL_SHOW& show,
-                        bool running);
+                        bool running, bool oncePerSkill = true);
   // The sliding picture "gskill_<id>.png" with the skill's name, on `parent`
   // its height below `point` (anchor (0, `anchorY`)), user flag `flag`, tag
   // the skill id; it rises by its height;
@@ -349,8 +350,8 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // The generals of one side: their skills registered for `camp` (then the
   // once-per-battle ones checked) and their attack, defence and speed added
   // into totals[0..2].
-  static void registerGenerals(const google::protobuf::RepeatedPtrField<msg::general_info>& generals,
-                               int camp, int* totals);
+  static void registerGenerals(
+      const google::protobuf::RepeatedPtrField<msg::general_info>& generals, int camp, int* totals);
   // The generals' extra attack, defence and speed on an entity.
   static void applyGeneralTotals(CEntity* e, const int* totals, float factor = 1.0f);
 

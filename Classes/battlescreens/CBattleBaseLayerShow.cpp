@@ -47,10 +47,10 @@ void* defenderFlag(bool defender) {
 }  // namespace
 
 bool CBattleBaseLayer::queueShow(std::deque<GENERAL_SKILL_SHOW>& queue,
-                                 const GENERAL_SKILL_SHOW& show, bool running) {
-  // A skill shows at most once while it waits or plays.
+                                 const GENERAL_SKILL_SHOW& show, bool running, bool oncePerSkill) {
+  // In a battle a skill shows at most once while it waits or plays.
   for (const GENERAL_SKILL_SHOW& s : queue) {
-    if (s.skillId == show.skillId) return false;
+    if (oncePerSkill && s.skillId == show.skillId) return false;
   }
   const bool playNow = running && queue.empty();
   queue.push_back(show);

@@ -328,16 +328,14 @@ void CBattleReplayLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     return;
   }
   msg::get_battle_replay_reply reply;
-  if (len < 0 || (len > 0 && data == nullptr) || !reply.ParseFromArray(data, len)) {
-    engine::log("parseError2");
-    msg::msg_reply bare;
-    if (len >= 0 && data != nullptr) bare.ParseFromArray(data, len);
-    return;
-  }
-  if (reply.reply().err_no() != 0) {
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
-    BattleEnd();
-    return;
+  switch (ReplayTimeline::readFetched(data, len, reply, "parseError2")) {
+    case ReplayTimeline::Fetched::kUnreadable:
+      return;
+    case ReplayTimeline::Fetched::kFailed:
+      BattleEnd();
+      return;
+    case ReplayTimeline::Fetched::kRecord:
+      break;
   }
   m_report.mutable_info()->mutable_replay()->CopyFrom(reply.replay());
   loadRecord();

@@ -3,6 +3,7 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "data/CUnitConfig.h"
+#include "widgets/ShareFunction.h"
 
 namespace ReplayTimeline {
 
@@ -23,6 +24,22 @@ bool usable(const msg::skill_send& entry) {
 }
 
 bool usable(const msg::gskill_send& entry) { return std::isfinite(entry.time()); }
+
+Fetched readFetched(const void* data, int len, msg::get_battle_replay_reply& reply,
+                    const char* parseLine) {
+  if (len < 0 || (len > 0 && data == nullptr) || !reply.ParseFromArray(data, len)) {
+    engine::log("%s", parseLine);
+    // What the server meant may still read as a bare reply.
+    msg::msg_reply bare;
+    if (len >= 0 && data != nullptr) bare.ParseFromArray(data, len);
+    return Fetched::kUnreadable;
+  }
+  if (reply.reply().err_no() != 0) {
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    return Fetched::kFailed;
+  }
+  return Fetched::kRecord;
+}
 
 CEntity* createUnit(const msg::troop_send& entry, const engine::Vec2& point, const char* owner,
                     const char* what) {

@@ -118,6 +118,15 @@ class Queue {
   float m_latest = -std::numeric_limits<float>::infinity();  // latest due time held
 };
 
+// How a reply 59 (the record a replay asked for) reads.
+enum class Fetched {
+  kUnreadable,  // logged as `parseLine`; the replay keeps waiting
+  kFailed,      // the server's error shown (ShareFunction::protocolError)
+  kRecord,      // `reply.replay` is the record
+};
+Fetched readFetched(const void* data, int len, msg::get_battle_replay_reply& reply,
+                    const char* parseLine);
+
 // Makes the unit of a recorded entry on its placement tile under its
 // recorded entity id; null (with one log line naming `owner` and `what`)
 // when no unit manager or map is there, the kind is unknown or the id is
