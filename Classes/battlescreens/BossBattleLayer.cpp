@@ -29,9 +29,6 @@
 #include "engine/base/String.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerTouchAllAtOnce.h"
-#include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -134,9 +131,7 @@ BossBattleLayer* BossBattleLayer::createWithData(const msg::start_bb_attack_repl
 }
 
 BossBattleLayer::~BossBattleLayer() {
-  engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-  if (m_pTouchListener != nullptr) events->removeEventListener(m_pTouchListener);
-  if (m_pTouchesListener != nullptr) events->removeEventListener(m_pTouchesListener);
+  m_listeners.detach();
   unschedule(kInitBuildings);
   unschedule(kPlayMusic);
   unschedule(kDelayEnd);
@@ -169,26 +164,8 @@ bool BossBattleLayer::initWithData(const msg::start_bb_attack_reply& reply, int 
 
   initHud();
 
-  engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-  m_pTouchListener = engine::EventListenerTouchOneByOne::create();
-  m_pTouchListener->setSwallowTouches(true);
-  m_pTouchListener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
-    return onTouchBegan(t, e);
-  };
-  m_pTouchListener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) {
-    onTouchMoved(t, e);
-  };
-  m_pTouchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) {
-    onTouchEnded(t, e);
-  };
-  events->addEventListenerWithSceneGraphPriority(m_pTouchListener, this);
-  m_touch.bind(this, m_pTouchListener, [this] { placeItem(); });
-  m_pTouchesListener = engine::EventListenerTouchAllAtOnce::create();
-  m_pTouchesListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t,
-                                              engine::Event* e) { onTouchesMoved(t, e); };
-  m_pTouchesListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t,
-                                              engine::Event* e) { onTouchesEnded(t, e); };
-  events->addEventListenerWithSceneGraphPriority(m_pTouchesListener, this);
+  m_listeners.attach(this, true);
+  m_touch.bind(this, m_listeners.single, [this] { placeItem(); });
 
   engine::log("after BossBattleLayer::init");
   CEntity::m_pCallBack = this;

@@ -34,6 +34,7 @@
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
 #include "session/IMsgProcess.h"
+#include "widgets/LayerTouch.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;
@@ -172,8 +173,7 @@ class BossBattleLayer : public engine::Layer,
   void applyTotals(CEntity* unit, float factor = 1.0f) const;
   void onChest(CNodeButton* chest);
 
-  engine::EventListenerTouchOneByOne* m_pTouchListener = nullptr;
-  engine::EventListenerTouchAllAtOnce* m_pTouchesListener = nullptr;
+  LayerTouch m_listeners;
   engine::Node* m_pResLayer = nullptr;
   engine::Node* m_pTroopPanel = nullptr;
   engine::Node* m_pSelectPicture = nullptr;

@@ -19,9 +19,6 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerTouchAllAtOnce.h"
-#include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -102,9 +99,7 @@ CArenaPreLayer* CArenaPreLayer::create() {
 }
 
 CArenaPreLayer::~CArenaPreLayer() {
-  engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-  if (m_pTouchListener != nullptr) events->removeEventListener(m_pTouchListener);
-  if (m_pTouchesListener != nullptr) events->removeEventListener(m_pTouchesListener);
+  m_listeners.detach();
   if (CBaseLayer* base = CBaseLayer::getBaseLayer()) base->setVisible(true);
 }
 
@@ -205,21 +200,7 @@ bool CArenaPreLayer::init() {
   setLocalZOrder(1001);
   scheduleOnce([this](float dt) { initData(dt); }, 0.1f, kInitData);
 
-  engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
-  m_pTouchListener = engine::EventListenerTouchOneByOne::create();
-  m_pTouchListener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
-    return onTouchBegan(t, e);
-  };
-  m_pTouchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) {
-    onTouchEnded(t, e);
-  };
-  events->addEventListenerWithSceneGraphPriority(m_pTouchListener, this);
-  m_pTouchesListener = engine::EventListenerTouchAllAtOnce::create();
-  m_pTouchesListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t,
-                                              engine::Event* e) { onTouchesMoved(t, e); };
-  m_pTouchesListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t,
-                                              engine::Event* e) { onTouchesEnded(t, e); };
-  events->addEventListenerWithSceneGraphPriority(m_pTouchesListener, this);
+  m_listeners.attach(this, false);
 
   if (CBaseLayer* base = CBaseLayer::getBaseLayer()) base->setVisible(false);
   IPublicData::m_nBattleType = BATTLE_ARENA;

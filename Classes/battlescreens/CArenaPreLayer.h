@@ -12,6 +12,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
+#include "widgets/LayerTouch.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;
@@ -101,6 +102,5 @@ class CArenaPreLayer : public engine::Layer {
   bool m_bStarted = false;
   engine::Vec2 m_lastTile;
   engine::ui::Layout* m_pLayout = nullptr;
-  engine::EventListenerTouchOneByOne* m_pTouchListener = nullptr;
-  engine::EventListenerTouchAllAtOnce* m_pTouchesListener = nullptr;
+  LayerTouch m_listeners;
 };

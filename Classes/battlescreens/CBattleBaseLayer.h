@@ -41,6 +41,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
+#include "widgets/LayerTouch.h"
 #include "widgets/ShareFunction.h"
 
 namespace engine {
@@ -271,7 +272,7 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   const int* getAtkTotals() const { return m_nAtkTotals; }
   const int* getDefTotals() const { return m_nDefTotals; }
   const std::vector<engine::Vec2>& getPointList() const { return m_touch.tiles; }
-  engine::EventListenerTouchOneByOne* getTouchListener() const { return m_pTouchListener; }
+  engine::EventListenerTouchOneByOne* getTouchListener() const { return m_listeners.single; }
   engine::Node* getTroopPanel() const { return m_pTroopPanel; }
   engine::Node* getBossPanel() const { return m_pBossPanel; }
   engine::ui::Layout* getGeneralBar() const { return m_pGeneralBar; }
@@ -395,8 +396,7 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // Records by entity id, so a death finds its record without a scan.
   std::unordered_map<int, std::vector<RecordRef>> m_recordIndex;
 
-  engine::EventListenerTouchOneByOne* m_pTouchListener = nullptr;
-  engine::EventListenerTouchAllAtOnce* m_pTouchesListener = nullptr;
+  LayerTouch m_listeners;  // the map's touch listeners
   engine::ui::Layout* m_pGeneralBar = nullptr;
   engine::Node* m_pTroopPanel = nullptr;
   engine::Node* m_pBossPanel = nullptr;

@@ -430,6 +430,9 @@ void CBattleBaseLayer::updatePlaceUnit(float) { m_touch.serialStep(); }
 // ---- placing -----------------------------------------------------------------------
 
 void CBattleBaseLayer::placeItem() {
+  // The end record holds what was on the field when the battle ended; a
+  // finger held across the end, or a touch after it, places nothing more.
+  if (m_bEnded) return;
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
   const engine::Vec2 tile = map->getTileCoordByScreen(m_touch.point);

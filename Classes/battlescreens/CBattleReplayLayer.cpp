@@ -32,8 +32,6 @@
 #include "engine/base/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerTouchAllAtOnce.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
@@ -112,9 +110,7 @@ CBattleReplayLayer* CBattleReplayLayer::createLayer(msg::battle_report_info& rep
 }
 
 CBattleReplayLayer::~CBattleReplayLayer() {
-  if (m_pTouchesListener != nullptr) {
-    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(m_pTouchesListener);
-  }
+  m_listeners.detach();
   if (CEntity::m_pCallBack == this) CEntity::m_pCallBack = nullptr;
   SkillDispatchItem::clearSkillItem();
   if (!m_options.legion) {
@@ -189,13 +185,9 @@ bool CBattleReplayLayer::initScreen(const Options& options) {
     mask->setName("base_mask");
     addChild(mask, 5);
   }
-  m_pTouchesListener = engine::EventListenerTouchAllAtOnce::create();
-  m_pTouchesListener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t,
-                                              engine::Event* e) { onTouchesMoved(t, e); };
-  m_pTouchesListener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t,
-                                              engine::Event* e) { onTouchesEnded(t, e); };
-  engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-      m_pTouchesListener, this);
+  // Single touches are the legion replay's own listener's (it derives from
+  // this screen): only the all-at-once one here.
+  m_listeners.attachAllAtOnce(this);
   engine::log("after CTileMap::timeLab6");
   buildDisplay();
   engine::log("after CTileMap::timeLab7");

@@ -43,6 +43,7 @@
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
 #include "session/IMsgProcess.h"
+#include "widgets/LayerTouch.h"
 
 namespace engine {
 class EventListenerTouchAllAtOnce;
@@ -181,7 +182,7 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   int m_nAtkTotals[3] = {0, 0, 0};  // the generals' attack, defence, speed
   int m_nDefTotals[3] = {0, 0, 0};
 
-  engine::EventListenerTouchAllAtOnce* m_pTouchesListener = nullptr;
+  LayerTouch m_listeners;
   engine::ui::Text* m_pCountDown = nullptr;
   std::string m_sCountDown;
   long m_nClockShown = -1;

@@ -16,6 +16,11 @@ void LayerTouch::attach(engine::Layer* owner, bool swallow) {
   single->onTouchMoved = [owner](engine::Touch* t, engine::Event* e) { owner->onTouchMoved(t, e); };
   single->onTouchEnded = [owner](engine::Touch* t, engine::Event* e) { owner->onTouchEnded(t, e); };
   events->addEventListenerWithSceneGraphPriority(single, owner);
+  attachAllAtOnce(owner);
+}
+
+void LayerTouch::attachAllAtOnce(engine::Layer* owner) {
+  engine::EventDispatcher* events = engine::Director::getInstance()->getEventDispatcher();
   all = engine::EventListenerTouchAllAtOnce::create();
   all->onTouchesMoved = [owner](const std::vector<engine::Touch*>& t, engine::Event* e) {
     owner->onTouchesMoved(t, e);

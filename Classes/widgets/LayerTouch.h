@@ -18,6 +18,9 @@ struct LayerTouch {
   // Creates and registers both listeners; `swallow`: the single-touch
   // listener swallows from the start.
   void attach(engine::Layer* owner, bool swallow);
+  // Only the all-at-once listener, for a layer whose single touches another
+  // listener takes (`single` stays null).
+  void attachAllAtOnce(engine::Layer* owner);
   // Removes the registered listeners from the event dispatcher.
   void detach();
 };

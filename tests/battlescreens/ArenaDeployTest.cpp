@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ArenaKit.h"
+#include "engine/core/GLView.h"
 
 namespace battlescreens {
 namespace {
@@ -23,7 +24,7 @@ class ArenaDeploy : public ArenaTest {
     for (CEntity* e : units(kPlayer)) n += e->getNameID() == SRB::kTank || e->getNameID() == SRB::kAir;
     return n;
   }
-  // The panel buttons sit under the lists' scroll views: pressed by name.
+  // The panel buttons' handler itself (PanelButtonsTakeARealTouch taps them).
   void pressName(const char* name) {
     CNodeButton* b = widget(pre, name);
     ASSERT_NE(b, nullptr) << name;
@@ -151,6 +152,22 @@ TEST_F(ArenaDeploy, QuickStartOnceCappedByHandSentUnitsLaterTroopsNotDrawn) {
   EXPECT_EQ(info().troops(0).num(), 1);
   frames.step();
   ASSERT_NE(runningArena(), nullptr);
+}
+
+// At the class's design size the start and quick-start buttons stand clear
+// of the lists' scroll views.
+TEST_F(ArenaDeploy, PanelButtonsTakeARealTouch) {
+  engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+  view->setFrameSize(1920, 1080);
+  view->setDesignResolutionSize(1920, 1080, engine::ResolutionPolicy::FIXED_HEIGHT);
+  DEFAULT_RESOLUTION = engine::Size(1920, 1080);
+  troop(info().mutable_troops(), SRB::kTank, 1, 2);
+  openPre();
+  tap(widget(pre, "btn_start"));
+  EXPECT_EQ(prompts(333), 1);
+  tap(widget(pre, "btn_quickstart"));
+  EXPECT_TRUE(pre->isQuickStartUsed());
+  EXPECT_EQ(info().troops(0).num(), 0);
 }
 
 TEST_F(ArenaDeploy, QuickStartEndsWithTwoEntriesOfOneId) {

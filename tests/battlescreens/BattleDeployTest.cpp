@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "BattleScreenKit.h"
 #include "battlescreens/SkillDispatchItem.h"
@@ -237,6 +238,81 @@ TEST_F(BattleDeploy, CastThatMakesNoSkillSpendsNeitherUsesNorChargeNorCooldown) 
   EXPECT_FALSE(item->isInCD());
   EXPECT_EQ(item->getCharges(), charges);
   EXPECT_TRUE(battle->getSkillRecords().empty());
+}
+
+// The end record is written from what stands on the field when the battle
+// ends: a finger held across the end places nothing more, and neither does
+// a touch after it.
+TEST_F(BattleDeploy, AHoldAcrossTheEndPlacesNothingAfterIt) {
+  open(plainBase().troop(SRB::kTank, 1, 5).build());
+  const Vec2 at = screenOf(kField);
+  touch.began(0, at);
+  frames.advance(0.3);
+  ASSERT_EQ(battle->getTroopRecords().size(), 1u);
+  battle->BattleEnd(false, false);
+  frames.advance(0.6);
+  touch.ended(0, at);
+  frames.advance(0.5);
+  EXPECT_EQ(battle->getTroopRecords().size(), 1u);
+  EXPECT_EQ(own().size(), 1u);
+  EXPECT_EQ(IPublicData::m_battle_info.atk_troops(0).num(), 4);
+  ASSERT_EQ(battle->endRecords.size(), 1u);
+  EXPECT_EQ(battle->endRecords[0].replay().troops_size(), 1);
+}
+
+TEST_F(BattleDeploy, AfterTheEndATapPlacesNothingOfAnyKind) {
+  env.writable().write("config/t_dict_skill.xml",
+                       SRB::dump({{{"Fid", "7"}, {"Ffront_cd", "5"}, {"Fnormal_cd", "5"}}}));
+  if (CSkillDataXml* skills = CSkillDataXml::create()) scene->addChild(skills);
+  open(plainBase()
+           .troop(SRB::kTank, 1, 3)
+           .support(SRB::kTank, 1, 2)
+           .boss(SRB::kBoss, 1, 0, kPlayer, 0)
+           .build());
+  touch.tap(screenOf(kField));
+  replyArrived(41);
+  ASSERT_EQ(battle->getTroopRecords().size(), 1u);
+  SkillDispatchItem* item = SkillDispatchItem::createItem("jn_xtu_7.png", 1, 7, 1, 1);
+  ASSERT_NE(item, nullptr);
+  battle->addChild(item);
+  // Its first cool-down: a tap would only prompt 62, no clear is offered.
+  item->startCD(true);
+  ASSERT_TRUE(item->isInCD());
+  battle->BattleEnd(false, false);
+  auto barButton = [&](engine::ui::ScrollView* view, const char* name) {
+    return dynamic_cast<CNodeButton*>(view->getChildByName(name));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> select;
+  };
+  const Case cases[] = {
+      {"troop",
+       [&] { battle->selectItemEvent(barButton(battle->getTroopView(), "dwzs_tb_1001.png")); }},
+      {"boss",
+       [&] { battle->selectBossEvent(barButton(battle->getBossView(), "dwzs_tb_100171.png")); }},
+      {"support",
+       [&] { battle->selectSupportEvent(barButton(battle->getTroopView(), "dw_xtb_yj.png")); }},
+      {"skill in cool-down", [&] { battle->selectSkillEvent(item); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.select();
+    const size_t troops = battle->getTroopRecords().size();
+    const size_t bosses = battle->getBossRecords().size();
+    const size_t support = battle->getAtkSupportRecords().size();
+    const size_t units = own().size();
+    const int shown[] = {prompts(10), prompts(11), prompts(62)};
+    CPromptMsg::m_lLastTime = 0;
+    touch.tap(screenOf(kField));
+    EXPECT_EQ(battle->getTroopRecords().size(), troops);
+    EXPECT_EQ(battle->getBossRecords().size(), bosses);
+    EXPECT_EQ(battle->getAtkSupportRecords().size(), support);
+    EXPECT_EQ(own().size(), units);
+    EXPECT_EQ(prompts(10), shown[0]);
+    EXPECT_EQ(prompts(11), shown[1]);
+    EXPECT_EQ(prompts(62), shown[2]);
+  }
 }
 
 }  // namespace

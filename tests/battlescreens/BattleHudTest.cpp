@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "BattleScreenKit.h"
+#include "data/UIConfig.h"
+#include "engine/core/GLView.h"
+#include "engine/ui/ScrollView.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
@@ -196,6 +199,63 @@ TEST_F(BattleHud, GuideFindsBarButtonsByPanelTag) {
   EXPECT_EQ(battle->getTroopNum(StartRecordBuilder::kBoss), 1);
   EXPECT_EQ(battle->getTroopNum(4242), 0);
 }
+
+// The HUD at each class's design size with the shipped placements: a real
+// touch on the end button presses it, and the troop bar's buttons take
+// theirs.
+class BattleHudAtClass : public BattleHud, public ::testing::WithParamInterface<int> {
+ public:
+  BattleHudAtClass() : scales{FSCALE, FSCALEFULL, FSCALE_UNIT} {
+    const int cls = GetParam();
+    const engine::Size design(1920.0f * (1 + cls) / 2, 1080.0f * (1 + cls) / 2);
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    view->setFrameSize(design.width, design.height);
+    view->setDesignResolutionSize(design.width, design.height,
+                                  engine::ResolutionPolicy::FIXED_HEIGHT);
+    RESOLUTION = cls;
+    DEFAULT_RESOLUTION = design;
+    EXPECT_TRUE(ui.initWithXml(GAME_RESOURCE_DIR "/config/ui.xml"));
+    m_pUIConfig = &ui;
+  }
+  ~BattleHudAtClass() override {
+    if (battle != nullptr) battle->removeFromParent();
+    battle = nullptr;
+    FSCALE = scales[0];
+    FSCALEFULL = scales[1];
+    FSCALE_UNIT = scales[2];
+  }
+  const float scales[3];
+  UIConfig ui;
+};
+
+TEST_P(BattleHudAtClass, ARealTouchPressesTheEndButtonAndTheTroopButtons) {
+  open(plainBase()
+           .troop(StartRecordBuilder::kTank, 1, 3)
+           .troop(StartRecordBuilder::kAir, 1, 3)
+           .build());
+  ASSERT_NE(battle, nullptr);
+  auto mark = [&](const char* name) -> engine::Node* {
+    auto* entry = dynamic_cast<CNodeButton*>(battle->getTroopView()->getChildByName(name));
+    return entry != nullptr ? entry->getNodeNormal()->getChildByName("select") : nullptr;
+  };
+  // The first entry starts selected; each tap moves the mark.
+  const char* entries[] = {"dwzs_tb_1001.png", "dwzs_tb_1002.png"};
+  for (int i : {1, 0}) {
+    SCOPED_TRACE(entries[i]);
+    ASSERT_TRUE(mark(entries[0]) && mark(entries[1]));
+    touch.tapNode(battle->getTroopView()->getChildByName(entries[i]));
+    EXPECT_TRUE(mark(entries[i])->isVisible());
+    EXPECT_FALSE(mark(entries[1 - i])->isVisible());
+  }
+  EXPECT_EQ(scene->getChildByTag(LAYER_TAG_TRANSITION), nullptr);
+  CNodeButton* end = button("btn_end");
+  ASSERT_NE(end, nullptr);
+  // Before the start the end button leaves through the transition.
+  touch.tapNode(end);
+  EXPECT_NE(scene->getChildByTag(LAYER_TAG_TRANSITION), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesignSizes, BattleHudAtClass, ::testing::Values(1, 2, 3));
 
 }  // namespace
 }  // namespace battlescreens

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "battlescreens/CArenaPreLayer.h"
+#include "battlesim/TileGrid.h"
 #include "boss/BossDamageReward.h"
 #include "data/CAnimationConfig.h"
+#include "data/CCorpsData.h"
 #include "data/CMsgTxt.h"
 #include "data/CSoundConfig.h"
 #include "data/CUnitConfig.h"
@@ -18,6 +25,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/tilemap/TMXParser.h"
 #include "support/EngineEnvironment.h"
 #include "support/LogCapture.h"
 #include "widgets/LuaFunc.h"
@@ -179,6 +187,121 @@ TEST_F(ShippedBattleResources, TheWorldBossBattlePlacementsTextsChestAndBosses) 
   scene->addChild(units);
   EXPECT_EQ(units->GetUnitType(1000001), 105);
   EXPECT_EQ(units->GetUnitType(1000002), 108);
+}
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  out = text.str();
+  return true;
+}
+
+std::unique_ptr<TileGrid> shippedGrid(const std::string& file) {
+  const std::string path = std::string(GAME_RESOURCE_DIR) + "/" + file;
+  std::string xml;
+  if (!readFile(path, xml)) return nullptr;
+  std::unique_ptr<engine::TMXMapInfo> info = engine::TMXParser::parse(xml, path, readFile);
+  return info ? TileGrid::createFromMapInfo(*info, true) : nullptr;
+}
+
+// The map's look-up clamps a point off the map to an edge tile: a point is on
+// the map when it lies inside the tile found for it.
+bool pointOnMap(const TileGrid& grid, const engine::Vec2& point) {
+  const engine::Vec2 centre = grid.convertTileToMapCoord(grid.convertMapToTileCoord(point));
+  return std::fabs(point.x - centre.x) / (grid.getTileWidth() / 2) +
+             std::fabs(point.y - centre.y) / (grid.getTileHeight() / 2) <=
+         1.001f;
+}
+
+
+// The arena screens stand units and buildings on tiles of "arena@%d.tmx":
+// the deployment tiles, the decorative base of "jjcbattlepre" (with each
+// building's footprint inside the building area) and the armies of
+// "jjcbattle" in formation (columns of 13 ground, 11 air and 9 bosses
+// around the row's tile, each next column one tile width further back),
+// here for 40 ground units, 20 air units and 9 bosses a side.
+TEST_F(ShippedBattleResources, EveryArenaTileLiesOnTheArenaMap) {
+  UIConfig ui;
+  ASSERT_TRUE(ui.initWithXml("config/ui.xml"));
+  CUnitConfig* units = CUnitConfig::create();
+  ASSERT_NE(units, nullptr);
+  scene->addChild(units);
+  for (const char* file : {"arena@1.tmx", "arena@2.tmx"}) {
+    SCOPED_TRACE(file);
+    std::unique_ptr<TileGrid> grid = shippedGrid(file);
+    ASSERT_NE(grid, nullptr);
+    for (const engine::Vec2& tile : CArenaPreLayer::kAirTiles)
+      EXPECT_TRUE(grid->isLicitTile(tile)) << tile.x << "," << tile.y;
+    for (const engine::Vec2& tile : CArenaPreLayer::kOtherTiles)
+      EXPECT_TRUE(grid->isLicitTile(tile)) << tile.x << "," << tile.y;
+    for (int cls = 1; cls <= 3; ++cls) {
+      SCOPED_TRACE(testing::Message() << "class " << cls);
+      for (const char* key : {"10009_1", "10009_2", "10009_3", "30002_1", "30002_2", "30004_1",
+                              "30004_2", "30003_1", "30003_2", "10000_1", "10015_1"}) {
+        engine::Vec2 anchor, tile;
+        ASSERT_TRUE(ui.getUIInfo("jjcbattlepre", cls, key, anchor, tile)) << key;
+        // A kind without a footprint stands on its own tile only.
+        std::vector<engine::Vec2> footprint;
+        if (!units->GetUnitTile(std::stoi(key), footprint)) footprint.emplace_back(0, 0);
+        for (const engine::Vec2& offset : footprint) {
+          EXPECT_TRUE(grid->isBuildingArea(tile + offset)) << key << " " << offset.x << ","
+                                                           << offset.y;
+        }
+      }
+      struct Group {
+        const char* row;
+        int perColumn;
+        int count;
+        float back;  // x step of each next column
+      };
+      const Group groups[] = {{"left_birth1", 13, 40, -1},  {"left_birth2", 11, 20, -1},
+                              {"left_birth3", 9, 9, -1},    {"right_birth1", 13, 40, 1},
+                              {"right_birth2", 11, 20, 1},  {"right_birth3", 9, 9, 1}};
+      for (const Group& g : groups) {
+        engine::Vec2 anchor, tile;
+        ASSERT_TRUE(ui.getUIInfo("jjcbattle", cls, g.row, anchor, tile)) << g.row;
+        ASSERT_TRUE(grid->isLicitTile(tile)) << g.row;
+        const engine::Vec2 start = grid->convertTileToMapCoord(tile);
+        for (int i = 0; i < g.count; ++i) {
+          const int k = i % g.perColumn + 1;
+          const float up = static_cast<float>(k / 2) * grid->getTileHeight();
+          const engine::Vec2 at(
+              start.x + g.back * static_cast<float>(i / g.perColumn) * grid->getTileWidth(),
+              k % 2 == 1 ? start.y + up : start.y - up);
+          EXPECT_TRUE(pointOnMap(*grid, at)) << g.row << " unit " << i;
+        }
+      }
+    }
+  }
+}
+
+// The arena battle splits each army by the troop table's "Ftype" (0 ground,
+// anything else air): every kind and level must say what its unit is.
+TEST_F(ShippedBattleResources, TheTroopTableTellsAirKindsFromGroundKinds) {
+  CUnitConfig* units = CUnitConfig::create();
+  ASSERT_NE(units, nullptr);
+  scene->addChild(units);
+  CCorpsData* troops = CCorpsData::create();
+  ASSERT_NE(troops, nullptr);
+  scene->addChild(troops);
+  size_t rows = 0;
+  bool air = false, ground = false;
+  for (const auto& [id, levels] : troops->getArray()) {
+    const int unitType = units->GetUnitType(id);
+    ASSERT_GT(unitType, 0) << id;
+    for (const MapRow& row : levels) {
+      ++rows;
+      const bool isAir = unitType == 103;
+      (isAir ? air : ground) = true;
+      EXPECT_EQ(CCorpsData::getProp(row, "Ftype") == 0, !isAir)
+          << id << " level " << CCorpsData::getLv(row);
+    }
+  }
+  EXPECT_GT(rows, 0u);
+  EXPECT_TRUE(air);
+  EXPECT_TRUE(ground);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(SampleMaps, EveryBattleMapHoldsTheLayersTheMapReads) {
   };
   const Case cases[] = {
       {"base@1.tmx", 40, 64, {20, 21}},  {"base@2.tmx", 40, 128, {3, 35}},
-      {"arena@1.tmx", 30, 64, {14, 15}}, {"arena@2.tmx", 30, 128, {16, 13}},
+      {"arena@1.tmx", 40, 64, {19, 20}}, {"arena@2.tmx", 40, 128, {21, 18}},
       {"bossz@1.tmx", 30, 64, {-1, -1}}, {"bossz@2.tmx", 30, 128, {-1, -1}},
   };
   for (const Case& c : cases) {
