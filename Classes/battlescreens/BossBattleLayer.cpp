@@ -815,6 +815,9 @@ void BossBattleLayer::onTouchesEnded(const std::vector<engine::Touch*>& touches,
 // ----------------------------------------------------------------------------------------
 
 void BossBattleLayer::placeItem() {
+  // The end report holds what was on the field when the fight ended; a
+  // finger held across the end, or a touch after it, places nothing more.
+  if (m_bEnded) return;
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
   engine::Vec2 tile = map->getTileCoordByScreen(m_touch.point);
