@@ -190,15 +190,8 @@ bool BossBattleLayer::placement(const char* screen, const char* key, engine::Vec
 
 CNodeButton* BossBattleLayer::createBtn(const std::string& picture, int textId,
                                         const engine::Vec2& anchor, const engine::Vec2& point) {
-  engine::Sprite* normal = frame(picture);
-  const engine::Size size = normal->getContentSize();
-  engine::ui::Text* caption = text(CMsgTxt::getMsgTxt(textId), 36);
-  caption->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-  normal->addChild(caption);
-  CNodeButton* button = CNodeButton::create(normal, nullptr, nullptr);
+  CNodeButton* button = CBattleBaseLayer::makeBtn(picture, textId, anchor, point, 0, "");
   if (button == nullptr) return nullptr;
-  button->setAnchorPoint(anchor);
-  button->setPosition(point);
   button->addTouchEventListener(
       [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         selectEvent(sender, type);
