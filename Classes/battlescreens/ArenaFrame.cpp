@@ -30,18 +30,8 @@ float screenScale() {
 CNodeButton* makeButton(
     const char* picture, int textId, const engine::Vec2& anchor, const engine::Vec2& point,
     const std::function<void(engine::Ref*, engine::ui::Widget::TouchEventType)>& onTouch) {
-  engine::Sprite* normal = engine::Sprite::createWithSpriteFrameName(picture);
-  if (normal == nullptr) normal = engine::Sprite::create();
-  const engine::Size size = normal->getContentSize();
-  engine::ui::Text* caption =
-      engine::ui::Text::create(CMsgTxt::getMsgTxt(textId), kFont, 36 * uiScale());
-  caption->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-  normal->addChild(caption);
-  CNodeButton* button = CNodeButton::create(normal, nullptr, nullptr);
-  if (button == nullptr) return nullptr;
-  button->setAnchorPoint(anchor);
-  button->setPosition(point);
-  button->addTouchEventListener(onTouch);
+  CNodeButton* button = CBattleBaseLayer::makeBtn(picture, textId, anchor, point, 0, "");
+  if (button != nullptr) button->addTouchEventListener(onTouch);
   return button;
 }
 

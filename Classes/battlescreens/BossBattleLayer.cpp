@@ -190,15 +190,8 @@ bool BossBattleLayer::placement(const char* screen, const char* key, engine::Vec
 
 CNodeButton* BossBattleLayer::createBtn(const std::string& picture, int textId,
                                         const engine::Vec2& anchor, const engine::Vec2& point) {
-  engine::Sprite* normal = frame(picture);
-  const engine::Size size = normal->getContentSize();
-  engine::ui::Text* caption = text(CMsgTxt::getMsgTxt(textId), 36);
-  caption->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-  normal->addChild(caption);
-  CNodeButton* button = CNodeButton::create(normal, nullptr, nullptr);
+  CNodeButton* button = CBattleBaseLayer::makeBtn(picture, textId, anchor, point, 0, "");
   if (button == nullptr) return nullptr;
-  button->setAnchorPoint(anchor);
-  button->setPosition(point);
   button->addTouchEventListener(
       [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         selectEvent(sender, type);
@@ -815,6 +808,9 @@ void BossBattleLayer::onTouchesEnded(const std::vector<engine::Touch*>& touches,
 // ----------------------------------------------------------------------------------------
 
 void BossBattleLayer::placeItem() {
+  // The end report holds what was on the field when the fight ended; a
+  // finger held across the end, or a touch after it, places nothing more.
+  if (m_bEnded) return;
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
   engine::Vec2 tile = map->getTileCoordByScreen(m_touch.point);

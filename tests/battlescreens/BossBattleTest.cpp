@@ -463,6 +463,22 @@ TEST_F(BossBattleTest, TouchesPlaceOnTheBottomRowsOnlyAndEveryKindOnce) {
   EXPECT_EQ(screen->getUnitsLeft(), 1 + 4);
 }
 
+TEST_F(BossBattleTest, AfterTheEndATouchPlacesNothingAlsoAHeldFinger) {
+  msg::start_bb_attack_reply r = reply(kWorldBoss, 5);
+  openBoss(r, 0);
+  const Vec2 at = screenOf(Vec2(14, 20));
+  touch.began(0, at);
+  frames.advance(0.3);  // the first of a held finger's placements
+  ASSERT_EQ(playerUnits(), 1);
+  screen->BattleEnd(false, false);
+  frames.advance(0.6);
+  touch.ended(0, at);
+  tapTile(Vec2(12, 22));
+  EXPECT_EQ(playerUnits(), 1);
+  EXPECT_EQ(screen->getTroopCount(kTank), 4);
+  EXPECT_EQ(screen->getPlacedTroops().size(), 1u);
+}
+
 TEST_F(BossBattleTest, SkillOneWithThreePlacesPerTapAndStopsWhenTheCountRunsOut) {
   writeGeneralSkills({{1, 1, 3, 0}});
   msg::start_bb_attack_reply r = reply(kWorldBoss, 2);
