@@ -18,6 +18,7 @@
 #include "battlescreens/WinSettlementLayer.h"
 #include "session/CGameApp.h"
 #include "base/BaseRequests.h"
+#include "data/CBossData.h"
 #include "data/CWeaponConfig.h"
 #include "session/ComService.h"
 #include "support/DevServerProcess.h"
@@ -323,10 +324,11 @@ const char* const kScenarios = GAME_FIXTURE_DIR "/../../tools/devserver/scenario
 constexpr int kDevPlayer = 10001;
 constexpr int kDevBid = 301;
 
-// The sample resources' kinds, soldiers and weapons, which the game reads
-// against the devserver, in front of the test tables.
+// The sample resources' kinds, soldiers, bosses and weapons, which the game
+// reads against the devserver, in front of the test tables.
 void useTheShippedTables(testsupport::EngineEnvironment& env, engine::Scene* scene) {
-  for (const char* name : {"entity.xml", "t_dict_soldiers.xml", "weapon.xml"}) {
+  for (const char* name :
+       {"entity.xml", "t_dict_soldiers.xml", "t_dict_hero_new.xml", "weapon.xml"}) {
     std::ifstream in(std::string(GAME_RESOURCE_DIR "/config/") + name, std::ios::binary);
     ASSERT_TRUE(in) << GAME_RESOURCE_DIR "/config/" << name;
     std::ostringstream body;
@@ -339,6 +341,8 @@ void useTheShippedTables(testsupport::EngineEnvironment& env, engine::Scene* sce
   if (CCorpsData* corps = CCorpsData::create()) scene->addChild(corps);
   if (CWeaponConfig* old = CWeaponConfig::getWeaponConfig()) old->removeFromParent();
   if (CWeaponConfig* weapons = CWeaponConfig::create()) scene->addChild(weapons);
+  if (CBossData* old = CBossData::getBossData()) old->removeFromParent();
+  if (CBossData* bosses = CBossData::create()) scene->addChild(bosses);
 }
 
 // The start of the challenge the default scenario answers 82 with.
