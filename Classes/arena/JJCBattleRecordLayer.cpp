@@ -18,6 +18,10 @@ void removeLater(engine::Node* node) {
 }
 }  // namespace
 
+JJCBattleRecordLayer* JJCBattleRecordLayer::create() {
+  return engine::createNode<JJCBattleRecordLayer>();
+}
+
 JJCBattleRecordLayer* JJCBattleRecordLayer::getJJCBattleRecordLayer() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (scene == nullptr) return nullptr;

@@ -5,10 +5,13 @@
 // receiver calls when arena reports arrive, the row the player chose and the
 // way from that row into its replay. Main thread only.
 
+#include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 
 class JJCBattleRecordLayer : public engine::Layer {
  public:
+  // The list, named; the caller adds it to the running scene.
+  static JJCBattleRecordLayer* create();
   // The running scene's child named "JJCBattleRecordLayer", or null.
   static JJCBattleRecordLayer* getJJCBattleRecordLayer();
 
@@ -30,6 +33,7 @@ class JJCBattleRecordLayer : public engine::Layer {
   void updateGoBattle(float dt);
 
  protected:
+  friend struct engine::Creator;
   JJCBattleRecordLayer() = default;
 
  private:

@@ -22,16 +22,6 @@
 
 namespace {
 
-class RecordList : public JJCBattleRecordLayer {
- public:
-  static RecordList* create() {
-    auto* list = new RecordList();
-    EXPECT_TRUE(list->init());
-    list->autorelease();
-    return list;
-  }
-};
-
 testsupport::EngineEnvironment::Options resources() {
   testsupport::EngineEnvironment::Options options;
   options.resourceRoot = GAME_RESOURCE_DIR;
@@ -70,13 +60,13 @@ class ArenaRecordReplay : public ::testing::Test {
     IPublicData::m_nBattleType = 0;
   }
   // The arena screens and the home base as a replay finds them.
-  RecordList* openTheArena() {
+  JJCBattleRecordLayer* openTheArena() {
     CBaseLayer::create();
     for (int cmd : {10, 13})
       if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(cmd);
     BattleSelectLayer::create();
     JJCMainViewLayer::create();
-    RecordList* list = RecordList::create();
+    JJCBattleRecordLayer* list = JJCBattleRecordLayer::create();
     scene->addChild(list);
     frames.step();
     EXPECT_NE(CBaseLayer::getBaseLayer(), nullptr);
@@ -98,7 +88,7 @@ class ArenaRecordReplay : public ::testing::Test {
 };
 
 TEST_F(ArenaRecordReplay, TheChosenReportReplacesTheArenaScreensAndTheBase) {
-  RecordList* list = openTheArena();
+  JJCBattleRecordLayer* list = openTheArena();
   EXPECT_EQ(list->getSelectedIndex(), -1);
   list->setSelectedIndex(1);
   EXPECT_EQ(list->getSelectedIndex(), 1);
@@ -121,7 +111,7 @@ TEST_F(ArenaRecordReplay, TheChosenReportReplacesTheArenaScreensAndTheBase) {
 }
 
 TEST_F(ArenaRecordReplay, AChoiceOutsideTheListOpensNothing) {
-  RecordList* list = openTheArena();
+  JJCBattleRecordLayer* list = openTheArena();
   for (int index : {-1, 2, 40}) {
     SCOPED_TRACE(index);
     log.clear();

@@ -431,19 +431,10 @@ TEST_F(ArenaDevserver, TheArenaRecordPlaysBackToItsRecordedEnd) {
   IPublicData::setSessionIdentity(kDevPlayer, "s");
   testsupport::RecordingReceiver receiver;
   ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", dev.gamePort()));
-  auto ask = [&](int cmd, const google::protobuf::MessageLite& request) -> std::string {
-    const size_t before = receiver.msgs.size();
-    baserequests::Send(cmd, request);
-    EXPECT_TRUE(testsupport::pumpUntil([&] {
-      for (size_t i = before; i < receiver.msgs.size(); ++i)
-        if (receiver.msgs[i].cmd == cmd) return true;
-      return false;
-    })) << dev.output();
-    replyArrived(cmd);
-    for (size_t i = before; i < receiver.msgs.size(); ++i)
-      if (receiver.msgs[i].cmd == cmd) return receiver.msgs[i].body;
-    return std::string();
+  auto ask = [&](int cmd, const google::protobuf::MessageLite& request) {
+    return receiver.ask(cmd, request, [&] { return dev.output(); });
   };
+
   auto list = baserequests::WithIdentity<msg::get_arena_report_send>();
   list.set_noreplay(1);
   msg::get_arena_report_reply reports;

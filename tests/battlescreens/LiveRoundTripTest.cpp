@@ -268,19 +268,10 @@ TEST_F(LiveRoundTrip, TheDevserverRecordsPlayBackToTheirRecordedEnd) {
   testsupport::RecordingReceiver receiver;
   ComService* service = ComService::ShareComService();
   ASSERT_TRUE(service->StartComm("127.0.0.1", dev.gamePort()));
-  auto ask = [&](int cmd, const google::protobuf::MessageLite& request) -> std::string {
-    const size_t before = receiver.msgs.size();
-    baserequests::Send(cmd, request);
-    EXPECT_TRUE(testsupport::pumpUntil([&] {
-      for (size_t i = before; i < receiver.msgs.size(); ++i)
-        if (receiver.msgs[i].cmd == cmd) return true;
-      return false;
-    })) << dev.output();
-    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(cmd);
-    for (size_t i = before; i < receiver.msgs.size(); ++i)
-      if (receiver.msgs[i].cmd == cmd) return receiver.msgs[i].body;
-    return std::string();
+  auto ask = [&](int cmd, const google::protobuf::MessageLite& request) {
+    return receiver.ask(cmd, request, [&] { return dev.output(); });
   };
+
   msg::offline_battle_report_reply reports;
   ASSERT_TRUE(reports.ParseFromString(
       ask(55, baserequests::WithIdentity<msg::offline_battle_report_send>())));

@@ -28,6 +28,7 @@
 #include "engine/tilemap/TMXParser.h"
 #include "support/EngineEnvironment.h"
 #include "support/LogCapture.h"
+#include "support/TmxFile.h"
 #include "widgets/LuaFunc.h"
 #include "widgets/ShareFunction.h"
 
@@ -189,20 +190,9 @@ TEST_F(ShippedBattleResources, TheWorldBossBattlePlacementsTextsChestAndBosses) 
   EXPECT_EQ(units->GetUnitType(1000002), 108);
 }
 
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return true;
-}
-
 std::unique_ptr<TileGrid> shippedGrid(const std::string& file) {
   const std::string path = std::string(GAME_RESOURCE_DIR) + "/" + file;
-  std::string xml;
-  if (!readFile(path, xml)) return nullptr;
-  std::unique_ptr<engine::TMXMapInfo> info = engine::TMXParser::parse(xml, path, readFile);
+  std::unique_ptr<engine::TMXMapInfo> info = testsupport::parseTmxFile(path);
   return info ? TileGrid::createFromMapInfo(*info, true) : nullptr;
 }
 

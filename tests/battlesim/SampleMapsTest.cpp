@@ -11,22 +11,12 @@
 #include "battlesim/TileGrid.h"
 #include "engine/tilemap/TMXParser.h"
 #include "support/LogCapture.h"
+#include "support/TmxFile.h"
 
 namespace {
 
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return true;
-}
-
 std::unique_ptr<engine::TMXMapInfo> load(const std::string& path) {
-  std::string xml;
-  if (!readFile(path, xml)) return nullptr;
-  return engine::TMXParser::parse(xml, path, readFile);
+  return testsupport::parseTmxFile(path);
 }
 
 TEST(SampleMaps, EveryBattleMapHoldsTheLayersTheMapReads) {

@@ -534,17 +534,6 @@ TEST_F(EndToEndTest, AWorldBossFightRunsFromTheBossListToTheRebuiltBase) {
   })) << server.output();
 }
 
-// The arena record list as the arena screen opens it.
-class RecordList : public JJCBattleRecordLayer {
- public:
-  static RecordList* create() {
-    auto* list = new RecordList();
-    EXPECT_TRUE(list->init());
-    list->autorelease();
-    return list;
-  }
-};
-
 // The arena challenge: the opponents, the start that the opponent pop-up
 // sends, the deployment screen's quick start, the automatic fight at 1/60 s,
 // the end with the new position and the settlement back to the home base;
@@ -606,7 +595,7 @@ TEST_F(EndToEndTest, AnArenaChallengeFightsItselfAndSettlesBackToTheBase) {
       << server.output();
   const msg::arena_report report = IPublicData::m_arena_report_list.front();
   ASSERT_EQ(report.replay().time_cost(), 0) << "the record comes by 59";
-  auto* list = RecordList::create();
+  auto* list = JJCBattleRecordLayer::create();
   scene()->addChild(list);
   list->setSelectedIndex(0);
   list->updateGoBattle(0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "base/BaseRequests.h"
 #include "data/IPublicData.h"
 #include "session/CCommonHandleMsg.h"
 #include "session/CSyncSocket.h"
@@ -80,7 +81,6 @@ std::vector<int> RecordingReceiver::cmds() const {
   return out;
 }
 
-
 std::vector<GameTestServer::Frame> requestsOf(const GameTestServer& server) {
   std::vector<GameTestServer::Frame> out;
   for (const auto& f : server.frames())
@@ -111,6 +111,27 @@ std::vector<int> commandsSentBy(const GameTestServer& server, const std::functio
   std::vector<int> out;
   for (const auto& f : requestsSentBy(server, act)) out.push_back(f.cmd);
   return out;
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+std::string RecordingReceiver::ask(int cmd, const google::protobuf::MessageLite& request,
+                                   const std::function<std::string()>& context) {
+  const size_t before = msgs.size();
+  auto replied = [&]() -> const Msg* {
+    for (size_t i = before; i < msgs.size(); ++i) {
+      if (msgs[i].cmd == cmd) return &msgs[i];
+    }
+    return nullptr;
+  };
+  baserequests::Send(cmd, request);
+  const bool arrived = pumpUntil([&] { return replied() != nullptr; });
+  EXPECT_TRUE(arrived) << "no reply " << cmd << "\n" << (context ? context() : std::string());
+  if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(cmd);
+  const Msg* reply = replied();
+  return reply != nullptr ? reply->body : std::string();
 }
 
 }  // namespace testsupport

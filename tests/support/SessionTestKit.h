@@ -7,6 +7,8 @@
 // player's identity to uid 0 / empty session, and stops the session when it
 // goes. RecordingReceiver is an IMsgProcess that keeps what it was offered.
 
+#include <google/protobuf/message_lite.h>
+
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -67,6 +69,12 @@ class RecordingReceiver : public IMsgProcess {
   void msgRecvCallbacks(int cmd, void* data, int len) override;
   std::vector<Msg> msgs;
   std::vector<int> cmds() const;
+  // Sends `request` as command `cmd` over the running session, pumps it
+  // until this receiver has the reply and lifts the wait overlay for it.
+  // The reply's body; "" (and a test failure with what `context` says then)
+  // when none came.
+  std::string ask(int cmd, const google::protobuf::MessageLite& request,
+                  const std::function<std::string()>& context = nullptr);
 };
 
 }  // namespace testsupport
