@@ -18,6 +18,7 @@
 #include "battlesim/CUnitPart.h"
 #include "battlesim/EntityAction.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/scene/LayerColor.h"
 #include "session/ComService.h"
 #include "support/GameTestServer.h"
 #include "support/SessionTestKit.h"
@@ -197,6 +198,27 @@ TEST_F(ArenaReplayFetch, ARecordIsBuiltATenthLaterAndAMissingOneIsAskedForOnce) 
     EXPECT_FALSE(replay->isBuilt()) << "waits for the record";
     replay->removeFromParent();
   }
+}
+
+TEST_F(ArenaReplay, TheScreenOpensBlackAndTheFlashGoesOnceClear) {
+  auto flash = [&]() -> engine::LayerColor* {
+    for (engine::Node* c : scene->getChildren()) {
+      if (auto* layer = dynamic_cast<engine::LayerColor*>(c)) {
+        if (c->getLocalZOrder() == LAYER_TAG_PROMPT_Z) return layer;
+      }
+    }
+    return nullptr;
+  };
+  ArenaReportBuilder b;
+  b.troop(1, kPlayer, 8, 15).troop(2, kEnemy, 21, 15);
+  ASSERT_NE(open(b.report), nullptr);
+  ASSERT_NE(flash(), nullptr);
+  EXPECT_EQ(flash()->getOpacity(), 255);
+  frames.advance(0.3);
+  ASSERT_NE(flash(), nullptr);
+  EXPECT_GT(flash()->getOpacity(), 200) << "black for 0.3 s";
+  frames.advance(0.45);
+  EXPECT_EQ(flash(), nullptr) << "cleared and gone";
 }
 
 TEST_F(ArenaReplay, TheRecordArrivesByFiftyNineAndIsBuiltAtOnce) {
