@@ -538,7 +538,7 @@ TEST_F(EndToEndTest, AWorldBossFightRunsFromTheBossListToTheRebuiltBase) {
 // sends, the deployment screen's quick start, the automatic fight at 1/60 s,
 // the end with the new position and the settlement back to the home base;
 // then the arena report of the devserver replayed from the record list.
-TEST_F(EndToEndTest, AnArenaChallengeFightsItselfAndSettlesBackToTheBase) {
+TEST_F(EndToEndTest, AnArenaChallengeFightsItselfSettlesBackAndItsReportReplaysFromTheRecordList) {
   CGameApp app;
   ASSERT_NE(reachTheLoadedBase(app, "e2e-arena"), nullptr);
   auto scene = [] { return engine::Director::getInstance()->getRunningScene(); };
