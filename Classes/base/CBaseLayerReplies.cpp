@@ -189,7 +189,7 @@ void CBaseLayer::playCentreFlourish() {
   CAnimation* ani = CAnimation::createAnimation(kCentreFlourishAnimation, engine::Vec2::ZERO);
   if (ani == nullptr) return;
   const engine::Size visible = director->getVisibleSize();
-  if (DEFAULT_RESOLUTION.height > 0) ani->setScale(visible.height / DEFAULT_RESOLUTION.height);
+  ani->setScale(screenScale(visible));
   ani->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
   scene->addChild(ani, LAYER_TAG_PROMPT_Z);
 }

@@ -68,8 +68,7 @@ bool CPlayerBaseLayer::init() {
   if (units != nullptr) addChild(units);
 
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  const float scale =
-      DEFAULT_RESOLUTION.height > 0 ? visible.height / DEFAULT_RESOLUTION.height : 1.0f;
+  const float scale = screenScale(visible);
   engine::Sprite* mask = frameSprite("base_mask.png");
   const engine::Size maskSize = mask->getContentSize();
   if (maskSize.width > 0 && maskSize.height > 0) {
@@ -154,8 +153,8 @@ CNodeButton* CPlayerBaseLayer::createBtn(const char* picture, int textId, const 
                                          const Vec2& position, int /*cost*/,
                                          const char* /*costPicture*/) {
   engine::Sprite* look = frameSprite(picture);
-  engine::Label* caption = engine::Label::createWithSystemFont(
-      CMsgTxt::getMsgTxt(textId), "Microsoft YaHei", 36 * uiScale());
+  engine::Label* caption = engine::Label::createWithSystemFont(CMsgTxt::getMsgTxt(textId),
+                                                               "Microsoft YaHei", 36 * uiScale());
   if (caption != nullptr) {
     caption->setAnchorPoint(Vec2(0.5f, 0.5f));
     caption->setPosition(Vec2(look->getContentSize().width / 2, look->getContentSize().height / 2));

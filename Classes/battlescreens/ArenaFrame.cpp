@@ -22,11 +22,6 @@ namespace {
 const char* const kFont = "Microsoft YaHei";
 }
 
-float screenScale() {
-  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  return DEFAULT_RESOLUTION.height > 0 ? visible.height / DEFAULT_RESOLUTION.height : 1.0f;
-}
-
 CNodeButton* makeButton(
     const char* picture, int textId, const engine::Vec2& anchor, const engine::Vec2& point,
     const std::function<void(engine::Ref*, engine::ui::Widget::TouchEventType)>& onTouch) {

@@ -28,8 +28,6 @@ namespace ArenaFrame {
 
 constexpr int kCountdownTag = 1000;
 
-// Visible height / design height: the frame's widgets are scaled by it.
-float screenScale();
 // A button on `picture` captioned with text `textId`, at `point` with
 // `anchor`; its touches go to `onTouch`.
 CNodeButton* makeButton(

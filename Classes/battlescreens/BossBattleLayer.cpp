@@ -73,11 +73,6 @@ engine::ui::Text* text(const std::string& content, float size) {
   return engine::ui::Text::create(content, kFont, sized(size));
 }
 
-float hudScale() {
-  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  return DEFAULT_RESOLUTION.height > 0 ? visible.height / DEFAULT_RESOLUTION.height : 1.0f;
-}
-
 int userInt(const engine::Node* node) {
   return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
 }
@@ -201,7 +196,7 @@ CNodeButton* BossBattleLayer::createBtn(const std::string& picture, int textId,
 
 void BossBattleLayer::initHud() {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  const float s = hudScale();
+  const float s = screenScale();
   const float designHeight =
       DEFAULT_RESOLUTION.height > 0 ? DEFAULT_RESOLUTION.height : visible.height / s;
   auto* hud = engine::ui::Layout::create();

@@ -139,8 +139,7 @@ bool CArenaBattleLayer::init(google::protobuf::RepeatedPtrField<msg::troop_info>
   m_troops = troops;
   m_bosses = bosses;
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  const float design = DEFAULT_RESOLUTION.height > 0 ? DEFAULT_RESOLUTION.height : visible.height;
-  m_fScale = visible.height / design;
+  m_fScale = screenScale(visible);
 
   m_touch.attach(this, true);
 

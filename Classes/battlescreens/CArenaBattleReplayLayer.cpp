@@ -101,7 +101,7 @@ bool CArenaBattleReplayLayer::init(const msg::arena_report& report) {
     }
   }
   m_report.CopyFrom(report);
-  m_fScale = ArenaFrame::screenScale();
+  m_fScale = screenScale();
   m_touch.attach(this, false);
 
   if (CNodeButton* end =

@@ -115,7 +115,7 @@ bool CArenaPreLayer::init() {
   }
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   const float design = DEFAULT_RESOLUTION.height > 0 ? DEFAULT_RESOLUTION.height : visible.height;
-  m_fScale = visible.height / design;
+  m_fScale = screenScale(visible);
   m_pLayout = engine::ui::Layout::create();
   m_pLayout->setContentSize(engine::Size(visible.width / m_fScale, design));
   m_pLayout->setAnchorPoint(engine::Vec2(0.5f, 0.5f));

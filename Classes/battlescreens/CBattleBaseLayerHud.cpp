@@ -63,12 +63,6 @@ engine::ui::Text* text(const std::string& content, float size) {
   return engine::ui::Text::create(content, kFont, size * uiScale());
 }
 
-// The HUD's scale: visible height over the design height.
-float hudScale() {
-  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  return DEFAULT_RESOLUTION.height > 0 ? visible.height / DEFAULT_RESOLUTION.height : 1.0f;
-}
-
 int vipLevel() { return std::max(IPublicData::m_nVipLv, IPublicData::m_nVip_lv_buff); }
 
 int userInt(const engine::Node* node) {
@@ -167,7 +161,7 @@ engine::Node* CBattleBaseLayer::makeBarPanel(engine::Node* bar, float width, int
 
 void CBattleBaseLayer::initHud() {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  const float s = hudScale();
+  const float s = screenScale();
   engine::Vec2 anchor, offset;
 
   m_pCountDown = text("", 75);
@@ -324,7 +318,7 @@ CNodeButton* CBattleBaseLayer::makePlate(engine::Node* parent, const std::string
   CNodeButton* button = CNodeButton::create(pic, nullptr, nullptr);
   if (button == nullptr) return nullptr;
   button->setName(player ? "btn_exp" : "btn_exp_def");
-  button->setScale(hudScale());
+  button->setScale(screenScale());
   engine::Vec2 anchor(0, 1), offset;
   UIConfig* ui = UIConfig::getUIConfig();
   if (ui != nullptr) ui->getUIInfo("battle", RESOLUTION, key, anchor, offset);

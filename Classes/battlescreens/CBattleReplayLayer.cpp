@@ -74,11 +74,6 @@ engine::ui::Text* text(const std::string& content, float size) {
   return engine::ui::Text::create(content, kFont, size * uiScale());
 }
 
-float hudScale() {
-  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  return DEFAULT_RESOLUTION.height > 0 ? visible.height / DEFAULT_RESOLUTION.height : 1.0f;
-}
-
 bool placement(const std::string& key, engine::Vec2& anchor, engine::Vec2& offset) {
   UIConfig* ui = UIConfig::getUIConfig();
   return ui != nullptr && ui->getUIInfo("battle", RESOLUTION, key, anchor, offset);
@@ -200,7 +195,7 @@ bool CBattleReplayLayer::initScreen(const Options& options) {
 
 void CBattleReplayLayer::buildDisplay() {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  const float s = hudScale();
+  const float s = screenScale();
   engine::Vec2 anchor, offset;
 
   m_pCountDown = text("", 75);

@@ -173,7 +173,7 @@ bool WinSettlementLayer::initWithData(const msg::battle_end_info& record, engine
   const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
   m_pRoot = engine::ui::Layout::create();
   m_pRoot->setContentSize(DEFAULT_RESOLUTION);
-  if (DEFAULT_RESOLUTION.height > 0) m_pRoot->setScale(visible.height / DEFAULT_RESOLUTION.height);
+  m_pRoot->setScale(screenScale(visible));
   m_pRoot->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_pRoot->setPosition(origin + engine::Vec2(visible.width / 2, visible.height / 2));
   addChild(m_pRoot);

@@ -156,14 +156,13 @@ bool BattleSelectLayer::init() {
     m_endPos[i] = offset;
   }
 
-  CNodeButton* close =
-      CNodeButton::create(engine::Sprite::createWithSpriteFrameName("zdlx_gb_btn.png"), nullptr,
-                          nullptr);
+  CNodeButton* close = CNodeButton::create(
+      engine::Sprite::createWithSpriteFrameName("zdlx_gb_btn.png"), nullptr, nullptr);
   if (close != nullptr) {
     const float margin = 40 * uiScale();
     close->setAnchorPoint(engine::Vec2(1, 1));
     close->setPosition(visible.width - margin, visible.height - margin);
-    if (DEFAULT_RESOLUTION.height > 0) close->setScale(visible.height / DEFAULT_RESOLUTION.height);
+    close->setScale(screenScale(visible));
     close->setTag(kCloseTag);
     close->setName("close_btn");
     close->addTouchEventListener(

@@ -48,7 +48,7 @@ bool StaminaLayer::init() {
   m_nCountdown = std::max(IPublicData::m_nStamina_cd, 0);
   const float u = uiScale();
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  const float s = DEFAULT_RESOLUTION.height > 0 ? visible.height / DEFAULT_RESOLUTION.height : 1;
+  const float s = screenScale(visible);
 
   engine::ui::Layout* panel = engine::ui::Layout::create();
   panel->setContentSize(engine::Size(638 * u, 300 * u));

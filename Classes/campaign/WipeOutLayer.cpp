@@ -96,7 +96,7 @@ bool WipeOutLayer::initWithInfo(int stageId, const std::string& name, int stars)
     }
   }
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  if (DEFAULT_RESOLUTION.height > 0) m_pRoot->setScale(visible.height / DEFAULT_RESOLUTION.height);
+  m_pRoot->setScale(screenScale(visible));
   m_pRoot->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_pRoot->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
   addChild(m_pRoot);

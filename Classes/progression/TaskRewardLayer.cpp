@@ -49,7 +49,7 @@ void TaskRewardLayer::setReward(
     const google::protobuf::RepeatedPtrField<msg::general_skill>* skills,
     const google::protobuf::RepeatedPtrField<msg::general_book>* books) {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  m_fItemScale = DEFAULT_RESOLUTION.height > 0 ? visible.height / DEFAULT_RESOLUTION.height : 1.0f;
+  m_fItemScale = screenScale(visible);
   if (CAnimation* animation = CAnimation::createAnimation(
           animationId, engine::Vec2(0, 0), [](int, const std::string&) { return false; })) {
     animation->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
@@ -119,9 +119,8 @@ engine::Sprite* TaskRewardLayer::createRes(int type, int count) {
     }
     bg->addChild(icon);
   }
-  auto* amount =
-      engine::Label::createWithSystemFont(ShareFunction::formatInt("X %d", count),
-                                          "Microsoft YaHei", 30 * uiScale());
+  auto* amount = engine::Label::createWithSystemFont(ShareFunction::formatInt("X %d", count),
+                                                     "Microsoft YaHei", 30 * uiScale());
   amount->setColor(engine::Color3B(255, 201, 14));
   amount->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
   amount->setPosition(engine::Vec2(size.width / 2 - 10, size.height / 2));

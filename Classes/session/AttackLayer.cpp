@@ -36,7 +36,7 @@ bool AttackLayer::init() {
   if (!scene || !engine::Layer::init()) return false;
   const engine::Size visible = director->getVisibleSize();
   // Before the login configuration there is no design size: natural size.
-  m_fScale = DEFAULT_RESOLUTION.height > 0 ? visible.height / DEFAULT_RESOLUTION.height : 1.0f;
+  m_fScale = screenScale(visible);
   if (m_pUIConfig != nullptr) {
     const std::string sheet = m_pUIConfig->getPlist("attacktip", RESOLUTION);
     if (!sheet.empty()) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);

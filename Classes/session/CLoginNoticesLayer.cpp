@@ -41,8 +41,7 @@ bool CLoginNoticesLayer::init() {
   engine::Scene* scene = director->getRunningScene();
   if (!scene || !engine::Layer::init()) return false;
   const engine::Size visible = director->getVisibleSize();
-  const float scale =
-      DEFAULT_RESOLUTION.height > 0 ? visible.height / DEFAULT_RESOLUTION.height : 1.0f;
+  const float scale = screenScale(visible);
 
   auto* shade =
       engine::LayerColor::create(engine::Color4B(0, 0, 0, 191), visible.width, visible.height);

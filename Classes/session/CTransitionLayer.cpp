@@ -45,8 +45,7 @@ bool CTransitionLayer::initWithCallback(const std::function<void()>& callFunc) {
   engine::Director* director = engine::Director::getInstance();
   const engine::Size visible = director->getVisibleSize();
   const engine::Vec2 origin = director->getVisibleOrigin();
-  const float scale =
-      DEFAULT_RESOLUTION.height > 0 ? visible.height / DEFAULT_RESOLUTION.height : 1.0f;
+  const float scale = screenScale(visible);
 
   engine::Sprite* strip = engine::Sprite::create(ResolutionName("ui/dl_logo_jdt_bg@%d.png"));
   if (strip) {

@@ -48,8 +48,7 @@ bool NetLoadingLayer::init() {
   if (scene == nullptr) return false;
   visibleSize_ = director->getVisibleSize();
   // The design size is unknown until the login configuration chose it.
-  spinnerScale_ =
-      DEFAULT_RESOLUTION.height > 0 ? visibleSize_.height / DEFAULT_RESOLUTION.height : 1.0f;
+  spinnerScale_ = screenScale(visibleSize_);
 
   auto* listener = engine::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);

@@ -50,7 +50,7 @@ bool PermissionLayer::init() {
   m_visibleSize = director->getVisibleSize();
   const engine::Vec2 origin = director->getVisibleOrigin();
   if (DEFAULT_RESOLUTION.width > 0) m_fScaleX = m_visibleSize.width / DEFAULT_RESOLUTION.width;
-  if (DEFAULT_RESOLUTION.height > 0) m_fScaleY = m_visibleSize.height / DEFAULT_RESOLUTION.height;
+  m_fScaleY = screenScale(m_visibleSize);
   m_fScale = m_fScaleY;
 
   m_pRoot = engine::ui::LayoutReader::widgetFromFile("NewUi1_1.ExportJson");

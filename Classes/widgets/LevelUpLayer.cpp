@@ -62,7 +62,7 @@ bool LevelUpLayer::setUp(int animationId) {
   if (!engine::Director::getInstance()->getRunningScene()) return false;
   engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   const engine::Vec2 centre(visible.width / 2, visible.height / 2);
-  if (DEFAULT_RESOLUTION.height > 0) m_fScale = visible.height / DEFAULT_RESOLUTION.height;
+  m_fScale = screenScale(visible);
 
   // Missing items leave anchors and offsets at (0, 0).
   engine::Vec2 aniAnchor, aniOffset, startOffset, addAnchor, addOffset;

@@ -31,7 +31,7 @@ bool PageViewLayer::initWithSize(const engine::Size& size) {
   m_pageSize = size;
   m_nDirection = 2;
   m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  if (DEFAULT_RESOLUTION.height > 0) m_fScale = m_visibleSize.height / DEFAULT_RESOLUTION.height;
+  m_fScale = screenScale(m_visibleSize);
 
   m_pScrollView = engine::ui::ScrollView::create();
   m_pScrollView->setDirection(engine::ui::ScrollView::Direction::HORIZONTAL);

@@ -44,8 +44,7 @@ bool TalkLayer::init() {
   if (!sheet.empty()) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
 
   m_visibleSize = director->getVisibleSize();
-  m_fScale =
-      DEFAULT_RESOLUTION.height > 0 ? m_visibleSize.height / DEFAULT_RESOLUTION.height : 1.0f;
+  m_fScale = screenScale(m_visibleSize);
 
   auto* listener = engine::EventListenerTouchOneByOne::create();
   listener->setSwallowTouches(true);
