@@ -62,12 +62,6 @@ const char* const kStageHandName = "guide_anim";
 constexpr int kProductionBuilding = 10009;
 constexpr int kTroopsLowPercent = 20;
 
-// Keeps a screen alive for as long as a callback that names it exists.
-std::shared_ptr<engine::Ref> hold(engine::Ref* ref) {
-  ref->retain();
-  return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* r) { r->release(); });
-}
-
 // The player's living buildings of a kind, in creation order.
 std::vector<CEntity*> ownBuildings(int kind) {
   std::vector<CEntity*> out;
@@ -284,7 +278,7 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
       CPromptMsg::createMsg(3);
       return;
     }
-    auto keep = hold(menu);
+    auto keep = engine::hold(menu);
     if (getSheildCD() < 1) {
       CTransitionLayer::createWithCallback([menu, keep] { menu->startPVP(); });
       return;
@@ -309,7 +303,7 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
   if (caller == "WipeOutLayer") {
     WipeOutLayer* stage = WipeOutLayer::getWipeOutLayer();
     if (stage == nullptr) return;
-    auto keep = hold(stage);
+    auto keep = engine::hold(stage);
     if (IPublicData::m_nStamina < a) {
       if (CTipsLayer* tips = CTipsLayer::create()) {
         tips->setDesc(CMsgTxt::getMsgTxt(586));

@@ -29,17 +29,13 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 using engine::Vec2;
 
 namespace {
 
 constexpr int kUnitWall = 1;
-
-engine::Sprite* frameSprite(const char* frame) {
-  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-  return sprite != nullptr ? sprite : engine::Sprite::create();
-}
 
 }  // namespace
 

@@ -47,6 +47,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -59,12 +60,6 @@ constexpr int kChestAnimation = 87;
 constexpr int kSupportArrival = 76;
 constexpr int kDialogZ = 1043;
 constexpr int kEndDialogZ = 1045;
-
-engine::Sprite* frame(const std::string& name) {
-  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-  if (sprite == nullptr) sprite = engine::Sprite::create();
-  return sprite;
-}
 
 // Font and panel sizes grow with the interface scale on the larger classes.
 float sized(float value) { return value * uiScale(); }
@@ -80,26 +75,12 @@ void setUserInt(engine::Node* node, int value) {
   node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
 }
 
-void loadSheet(const std::string& plist) {
-  if (plist.empty()) return;
-  if (!engine::FileUtils::getInstance()->isFileExist(plist)) {
-    engine::log("BossBattleLayer: no sheet \"%s\"", plist.c_str());
-    return;
-  }
-  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-}
-
 void loadUnitSheet(int id) {
   CUnitConfig* units = CUnitConfig::getUnitConfig();
   std::string sheet;
   if (units != nullptr && units->GetUnitFrame(id, sheet) && !sheet.empty()) {
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
   }
-}
-
-std::shared_ptr<engine::Ref> hold(engine::Ref* ref) {
-  ref->retain();
-  return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* r) { r->release(); });
 }
 
 std::string iconName(int uid, int gid) {
@@ -146,11 +127,11 @@ bool BossBattleLayer::initWithData(const msg::start_bb_attack_reply& reply, int 
   IPublicData::m_nBattleType = BATTLE_BOSS;
 
   if (UIConfig* ui = UIConfig::getUIConfig()) {
-    loadSheet(ui->getPlist("battle", RESOLUTION));
-    loadSheet(ui->getPlist("bossbattle", RESOLUTION));
+    loadSheet(ui->getPlist("battle", RESOLUTION), "BossBattleLayer");
+    loadSheet(ui->getPlist("bossbattle", RESOLUTION), "BossBattleLayer");
   }
-  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION));
-  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION));
+  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION), "BossBattleLayer");
+  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), "BossBattleLayer");
 
   CUnitMgr* mgr = CUnitMgr::create();
   if (mgr == nullptr) return false;
@@ -229,7 +210,7 @@ void BossBattleLayer::initHud() {
     node->setPosition(offset);
   };
 
-  engine::Sprite* damageBox = frame("bossz_dqsh_bgk.png");
+  engine::Sprite* damageBox = frameSprite("bossz_dqsh_bgk.png");
   damageBox->setName("dqsh");
   place(damageBox, "bossbattle", "bossz_dqsh_bgk");
   hud->addChild(damageBox);
@@ -246,7 +227,7 @@ void BossBattleLayer::initHud() {
   damageBox->addChild(m_pDamageLabel);
 
   // The bar the buff icons of running skills line up on.
-  engine::Sprite* barFrame = frame("bossz_jdt_bg.png");
+  engine::Sprite* barFrame = frameSprite("bossz_jdt_bg.png");
   place(barFrame, "bossbattle", "bossz_jdt_bg");
   hud->addChild(barFrame, 0, "bossz_jdt_bg");
   m_pAngerBar = engine::ui::LoadingBar::create();
@@ -262,7 +243,7 @@ void BossBattleLayer::initHud() {
   angerText->setPosition(barFrame->getPosition() + engine::Vec2(0, 70));
   hud->addChild(angerText);
 
-  engine::Sprite* chestPicture = frame("bossz_bx_btn.png");
+  engine::Sprite* chestPicture = frameSprite("bossz_bx_btn.png");
   m_pChest = CNodeButton::create(chestPicture, nullptr, nullptr);
   if (m_pChest != nullptr) {
     m_pChest->setName("btn_reward");
@@ -273,7 +254,7 @@ void BossBattleLayer::initHud() {
         });
     hud->addChild(m_pChest);
   }
-  engine::Sprite* nextBox = frame("yyhd_jl_bgk.png");
+  engine::Sprite* nextBox = frameSprite("yyhd_jl_bgk.png");
   nextBox->setName("yyhd_jl_bgk");
   place(nextBox, "bossbattle", "yyhd_jl_bgk");
   hud->addChild(nextBox);
@@ -305,7 +286,7 @@ void BossBattleLayer::initHud() {
     return panel;
   };
   m_pTroopPanel = makePanel(920, kTroopPanelTag, "zd_dw_fzk_left", 0);
-  engine::Sprite* leftSocket = frame("zd_ank_bgk.png");
+  engine::Sprite* leftSocket = frameSprite("zd_ank_bgk.png");
   leftSocket->setFlippedX(true);
   place(leftSocket, "battle", "zd_ank_bgk_left");
   m_pTroopPanel->addChild(leftSocket, 10);
@@ -317,7 +298,7 @@ void BossBattleLayer::initHud() {
   }
 
   m_pBossPanel = makePanel(780, kBossPanelTag, "zd_dw_fzk_right", hudSize.width);
-  engine::Sprite* rightSocket = frame("zd_ank_bgk.png");
+  engine::Sprite* rightSocket = frameSprite("zd_ank_bgk.png");
   place(rightSocket, "battle", "zd_ank_bgk_right");
   m_pBossPanel->addChild(rightSocket, 10);
   auto* bossView = engine::ui::ScrollView::create();
@@ -454,14 +435,14 @@ void BossBattleLayer::initTroopPanel() {
   if (m_startReply.attack_support_size() > 0) {
     m_nUnitsLeft = saturate::add(m_nUnitsLeft, 1);
     // One placement releases the whole support: its button shows 1.
-    engine::Sprite* normal = frame("tymb_dwtb_xbgk_n.png");
+    engine::Sprite* normal = frameSprite("tymb_dwtb_xbgk_n.png");
     const engine::Size size = normal->getContentSize();
-    engine::Sprite* select = frame("tymb_dwtb_xbgk_s.png");
+    engine::Sprite* select = frameSprite("tymb_dwtb_xbgk_s.png");
     select->setName("select");
     select->setPosition(engine::Vec2(size.width / 2, size.height / 2));
     select->setVisible(false);
     normal->addChild(select);
-    engine::Sprite* picture = frame("dw_xtb_yj.png");
+    engine::Sprite* picture = frameSprite("dw_xtb_yj.png");
     picture->setPosition(engine::Vec2(size.width / 2, size.height / 2));
     normal->addChild(picture);
     engine::ui::Text* num = text("1", 36);
@@ -599,7 +580,7 @@ void BossBattleLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touch
   if (name == "btn_end") {
     CTipsLayer* tips = CTipsLayer::create();
     if (tips == nullptr) return;
-    auto self = hold(this);
+    auto self = engine::hold(this);
     tips->setLocalZOrder(kEndDialogZ);
     tips->setDesc(CMsgTxt::getMsgTxt(223));
     tips->setBtnName(CMsgTxt::getMsgTxt(221));

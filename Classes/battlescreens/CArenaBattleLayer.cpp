@@ -44,6 +44,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -65,22 +66,6 @@ constexpr int kSkillBossCopy = 19;
 constexpr int kSkillBossBoost = 21;
 constexpr int kSkillShowOnly = 22;
 constexpr int kBoostedBoss = 100151;
-
-std::shared_ptr<engine::Ref> hold(engine::Ref* ref) {
-  ref->retain();
-  return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* r) { r->release(); });
-}
-
-void loadSheet(const std::string& plist) {
-  if (plist.empty() || !engine::FileUtils::getInstance()->isFileExist(plist)) return;
-  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-}
-
-engine::Sprite* frame(const std::string& name) {
-  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-  if (sprite == nullptr) sprite = engine::Sprite::create();
-  return sprite;
-}
 
 void applyBonus(CEntity* e, const int* bonus, double factor = 1.0) {
   e->setExtAtk(saturate::truncToInt(bonus[0] * factor));
@@ -151,7 +136,7 @@ bool CArenaBattleLayer::init(google::protobuf::RepeatedPtrField<msg::troop_info>
   }
   ArenaFrame::makeCountdown(this, m_fScale);
 
-  m_pSkillPanel = frame("zd_dw_fzk.png");
+  m_pSkillPanel = frameSprite("zd_dw_fzk.png");
   m_pSkillPanel->setScale(m_fScale);
   engine::Vec2 anchor, point;
   if (UIConfig* ui = UIConfig::getUIConfig()) {
@@ -280,7 +265,7 @@ void CArenaBattleLayer::BattleEnd(bool win, bool sendNow) {
 void CArenaBattleLayer::delayEnd(float) {
   if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->pauseAll(true);
   if (m_bEndSent) {
-    auto self = hold(this);
+    auto self = engine::hold(this);
     CTransitionLayer::createWithCallback([this, self] {
       if (getParent() != nullptr) returnBase();
     });
@@ -345,7 +330,7 @@ void CArenaBattleLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     // rather than left on the paused screen.
     if (!m_bReturning && m_nState == STATE_ENDED) {
       m_bReturning = true;
-      auto self = hold(this);
+      auto self = engine::hold(this);
       CTransitionLayer::createWithCallback([this, self] {
         if (getParent() != nullptr) returnBase();
       });
@@ -423,7 +408,7 @@ void CArenaBattleLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Tou
   tips->setDesc(CMsgTxt::getMsgTxt(kGiveUpQuestion));
   tips->setBtnName(CMsgTxt::getMsgTxt(kConfirmText));
   tips->setCancelBtnName(CMsgTxt::getMsgTxt(kCancelText));
-  auto self = hold(this);
+  auto self = engine::hold(this);
   tips->setCallFunc([this, self] {
     if (getParent() != nullptr) BattleEnd(false, false);
   });

@@ -22,6 +22,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ const char* const kInitData = "CArenaBattleReplayLayer::initData";
 constexpr int kEndText = 63;
 constexpr int kFacingAttacker = 4;
 constexpr int kFacingDefender = 12;
-
-void loadSheet(const std::string& plist) {
-  if (plist.empty() || !engine::FileUtils::getInstance()->isFileExist(plist)) return;
-  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-}
 
 void applySums(CEntity* unit, const int* sums) {
   unit->setExtAtk(sums[0]);

@@ -34,6 +34,7 @@
 #include "widgets/CPromptMsg.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -58,12 +59,6 @@ const DecorBuilding kDecor[] = {
     {"30004_2", 30004}, {"30003_1", 30003}, {"30003_2", 30003}, {"10000_1", 10000},
     {"10015_1", 10015}, {"10009_2", 10009}, {"10009_3", 10009},
 };
-
-engine::Sprite* frame(const std::string& name) {
-  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-  if (sprite == nullptr) sprite = engine::Sprite::create();
-  return sprite;
-}
 
 int userInt(const engine::Node* node) {
   return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
@@ -140,7 +135,7 @@ bool CArenaPreLayer::init() {
   m_pTroopPanel = makePanel(920, "zd_dw_fzk_left");
   m_pTroopPanel->setPosition(engine::Vec2(0, 0));
   m_pLayout->addChild(m_pTroopPanel, 10);
-  engine::Sprite* left = frame("zd_ank_bgk.png");
+  engine::Sprite* left = frameSprite("zd_ank_bgk.png");
   left->setFlippedX(true);
   if (placement("battle", "zd_ank_bgk_left", anchor, offset)) {
     left->setAnchorPoint(anchor);
@@ -158,7 +153,7 @@ bool CArenaPreLayer::init() {
   m_pBossPanel = makePanel(780, "zd_dw_fzk_right");
   m_pBossPanel->setPosition(engine::Vec2(m_pLayout->getContentSize().width, 0));
   m_pLayout->addChild(m_pBossPanel, 10);
-  engine::Sprite* right = frame("zd_ank_bgk.png");
+  engine::Sprite* right = frameSprite("zd_ank_bgk.png");
   if (placement("battle", "zd_ank_bgk_right", anchor, offset)) {
     right->setAnchorPoint(anchor);
     right->setPosition(offset);
@@ -171,7 +166,7 @@ bool CArenaPreLayer::init() {
     start->setName("btn_start");
     right->addChild(start, 1000);
   }
-  engine::Sprite* divider = frame("zd_fgk_tb.png");
+  engine::Sprite* divider = frameSprite("zd_fgk_tb.png");
   engine::Vec2 dividerPoint;
   if (placement("battle", "zd_fgk_tb", anchor, dividerPoint)) {
     divider->setAnchorPoint(anchor);
@@ -289,7 +284,7 @@ void CArenaPreLayer::initData(float) {
 
 CNodeButton* CArenaPreLayer::createBtn(const char* picture, int textId,
                                        const engine::Vec2& anchor, const engine::Vec2& point) {
-  engine::Sprite* normal = frame(picture);
+  engine::Sprite* normal = frameSprite(picture);
   const engine::Size size = normal->getContentSize();
   if (textId >= 1) {
     engine::ui::Text* caption =
@@ -309,14 +304,14 @@ CNodeButton* CArenaPreLayer::createBtn(const char* picture, int textId,
 }
 
 CNodeButton* CArenaPreLayer::createTroopBtn(const char* icon, int id, int lv, int count) {
-  engine::Sprite* normal = frame("tymb_dwtb_xbgk_n.png");
+  engine::Sprite* normal = frameSprite("tymb_dwtb_xbgk_n.png");
   const engine::Size size = normal->getContentSize();
-  engine::Sprite* select = frame("tymb_dwtb_xbgk_s.png");
+  engine::Sprite* select = frameSprite("tymb_dwtb_xbgk_s.png");
   select->setName("select");
   select->setPosition(engine::Vec2(size.width / 2, size.height / 2));
   select->setVisible(false);
   normal->addChild(select);
-  engine::Sprite* picture = frame(icon);
+  engine::Sprite* picture = frameSprite(icon);
   picture->setPosition(engine::Vec2(size.width / 2, size.height / 2));
   picture->setScale(0.35f);
   normal->addChild(picture);

@@ -9,7 +9,6 @@
 #include "battlescreens/BattleType.h"
 #include "battlescreens/SkillDispatchItem.h"
 #include "battlescreens/WinSettlementLayer.h"
-#include "campaign/EliteSelectLayer.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
@@ -17,6 +16,7 @@
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/EntityAction.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "campaign/EliteSelectLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "data/CBuildingData.h"
 #include "data/CGeneralSkillData.h"
@@ -43,6 +43,7 @@
 #include "widgets/LuaFunc.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -54,21 +55,6 @@ constexpr int kWallFlagAnimation = 91;
 constexpr int kEntityWall = 1;
 constexpr int kSameLegionText = 220;
 constexpr int kDamageDefender = 9999;
-
-// Keeps a screen alive for as long as a callback that names it exists.
-std::shared_ptr<engine::Ref> hold(engine::Ref* ref) {
-  ref->retain();
-  return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* r) { r->release(); });
-}
-
-void loadSheet(const std::string& plist) {
-  if (plist.empty()) return;
-  if (!engine::FileUtils::getInstance()->isFileExist(plist)) {
-    engine::log("CBattleBaseLayer: no sheet \"%s\"", plist.c_str());
-    return;
-  }
-  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-}
 
 int vipLevel() { return std::max(IPublicData::m_nVipLv, IPublicData::m_nVip_lv_buff); }
 
@@ -107,11 +93,11 @@ bool CBattleBaseLayer::init() {
   WinSettlementLayer::clearPending();
 
   if (UIConfig* ui = UIConfig::getUIConfig()) {
-    loadSheet(ui->getPlist("battle", RESOLUTION));
-    loadSheet(ui->getPlist("CMedalLayer", RESOLUTION));
+    loadSheet(ui->getPlist("battle", RESOLUTION), "CBattleBaseLayer");
+    loadSheet(ui->getPlist("CMedalLayer", RESOLUTION), "CBattleBaseLayer");
   }
-  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION));
-  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION));
+  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION), "CBattleBaseLayer");
+  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), "CBattleBaseLayer");
 
   CUnitMgr* mgr = CUnitMgr::create();
   if (mgr == nullptr) return false;
@@ -314,7 +300,7 @@ void CBattleBaseLayer::initData(bool scripted) {
   if (!scripted && legion.id() != 0 && record.def_user().legion_name() == legion.name()) {
     CTipsLayer* tips = CTipsLayer::create();
     if (tips != nullptr) {
-      auto self = hold(this);
+      auto self = engine::hold(this);
       tips->setDesc(CMsgTxt::getMsgTxt(kSameLegionText));
       tips->setBtnName(CMsgTxt::getMsgTxt(221));
       tips->setCancelBtnName(CMsgTxt::getMsgTxt(222));
@@ -430,7 +416,7 @@ void CBattleBaseLayer::BattleEnd(bool win, bool sendNow) {
 void CBattleBaseLayer::delayEnd(float) {
   if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->pauseAll(true);
   if (m_bEndSent) {
-    auto self = hold(this);
+    auto self = engine::hold(this);
     CTransitionLayer::createWithCallback([this, self] {
       if (getParent() != nullptr) returnBase();
     });

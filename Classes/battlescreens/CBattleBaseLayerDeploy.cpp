@@ -37,6 +37,7 @@
 #include "widgets/ResourceType.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -47,12 +48,6 @@ constexpr int kEntityAir = 103;
 constexpr int kUnsilencedAir = 20009;
 constexpr int kSupportArrival = 76;
 constexpr int kHitMarker = 89;
-
-engine::Sprite* frame(const std::string& name) {
-  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-  if (sprite == nullptr) sprite = engine::Sprite::create();
-  return sprite;
-}
 
 int userInt(const engine::Node* node) {
   return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
@@ -78,14 +73,14 @@ void CBattleBaseLayer::applyGeneralTotals(CEntity* e, const int* totals, float f
 
 CNodeButton* CBattleBaseLayer::makeBarButton(const std::string& icon, int id, int lv, int count,
                                              const BarLooks& looks) {
-  engine::Sprite* normal = frame("tymb_dwtb_xbgk_n.png");
+  engine::Sprite* normal = frameSprite("tymb_dwtb_xbgk_n.png");
   const engine::Size size = normal->getContentSize();
-  engine::Sprite* select = frame("tymb_dwtb_xbgk_s.png");
+  engine::Sprite* select = frameSprite("tymb_dwtb_xbgk_s.png");
   select->setName("select");
   select->setPosition(engine::Vec2(size.width / 2, size.height / 2));
   select->setVisible(false);
   normal->addChild(select);
-  engine::Sprite* picture = frame(icon);
+  engine::Sprite* picture = frameSprite(icon);
   picture->setName("icon");
   picture->setPosition(engine::Vec2(size.width / 2, size.height / 2));
   if (id > 0 || looks.alwaysScaled) picture->setScale(0.35f);

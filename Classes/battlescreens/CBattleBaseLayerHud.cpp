@@ -38,6 +38,7 @@
 #include "widgets/CTipsLayer.h"
 #include "widgets/ResourceType.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -45,19 +46,6 @@ const char* const kFont = "Microsoft YaHei";
 constexpr int kEndText = 63;
 constexpr int kNextText = 64;
 constexpr int kDestructionText = 68;
-
-std::shared_ptr<engine::Ref> hold(engine::Ref* ref) {
-  ref->retain();
-  return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* r) { r->release(); });
-}
-
-// The frame's sprite; an empty sprite when the sheet lacks it, so that the
-// HUD keeps its shape and names.
-engine::Sprite* frame(const std::string& name) {
-  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-  if (sprite == nullptr) sprite = engine::Sprite::create();
-  return sprite;
-}
 
 engine::ui::Text* text(const std::string& content, float size) {
   return engine::ui::Text::create(content, kFont, size * uiScale());
@@ -82,7 +70,7 @@ bool CBattleBaseLayer::placement(const std::string& key, engine::Vec2& anchor,
 
 engine::ui::Text* CBattleBaseLayer::makeRes(engine::Node* parent, const std::string& picture,
                                             float scale, const engine::Vec2& point) {
-  engine::Sprite* icon = frame(picture);
+  engine::Sprite* icon = frameSprite(picture);
   icon->setName(picture);
   icon->setAnchorPoint(engine::Vec2(0, 0.5f));
   icon->setPosition(point);
@@ -104,7 +92,7 @@ engine::ui::Text* CBattleBaseLayer::createRes(const std::string& picture, float 
 CNodeButton* CBattleBaseLayer::makeBtn(const std::string& picture, int textId,
                                        const engine::Vec2& anchor, const engine::Vec2& point,
                                        int cost, const std::string& costPicture) {
-  engine::Sprite* normal = frame(picture);
+  engine::Sprite* normal = frameSprite(picture);
   const engine::Size size = normal->getContentSize();
   engine::ui::Text* caption = text(CMsgTxt::getMsgTxt(textId), 36);
   caption->setPosition(cost > 0 ? engine::Vec2(167, 50)
@@ -117,7 +105,7 @@ CNodeButton* CBattleBaseLayer::makeBtn(const std::string& picture, int textId,
     price->setPosition(engine::Vec2(144, 85));
     if (IPublicData::m_nGold < cost) price->setTextColor(engine::Color4B(255, 0, 0, 255));
     normal->addChild(price);
-    engine::Sprite* icon = frame(costPicture);
+    engine::Sprite* icon = frameSprite(costPicture);
     icon->setAnchorPoint(engine::Vec2(0, 0));
     icon->setPosition(engine::Vec2(64, 57));
     normal->addChild(icon);
@@ -200,16 +188,16 @@ void CBattleBaseLayer::initHud() {
     }
     auto panel = [&](const char* icon, const char* key, engine::ui::Text*& amount,
                      engine::ui::Text*& store, engine::Node*& bar) {
-      engine::Sprite* back = frame("zjm_jdt_bg.png");
+      engine::Sprite* back = frameSprite("zjm_jdt_bg.png");
       back->setName(key);
       offset = engine::Vec2::ZERO;
       placement(key, anchor, offset);
       back->setPosition(engine::Vec2(visible.width + offset.x, visible.height + offset.y));
       addChild(back, 1000);
-      engine::Sprite* iconBack = frame("zjm_zy_tb_bg.png");
+      engine::Sprite* iconBack = frameSprite("zjm_zy_tb_bg.png");
       iconBack->setPosition(engine::Vec2(-66, -6));
       back->addChild(iconBack);
-      engine::Sprite* iconPic = frame(icon);
+      engine::Sprite* iconPic = frameSprite(icon);
       iconPic->setPosition(engine::Vec2(20, 32));
       iconBack->addChild(iconPic);
       engine::ui::Text* caption = text(CMsgTxt::getMsgTxt(16), 20);
@@ -219,7 +207,7 @@ void CBattleBaseLayer::initHud() {
       store->setAnchorPoint(engine::Vec2(0, 0.5f));
       store->setPosition(engine::Vec2(104, 75));
       back->addChild(store);
-      bar = frame("zjm_jdt_hs.png");
+      bar = frameSprite("zjm_jdt_hs.png");
       bar->setAnchorPoint(engine::Vec2(0, 0));
       bar->setPosition(engine::Vec2(0, -1));
       back->addChild(bar);
@@ -254,7 +242,7 @@ void CBattleBaseLayer::initHud() {
   const engine::Size troopSize = m_pTroopPanel->getContentSize();
   m_pTroopView->setContentSize(engine::Size(troopSize.width - 60, troopSize.height));
   m_pTroopPanel->addChild(m_pTroopView, 100);
-  engine::Sprite* leftOrnament = frame("zd_ank_bgk.png");
+  engine::Sprite* leftOrnament = frameSprite("zd_ank_bgk.png");
   leftOrnament->setFlippedX(true);
   offset = engine::Vec2::ZERO;
   placement("zd_ank_bgk_left", anchor, offset);
@@ -270,12 +258,12 @@ void CBattleBaseLayer::initHud() {
 
   m_pBossPanel =
       makePanel(780, kBossPanelTag, "zd_dw_fzk_right", m_pGeneralBar->getContentSize().width);
-  engine::Sprite* rightOrnament = frame("zd_ank_bgk.png");
+  engine::Sprite* rightOrnament = frameSprite("zd_ank_bgk.png");
   offset = engine::Vec2::ZERO;
   placement("zd_ank_bgk_right", anchor, offset);
   rightOrnament->setPosition(offset);
   m_pBossPanel->addChild(rightOrnament, 10);
-  engine::Sprite* divider = frame("zd_fgk_tb.png");
+  engine::Sprite* divider = frameSprite("zd_fgk_tb.png");
   offset = engine::Vec2::ZERO;
   placement("zd_fgk_tb", anchor, offset);
   divider->setPosition(offset);
@@ -314,7 +302,7 @@ CNodeButton* CBattleBaseLayer::makePlate(engine::Node* parent, const std::string
                                          const std::string& name, int lv, int rank,
                                          const std::string& legion) {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  engine::Sprite* pic = frame("zjm_yhxx_tb.png");
+  engine::Sprite* pic = frameSprite("zjm_yhxx_tb.png");
   CNodeButton* button = CNodeButton::create(pic, nullptr, nullptr);
   if (button == nullptr) return nullptr;
   button->setName(player ? "btn_exp" : "btn_exp_def");
@@ -327,7 +315,7 @@ CNodeButton* CBattleBaseLayer::makePlate(engine::Node* parent, const std::string
                              : engine::Vec2(offset.x, visible.height + offset.y));
   if (parent != nullptr) parent->addChild(button, 1000);
   const int rankType = CMilitaryRankXml::getMilitaryType(rank);
-  engine::Sprite* rankIcon = frame(ShareFunction::formatInt("jx_dj_xtb_%d.png", rankType));
+  engine::Sprite* rankIcon = frameSprite(ShareFunction::formatInt("jx_dj_xtb_%d.png", rankType));
   rankIcon->setName("rank");
   button->addChild(rankIcon);
   engine::ui::Text* nick = text(name, player ? 30 : 28);
@@ -413,7 +401,7 @@ void CBattleBaseLayer::makeDestructionPanel(engine::Node* bossPanel, engine::ui:
   label->setPosition(at);
   caption->addChild(label, 1000);
   number = label;
-  engine::Sprite* sign = frame("zd_bfh.png");
+  engine::Sprite* sign = frameSprite("zd_bfh.png");
   sign->setTag(kPercentSignTag);
   sign->setAnchorPoint(engine::Vec2(0, 0.5f));
   sign->setPosition(at);
@@ -422,7 +410,7 @@ void CBattleBaseLayer::makeDestructionPanel(engine::Node* bossPanel, engine::ui:
   engine::Vec2 star;
   place("tytb_xx_bg", anchor, star);
   for (int i = 0; i < 3; ++i) {
-    engine::Sprite* back = frame("tytb_xx_bg.png");
+    engine::Sprite* back = frameSprite("tytb_xx_bg.png");
     back->setName("tytb_xx_bg.png");
     back->setPosition(engine::Vec2(star.x + 90 * uiScale() * static_cast<float>(i), star.y));
     bossPanel->addChild(back, 1000);
@@ -539,7 +527,7 @@ void CBattleBaseLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touc
   if (button == nullptr) return;
   const std::string& name = button->getName();
   if (name == "btn_end") {
-    auto self = hold(this);
+    auto self = engine::hold(this);
     if (m_bStarted) {
       CTipsLayer* tips = CTipsLayer::create();
       if (tips == nullptr) return;
@@ -560,7 +548,7 @@ void CBattleBaseLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touc
       CPromptMsg::createMsg(3);
       return;
     }
-    auto self = hold(this);
+    auto self = engine::hold(this);
     CTransitionLayer::createWithCallback([this, self] {
       if (getParent() != nullptr) searchNext();
     });

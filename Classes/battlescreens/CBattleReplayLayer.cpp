@@ -47,6 +47,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -58,17 +59,6 @@ constexpr int kTroopPanelTag = CBattleBaseLayer::kTroopPanelTag;
 constexpr int kBossPanelTag = CBattleBaseLayer::kBossPanelTag;
 // The replay's bar buttons look like the attack screen's.
 const CBattleBaseLayer::BarLooks kLooks{};
-
-void loadSheet(const std::string& plist) {
-  if (plist.empty() || !engine::FileUtils::getInstance()->isFileExist(plist)) return;
-  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-}
-
-engine::Sprite* frame(const std::string& name) {
-  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-  if (sprite == nullptr) sprite = engine::Sprite::create();
-  return sprite;
-}
 
 engine::ui::Text* text(const std::string& content, float size) {
   return engine::ui::Text::create(content, kFont, size * uiScale());
@@ -259,7 +249,7 @@ void CBattleReplayLayer::buildDisplay() {
 
   m_pTroopPanel =
       CBattleBaseLayer::makeBarPanel(m_pGeneralBar, 920, kTroopPanelTag, "zd_dw_fzk_left", 0);
-  engine::Sprite* leftOrnament = frame("zd_ank_bgk.png");
+  engine::Sprite* leftOrnament = frameSprite("zd_ank_bgk.png");
   leftOrnament->setFlippedX(true);
   offset = engine::Vec2::ZERO;
   placement("zd_ank_bgk_left", anchor, offset);
@@ -279,13 +269,13 @@ void CBattleReplayLayer::buildDisplay() {
   }
   m_pBossPanel = CBattleBaseLayer::makeBarPanel(
       m_pGeneralBar, 780, kBossPanelTag, "zd_dw_fzk_right", m_pGeneralBar->getContentSize().width);
-  engine::Sprite* rightOrnament = frame("zd_ank_bgk.png");
+  engine::Sprite* rightOrnament = frameSprite("zd_ank_bgk.png");
   offset = engine::Vec2::ZERO;
   placement("zd_ank_bgk_right", anchor, offset);
   rightOrnament->setPosition(offset);
   m_pBossPanel->addChild(rightOrnament, 10);
   if (!m_options.legion) {
-    engine::Sprite* divider = frame("zd_fgk_tb.png");
+    engine::Sprite* divider = frameSprite("zd_fgk_tb.png");
     offset = engine::Vec2::ZERO;
     placement("zd_fgk_tb", anchor, offset);
     divider->setPosition(offset);

@@ -3,11 +3,11 @@
 #include <new>
 #include <random>
 
+#include "arena/JJCMainViewLayer.h"
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
 #include "battlescreens/BattleType.h"
 #include "campaign/PVELevelSelectLayer.h"
-#include "arena/JJCMainViewLayer.h"
 #include "data/CMsgTxt.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
@@ -20,12 +20,12 @@
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/storage/FileUtils.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/storage/FileUtils.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "progression/CMedalLayer.h"
@@ -34,6 +34,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/ResourceType.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -69,23 +70,8 @@ std::mt19937& tipRandom() {
   return generator;
 }
 
-engine::Sprite* frame(const std::string& name) {
-  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-  if (sprite == nullptr) sprite = engine::Sprite::create();
-  return sprite;
-}
-
 engine::ui::Text* text(const std::string& content, float size) {
   return engine::ui::Text::create(content, kFont, size * uiScale());
-}
-
-void loadSheet(const std::string& plist) {
-  if (plist.empty()) return;
-  if (!engine::FileUtils::getInstance()->isFileExist(plist)) {
-    engine::log("WinSettlementLayer: no sheet \"%s\"", plist.c_str());
-    return;
-  }
-  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
 }
 
 void unloadSheet(const std::string& plist) {
@@ -163,8 +149,8 @@ bool WinSettlementLayer::initWithData(const msg::battle_end_info& record, engine
 
   m_pBattle = battle;
   if (m_pBattle != nullptr) m_pBattle->retain();
-  loadSheet(sheetOf(kLayout));
-  loadSheet(sheetOf("vip"));
+  loadSheet(sheetOf(kLayout), "WinSettlementLayer");
+  loadSheet(sheetOf("vip"), "WinSettlementLayer");
 
   m_record = record;
   m_bWin = m_record.star() >= 1;
@@ -334,7 +320,7 @@ void WinSettlementLayer::offerReturn() {
 
 engine::Sprite* WinSettlementLayer::createRes(int type, int amount, int extra,
                                               const engine::Vec2& pos) {
-  engine::Sprite* icon = frame(ShareFunction::getResourcePicName(type));
+  engine::Sprite* icon = frameSprite(ShareFunction::getResourcePicName(type));
   int shown = amount;
   int bonus = 0;
   const bool split = type == RES_GOLD || type == RES_STEEL;
@@ -348,7 +334,7 @@ engine::Sprite* WinSettlementLayer::createRes(int type, int amount, int extra,
   if (split) {
     icon->setPosition(pos);
     if (IPublicData::m_nBattleType > 1 && bonus >= 1) {
-      engine::Sprite* vip = frame("vip_bt_tb.png");
+      engine::Sprite* vip = frameSprite("vip_bt_tb.png");
       vip->setName("vip");
       vip->setScale(0.15f);
       vip->setPosition(engine::Vec2(52, -15) * uiScale());
@@ -363,7 +349,7 @@ engine::Sprite* WinSettlementLayer::createRes(int type, int amount, int extra,
     }
   } else if (type == RES_SKILL_BASE) {
     if (extra > 0) {
-      icon = frame(ShareFunction::formatInt("gskill_%d.png", extra));
+      icon = frameSprite(ShareFunction::formatInt("gskill_%d.png", extra));
       icon->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
       icon->setScale(0.6f);
     }
@@ -419,7 +405,7 @@ void WinSettlementLayer::updateWin(float) {
   const int stars = m_record.star();
   auto dropStar = [&](const char* picture, const engine::Vec2& start, const engine::Vec2& to,
                       const char* name) {
-    engine::Sprite* star = frame(picture);
+    engine::Sprite* star = frameSprite(picture);
     star->setName(name);
     star->setPosition(start);
     m_pRoot->addChild(star, 6);
@@ -435,7 +421,7 @@ void WinSettlementLayer::updateWin(float) {
       break;
     case 4:
       if (stars >= 1) {
-        engine::Sprite* probe = frame("zdjs_dxx.png");
+        engine::Sprite* probe = frameSprite("zdjs_dxx.png");
         const float h = probe->getContentSize().height / 2;
         dropStar("zdjs_dxx.png", engine::Vec2(halfW, DEFAULT_RESOLUTION.height + h),
                  keyPos("zdjs_dxx_1") + engine::Vec2(halfW, 0), "zdjs_dxx_1");
@@ -444,7 +430,7 @@ void WinSettlementLayer::updateWin(float) {
       break;
     case 6:
       if (stars >= 2) {
-        engine::Sprite* probe = frame("zdjs_xxx.png");
+        engine::Sprite* probe = frameSprite("zdjs_xxx.png");
         const engine::Vec2 to = keyPos("zdjs_dxx_2");
         dropStar("zdjs_xxx.png",
                  engine::Vec2(to.x, DEFAULT_RESOLUTION.height + probe->getContentSize().height / 2),
@@ -454,7 +440,7 @@ void WinSettlementLayer::updateWin(float) {
       break;
     case 8:
       if (stars >= 3) {
-        engine::Sprite* probe = frame("zdjs_xxx.png");
+        engine::Sprite* probe = frameSprite("zdjs_xxx.png");
         const engine::Vec2 to = keyPos("zdjs_dxx_3");
         dropStar("zdjs_xxx.png",
                  engine::Vec2(to.x, DEFAULT_RESOLUTION.height + probe->getContentSize().height / 2),
@@ -463,7 +449,7 @@ void WinSettlementLayer::updateWin(float) {
       break;
     case 13:
       for (const char* key : {"zdjs_sl_zlb", "zdjs_sl_ylb"}) {
-        engine::Sprite* ribbon = frame(std::string(key) + ".png");
+        engine::Sprite* ribbon = frameSprite(std::string(key) + ".png");
         ribbon->setName(key);
         const engine::Vec2 at = keyPos(key);
         ribbon->setPosition(at);
@@ -477,7 +463,7 @@ void WinSettlementLayer::updateWin(float) {
       const char* keys[] = {"zdjs_sl_zqz", "zdjs_sl_yqz", "zdjs_sl_dqz"};
       for (int i = 0; i < 3; ++i) {
         engine::ProgressTimer* bar =
-            engine::ProgressTimer::create(frame(std::string(keys[i]) + ".png"));
+            engine::ProgressTimer::create(frameSprite(std::string(keys[i]) + ".png"));
         if (bar == nullptr) continue;
         bar->setName(keys[i]);
         bar->setType(engine::ProgressTimer::Type::BAR);
@@ -523,7 +509,7 @@ void WinSettlementLayer::updateLost(float) {
                               {"zdjs_sb_zlbqz", 0, 0.4f}, {"zdjs_sb_ylbqz", 0, 0.4f},
                               {"zdjs_sb_dqz", 0, 0.4f}};
       for (const Piece& piece : pieces) {
-        engine::Sprite* sprite = frame(std::string(piece.key) + ".png");
+        engine::Sprite* sprite = frameSprite(std::string(piece.key) + ".png");
         sprite->setName(piece.key);
         sprite->setPosition(keyPos(piece.key));
         sprite->setOpacity(0);
@@ -556,7 +542,7 @@ void WinSettlementLayer::createUpPart() {
   const float h = static_cast<float>(static_cast<int>(DEFAULT_RESOLUTION.height / 2));
   const engine::Vec2 down(0, h);
   const engine::Vec2 bgAt = keyPos("zdjs_sl_xx_bg");
-  engine::Sprite* bg = frame("zdjs_sl_xx_bg.png");
+  engine::Sprite* bg = frameSprite("zdjs_sl_xx_bg.png");
   bg->setName("zdjs_sl_xx_bg");
   bg->setPosition(bgAt - down);
   bg->setScale(0);
@@ -570,7 +556,7 @@ void WinSettlementLayer::createUpPart() {
                                               engine::ScaleTo::create(0.2f, 1.0f)));
   }
   const engine::Vec2 wordAt = keyPos("zdjs_sl_wz");
-  engine::Sprite* word = frame("zdjs_sl_wz.png");
+  engine::Sprite* word = frameSprite("zdjs_sl_wz.png");
   word->setName("zdjs_sl_wz");
   word->setPosition(wordAt - down);
   word->setScale(0);
@@ -612,11 +598,11 @@ void WinSettlementLayer::createSoliderList(bool win) {
     m_pPart->addChild(title);
   }
   const float offset = win ? 10 * scale : 10;
-  auto cell = [&](const std::string& picture, int count, int level, bool labels,
-                  bool namedLevel, float edge) {
-    engine::Sprite* box = frame("tymb_dwtb_xbgk_n.png");
+  auto cell = [&](const std::string& picture, int count, int level, bool labels, bool namedLevel,
+                  float edge) {
+    engine::Sprite* box = frameSprite("tymb_dwtb_xbgk_n.png");
     const engine::Size size = box->getContentSize();
-    engine::Sprite* inner = frame(picture);
+    engine::Sprite* inner = frameSprite(picture);
     inner->setName("picture");
     inner->setScale(0.35f);
     inner->setPosition(engine::Vec2(size.width / 2, size.height / 2));
@@ -656,7 +642,7 @@ void WinSettlementLayer::createSoliderList(bool win) {
   }
   createList(cells);
   for (float y : {0.0f, part.height}) {
-    engine::Sprite* line = frame("zdjs_fgx.png");
+    engine::Sprite* line = frameSprite("zdjs_fgx.png");
     line->setName("zdjs_fgx");
     line->setAnchorPoint(engine::Vec2(0.5f, 1));
     line->setPosition(engine::Vec2(part.width / 2, y));

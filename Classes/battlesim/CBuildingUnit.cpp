@@ -37,6 +37,7 @@
 #include "widgets/ResourceType.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 using engine::Value;
 using engine::Vec2;
@@ -98,11 +99,6 @@ void fadeAway(engine::Node* node) {
       engine::Sequence::create(engine::Spawn::create(engine::FadeOut::create(0.2f),
                                                      engine::MoveBy::create(0.2f, Vec2(0, 50))),
                                engine::RemoveSelf::create()));
-}
-
-engine::Sprite* frameSprite(const std::string& frame) {
-  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-  return sprite != nullptr ? sprite : engine::Sprite::create();
 }
 
 }  // namespace

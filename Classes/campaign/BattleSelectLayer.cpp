@@ -53,12 +53,6 @@ constexpr int kUnlockAnimation = 77;
 constexpr int kGuideAnimation = 52;
 const char* const kFlyKey = "BattleSelectLayer::aniShow";
 
-// Keeps the menu alive for as long as a callback that names it exists.
-std::shared_ptr<engine::Ref> hold(engine::Ref* ref) {
-  ref->retain();
-  return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* r) { r->release(); });
-}
-
 std::string sheet() {
   UIConfig* ui = UIConfig::getUIConfig();
   return ui != nullptr ? ui->getPlist(kName, RESOLUTION) : std::string();
@@ -205,7 +199,7 @@ void BattleSelectLayer::aniShow(float) {
   icon->setScale(startScale(idx));
   icon->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(idx)));
   icon->setName(ShareFunction::formatInt("icon_%d", idx));
-  auto self = hold(this);
+  auto self = engine::hold(this);
   icon->runAction(engine::Sequence::create(
       engine::Spawn::create(engine::MoveTo::create(0.05f, m_endPos[idx]),
                             engine::ScaleTo::create(0.05f, 1.0f)),
@@ -283,7 +277,7 @@ void BattleSelectLayer::selectItemEvent(engine::Ref* sender,
     CPromptMsg::createMsg(172);
     return;
   }
-  auto self = hold(this);
+  auto self = engine::hold(this);
   switch (tag) {
     case kArenaTag:
       CTransitionLayer::createWithCallback([this, self] { startArena(); });
@@ -340,7 +334,7 @@ void BattleSelectLayer::startPVP() {
 }
 
 void BattleSelectLayer::tipStartPvp() {
-  auto self = hold(this);
+  auto self = engine::hold(this);
   CTransitionLayer::createWithCallback([this, self] { startPVP(); });
 }
 

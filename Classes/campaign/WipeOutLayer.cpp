@@ -42,12 +42,6 @@ const char* const kGoBattle = "WipeOutLayer::updateGoBattle";
 constexpr int kOpenSound = 100;
 constexpr int kCloseSound = 110;
 
-// Keeps the pop-up alive for as long as a callback that names it exists.
-std::shared_ptr<engine::Ref> hold(engine::Ref* ref) {
-  ref->retain();
-  return std::shared_ptr<engine::Ref>(ref, [](engine::Ref* r) { r->release(); });
-}
-
 int vipLevel() { return std::max(IPublicData::m_nVipLv, IPublicData::m_nVip_lv_buff); }
 
 std::string ints(const std::string& pattern, const std::vector<int>& values, size_t max = 0) {
@@ -231,7 +225,7 @@ void WipeOutLayer::sweep(int num) {
     CPromptMsg::createMsg(171);
     return;
   }
-  auto self = hold(this);
+  auto self = engine::hold(this);
   if (static_cast<long long>(IPublicData::m_nStamina) < static_cast<long long>(num) * m_nCost) {
     if (CTipsLayer* tips = CTipsLayer::create()) {
       tips->setDesc(CMsgTxt::getMsgTxt(586));
@@ -272,7 +266,7 @@ void WipeOutLayer::attack() {
 }
 
 void WipeOutLayer::attackAfterTroops() {
-  auto self = hold(this);
+  auto self = engine::hold(this);
   if (IPublicData::m_nStamina < m_nCost) {
     if (CTipsLayer* tips = CTipsLayer::create()) {
       tips->setDesc(CMsgTxt::getMsgTxt(586));

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 
 namespace engine {
 
@@ -58,5 +59,12 @@ extern void (*g_forgetScheduledTarget)(Ref*);
 
 using SEL_SCHEDULE = void (Ref::*)(float);
 #define engine_schedule_selector(_SELECTOR) static_cast<::engine::SEL_SCHEDULE>(&_SELECTOR)
+
+// One reference to `ref` for as long as the returned pointer (or a copy,
+// say in a callback that names the object) lives.
+inline std::shared_ptr<Ref> hold(Ref* ref) {
+  ref->retain();
+  return std::shared_ptr<Ref>(ref, [](Ref* r) { r->release(); });
+}
 
 }  // namespace engine

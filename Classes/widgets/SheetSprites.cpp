@@ -1,0 +1,20 @@
+#include "widgets/SheetSprites.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/storage/FileUtils.h"
+
+engine::Sprite* frameSprite(const std::string& name) {
+  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
+  return sprite != nullptr ? sprite : engine::Sprite::create();
+}
+
+void loadSheet(const std::string& plist, const char* owner) {
+  if (plist.empty()) return;
+  if (!engine::FileUtils::getInstance()->isFileExist(plist)) {
+    if (owner != nullptr) engine::log("%s: no sheet \"%s\"", owner, plist.c_str());
+    return;
+  }
+  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
+}
