@@ -361,6 +361,21 @@ void CArenaBattleLayer::returnBase() {
   baserequests::Send(80, baserequests::WithIdentity<msg::get_arena_info_send>());
 }
 
+void CArenaBattleLayer::recordPlacement(std::vector<msg::troop_send>& records, CEntity* unit,
+                                        int uid, const engine::Vec2& tile) {
+  msg::troop_send send;
+  send.set_id(unit->getNameID());
+  send.set_lv(unit->getLv());
+  send.set_uid(uid);
+  send.set_entity_id(unit->getEntityID());
+  msg::entity_action* a = send.add_action_list();
+  a->set_posx(tile.x);
+  a->set_posy(tile.y);
+  a->set_time(m_fClock);
+  a->set_type(ACTION_NONE);
+  records.push_back(send);
+}
+
 void CArenaBattleLayer::recordDeath(std::vector<msg::troop_send>& records, CEntity* entity,
                                     const engine::Vec2& tile, bool& found) {
   for (msg::troop_send& r : records) {
@@ -507,6 +522,12 @@ struct Formation {
       k -= perColumn;
     }
   }
+  // The formation whose first column stands on `startTile` of the map.
+  static Formation at(CTileMap* map, const engine::Vec2& startTile, int perColumn, bool player) {
+    const engine::Vec2 p0 = map->convertTileToMapCoord(startTile);
+    const engine::Size ts = map->getTileSize();
+    return Formation{p0.x, p0.y, ts.width, ts.height, p0.x, 0, perColumn, player ? -1.0f : 1.0f};
+  }
 };
 
 }  // namespace
@@ -517,9 +538,7 @@ void CArenaBattleLayer::placeUnit(const engine::Vec2& startTile, int perColumn,
   CTileMap* map = CTileMap::getTileMap();
   CUnitMgr* mgr = CUnitMgr::getUnitMgr();
   if (map == nullptr || mgr == nullptr) return;
-  const engine::Vec2 p0 = map->convertTileToMapCoord(startTile);
-  const engine::Size ts = map->getTileSize();
-  Formation f{p0.x, p0.y, ts.width, ts.height, p0.x, 0, perColumn, player ? -1.0f : 1.0f};
+  Formation f = Formation::at(map, startTile, perColumn, player);
   const float targetX = (player ? kPlayerTargetX : kOpponentTargetX) * unitScale();
   const int* bonus = player ? m_nBonus : m_nBonus + 3;
   for (const msg::troop_info& t : troops) {
@@ -531,18 +550,7 @@ void CArenaBattleLayer::placeUnit(const engine::Vec2& startTile, int perColumn,
         if (combat != nullptr) combat->GotoTarget(engine::Vec2(targetX, at.y));
         applyBonus(unit, bonus);
         if (combat != nullptr) checkAirUnit(combat, false);
-        msg::troop_send send;
-        send.set_id(t.id());
-        send.set_lv(t.lv());
-        send.set_uid(uid);
-        send.set_entity_id(unit->getEntityID());
-        msg::entity_action* a = send.add_action_list();
-        const engine::Vec2 tile = map->convertMapToTileCoord(at);
-        a->set_posx(tile.x);
-        a->set_posy(tile.y);
-        a->set_time(m_fClock);
-        a->set_type(ACTION_NONE);
-        m_vecTroops.push_back(send);
+        recordPlacement(m_vecTroops, unit, uid, map->convertMapToTileCoord(at));
         unit->setDirection(player ? 4 : 12);
       } else {
         engine::log("CArenaBattleLayer: troop %d not made", t.id());
@@ -558,9 +566,7 @@ void CArenaBattleLayer::placeBoss(const engine::Vec2& startTile, int perColumn,
   CTileMap* map = CTileMap::getTileMap();
   CUnitMgr* mgr = CUnitMgr::getUnitMgr();
   if (map == nullptr || mgr == nullptr) return;
-  const engine::Vec2 p0 = map->convertTileToMapCoord(startTile);
-  const engine::Size ts = map->getTileSize();
-  Formation f{p0.x, p0.y, ts.width, ts.height, p0.x, 0, perColumn, player ? -1.0f : 1.0f};
+  Formation f = Formation::at(map, startTile, perColumn, player);
   const float targetX = (player ? kPlayerTargetX : kOpponentTargetX) * unitScale();
   const int* bonus = player ? m_nBonus : m_nBonus + 3;
   GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
@@ -605,18 +611,7 @@ void CArenaBattleLayer::placeBoss(const engine::Vec2& startTile, int perColumn,
       }
       unit->setSkill(skill);
     }
-    msg::troop_send send;
-    send.set_id(b.id());
-    send.set_lv(b.lv());
-    send.set_uid(uid);
-    send.set_entity_id(unit->getEntityID());
-    msg::entity_action* a = send.add_action_list();
-    const engine::Vec2 tile = map->convertMapToTileCoord(at);
-    a->set_posx(tile.x);
-    a->set_posy(tile.y);
-    a->set_time(m_fClock);
-    a->set_type(ACTION_NONE);
-    m_vecBosses.push_back(send);
+    recordPlacement(m_vecBosses, unit, uid, map->convertMapToTileCoord(at));
     unit->setDirection(player ? 4 : 12);
     f.advance();
   }

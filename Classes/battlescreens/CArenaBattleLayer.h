@@ -122,6 +122,9 @@ class CArenaBattleLayer : public engine::Layer,
   void sendEnd();
   void placeGenerals(const google::protobuf::RepeatedPtrField<msg::general_info>& generals, int uid,
                      int* bonus, const engine::Vec2& start, float step, const engine::Vec2& anchor);
+  // The unit's record: kind, level, side, entity id and its placement step.
+  void recordPlacement(std::vector<msg::troop_send>& records, CEntity* unit, int uid,
+                       const engine::Vec2& tile);
   void recordDeath(std::vector<msg::troop_send>& records, CEntity* entity, const engine::Vec2& tile,
                    bool& found);
 
