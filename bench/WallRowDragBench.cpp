@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BaseMapBenchKit.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
@@ -54,61 +55,24 @@ const char kBuildings[] =
     "<field name=\"Flevel\">1</field><field name=\"Fblood\">50</field></row>\n"
     "</table_data></database></mysqldump>\n";
 
-// The home base without its start-up: the drag needs none of it.
-class BenchBase : public CBaseLayer {
- public:
-  static BenchBase* make() { return engine::Creator::allocate<BenchBase>(); }
-};
-
-struct World {
-  engine::Scene* scene = nullptr;
-  CTileMap* map = nullptr;
-  CUnitMgr* units = nullptr;
-  BenchBase* base = nullptr;
+struct World : basebench::BaseMap {
   std::vector<CBuildingUnit*> row;
 };
 
+// Every other building tile taken, the wall row on row kRow.
 World& world() {
   static World w = [] {
     World out;
-    RESOLUTION = 1;
-    IPublicData::setSessionIdentity(kPlayer, "s");
-    char folder[] = "/tmp/wall-drag-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
-    const std::string dir = folder;
-    std::system(("mkdir -p " + dir + "/config").c_str());
-    std::ofstream(dir + "/config/entity.xml") << kEntities;
-    std::ofstream(dir + "/config/t_dict_buildings.xml") << kBuildings;
-    auto* files = engine::FileUtils::getInstance();
-    std::string root = GAME_RESOURCE_DIR;
-    if (!root.empty() && root.back() != '/') root += '/';
-    files->setDefaultResourceRootPath(root);
-    files->addSearchPath(dir, true);
-    auto* director = engine::Director::getInstance();
-    if (director->getOpenGLView() == nullptr)
-      director->setOpenGLView(engine::GLView::create("bench"));
-    out.scene = engine::Scene::create();
-    director->runWithScene(out.scene);
-    director->mainLoop(0.05f);
-    out.scene->addChild(CUnitConfig::create());
-    out.scene->addChild(CBuildingData::create());
-    out.map = CTileMap::createWithMap(1, "base@%d.tmx", 1, true);
-    out.scene->addChild(out.map);
-    out.units = CUnitMgr::create();
-    out.scene->addChild(out.units);
-    out.base = BenchBase::make();
-    out.scene->addChild(out.base, 0, CBaseLayer::kTag);
-    out.base->release();
-    const engine::Size size = out.map->getMapSize();
-    for (int x = 0; x < static_cast<int>(size.width); ++x)
-      for (int y = 0; y < static_cast<int>(size.height); ++y) {
-        const engine::Vec2 tile(static_cast<float>(x), static_cast<float>(y));
-        const bool onRow = tile.y == kRow;
-        if (!onRow && !out.map->isBuildingArea(tile)) continue;
-        CEntity* e = out.units->createBuildingUnit(kPlayer, onRow ? kWall : kYard, 1,
-                                                   out.map->convertTileToMapCoord(tile), 0, true);
-        if (onRow) out.row.push_back(dynamic_cast<CBuildingUnit*>(e));
-      }
+    std::vector<CBuildingUnit*>& row = out.row;
+    static_cast<basebench::BaseMap&>(out) = basebench::makeBaseMap(
+        "wall-drag-bench", kPlayer, kEntities, kBuildings,
+        [](CTileMap* map, const engine::Vec2& tile) {
+          if (tile.y == kRow) return kWall;
+          return map->isBuildingArea(tile) ? kYard : 0;
+        },
+        [&row](const engine::Vec2& tile, CBuildingUnit* b) {
+          if (tile.y == kRow) row.push_back(b);
+        });
     return out;
   }();
   return w;

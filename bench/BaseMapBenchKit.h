@@ -1,0 +1,93 @@
+#pragma once
+// What the home-base map benches share: a running scene with the entity
+// and building tables a bench gives, written into a fresh temporary folder
+// in front of the sample resources; the sample base map; a unit manager;
+// and the home base layer without its start-up. Every building tile the
+// bench's `fill` answers a kind for gets a building of that kind.
+// Included by one bench program each.
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "base/CBaseLayer.h"
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "data/CBuildingData.h"
+#include "data/CUnitConfig.h"
+#include "data/IPublicData.h"
+#include "data/Resolution.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+
+namespace basebench {
+
+// The home base without its start-up: the benches need none of it.
+class BenchBase : public CBaseLayer {
+ public:
+  static BenchBase* make() { return engine::Creator::allocate<BenchBase>(); }
+};
+
+struct BaseMap {
+  engine::Scene* scene = nullptr;
+  CTileMap* map = nullptr;
+  CUnitMgr* units = nullptr;
+  BenchBase* base = nullptr;
+};
+
+// `fill(map, tile)`: the kind to build on a tile, or 0 for none; `built(tile,
+// building)` sees each building made.
+inline BaseMap makeBaseMap(
+    const char* folderPrefix, int player, const char* entities, const char* buildings,
+    const std::function<int(CTileMap*, const engine::Vec2&)>& fill,
+    const std::function<void(const engine::Vec2&, CBuildingUnit*)>& built = nullptr) {
+  BaseMap out;
+  RESOLUTION = 1;
+  IPublicData::setSessionIdentity(player, "s");
+  std::string pattern = std::string("/tmp/") + folderPrefix + "-XXXXXX";
+  if (mkdtemp(&pattern[0]) == nullptr) std::abort();
+  const std::string dir = pattern;
+  std::system(("mkdir -p " + dir + "/config").c_str());
+  std::ofstream(dir + "/config/entity.xml") << entities;
+  std::ofstream(dir + "/config/t_dict_buildings.xml") << buildings;
+  auto* files = engine::FileUtils::getInstance();
+  std::string root = GAME_RESOURCE_DIR;
+  if (!root.empty() && root.back() != '/') root += '/';
+  files->setDefaultResourceRootPath(root);
+  files->addSearchPath(dir, true);
+  auto* director = engine::Director::getInstance();
+  if (director->getOpenGLView() == nullptr)
+    director->setOpenGLView(engine::GLView::create("bench"));
+  out.scene = engine::Scene::create();
+  director->runWithScene(out.scene);
+  director->mainLoop(0.05f);
+  out.scene->addChild(CUnitConfig::create());
+  out.scene->addChild(CBuildingData::create());
+  out.map = CTileMap::createWithMap(1, "base@%d.tmx", 1, true);
+  out.scene->addChild(out.map);
+  out.units = CUnitMgr::create();
+  out.scene->addChild(out.units);
+  out.base = BenchBase::make();
+  out.scene->addChild(out.base, 0, CBaseLayer::kTag);
+  out.base->release();
+  const engine::Size size = out.map->getMapSize();
+  for (int x = 0; x < static_cast<int>(size.width); ++x) {
+    for (int y = 0; y < static_cast<int>(size.height); ++y) {
+      const engine::Vec2 tile(static_cast<float>(x), static_cast<float>(y));
+      const int kind = fill(out.map, tile);
+      if (kind == 0) continue;
+      CEntity* e = out.units->createBuildingUnit(player, kind, 1,
+                                                 out.map->convertTileToMapCoord(tile), 0, true);
+      if (built) built(tile, dynamic_cast<CBuildingUnit*>(e));
+    }
+  }
+  return out;
+}
+
+}  // namespace basebench
