@@ -52,8 +52,15 @@ class Folder {
 inline void SilentProtobuf(google::protobuf::LogLevel, const char*, int, const std::string&) {}
 
 // Logs go nowhere: the targets' inputs are mostly malformed, and each
-// malformed input is meant to give a log line.
+// malformed input is meant to give a log line. With FUZZ_LOG=1 in the
+// environment the engine's log goes to stderr instead, to see what one
+// input did.
 inline void Quiet() {
+  const char* keep = std::getenv("FUZZ_LOG");
+  if (keep != nullptr && std::string(keep) == "1") {
+    engine::setLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    return;
+  }
   engine::setLogSink([](const std::string&) {});
   google::protobuf::SetLogHandler(&SilentProtobuf);
 }
