@@ -132,17 +132,20 @@ class LoadingRecoveryTest : public StartupTest {
   CLoadingLayer* loading = nullptr;
 };
 
-// The server's ways of losing the player reply on the first connection.
-enum class Fault { kCutBody, kLengthIntMax, kLengthMinusOne };
+// The server's ways of losing the player reply on the first connection; the
+// silent one keeps the connection and answers nothing, so that the wait
+// overlay's 30 s connect anew.
+enum class Fault { kCutBody, kLengthIntMax, kLengthMinusOne, kSilent };
 
 class LostFetchesTest : public LoadingRecoveryTest,
                         public ::testing::WithParamInterface<Fault> {};
 
 // The login goes through; the five requests behind it (the player, the chat,
 // battle and arena reports and the mail kept while away) are written on the
-// first connection, which then breaks on a bad player reply. All five are
-// fetches: they are asked for again on the new connection, and the loading
-// ends with the player's level and gold.
+// first connection, which then breaks on a bad player reply (or goes silent
+// until the wait overlay connects anew). All five are fetches: they are asked
+// for again on the new connection, and the loading ends with the player's
+// level and gold.
 TEST_P(LostFetchesTest, AreAskedForAgainAndTheLoadingEnds) {
   const Fault fault = GetParam();
   server.setResponder([fault](const GameTestServer::Frame& f, GameTestServer& s) {
@@ -156,9 +159,15 @@ TEST_P(LostFetchesTest, AreAskedForAgainAndTheLoadingEnds) {
       case Fault::kCutBody: s.cutReply(13, PlayerReply(), 3); break;
       case Fault::kLengthIntMax: s.writeRaw(GameTestServer::header(13, 2147483647)); break;
       case Fault::kLengthMinusOne: s.writeRaw(GameTestServer::header(13, -1)); break;
+      case Fault::kSilent: break;
     }
   });
   confirmTheServer();
+  if (fault == Fault::kSilent) {
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return framesOf(53) == 1; }));
+    frames.advance(30.2);
+    EXPECT_EQ(log.count("NetLoadingLayer::playAni restart for cmd=53"), 1u);
+  }
   ASSERT_TRUE(testsupport::pumpUntil(
       [&] { return CLoadingLayer::getLoadingLayer() == nullptr; }, std::chrono::seconds(30)))
       << "the loading never ended; level " << IPublicData::m_nLv;
@@ -180,12 +189,13 @@ TEST_P(LostFetchesTest, AreAskedForAgainAndTheLoadingEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, LostFetchesTest,
                          ::testing::Values(Fault::kCutBody, Fault::kLengthIntMax,
-                                           Fault::kLengthMinusOne),
+                                           Fault::kLengthMinusOne, Fault::kSilent),
                          [](const ::testing::TestParamInfo<Fault>& info) {
                            switch (info.param) {
                              case Fault::kCutBody: return std::string("CutBody");
                              case Fault::kLengthIntMax: return std::string("LengthIntMax");
                              case Fault::kLengthMinusOne: return std::string("LengthMinusOne");
+                             case Fault::kSilent: return std::string("Silent");
                            }
                            return std::string();
                          });
@@ -218,16 +228,14 @@ TEST_F(LoadingRecoveryTest, ALostLoginGoesBackToTheLoginScreen) {
 // (the session's and the host's) restarts the tip, which logs in again, and
 // tears nothing else down.
 TEST_F(LoadingRecoveryTest, BothRestartsRestartAShownAttackLock) {
-  server.setResponder([](const GameTestServer::Frame& f, GameTestServer& s) {
-    if (f.cmd == 10) s.push(10, LoginReply(1, 600), "REP");
-  });
   confirmTheServer();
   for (int path = 0; path < 2; ++path) {
     SCOPED_TRACE(path == 0 ? "session restart" : "host restart");
-    ASSERT_TRUE(testsupport::pumpUntil([&] {
-      return AttackTipLayer::getAttackTipLayer() != nullptr &&
-             log.count("NetLoadingLayer::setCmdRecv cmd = 10") == static_cast<size_t>(path + 1);
-    }));
+    // Each login (the loading's, then the tip's) is refused while the base
+    // is under attack; the answer goes out only once the test asks for it.
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return framesOf(10) == static_cast<size_t>(path + 1); }));
+    ASSERT_TRUE(server.push(10, LoginReply(1, 600), "REP"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return AttackTipLayer::getAttackTipLayer() != nullptr; }));
     CBaseLayer* base = CBaseLayer::getBaseLayer();
     ASSERT_NE(base, nullptr);
     if (path == 0) {
@@ -240,9 +248,9 @@ TEST_F(LoadingRecoveryTest, BothRestartsRestartAShownAttackLock) {
     EXPECT_EQ(scene->getChildByName("AttackTipLayer"), nullptr);
     EXPECT_EQ(CLoadingLayer::getLoadingLayer(), loading);
     EXPECT_EQ(CBaseLayer::getBaseLayer(), base);
-    // The tip's login again reaches the server.
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return framesOf(10) == static_cast<size_t>(path + 2); }));
   }
+  // The tip's login again reaches the server.
+  EXPECT_TRUE(testsupport::pumpUntil([&] { return framesOf(10) == 3; }));
   EXPECT_EQ(log.count("CArmorRealmScene::restart pApp"), 0u);
   EXPECT_EQ(log.count("CArmorRealmScene::appRestart pApp"), 0u);
 }
