@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -68,7 +67,7 @@ enum Screen {
   kLegionRaid,
   kRaidReplay,
   kArenaReplay,
-  kLegionReport,
+  kLegionReport,  // from here on over the home base
   kStageMap,
   kStagePopup,
   kWorldBoss,
@@ -170,6 +169,8 @@ void addTables(engine::Scene* scene, UIConfig& ui) {
 }
 
 void open(Screen screen, engine::Scene* scene) {
+  // These open over the home base, and go back to it.
+  if (screen >= kLegionReport) CBaseLayer::create();
   switch (screen) {
     case kRaid:
     case kEliteRaid:
@@ -210,19 +211,15 @@ void open(Screen screen, engine::Scene* scene) {
         scene->addChild(replay, replay->getLocalZOrder(), replay->getTag());
       return;
     case kLegionReport:
-      CBaseLayer::create();
       LBBattleReportLayer::create();
       return;
     case kStageMap:
-      CBaseLayer::create();
       PVELevelSelectLayer::create();
       return;
     case kStagePopup:
-      CBaseLayer::create();
       WipeOutLayer::createWithInfo(1, "Stage 1", 3);
       return;
     case kWorldBoss:
-      CBaseLayer::create();
       WorldBossLayer::create();
       return;
     case kScreenCount:
@@ -268,18 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ComService* service = ComService::ShareComService();
   size_t at = 1;
-  for (size_t n = 0; n < kMaxRecords && at + 6 <= size; ++n) {
-    int32_t cmd = 0;
-    std::memcpy(&cmd, data + at, 4);
-    uint16_t length = 0;
-    std::memcpy(&length, data + at + 4, 2);
-    at += 6;
-    const size_t len = length < size - at ? length : size - at;
-    // The dispatcher owns the body: malloc'd, one zero byte after it.
-    char* body = static_cast<char*>(std::calloc(len + 1, 1));
-    if (len > 0) std::memcpy(body, data + at, len);
-    at += len;
-    service->AddMsg(cmd, body, static_cast<int>(len));
+  for (size_t n = 0; n < kMaxRecords && fuzzsupport::HandOverMessage(data, size, at); ++n) {
     service->ProcessMsg(0);
     for (int i = 0; i < kFramesBetween; ++i) director->mainLoop(kFrame);
   }

@@ -76,15 +76,7 @@ class EndToEndTest : public StartupTest {
     const std::string base = "http://127.0.0.1:" + std::to_string(server.httpPort());
     writeLoginConfig(base + "/serverlist", base + "/update/");
     engine::UserDefault::getInstance()->setBoolForKey("showPermission", true);
-    ASSERT_TRUE(app.launch());
-    frames.step();
-    nativeInitOK(0);
-    frames.advance(0.1);
-    nativeLoginOK(puid.c_str());
-    frames.advance(0.1);
-    CLoadingLayer* loading = CLoadingLayer::getLoadingLayer();
-    ASSERT_NE(loading, nullptr);
-    touch.tapNode(loading->getChildByName("ok_btn"));
+    ASSERT_NE(launchAndConfirm(app, puid), nullptr);
   }
   // The player's live entities the unit manager holds (0 without a manager).
   static int playerUnits() {

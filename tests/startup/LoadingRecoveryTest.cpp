@@ -86,18 +86,9 @@ class LoadingRecoveryTest : public StartupTest {
     writeLoginConfig(http.url("/serverlist"), http.url("/update/"));
     engine::UserDefault::getInstance()->setBoolForKey("showPermission", true);
     app = std::make_unique<CGameApp>();
-    ASSERT_TRUE(app->launch());
-    frames.step();
-    scene = app->getMainScene();
-    ASSERT_NE(scene, nullptr);
-    nativeInitOK(0);
-    frames.advance(0.1);
-    nativeLoginOK("player-1");
-    frames.advance(0.1);
-    loading = CLoadingLayer::getLoadingLayer();
+    loading = launchAndConfirm(*app);
     ASSERT_NE(loading, nullptr);
-    touch.tapNode(loading->getChildByName("ok_btn"));
-    ASSERT_TRUE(CLoadingLayer::m_bSdkLogin);
+    scene = app->getMainScene();
   }
   // The requests (heartbeats left out) the server got on connection `n`.
   std::vector<int> requestsOn(int n) const {

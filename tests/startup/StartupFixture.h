@@ -12,9 +12,11 @@
 #include "data/IPublicData.h"
 #include "engine/core/Director.h"
 #include "engine/storage/FileUtils.h"
+#include "session/CGameApp.h"
 #include "session/CLoadingLayer.h"
 #include "session/ComService.h"
 #include "session/PlatformBridge.h"
+#include "session/PlatformCallsIn.h"
 #include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"
 #include "support/LogCapture.h"
@@ -96,6 +98,30 @@ class StartupTest : public ::testing::Test {
                         std::to_string(ver) + "\" update=\"" + updateUrl +
                         "\"/>"
                         "</LoginConfig>");
+  }
+
+  // Launches `app` on the login configuration written, lets the platform
+  // initialise and log in as `puid`, and confirms the server the login
+  // screen chose: the first loading begins. The login screen it confirmed
+  // on; null (and a test failure) when there was none.
+  CLoadingLayer* launchAndConfirm(CGameApp& app, const std::string& puid = "player-1") {
+    if (!app.launch()) {
+      ADD_FAILURE() << "the application did not launch";
+      return nullptr;
+    }
+    frames.step();
+    nativeInitOK(0);
+    frames.advance(0.1);
+    nativeLoginOK(puid.c_str());
+    frames.advance(0.1);
+    CLoadingLayer* loading = CLoadingLayer::getLoadingLayer();
+    if (loading == nullptr || loading->getChildByName("ok_btn") == nullptr) {
+      ADD_FAILURE() << "no login screen with a confirm button";
+      return nullptr;
+    }
+    touch.tapNode(loading->getChildByName("ok_btn"));
+    EXPECT_TRUE(CLoadingLayer::m_bSdkLogin);
+    return loading;
   }
 
   testsupport::EngineEnvironment env;
