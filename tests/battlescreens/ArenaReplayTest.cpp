@@ -172,15 +172,20 @@ TEST_F(ArenaReplayFetch, ARecordIsBuiltATenthLaterAndAMissingOneIsAskedForOnce) 
   ASSERT_TRUE(server.waitForConnections(1));
   ArenaReportBuilder b;
   b.troop(1, kPlayer, 8, 15).troop(2, kEnemy, 21, 15);
-  EXPECT_TRUE(testsupport::commandsSentBy(server, [&] { open(b.report); }).empty());
-  EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_ARENA);
-  frames.advance(0.05);
-  EXPECT_FALSE(replay->isBuilt());
-  frames.advance(0.07);
-  EXPECT_TRUE(replay->isBuilt());
-  // Built, and its first frame counted down.
-  EXPECT_GT(replay->getClock(), CArenaBattleReplayLayer::kBattleTime - 0.1f);
-  EXPECT_NE(entity(1), nullptr);
+  // The build is read frame by frame inside the act: the flush that shows
+  // what was sent steps frames of its own for as long as the server takes.
+  const auto sent = testsupport::commandsSentBy(server, [&] {
+    ASSERT_NE(open(b.report), nullptr);
+    EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_ARENA);
+    for (int i = 0; i < 4; ++i) frames.step(0.024f);  // 0.096 s
+    EXPECT_FALSE(replay->isBuilt());
+    frames.step(0.008f);  // 0.104 s
+    EXPECT_TRUE(replay->isBuilt());
+    // Built in this frame: at most this frame counted down.
+    EXPECT_GE(replay->getClock(), CArenaBattleReplayLayer::kBattleTime - 0.008f);
+    EXPECT_NE(entity(1), nullptr);
+  });
+  EXPECT_TRUE(sent.empty());
   replay->removeFromParent();
 
   for (int cost : {0, -3}) {
