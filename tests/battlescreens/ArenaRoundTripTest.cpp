@@ -272,6 +272,7 @@ TEST_F(ArenaRoundTrip, EachStrayFromTheRecordIsNamed) {
     std::function<void(msg::arena_report&)> change;
     const char* fault;
     bool ofRecord = false;  // the record measured against changes, not the report
+    bool both = false;      // the report and the record measured against change alike
   };
   const Row rows[] = {
       {"a unit placed off its tile",
@@ -303,14 +304,18 @@ TEST_F(ArenaRoundTrip, EachStrayFromTheRecordIsNamed) {
          t->mutable_action_list(1)->set_time(t->action_list(1).time() + 20);
        },
        ": dead at clock", true},
+      {"a unit of a kind the unit table does not know, in the record as in the report",
+       [](msg::arena_report& r) { r.mutable_replay()->mutable_troops(0)->set_id(424242); },
+       ": not made", false, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     msg::arena_report changed = record;
     row.change(changed);
     const std::vector<std::string> faults =
-        row.ofRecord ? live.replayFaults(record, changed.replay(), kStep)
-                 : live.replayFaults(changed, record.replay(), kStep);
+        row.both       ? live.replayFaults(changed, changed.replay(), kStep)
+        : row.ofRecord ? live.replayFaults(record, changed.replay(), kStep)
+                       : live.replayFaults(changed, record.replay(), kStep);
     bool named = false;
     for (const std::string& f : faults) named = named || f.find(row.fault) != std::string::npos;
     EXPECT_TRUE(named) << testing::PrintToString(faults);

@@ -7,6 +7,7 @@
 #include <google/protobuf/text_format.h>
 
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -152,6 +153,51 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
                 << end.replay().time_cost() << ", stars " << end.star() << ", percent "
                 << end.percent() << "\n";
     }
+  }
+}
+
+// The measure names each way a replay can stray from its record: a record
+// the raid screen wrote, changed in one place, played and measured.
+TEST_F(LiveRoundTrip, EachStrayFromTheRecordIsNamed) {
+  ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.waitForConnections(1));
+  LiveBattle::armTheKinds(env, scene);
+  LiveBattle live(scene, frames, touch, server);
+  const std::vector<Vec2> near = {Vec2(10, 10), Vec2(11, 10), Vec2(18, 12), Vec2(14, 19)};
+  CEntity::clearEntityID();
+  const msg::battle_end_info end =
+      live.fight(LiveBattle::startRecordOf(scenario(), kDefender), near, 0.05f);
+  ASSERT_TRUE(end.IsInitialized());
+  CEntity::clearEntityID();
+  ASSERT_TRUE(live.replayFaults(end, 0.05f, 1).empty());
+  struct Row {
+    const char* what;
+    std::function<void(msg::replay_info&)> change;
+    const char* fault;
+  };
+  const Row rows[] = {
+      {"a wall recorded standing, off the map",
+       [](msg::replay_info& r) {
+         for (msg::build_send& b : *r.mutable_builds()) {
+           if (b.build().type() != StartRecordBuilder::kWall || b.action_list_size() > 0) continue;
+           b.mutable_build()->set_posx(500);
+           return;
+         }
+         ADD_FAILURE() << "no standing wall in the record";
+       },
+       ": recorded alive, never made"},
+      {"a troop of a kind the unit table does not know",
+       [](msg::replay_info& r) { r.mutable_troops(0)->set_id(424242); }, ": never made"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    msg::battle_end_info changed = end;
+    row.change(*changed.mutable_replay());
+    CEntity::clearEntityID();
+    const std::vector<std::string> faults = live.replayFaults(changed, 0.05f, 1);
+    bool named = false;
+    for (const std::string& f : faults) named = named || f.find(row.fault) != std::string::npos;
+    EXPECT_TRUE(named) << testing::PrintToString(faults);
   }
 }
 

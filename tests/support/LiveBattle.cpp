@@ -316,7 +316,11 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
   }
   for (int id : living) {
     CEntity* e = mgr->getEntityByID(id);
-    if (e != nullptr && e->isDead()) faults.push_back("entity " + std::to_string(id) + ": dead, recorded alive");
+    if (e == nullptr) {
+      faults.push_back("entity " + std::to_string(id) + ": recorded alive, never made");
+    } else if (e->isDead()) {
+      faults.push_back("entity " + std::to_string(id) + ": dead, recorded alive");
+    }
   }
   if (replay->getPercentShown() != record.percent()) {
     faults.push_back("percent " + std::to_string(replay->getPercentShown()) + " shown, " +

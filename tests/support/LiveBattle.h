@@ -61,7 +61,8 @@ class LiveBattle {
   // lower than its time less the death tolerance of the headless battle (the
   // longest fire-rate period of the kinds on the field, ten frames); (c) the replay ends in the first
   // frame whose clock is at or below time_cost, with exactly the record's
-  // dead and living, the record's percent shown and at least its stars lit.
+  // dead and living (each of them made), the record's percent shown and at
+  // least its stars lit.
   // Returns what broke the measure, one line each; empty when it holds.
   std::vector<std::string> replayFaults(const msg::battle_end_info& record, float frameTime,
                                         float speed);
