@@ -157,6 +157,14 @@ TEST_F(ArenaRoundTrip, EveryArenaRecordPlaysBackToItsRecordedEnd) {
   };
   Bosses copied;
   *copied.Add() = boss(SRB::kBoss, 10, kPlayer);
+  // A boss of 1000 HP on each side outlasts the other side's fire for the
+  // whole battle, while the troops beside it fall.
+  Bosses sturdy;
+  *sturdy.Add() = boss(SRB::kBoss, 10, kPlayer);
+  auto sturdyOpponent = [](msg::start_arena_attack_reply& s) {
+    troop(s.mutable_enemy_info()->mutable_troops(), SRB::kTank, 1, 1);
+    *s.mutable_enemy_info()->add_bosses() = boss(SRB::kBoss, 10, kOpponent);
+  };
   const Row rows[] = {
       {"a win by wipe-out", true, troops({{SRB::kTank, 1, 5}}), Bosses(),
        [](msg::start_arena_attack_reply& s) {
@@ -169,27 +177,22 @@ TEST_F(ArenaRoundTrip, EveryArenaRecordPlaysBackToItsRecordedEnd) {
          EXPECT_EQ(survivorsIn(o.end.replay(), kOpponent), 0);
          EXPECT_GT(survivorsIn(o.end.replay(), kPlayer), 0);
        }},
-      {"a timeout loss, its record fetched by 59", false, troops({{SRB::kTank, 1, 2}}),
-       Bosses(),
-       [](msg::start_arena_attack_reply& s) {
-         troop(s.mutable_enemy_info()->mutable_troops(), SRB::kTank, 1, 2);
-       },
-       -1,
+      {"a timeout loss with deaths, its record fetched by 59", true,
+       troops({{SRB::kTank, 1, 2}}), sturdy, sturdyOpponent, -1,
        [](const LiveArena::Outcome& o) {
          EXPECT_EQ(o.end.result(), 0);
          EXPECT_EQ(o.end.replay().time_cost(), 0);
-         EXPECT_EQ(survivorsIn(o.end.replay(), kOpponent), 2);
-         EXPECT_EQ(survivorsIn(o.end.replay(), kPlayer), 2);
+         EXPECT_GT(deathsIn(o.end.replay()), 0);
+         EXPECT_GT(survivorsIn(o.end.replay(), kOpponent), 0);
+         EXPECT_GT(survivorsIn(o.end.replay(), kPlayer), 0);
        }},
-      {"a background loss", true, troops({{SRB::kTank, 1, 3}}), Bosses(),
-       [](msg::start_arena_attack_reply& s) {
-         troop(s.mutable_enemy_info()->mutable_troops(), SRB::kTank, 1, 3);
-       },
-       100,
+      {"a background loss with a death before it", true, troops({{SRB::kTank, 1, 2}}), sturdy,
+       sturdyOpponent, 100,
        [](const LiveArena::Outcome& o) {
          EXPECT_TRUE(o.backgrounded);
          EXPECT_EQ(o.end.result(), 0);
          EXPECT_EQ(o.end.replay().time_cost(), 99);
+         EXPECT_GT(deathsIn(o.end.replay()), 0);
          EXPECT_GT(survivorsIn(o.end.replay(), kOpponent), 0);
          EXPECT_GT(survivorsIn(o.end.replay(), kPlayer), 0);
        }},
