@@ -19,6 +19,7 @@
 #include "engine/scene/Sprite.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/CTileMap.h"
+#include "data/CBuildingData.h"
 #include "data/CUnitConfig.h"
 #include "data/CWeaponConfig.h"
 #include "data/IPublicData.h"
@@ -154,6 +155,32 @@ void LiveBattle::disarmTheKinds(EngineEnvironment& env, engine::Scene* scene) {
   if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
   if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
   scene->removeChildByTag(2);
+}
+
+void LiveBattle::armTheTurret(EngineEnvironment& env, engine::Scene* scene, int attack) {
+  std::vector<StartRecordBuilder::Row> rows;
+  for (int kind : {StartRecordBuilder::kHeadquarters, StartRecordBuilder::kStore,
+                   StartRecordBuilder::kTurret, StartRecordBuilder::kWall}) {
+    for (int lv = 1; lv <= 3; ++lv) {
+      StartRecordBuilder::Row row = {
+          {"Fid", std::to_string(kind)},
+          {"Ftype", kind == StartRecordBuilder::kWall ? "3" : "1"},
+          {"Flevel", std::to_string(lv)},
+          {"Fblood", std::to_string(StartRecordBuilder::kBuildingHp * lv)}};
+      if (kind == StartRecordBuilder::kTurret && attack > 0) {
+        row.insert(row.end(), {{"Fground_attack", std::to_string(attack)},
+                               {"Fair_attack", std::to_string(attack)},
+                               {"Frange_of_fire", "150"},
+                               {"Fspeed_of_fire", "1"}});
+      }
+      rows.push_back(row);
+    }
+  }
+  env.writable().write("config/t_dict_buildings.xml", attack > 0
+                                                           ? StartRecordBuilder::dump(rows)
+                                                           : StartRecordBuilder::buildingTable());
+  if (CBuildingData* old = CBuildingData::getBuildingData()) old->removeFromParent();
+  if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
 }
 
 float LiveBattle::longestFirePeriod() {
