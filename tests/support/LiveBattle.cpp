@@ -158,27 +158,7 @@ void LiveBattle::disarmTheKinds(EngineEnvironment& env, engine::Scene* scene) {
 }
 
 void LiveBattle::armTheTurret(EngineEnvironment& env, engine::Scene* scene, int attack) {
-  std::vector<StartRecordBuilder::Row> rows;
-  for (int kind : {StartRecordBuilder::kHeadquarters, StartRecordBuilder::kStore,
-                   StartRecordBuilder::kTurret, StartRecordBuilder::kWall}) {
-    for (int lv = 1; lv <= 3; ++lv) {
-      StartRecordBuilder::Row row = {
-          {"Fid", std::to_string(kind)},
-          {"Ftype", kind == StartRecordBuilder::kWall ? "3" : "1"},
-          {"Flevel", std::to_string(lv)},
-          {"Fblood", std::to_string(StartRecordBuilder::kBuildingHp * lv)}};
-      if (kind == StartRecordBuilder::kTurret && attack > 0) {
-        row.insert(row.end(), {{"Fground_attack", std::to_string(attack)},
-                               {"Fair_attack", std::to_string(attack)},
-                               {"Frange_of_fire", "150"},
-                               {"Fspeed_of_fire", "1"}});
-      }
-      rows.push_back(row);
-    }
-  }
-  env.writable().write("config/t_dict_buildings.xml", attack > 0
-                                                           ? StartRecordBuilder::dump(rows)
-                                                           : StartRecordBuilder::buildingTable());
+  env.writable().write("config/t_dict_buildings.xml", StartRecordBuilder::buildingTable(attack));
   if (CBuildingData* old = CBuildingData::getBuildingData()) old->removeFromParent();
   if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
 }

@@ -71,9 +71,8 @@ class LiveBattle {
   // disarmTheKinds goes back to the builder's unarmed kinds.
   static void armTheKinds(EngineEnvironment& env, engine::Scene* scene);
   static void disarmTheKinds(EngineEnvironment& env, engine::Scene* scene);
-  // Gives the start-record builder's turret kind a gun of `attack` on the
-  // ground and in the air (range 150, a shot a second) in the building
-  // table; 0 goes back to the builder's table, whose turret does no harm.
+  // Loads the start-record builder's building table with a turret gun of
+  // `attack` (StartRecordBuilder::buildingTable); 0: the turret does no harm.
   static void armTheTurret(EngineEnvironment& env, engine::Scene* scene, int attack);
   // The longest fire-rate period of the kinds on the field now.
   static float longestFirePeriod();
