@@ -177,8 +177,8 @@ TEST_F(ArenaRoundTrip, EveryArenaRecordPlaysBackToItsRecordedEnd) {
          EXPECT_EQ(survivorsIn(o.end.replay(), kOpponent), 0);
          EXPECT_GT(survivorsIn(o.end.replay(), kPlayer), 0);
        }},
-      {"a timeout loss with deaths, its record fetched by 59", true,
-       troops({{SRB::kTank, 1, 2}}), sturdy, sturdyOpponent, -1,
+      {"a timeout loss with deaths, its record fetched by 59", true, troops({{SRB::kTank, 1, 2}}),
+       sturdy, sturdyOpponent, -1,
        [](const LiveArena::Outcome& o) {
          EXPECT_EQ(o.end.result(), 0);
          EXPECT_EQ(o.end.replay().time_cost(), 0);
