@@ -53,17 +53,6 @@ constexpr int kLevelText = 252;
 constexpr int kFirstTipText = 80;
 constexpr int kIdleLogoutSeconds = 9001;
 
-struct Pending {
-  bool kept = false;
-  msg::end_attack_reward reward;
-  int preLv = 0;
-  int preRank = 0;
-};
-Pending& pending() {
-  static Pending p;
-  return p;
-}
-
 // The tip's own generator: a pick here must not move the battle's sequence.
 std::mt19937& tipRandom() {
   static std::mt19937 generator(std::random_device{}());
@@ -127,14 +116,6 @@ WinSettlementLayer* WinSettlementLayer::createWithData(const msg::battle_end_inf
   }
   layer->autorelease();
   if (battle != nullptr) layer->setLocalZOrder(battle->getLocalZOrder() + 1);
-  Pending& p = pending();
-  if (p.kept) {
-    const Pending kept = p;
-    clearPending();
-    if (kept.preLv > 0) layer->setPreLv(kept.preLv);
-    if (kept.preRank > 0) layer->setPreRank(kept.preRank);
-    layer->setReward(kept.reward);
-  }
   return layer;
 }
 
@@ -774,15 +755,3 @@ void WinSettlementLayer::updateQuitCd(float) {
     baserequests::Send(ComService::kLogoutCmd, baserequests::WithIdentity<msg::logout_send>());
   }
 }
-
-void WinSettlementLayer::keepPending(const msg::end_attack_reward& reward, int preLv, int preRank) {
-  Pending& p = pending();
-  p.kept = true;
-  p.reward = reward;
-  p.preLv = preLv;
-  p.preRank = preRank;
-}
-
-bool WinSettlementLayer::hasPending() { return pending().kept; }
-
-void WinSettlementLayer::clearPending() { pending() = Pending(); }
