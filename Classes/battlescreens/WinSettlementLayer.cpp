@@ -16,6 +16,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ProgressTo.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -676,12 +677,10 @@ void WinSettlementLayer::onTouchEnded(engine::Touch*, engine::Event*) {
     // The medal screen stands between the settlement and the transition;
     // touches meanwhile start nothing more.
     m_bLeaving = true;
-    retain();
-    if (CMedalLayer::createWithPreLv(m_nPreRank, [this] {
-          returnBase();
-          release();
+    auto self = engine::hold(this);
+    if (CMedalLayer::createWithPreLv(m_nPreRank, [this, self] {
+          if (getParent() != nullptr) returnBase();
         }) == nullptr) {
-      release();
       returnBase();
     }
     return;
@@ -691,14 +690,12 @@ void WinSettlementLayer::onTouchEnded(engine::Touch*, engine::Event*) {
 }
 
 void WinSettlementLayer::returnBase() {
-  // The settlement stays alive until the transition has faded in.
-  retain();
-  if (CTransitionLayer::createWithCallback([this] {
-        startReturn();
-        release();
-      }) == nullptr) {
-    release();
-  }
+  // The settlement stays alive until the transition has faded in; taken
+  // away meanwhile, it leaves the player model and the screens alone.
+  auto self = engine::hold(this);
+  CTransitionLayer::createWithCallback([this, self] {
+    if (getParent() != nullptr) startReturn();
+  });
 }
 
 void WinSettlementLayer::startReturn() {
