@@ -2,8 +2,8 @@
 // game server through the real session. A second reply while a fight is
 // opening or open opens nothing (both fights would share the one unit
 // manager, and the second would free the first's boss); once the fight has
-// gone back, the next start opens a fight again. A world-boss screen that
-// has left the scene, still held by a callback, acts on no reply.
+// gone back, the next start opens a fight again. A world-boss screen or a
+// fight that has left the scene, still held by a callback, acts on no reply.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,15 @@
 #include "BossBattleKit.h"
 #include "battlescreens/BossBattleLayer.h"
 #include "battlescreens/WinSettlementLayer.h"
+#include "battlescreens/SkillDispatchItem.h"
 #include "boss/WorldBossLayer.h"
+#include "data/CSkillConfig.h"
+#include "data/CSkillDataXml.h"
 #include "engine/base/Ref.h"
+#include "engine/ui/Helper.h"
 #include "support/LogCapture.h"
 #include "support/SessionTestKit.h"
+#include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
 
 namespace battlescreens {
@@ -30,7 +35,6 @@ class OneBossFight : public BossBattleReport {
   OneBossFight() {
     world = WorldBossLayer::create();
     EXPECT_NE(world, nullptr);
-    // Registered after the world-boss screen: it sees each message after it.
     seen = std::make_unique<testsupport::RecordingReceiver>();
     msg::get_bb_info_reply info;
     info.mutable_reply()->set_err_no(0);
@@ -40,16 +44,8 @@ class OneBossFight : public BossBattleReport {
   }
   ~OneBossFight() override { seen.reset(); }
 
-  // The server sends `body` as `cmd`; frames run until it has been dispatched.
   void serve(int cmd, const std::string& body) {
-    size_t before = 0;
-    for (int c : seen->cmds()) before += c == cmd;
-    ASSERT_TRUE(server.push(cmd, body));
-    ASSERT_TRUE(testsupport::pumpUntil([&] {
-      size_t now = 0;
-      for (int c : seen->cmds()) now += c == cmd;
-      return now > before;
-    }));
+    ASSERT_TRUE(seen->serve(server, cmd, body)) << "message " << cmd << " not dispatched";
   }
   void serveStart() {
     msg::start_bb_attack_reply start = reply(kWorldBoss, 2);
@@ -141,6 +137,43 @@ TEST_F(OneBossFight, AWorldBossScreenThatLeftActsOnNoReply) {
   EXPECT_EQ(transitions(), 0);
   EXPECT_EQ(fights(), 0);
   EXPECT_EQ(attempts(), 3);
+}
+
+TEST_F(OneBossFight, AFightThatLeftActsOnNoClearReply) {
+  // Skill 1001 casts from the sample tables: 1 s first cool-down, 5 s
+  // normal, a paid clear for 20 diamonds.
+  env.writable().write(
+      "config/t_dict_skill.xml",
+      StartRecordBuilder::dump(
+          {{{"Fid", "1001"}, {"Ffront_cd", "1"}, {"Fnormal_cd", "5"}, {"Fclear_cd_cost", "20"}}}));
+  if (CSkillDataXml* table = CSkillDataXml::create()) scene->addChild(table);
+  if (CSkillConfig* casts = CSkillConfig::create()) scene->addChild(casts);
+  msg::start_bb_attack_reply r = reply(kWorldBoss, 1);
+  ownBoss(r, kOwnBoss, kPlayer, 1001);
+  openBoss(r, 0);
+  engine::Vec2 tile(14, 20);
+  screen->dispatchBoss(kOwnBoss, tile);
+  ASSERT_EQ(screen->getSkillItems().size(), 1u);
+  SkillDispatchItem* skill = screen->getSkillItems()[0];
+  frames.advance(1.1);
+  screen->selectSkillEvent(skill);
+  tapTile(tile);
+  ASSERT_TRUE(skill->isInCD());
+  // The clear is asked for; the fight leaves before its reply.
+  IPublicData::m_nDiamond = 50;
+  screen->selectSkillEvent(skill);
+  auto* tips = childOf<CTipsLayer>();
+  ASSERT_NE(tips, nullptr);
+  touch.tapNode(engine::ui::Helper::seekWidgetByName(tips, "ok_btn"));
+  frames.step();
+  std::shared_ptr<engine::Ref> held = engine::hold(screen);
+  screen->removeFromParent();
+  msg::clear_skill_cd_reply cleared;
+  cleared.mutable_reply()->set_err_no(0);
+  serve(49, cleared.SerializeAsString());
+  EXPECT_TRUE(skill->isInCD());
+  EXPECT_EQ(skill->getCDClear(), 2) << "no clear taken";
+  EXPECT_EQ(IPublicData::m_nDiamond, 50);
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ class SettlementReward : public BossBattleReport {
     IPublicData::m_nRank = 3;
     IPublicData::m_nLv = 10;
     handler.reset(IMsgHandler::createMsgHandler());
-    // Registered after the global receiver: it sees each reply after it.
     seen = std::make_unique<testsupport::RecordingReceiver>();
     server.setResponder([](const GameTestServer::Frame& f, GameTestServer& s) {
       msg::end_attack_reward reward;
@@ -66,11 +65,7 @@ class SettlementReward : public BossBattleReport {
 
   // Frames run until the reply to `cmd` has been dispatched.
   void waitForReply(int cmd) {
-    ASSERT_TRUE(testsupport::pumpUntil([&] {
-      for (int c : seen->cmds())
-        if (c == cmd) return true;
-      return false;
-    })) << "no reply " << cmd;
+    ASSERT_TRUE(seen->awaitCount(cmd, 1)) << "no reply " << cmd;
     replyArrived(cmd);
   }
   // A world-boss fight with nothing to place: it ends at its first frame and
