@@ -83,9 +83,13 @@ void WorldBossLayer::startBB() {
 }
 
 void WorldBossLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 160 && cmd != 161 && cmd != 165 && cmd != 166) return;
   // A callback's hold may keep this screen alive after it left the scene: it
   // still hears every reply then, and acts on none.
-  if (getParent() == nullptr) return;
+  if (getParent() == nullptr) {
+    engine::log("WorldBossLayer: message %d after the screen left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 160: {
       msg::get_bb_info_reply reply;
