@@ -42,10 +42,10 @@ TEST_F(ShortcutCallbacks, APopUpThatLeftBeforeItsCallbackStartsNothing) {
   struct Case {
     const char* name;
     const char* caller;
-    int stamina;                            // the stage costs 5
-    int shield;                             // seconds of shield left
-    bool tipFirst;                          // the callback sits on a tip's OK
-    std::function<engine::Node*()> popUp;   // opens the pop-up the shortcut goes on from
+    int stamina;                           // the stage costs 5
+    int shield;                            // seconds of shield left
+    bool tipFirst;                         // the callback sits on a tip's OK
+    std::function<engine::Node*()> popUp;  // opens the pop-up the shortcut goes on from
   };
   const std::vector<Case> cases = {
       {"the stage's attack behind the transition", "WipeOutLayer", 5, 0, false,

@@ -14,6 +14,8 @@
 #include "battlescreens/BossBattleLayer.h"
 #include "battlescreens/SkillDispatchItem.h"
 #include "boss/BossDamageReward.h"
+#include "data/CSkillConfig.h"
+#include "data/CSkillDataXml.h"
 #include "engine/ui/ScrollView.h"
 #include "session/ComService.h"
 #include "support/GameTestServer.h"
@@ -114,6 +116,16 @@ class BossBattleTest : public BattleScreenTest {
     }
   }
 
+  // Skill 1001 casts from the sample tables: 1 s first cool-down, 5 s
+  // normal, a paid clear for 20 diamonds.
+  void writeSkill1001() {
+    env.writable().write(
+        "config/t_dict_skill.xml",
+        StartRecordBuilder::dump({{{"Fid", "1001"}, {"Ffront_cd", "1"}, {"Fnormal_cd", "5"},
+                                   {"Fclear_cd_cost", "20"}}}));
+    if (CSkillDataXml* table = CSkillDataXml::create()) scene->addChild(table);
+    if (CSkillConfig* casts = CSkillConfig::create()) scene->addChild(casts);
+  }
   BossBattleLayer* openBoss(const msg::start_bb_attack_reply& r, int hp) {
     screen = BossBattleLayer::createWithData(r, hp);
     EXPECT_NE(screen, nullptr);

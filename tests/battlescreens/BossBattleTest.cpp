@@ -371,14 +371,7 @@ TEST_F(BossBattleTest, GeneralsRaiseTheTotalsAndTheirIconsAreFramedByType) {
 }
 
 TEST_F(BossBattleTest, SharedChargesGoDownOnlyWhenACastGoesThroughAndTheClearActsOnItsButton) {
-  // Skill 1001 casts from the sample tables: 1 s first cool-down, 5 s
-  // normal, a paid clear for 20 diamonds.
-  env.writable().write(
-      "config/t_dict_skill.xml",
-      StartRecordBuilder::dump(
-          {{{"Fid", "1001"}, {"Ffront_cd", "1"}, {"Fnormal_cd", "5"}, {"Fclear_cd_cost", "20"}}}));
-  if (CSkillDataXml* table = CSkillDataXml::create()) scene->addChild(table);
-  if (CSkillConfig* casts = CSkillConfig::create()) scene->addChild(casts);
+  writeSkill1001();
   writeGeneralSkills({{22, 1, 2, 0}});
   msg::start_bb_attack_reply r = reply(kWorldBoss, 1);
   ownBoss(r, kOwnBoss, kPlayer, 1001);

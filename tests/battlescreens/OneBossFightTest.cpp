@@ -13,8 +13,8 @@
 #include "BattleScreenKit.h"
 #include "BossBattleKit.h"
 #include "battlescreens/BossBattleLayer.h"
-#include "battlescreens/WinSettlementLayer.h"
 #include "battlescreens/SkillDispatchItem.h"
+#include "battlescreens/WinSettlementLayer.h"
 #include "boss/WorldBossLayer.h"
 #include "data/CSkillConfig.h"
 #include "data/CSkillDataXml.h"
@@ -54,7 +54,8 @@ class OneBossFight : public BossBattleReport {
   }
   int fights() const {
     int n = 0;
-    for (engine::Node* child : scene->getChildren()) n += dynamic_cast<BossBattleLayer*>(child) ? 1 : 0;
+    for (engine::Node* child : scene->getChildren())
+      n += dynamic_cast<BossBattleLayer*>(child) ? 1 : 0;
     return n;
   }
   int transitions() const {
@@ -88,7 +89,8 @@ TEST_F(OneBossFight, ASecondStartWhileTheFightIsOpeningOrOpenOpensNothing) {
     EXPECT_EQ(fights(), 1);
     EXPECT_EQ(log.count(kDropped), 1u);
     EXPECT_EQ(attempts(), attemptsBefore - 1) << "the dropped reply is dropped whole";
-    auto* fight = dynamic_cast<BossBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE));
+    auto* fight =
+        dynamic_cast<BossBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE));
     ASSERT_NE(fight, nullptr);
     ASSERT_NE(fight->getWorldBoss(), nullptr);
     // The fight goes on on its own boss: frames read its damage.
@@ -140,14 +142,7 @@ TEST_F(OneBossFight, AWorldBossScreenThatLeftActsOnNoReply) {
 }
 
 TEST_F(OneBossFight, AFightThatLeftActsOnNoClearReply) {
-  // Skill 1001 casts from the sample tables: 1 s first cool-down, 5 s
-  // normal, a paid clear for 20 diamonds.
-  env.writable().write(
-      "config/t_dict_skill.xml",
-      StartRecordBuilder::dump(
-          {{{"Fid", "1001"}, {"Ffront_cd", "1"}, {"Fnormal_cd", "5"}, {"Fclear_cd_cost", "20"}}}));
-  if (CSkillDataXml* table = CSkillDataXml::create()) scene->addChild(table);
-  if (CSkillConfig* casts = CSkillConfig::create()) scene->addChild(casts);
+  writeSkill1001();
   msg::start_bb_attack_reply r = reply(kWorldBoss, 1);
   ownBoss(r, kOwnBoss, kPlayer, 1001);
   openBoss(r, 0);

@@ -57,6 +57,19 @@ class ReplayGone : public BattleScreenTest {
     report.mutable_replay()->set_time_cost(0);
     return report;
   }
+  // The screens, on the scene as their openers add them; each asks for its record.
+  engine::Node* attackReplay() {
+    msg::battle_report_info report = attackReport();
+    CBattleReplayLayer* replay = CBattleReplayLayer::createLayer(report);
+    if (replay != nullptr)
+      scene->addChild(replay, CBattleReplayLayer::kZOrder, CBattleReplayLayer::kTag);
+    return replay;
+  }
+  engine::Node* arenaReplay() {
+    CArenaBattleReplayLayer* replay = CArenaBattleReplayLayer::createWithTroop(arenaReport());
+    if (replay != nullptr) scene->addChild(replay, replay->getLocalZOrder(), replay->getTag());
+    return replay;
+  }
   // The record the server sends: a headquarters, 30 s.
   static std::string record(int errNo) {
     msg::get_battle_replay_reply reply;
@@ -85,38 +98,14 @@ TEST_F(ReplayGone, AReplayThatLeftBeforeItsRecordActsOnNoReply) {
     std::function<bool(engine::Node*)> built;
   };
   const std::vector<Case> cases = {
-      {"the attack replay gets its record",
-       [this] {
-         msg::battle_report_info report = attackReport();
-         CBattleReplayLayer* replay = CBattleReplayLayer::createLayer(report);
-         if (replay != nullptr)
-           scene->addChild(replay, CBattleReplayLayer::kZOrder, CBattleReplayLayer::kTag);
-         return replay;
-       },
-       0, [](engine::Node* n) { return static_cast<CBattleReplayLayer*>(n)->isLoaded(); }},
-      {"the attack replay is refused its record",
-       [this] {
-         msg::battle_report_info report = attackReport();
-         CBattleReplayLayer* replay = CBattleReplayLayer::createLayer(report);
-         if (replay != nullptr)
-           scene->addChild(replay, CBattleReplayLayer::kZOrder, CBattleReplayLayer::kTag);
-         return replay;
-       },
-       7, [](engine::Node* n) { return static_cast<CBattleReplayLayer*>(n)->isEnded(); }},
-      {"the arena replay gets its record",
-       [this] {
-         CArenaBattleReplayLayer* replay = CArenaBattleReplayLayer::createWithTroop(arenaReport());
-         if (replay != nullptr) scene->addChild(replay, replay->getLocalZOrder(), replay->getTag());
-         return replay;
-       },
-       0, [](engine::Node* n) { return static_cast<CArenaBattleReplayLayer*>(n)->isBuilt(); }},
-      {"the arena replay is refused its record",
-       [this] {
-         CArenaBattleReplayLayer* replay = CArenaBattleReplayLayer::createWithTroop(arenaReport());
-         if (replay != nullptr) scene->addChild(replay, replay->getLocalZOrder(), replay->getTag());
-         return replay;
-       },
-       7, [](engine::Node* n) { return static_cast<CArenaBattleReplayLayer*>(n)->isEnded(); }},
+      {"the attack replay gets its record", [this] { return attackReplay(); }, 0,
+       [](engine::Node* n) { return static_cast<CBattleReplayLayer*>(n)->isLoaded(); }},
+      {"the attack replay is refused its record", [this] { return attackReplay(); }, 7,
+       [](engine::Node* n) { return static_cast<CBattleReplayLayer*>(n)->isEnded(); }},
+      {"the arena replay gets its record", [this] { return arenaReplay(); }, 0,
+       [](engine::Node* n) { return static_cast<CArenaBattleReplayLayer*>(n)->isBuilt(); }},
+      {"the arena replay is refused its record", [this] { return arenaReplay(); }, 7,
+       [](engine::Node* n) { return static_cast<CArenaBattleReplayLayer*>(n)->isEnded(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
