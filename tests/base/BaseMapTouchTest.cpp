@@ -10,7 +10,6 @@
 
 #include "BaseTouchKit.h"
 #include "battlesim/CCombatUnit.h"
-#include "data/CUnitConfig.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "engine/storage/UserDefault.h"
@@ -212,15 +211,10 @@ TEST_F(BaseMapTouch, AGrabbedBuildingThatARefusalOrACancelRemovesIsLetGoAtOnce) 
 class BossDrag : public BaseMapTouch {
  protected:
   BossDrag() {
-    std::string entities = buildingkit::kEntities;
-    entities.insert(entities.rfind("</EntityConfig>"),
-                    "<Entity id=\"10015\" type=\"0\"><Tile value=\"0,0\"/>"
-                    "<Place value=\"10,5\"/></Entity>"
-                    "<Entity id=\"1101\" type=\"100\"><Place value=\"30,-20\"/></Entity>"
-                    "<Entity id=\"1102\" type=\"103\"><Place value=\"0,40\"/></Entity>");
-    if (CUnitConfig* shared = CUnitConfig::getUnitConfig()) shared->removeFromParent();
-    env.writable().write("config/entity.xml", entities);
-    if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+    addUnitKinds("<Entity id=\"10015\" type=\"0\"><Tile value=\"0,0\"/>"
+                 "<Place value=\"10,5\"/></Entity>"
+                 "<Entity id=\"1101\" type=\"100\"><Place value=\"30,-20\"/></Entity>"
+                 "<Entity id=\"1102\" type=\"103\"><Place value=\"0,40\"/></Entity>");
     hall = building(kPlayer, 10015, 1, Vec2(10, 10));
   }
   CEntity* boss() {
