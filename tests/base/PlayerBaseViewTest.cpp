@@ -138,6 +138,19 @@ TEST_F(PlayerBaseView, OneFingerPansTheMap) {
   EXPECT_TRUE(view->getTouchTiles().empty()) << "one finger records no tiles";
 }
 
+TEST_F(PlayerBaseView, AViewThatGoesShowsTheHomeBaseAgain) {
+  // The visit hides the home base; however the view goes, the base shows.
+  base->setVisible(false);
+  CPlayerBaseLayer* view = openView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(base->isVisible());
+  view->removeFromParent();
+  frames.step();
+  for (engine::Node* child : scene->getChildren())
+    ASSERT_EQ(dynamic_cast<CPlayerBaseLayer*>(child), nullptr) << "the view is gone";
+  EXPECT_TRUE(base->isVisible());
+}
+
 TEST_F(PlayerBaseView, OnlyTheReturnButtonLeavesAndTheNewBaseAsksFor13) {
   CPlayerBaseLayer* view = openView();
   ASSERT_NE(view, nullptr);
