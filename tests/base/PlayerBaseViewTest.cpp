@@ -4,6 +4,7 @@
 // a new home base that asks for the player information (13).
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "BaseMenuKit.h"
@@ -152,6 +153,10 @@ TEST_F(PlayerBaseView, AViewThatGoesShowsTheHomeBaseAgain) {
 }
 
 TEST_F(PlayerBaseView, OnlyTheReturnButtonLeavesAndTheNewBaseAsksFor13) {
+  // The allocator may give the new base the old one's address: the old one
+  // is told by its name.
+  const std::string oldBase = "the home base before the visit";
+  base->setName(oldBase);
   CPlayerBaseLayer* view = openView();
   ASSERT_NE(view, nullptr);
   engine::Node* panel = view->getChildByName("btn_exp");
@@ -170,7 +175,7 @@ TEST_F(PlayerBaseView, OnlyTheReturnButtonLeavesAndTheNewBaseAsksFor13) {
     EXPECT_EQ(dynamic_cast<CPlayerBaseLayer*>(child), nullptr) << "the view is gone";
   CBaseLayer* home = CBaseLayer::getBaseLayer();
   ASSERT_NE(home, nullptr);
-  EXPECT_NE(home, base) << "a new home base";
+  EXPECT_NE(home->getName(), oldBase) << "a new home base";
   EXPECT_EQ(sent(13).size(), before + 1);
 }
 
