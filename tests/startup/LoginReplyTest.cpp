@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,7 @@
 #include "data/CLoginConfig.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/UserDefault.h"
-#include "session/CGameApp.h"
 #include "support/GameTestServer.h"
-#include "support/HttpTestServer.h"
 #include "support/SessionTestKit.h"
 
 namespace startuptest {
@@ -37,16 +34,10 @@ class LoginReplyTest : public StartupTest {
   // The application with a server list of two servers, its session on the
   // loopback game server, and the player's choice of the second server.
   void launch() {
-    http.server().Get("/serverlist", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"serverlist":[{"name":"North","ip":"127.0.0.1","sid":1,"port":1},)"
-                      R"({"name":"South","ip":"127.0.0.1","sid":4,"port":1}]})",
-                      "application/json");
-    });
-    http.start();
-    writeLoginConfig(http.url("/serverlist"), http.url("/update/"));
-    app = std::make_unique<CGameApp>();
-    ASSERT_TRUE(app->launch());
-    frames.step();
+    launchWithServers(http, app,
+                      R"({"serverlist":[{"name":"North","ip":"127.0.0.1","sid":1,"port":1},)"
+                      R"({"name":"South","ip":"127.0.0.1","sid":4,"port":1}]})");
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
     ASSERT_TRUE(server.waitForConnections(1));
     IPublicData::m_nSid = kChosenSid;
