@@ -108,9 +108,10 @@ void CBaseLayer::moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& m
 void CBaseLayer::setBuildingUnit(CBuildingUnit* building) {
   if (building == nullptr) return;
   if (awaitingCreation()) {
-    engine::log("CBaseLayer: building %d (kind %d) not placed: building %d awaits the reply to "
-                "its creation",
-                building->getEntityID(), building->getNameID(), m_vecSelectUnits.front());
+    engine::log(
+        "CBaseLayer: building %d (kind %d) not placed: building %d awaits the reply to "
+        "its creation",
+        building->getEntityID(), building->getNameID(), m_vecSelectUnits.front());
     removeBuilding(building);
     return;
   }

@@ -228,8 +228,8 @@ void CBaseLayer::placeItem() {
         // gives it back.
         item.num -= 1;
         CUnitMgr* units = CUnitMgr::getUnitMgr();
-        const bool made =
-            units != nullptr && units->createCombatUnit(IPublicData::m_nUID, id, lv, point, 0) != nullptr;
+        const bool made = units != nullptr &&
+                          units->createCombatUnit(IPublicData::m_nUID, id, lv, point, 0) != nullptr;
         // The event may have rebuilt the panel: the entry is looked up again.
         TROOP_ITEM* entry = nullptr;
         for (TROOP_ITEM& again : *items)

@@ -311,9 +311,10 @@ TEST_F(TroopPanel, ATapDeploysOneUnitAndACountOfZeroGreysTheEntry) {
 TEST_F(TroopPanel, AnEntryIsUsedUpOnlyByAUnitMade) {
   makeBase();
   call("openPanel");
-  ASSERT_EQ(lua()->executeString("function callEntityCreate(id) seen = LuaFunc:getTroopNum(id) end"),
-            0);
-  CEntity* probe = mgr->createCombatUnit(kPlayer, kAir, 1, map->convertTileToMapCoord(Vec2(30, 30)), 0);
+  ASSERT_EQ(
+      lua()->executeString("function callEntityCreate(id) seen = LuaFunc:getTroopNum(id) end"), 0);
+  CEntity* probe =
+      mgr->createCombatUnit(kPlayer, kAir, 1, map->convertTileToMapCoord(Vec2(30, 30)), 0);
   ASSERT_NE(probe, nullptr);
   const int next = probe->getEntityID() + 1;
   mgr->removeUnit(probe);
