@@ -177,6 +177,7 @@ void CBaseLayer::buildStart(CBuildingUnit* building) {
   request.set_posx(static_cast<int>(tile.x));
   request.set_posy(static_cast<int>(tile.y));
   request.set_local_id(building->getEntityID());
+  // The placement's own building: from now on only the reply ends it.
   if (m_bBuildCreating && !m_vecSelectUnits.empty() &&
       m_vecSelectUnits.front() == building->getEntityID())
     m_nBuildSentID = building->getEntityID();
