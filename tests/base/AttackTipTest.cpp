@@ -124,10 +124,14 @@ TEST_F(AttackTipRefusals, ASecondRefusalRestartsTheOpenLock) {
   EXPECT_EQ(lock->getCountdownText(), ShareFunction::formatTime(4));
   EXPECT_EQ(lock->getPicture(), "gdts.png");
   EXPECT_EQ(named(lock, "gdts.png") + named(lock, "zcts.png"), 1u) << "one picture";
-  // The first lock's time is up here; the restarted one runs its 4 s in full.
-  frames.advance(3.8);
+  // A fresh count: its first second is a whole one.
+  frames.advance(0.6);
+  EXPECT_FLOAT_EQ(lock->getRemaining(), 4.0f);
+  // The first lock's time is up here; the restarted one runs its 4 s in full
+  // (reading the server's requests steps a few frames more).
+  frames.advance(2.7);
   EXPECT_TRUE(sent(10).empty());
-  frames.advance(0.4);
+  frames.advance(1.0);
   EXPECT_EQ(sent(10).size(), 1u);
   EXPECT_EQ(locks(), 0u);
   frames.advance(6.0);
@@ -146,6 +150,7 @@ TEST_F(AttackTipRefusals, ALockThatHasEndedIsNotRestartedANewOneIsOpened) {
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(fresh, ended);
   ASSERT_EQ(sent(10).size(), 1u);
+  frames.step();  // the ended one leaves the scene
   EXPECT_EQ(locks(), 1u);
   EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), fresh);
   frames.advance(3.5);
