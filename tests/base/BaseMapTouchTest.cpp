@@ -181,6 +181,18 @@ TEST_F(BaseMapTouch, AfterDisableTouchNoTouchReacts) {
   EXPECT_TRUE(sent(33).empty());
 }
 
+TEST_F(BaseMapTouch, DisablingTouchesDropsAPendingHold) {
+  CBuildingUnit* yard = building(kPlayer, 10002, 1, Vec2(10, 10));
+  touch.began(0, screenOf(Vec2(10, 10)));
+  frames.stepFrames(10);
+  base->disableTouch();
+  frames.stepFrames(40);
+  EXPECT_TRUE(selectedIds().empty()) << "the hold begun before does not select";
+  touch.ended(0, screenOf(Vec2(10, 10)));
+  EXPECT_TRUE(selectedIds().empty());
+  EXPECT_FALSE(yard->isMoving());
+}
+
 TEST_F(BaseMapTouch, AGrabbedBuildingThatARefusalOrACancelRemovesIsLetGoAtOnce) {
   // The placement's own cancel.
   CBuildingUnit* c = building(kPlayer, 10002, 0, Vec2(14, 14), false);

@@ -2,6 +2,7 @@
 // of the tick's length fires each tick once) and the fake clock: the idle
 // logout, the shield countdowns, stamina regeneration with the daily
 // refresh, and the boss repairs with their animation and sound.
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,6 +159,41 @@ TEST_F(BaseTimers, OneSecondTicks) {
                13, [&] { testsupport::FakeClock::active()->setWallSeconds(before + i); }));
            EXPECT_EQ(refreshes, stamina < 60 ? (std::vector<size_t>{0, 1, 0, 0})
                                              : (std::vector<size_t>{0, 0, 0, 0}));
+         }
+       }},
+      {"a level at the int limit: the cap saturates, regeneration and the HUD go on",
+       [](BaseTimers& t) {
+         IPublicData::m_nLv = INT_MAX;
+         IPublicData::m_nStamina = 10;
+         IPublicData::m_nStamina_cd = 0;
+         t.tick();
+         EXPECT_EQ(IPublicData::m_nStamina, 12);
+         EXPECT_EQ(t.base->m_pStaminaLabel->getString(), "12/2147483647 ");
+         // Stamina just below the cap stops at the int limit.
+         IPublicData::m_nStamina = INT_MAX - 1;
+         IPublicData::m_nStamina_cd = 0;
+         t.tick();
+         EXPECT_EQ(IPublicData::m_nStamina, INT_MAX);
+         t.tick();
+         EXPECT_EQ(IPublicData::m_nStamina, INT_MAX);
+         EXPECT_EQ(IPublicData::m_nStamina_cd, 3) << "at the cap the countdown is held full";
+       }},
+      {"a stamina countdown at the int minimum stays there",
+       [](BaseTimers& t) {
+         IPublicData::m_nStamina = 10;
+         IPublicData::m_nStamina_cd = INT_MIN;
+         t.tick();
+         EXPECT_EQ(IPublicData::m_nStamina_cd, INT_MIN);
+         EXPECT_EQ(IPublicData::m_nStamina, 10);
+       }},
+      {"a repair near the int limit is still running after a tick",
+       [](BaseTimers& t) {
+         t.base->m_vecBossInfo = {Repairs(10015, {INT_MAX, INT_MAX - 100})};
+         t.tick(1.0f);
+         for (int i = 0; i < 2; ++i) {
+           const msg::boss_info& boss = t.base->m_vecBossInfo[0].boss_list(i);
+           EXPECT_NE(boss.status() & 0x10, 0) << i;
+           EXPECT_GT(boss.time(), INT_MAX - 1000) << i;
          }
        }},
       {"repair of 100 s after a tick of 1.02 s: 98",

@@ -286,6 +286,60 @@ TEST_F(TroopPanel, ATapDeploysOneUnitAndACountOfZeroGreysTheEntry) {
   EXPECT_EQ(prompts(10), 0u);
 }
 
+// A unit the unit manager refuses (the id it would get is a server
+// building's) uses no entry up; the next one, made, does. The new unit's
+// own event already reads the count it left.
+TEST_F(TroopPanel, AnEntryIsUsedUpOnlyByAUnitMade) {
+  makeBase();
+  call("openPanel");
+  ASSERT_EQ(
+      lua()->executeString("function callEntityCreate(id) seen = LuaFunc:getTroopNum(id) end"), 0);
+  CEntity* probe =
+      mgr->createCombatUnit(kPlayer, kAir, 1, map->convertTileToMapCoord(Vec2(30, 30)), 0);
+  ASSERT_NE(probe, nullptr);
+  const int next = probe->getEntityID() + 1;
+  mgr->removeUnit(probe);
+  frames.step();
+  ASSERT_NE(mgr->createBuildingUnit(kPlayer, 10002, 1, map->convertTileToMapCoord(Vec2(30, 30)),
+                                    next, true),
+            nullptr);
+  ASSERT_EQ(lua()->executeString("seen = nil"), 0);
+  CNodeButton* air = entry(base->m_vecTroopItems, 0);
+  pick(air);
+  testsupport::LogCapture log;
+  touch.tap(screenOf(Vec2(12, 12)));
+  frames.step();
+  EXPECT_EQ(log.count("unit 1002 could not be made"), 1u);
+  EXPECT_TRUE(deployed().empty());
+  EXPECT_EQ(base->getTroopNum(kAir), 3);
+  EXPECT_EQ(countText(air), "3");
+  EXPECT_EQ(global("seen"), -12345) << "no unit, no event";
+
+  touch.tap(screenOf(Vec2(12, 12)));
+  frames.step();
+  EXPECT_EQ(deployed().size(), 1u);
+  EXPECT_EQ(global("seen"), 2);
+  EXPECT_EQ(base->getTroopNum(kAir), 2);
+  EXPECT_EQ(countText(air), "2");
+}
+
+TEST_F(TroopPanel, DisablingTouchesEndsARepeatedDeployment) {
+  makeBase();
+  call("openPanel");
+  base->m_vecTroopItems[0].num = 10;
+  pick(entry(base->m_vecTroopItems, 0));
+  touch.began(0, screenOf(Vec2(12, 12)));
+  frames.stepFrames(14);
+  ASSERT_EQ(deployed().size(), 1u);
+  base->disableTouch();
+  frames.stepFrames(60);
+  EXPECT_EQ(deployed().size(), 1u);
+  touch.ended(0, screenOf(Vec2(12, 12)));
+  frames.stepFrames(60);
+  EXPECT_EQ(deployed().size(), 1u);
+  EXPECT_EQ(base->getTroopNum(kAir), 9);
+}
+
 TEST_F(TroopPanel, ACountLabelFollowsEveryDeployment) {
   makeBase();
   call("openPanel");

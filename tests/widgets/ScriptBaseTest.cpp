@@ -401,6 +401,42 @@ TEST_F(ScriptBaseTest, TheBaseCarRemovesOnlyItselfWhenItArrives) {
   EXPECT_EQ(tagged, 1);
 }
 
+TEST_F(ScriptBaseTest, AMapMoveByANonFiniteOffsetIsIgnored) {
+  ASSERT_EQ(run("LuaFunc:moveMap(LuaFunc:Vec2Maker(-30, 20))"), 0);
+  const Vec2 start = map->getBackground()->getPosition();
+  testsupport::LogCapture log;
+  ASSERT_EQ(run(R"(
+    LuaFunc:moveMap(LuaFunc:Vec2Maker(0/0, 5))
+    LuaFunc:moveMap(LuaFunc:Vec2Maker(5, math.huge))
+    LuaFunc:moveMap(LuaFunc:Vec2Maker(-math.huge, -math.huge))
+  )"),
+            0);
+  EXPECT_EQ(log.count("LuaFunc::moveMap"), 3u);
+  EXPECT_EQ(map->getBackground()->getPosition(), start);
+  // The map still pans afterwards.
+  ASSERT_EQ(run("LuaFunc:moveMap(LuaFunc:Vec2Maker(10, 0))"), 0);
+  EXPECT_EQ(map->getBackground()->getPosition(), start + Vec2(10, 0));
+}
+
+TEST_F(ScriptBaseTest, AMapGuideWithoutAMapEndsTheStepAndBlocksNothing) {
+  ASSERT_EQ(run("LuaFunc:showGuideInMap(LuaFunc:Vec2Maker(3, 3), 1)"), 0);
+  ASSERT_NE(GuideLayer::m_pGuide, nullptr);
+  EXPECT_EQ(GuideLayer::m_pGuide->getStep(), 1);
+  map->removeFromParent();
+  frames.step();
+  ASSERT_EQ(CTileMap::getTileMap(), nullptr);
+  testsupport::LogCapture log;
+  ASSERT_EQ(run("function callGuideTouch(s) touched = s end "
+                "LuaFunc:showGuideInMap(LuaFunc:Vec2Maker(3, 3), 4)"),
+            0);
+  EXPECT_EQ(log.count("LuaFunc::showGuideInMap"), 1u);
+  ASSERT_NE(GuideLayer::m_pGuide, nullptr);
+  EXPECT_EQ(GuideLayer::m_pGuide->getStep(), -1);
+  EXPECT_FALSE(GuideLayer::m_pGuide->claimsTouchAt(Vec2(640, 360)));
+  touch.tap(Vec2(640, 360));
+  EXPECT_EQ(text("touched"), "<nil>");
+}
+
 TEST_F(ScriptBaseTest, BaseFunctionsWithoutABaseDoNothing) {
   base->removeFromParent();
   frames.step();
