@@ -76,7 +76,9 @@ class EndToEndTest : public StartupTest {
     const std::string base = "http://127.0.0.1:" + std::to_string(server.httpPort());
     writeLoginConfig(base + "/serverlist", base + "/update/");
     engine::UserDefault::getInstance()->setBoolForKey("showPermission", true);
-    ASSERT_NE(launchAndConfirm(app, puid), nullptr);
+    ASSERT_TRUE(app.launch());
+    frames.step();
+    ASSERT_NE(confirmServer(puid), nullptr);
   }
   // The player's live entities the unit manager holds (0 without a manager).
   static int playerUnits() {

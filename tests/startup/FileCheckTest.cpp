@@ -71,7 +71,9 @@ class FileCheckTest : public StartupTest {
     http.start();
     writeLoginConfig(http.url("/serverlist"), http.url(updatePath));
     app = std::make_unique<CGameApp>();
-    loading = launchAndConfirm(*app);
+    ASSERT_TRUE(app->launch());
+    frames.step();
+    loading = confirmServer();
     ASSERT_NE(loading, nullptr);
   }
   // Steps frames (the worker runs in real time) until the hand-over.

@@ -77,18 +77,14 @@ class LoadingRecoveryTest : public StartupTest {
   // Launches the game with one server, the test game server, logs in on the
   // platform and confirms the server: the first loading begins.
   void confirmTheServer() {
-    const std::string list = R"({"serverlist":[{"name":"A","ip":"127.0.0.1","sid":1,"port":)" +
-                             std::to_string(server.port()) + "}]}";
-    http.server().Get("/serverlist", [list](const httplib::Request&, httplib::Response& res) {
-      res.set_content(list, "application/json");
-    });
-    http.start();
-    writeLoginConfig(http.url("/serverlist"), http.url("/update/"));
     engine::UserDefault::getInstance()->setBoolForKey("showPermission", true);
-    app = std::make_unique<CGameApp>();
-    loading = launchAndConfirm(*app);
+    launchWithServers(http, app,
+                      R"({"serverlist":[{"name":"A","ip":"127.0.0.1","sid":1,"port":)" +
+                          std::to_string(server.port()) + "}]}");
+    scene = app ? app->getMainScene() : nullptr;
+    ASSERT_NE(scene, nullptr);
+    loading = confirmServer();
     ASSERT_NE(loading, nullptr);
-    scene = app->getMainScene();
   }
   // The requests (heartbeats left out) the server got on connection `n`.
   std::vector<int> requestsOn(int n) const {
@@ -153,7 +149,7 @@ TEST_P(LostFetchesTest, AreAskedForAgainAndTheLoadingEnds) {
       case Fault::kSilent: break;
     }
   });
-  confirmTheServer();
+  ASSERT_NO_FATAL_FAILURE(confirmTheServer());
   if (fault == Fault::kSilent) {
     ASSERT_TRUE(testsupport::pumpUntil([&] { return framesOf(53) == 1; }));
     frames.advance(30.2);
@@ -202,7 +198,7 @@ TEST_F(LoadingRecoveryTest, ALostLoginGoesBackToTheLoginScreen) {
     }
     answer(f, s);
   });
-  confirmTheServer();
+  ASSERT_NO_FATAL_FAILURE(confirmTheServer());
   ASSERT_TRUE(testsupport::pumpUntil([&] {
     return log.count("CArmorRealmScene::dealyLoad()") == 1 &&
            CLoadingLayer::getLoadingLayer() != nullptr;
@@ -219,7 +215,7 @@ TEST_F(LoadingRecoveryTest, ALostLoginGoesBackToTheLoginScreen) {
 // (the session's and the host's) restarts the tip, which logs in again, and
 // tears nothing else down.
 TEST_F(LoadingRecoveryTest, BothRestartsRestartAShownAttackLock) {
-  confirmTheServer();
+  ASSERT_NO_FATAL_FAILURE(confirmTheServer());
   for (int path = 0; path < 2; ++path) {
     SCOPED_TRACE(path == 0 ? "session restart" : "host restart");
     // Each login (the loading's, then the tip's) is refused while the base

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "session/PlatformCallsIn.h"
 #include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"
+#include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TouchInjector.h"
@@ -100,16 +102,26 @@ class StartupTest : public ::testing::Test {
                         "</LoginConfig>");
   }
 
-  // Launches `app` on the login configuration written, lets the platform
-  // initialise and log in as `puid`, and confirms the server the login
-  // screen chose: the first loading begins. The login screen it confirmed
-  // on; null (and a test failure) when there was none.
-  CLoadingLayer* launchAndConfirm(CGameApp& app, const std::string& puid = "player-1") {
-    if (!app.launch()) {
-      ADD_FAILURE() << "the application did not launch";
-      return nullptr;
-    }
+  // Serves `serverList` (the list's JSON) from `http`, points the login
+  // configuration at it and launches a new application into `app`, up to
+  // its first frame.
+  void launchWithServers(testsupport::HttpTestServer& http, std::unique_ptr<CGameApp>& app,
+                         const std::string& serverList) {
+    http.server().Get("/serverlist", [serverList](const httplib::Request&, httplib::Response& res) {
+      res.set_content(serverList, "application/json");
+    });
+    http.start();
+    writeLoginConfig(http.url("/serverlist"), http.url("/update/"));
+    app = std::make_unique<CGameApp>();
+    ASSERT_TRUE(app->launch());
     frames.step();
+  }
+
+  // On a launched application: lets the platform initialise and log in as
+  // `puid`, and confirms the server the login screen chose: the first
+  // loading begins. The login screen it confirmed on; null (and a test
+  // failure) when there was none.
+  CLoadingLayer* confirmServer(const std::string& puid = "player-1") {
     nativeInitOK(0);
     frames.advance(0.1);
     nativeLoginOK(puid.c_str());
