@@ -45,7 +45,7 @@ TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
   ASSERT_EQ(run.exitCode, 0) << out;
 
   // The game's markers of a body it could not read; the player's refusals.
-  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to press",
+  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: passed over", "host: refused to press",
                             "host: never pressed"}),
             std::vector<std::string>{})
       << out;
@@ -135,7 +135,7 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
   const testsupport::HostRun run = testsupport::runHost(args, data.path());
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
-  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to press",
+  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: passed over", "host: refused to press",
                             "host: never pressed", "[LUA ERROR]", "#ferror"}),
             std::vector<std::string>{})
       << out;
@@ -245,7 +245,7 @@ TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase
   const testsupport::HostRun run = testsupport::runHost(args, data.path(), 240);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
-  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to",
+  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: passed over", "host: refused to",
                             "host: never pressed", "host: never touched", "[LUA ERROR]"}),
             std::vector<std::string>{})
       << out;
@@ -323,7 +323,7 @@ TEST(HostAgainstDevServerTest, TheBarracksIsHeldMovedByTwoTilesAndNotDroppedOnTh
   const testsupport::HostRun run = testsupport::runHost(args, data.path(), 150);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
-  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to",
+  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: passed over", "host: refused to",
                             "host: never pressed", "host: never touched", "[LUA ERROR]"}),
             std::vector<std::string>{})
       << out;
