@@ -390,9 +390,7 @@ bool ScriptedPlayer::isScriptOver() const {
   return !gesture_.active;
 }
 
-bool ScriptedPlayer::isDone() const {
-  return isScriptOver() && quiet_ + 1e-4f >= kQuietTime;
-}
+bool ScriptedPlayer::isDone() const { return isScriptOver() && quiet_ + 1e-4f >= kQuietTime; }
 
 void ScriptedPlayer::watchScreen(engine::Node* scene, float dt) {
   std::vector<std::pair<const engine::Node*, std::string>> screens;

@@ -71,7 +71,7 @@ class ScriptedPlayer {
   static constexpr float kSettleTime = 0.5f;  // seconds pressable before a touch
   static constexpr float kDragTime = 0.25f;   // seconds a drag takes
   static constexpr int kTransitionTag = 1028;
-  static constexpr float kQuietTime = 1.0f;   // seconds settled before the script is done
+  static constexpr float kQuietTime = 1.0f;  // seconds settled before the script is done
 
   void press(const std::string& target);
   void tapTile(const engine::Vec2& tile);

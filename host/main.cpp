@@ -116,8 +116,7 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (i + 1 >= argc || !readScript(argv[++i], args, error)) {
-      std::fprintf(stderr, "host: --script %s\n",
-                   error.empty() ? "needs a value" : error.c_str());
+      std::fprintf(stderr, "host: --script %s\n", error.empty() ? "needs a value" : error.c_str());
       return 2;
     }
   }

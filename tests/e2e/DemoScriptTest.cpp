@@ -20,11 +20,21 @@ namespace {
 // The log lines of the engine and the game for a file or a picture that is
 // not there (a sheet, a frame of a sheet, a texture, a layout, an armature
 // file or an armature in it, a map), or a table row naming one.
-const std::vector<std::string> kMissingFileMarks = {
-    "cannot find",        "cannot read",         "can not read",   "can not find",
-    "no sprite frame",    "getSpriteFrameByName fail", "no armature data", "no movement",
-    "no sheet",           "no picture",          "no texture",     "missing",
-    "Sprite::create fail", "TMXTiledMap::create fail", "has no first frame"};
+const std::vector<std::string> kMissingFileMarks = {"cannot find",
+                                                    "cannot read",
+                                                    "can not read",
+                                                    "can not find",
+                                                    "no sprite frame",
+                                                    "getSpriteFrameByName fail",
+                                                    "no armature data",
+                                                    "no movement",
+                                                    "no sheet",
+                                                    "no picture",
+                                                    "no texture",
+                                                    "missing",
+                                                    "Sprite::create fail",
+                                                    "TMXTiledMap::create fail",
+                                                    "has no first frame"};
 
 std::vector<std::string> linesWith(const std::string& text, const std::vector<std::string>& marks) {
   std::vector<std::string> found;

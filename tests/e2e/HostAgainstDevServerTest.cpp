@@ -45,8 +45,8 @@ TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
   ASSERT_EQ(run.exitCode, 0) << out;
 
   // The game's markers of a body it could not read; the player's refusals.
-  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: passed over", "host: refused to press",
-                            "host: never pressed"}),
+  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: passed over",
+                            "host: refused to press", "host: never pressed"}),
             std::vector<std::string>{})
       << out;
   // The devserver's markers of a request it could not read or a reply it
@@ -135,9 +135,10 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
   const testsupport::HostRun run = testsupport::runHost(args, data.path());
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
-  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: passed over", "host: refused to press",
-                            "host: never pressed", "[LUA ERROR]", "#ferror"}),
-            std::vector<std::string>{})
+  EXPECT_EQ(
+      linesWith(out, {"parseError", "is not a valid", "host: passed over", "host: refused to press",
+                      "host: never pressed", "[LUA ERROR]", "#ferror"}),
+      std::vector<std::string>{})
       << out;
   const std::string served = server.output();
   EXPECT_EQ(linesWith(served, {"cannot build", " bytes, not a msg."}), std::vector<std::string>{})

@@ -67,10 +67,10 @@ TEST(HostBinaryTest, ARefusedPressEndsTheRunWithAFailure) {
 // the time cap.
 TEST(HostBinaryTest, AScriptFileGivesTheOptionsAndTheRunEndsOnceItIsDone) {
   testsupport::TempDir files("host-script");
-  const std::string script = files.write(
-      "demo.txt",
-      "# the permission prompt, then nothing\n\n--seconds 30\n  --end-when-done  \n"
-      "--press acceptBtn\n");
+  const std::string script =
+      files.write("demo.txt",
+                  "# the permission prompt, then nothing\n\n--seconds 30\n  --end-when-done  \n"
+                  "--press acceptBtn\n");
   testsupport::TempDir data("host-data");
   const testsupport::HostRun run =
       testsupport::runHost({"--server", nowhere(), "--script", script}, data.path(), 60);

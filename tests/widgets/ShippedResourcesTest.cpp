@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "data/CLoginConfig.h"
 #include "data/CAnimationConfig.h"
+#include "data/CLoginConfig.h"
 #include "data/CMsgTxt.h"
 #include "data/CUnitConfig.h"
 #include "data/CWeaponConfig.h"
@@ -143,8 +143,8 @@ TEST_F(ShippedResourcesTest, TheBattleTablesNameSkeletalAnimationsTheirDataFiles
     for (int status : {3, 4}) {
       const int id = intOf(table->getWeaponStatus(weapon, status), "animation");
       if (id >= 1)
-        skeletal.emplace_back(id, "status " + std::to_string(status) + " of weapon " +
-                                      std::to_string(weapon));
+        skeletal.emplace_back(
+            id, "status " + std::to_string(status) + " of weapon " + std::to_string(weapon));
     }
     if (engine::Array* bullets = table->getWeaponBullet(weapon))
       for (engine::Ref* bullet : *bullets) {
