@@ -51,6 +51,7 @@
 #include "session/PlatformCallsIn.h"
 #include "social/CChatLayer.h"
 #include "support/DevServerProcess.h"
+#include "support/MissingFiles.h"
 #include "support/NodeTree.h"
 #include "widgets/CAnimation.h"
 #include "widgets/CTipsLayer.h"
@@ -134,6 +135,13 @@ class EndToEndTest : public StartupTest {
     engine::Node* button = menu->getChildByTag(item);
     ASSERT_NE(button, nullptr) << item;
     menu->selectItemEvent(button, engine::ui::Widget::TouchEventType::ENDED);
+  }
+  // Times the devserver has logged `what` so far.
+  size_t timesServed(const std::string& what) const {
+    const std::string out = server.output();
+    size_t count = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++count;
+    return count;
   }
   testsupport::DevServerProcess server;
 };
@@ -638,12 +646,7 @@ TEST_F(EndToEndTest, TheChatAndLegionReplaysPlayToTheirRecordedEndAndRebuildTheB
   CGameApp app;
   ASSERT_NE(reachTheLoadedBase(app, "e2e-replay"), nullptr);
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  auto timesLogged = [&](const std::string& what) {
-    const std::string out = server.output();
-    size_t count = 0;
-    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++count;
-    return count;
-  };
+  auto timesLogged = [&](const std::string& what) { return timesServed(what); };
   // From the transition to the rebuilt base, for the replay on the scene
   // under `tag` that `open` starts.
   auto playToTheEnd = [&](const char* which, int tag, const std::function<void()>& open,
@@ -728,26 +731,6 @@ TEST_F(EndToEndTest, TheChatAndLegionReplaysPlayToTheirRecordedEndAndRebuildTheB
 }
 
 // ---- the under-attack lock and the visit view --------------------------------------------
-// Times `what` is in `text`.
-size_t timesIn(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
-// Log lines of a file or a picture the sample set lacks.
-std::vector<std::string> missingFiles(const std::vector<std::string>& lines) {
-  std::vector<std::string> missing;
-  for (const std::string& line : lines)
-    for (const char* mark : {"cannot find", "cannot read", "no sprite frame", "no sheet",
-                             "getSpriteFrameByName fail", "no armature data", "no picture"})
-      if (line.find(mark) != std::string::npos) {
-        missing.push_back(line);
-        break;
-      }
-  return missing;
-}
-
 // The devserver refuses the first login of "besieged": another player is
 // attacking its base for 3 s more. The lock covers the screen with its
 // countdown; at zero the game logs in again by itself, is let in, and the
@@ -764,7 +747,7 @@ TEST_F(EndToEndTest, ALoginRefusedUnderAttackLocksTheScreenUntilItsCountdownEnds
   EXPECT_EQ(lock->getLocalZOrder(), 1046);
   EXPECT_EQ(lock->getPicture(), "zcts.png");
   EXPECT_EQ(lock->getCountdownText(), ShareFunction::formatTime(3));
-  EXPECT_EQ(timesIn(server.output(), "<- 10 msg.login_send"), 1u) << server.output();
+  EXPECT_EQ(timesServed("<- 10 msg.login_send"), 1u) << server.output();
   EXPECT_EQ(playerUnits(), 0);
   EXPECT_EQ(IPublicData::m_nUID, 0);
 
@@ -775,13 +758,13 @@ TEST_F(EndToEndTest, ALoginRefusedUnderAttackLocksTheScreenUntilItsCountdownEnds
   EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), nullptr);
   ASSERT_TRUE(pumpUntil([&] { return playerUnits() == 11; })) << server.output();
   const std::string served = server.output();
-  EXPECT_EQ(timesIn(served, "<- 10 msg.login_send"), 2u) << served;
+  EXPECT_EQ(timesServed("<- 10 msg.login_send"), 2u) << served;
   EXPECT_NE(served.find("puid: \"besieged\"", served.rfind("<- 10 msg.login_send")),
             std::string::npos)
       << served;
   EXPECT_EQ(IPublicData::m_nUID, 10001);
   EXPECT_EQ(scene->getChildByName("AttackTipLayer"), nullptr);
-  EXPECT_EQ(missingFiles(log.lines()), std::vector<std::string>{});
+  EXPECT_EQ(testsupport::missingFileLines(log.lines()), std::vector<std::string>{});
 }
 
 // A visit (44 of type 1, as the chat's visit sends it): the home base makes
@@ -836,14 +819,15 @@ TEST_F(EndToEndTest, AVisitShowsTheOtherPlayersBaseAndItsButtonLeadsBackToARebui
   EXPECT_NE(tree.find("text=\"Raider Base\""), std::string::npos) << tree;
   EXPECT_NE(tree.find("text=\"3\""), std::string::npos) << tree;
   const std::vector<std::string> lines = log.lines();
-  EXPECT_EQ(missingFiles(std::vector<std::string>(lines.begin() + logged, lines.end())),
-            std::vector<std::string>{});
+  EXPECT_EQ(
+      testsupport::missingFileLines(std::vector<std::string>(lines.begin() + logged, lines.end())),
+      std::vector<std::string>{});
 
   // Tapping the map selects nothing; only the return button leaves.
   touch.tap(engine::Vec2(640, 360));
   frames.advance(0.5);
   EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION), nullptr);
-  const size_t basesAsked = timesIn(server.output(), "<- 14 msg.base_info_send");
+  const size_t basesAsked = timesServed("<- 14 msg.base_info_send");
   engine::Node* back = testsupport::findByName(view, "btn_end");
   ASSERT_NE(back, nullptr);
   touch.tapNode(back);
@@ -854,8 +838,7 @@ TEST_F(EndToEndTest, AVisitShowsTheOtherPlayersBaseAndItsButtonLeadsBackToARebui
   })) << server.output();
   for (engine::Node* child : scene->getChildren())
     EXPECT_EQ(dynamic_cast<CPlayerBaseLayer*>(child), nullptr);
-  EXPECT_EQ(timesIn(server.output(), "<- 14 msg.base_info_send"), basesAsked + 1)
-      << server.output();
+  EXPECT_EQ(timesServed("<- 14 msg.base_info_send"), basesAsked + 1) << server.output();
   EXPECT_TRUE(CBaseLayer::getBaseLayer()->isVisible());
   EXPECT_EQ(CUnitMgr::getUnitMgr()->getParent(), CBaseLayer::getBaseLayer());
 }
