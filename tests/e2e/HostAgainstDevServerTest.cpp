@@ -436,7 +436,7 @@ std::vector<std::string> scriptValues(const std::string& option) {
   return values;
 }
 
-TEST(DemoScriptTest, TheDemoEndsByItselfOnceItsScriptIsDoneAndLoadsNoMissingFile) {
+TEST(HostAgainstDevServerTest, TheDemoScriptEndsByItselfOnceDoneAndLoadsNoMissingFile) {
   const std::vector<std::string> presses = scriptValues("--press");
   ASSERT_GE(presses.size(), 10u) << "no presses in " GAME_DEMO_SCRIPT;
   testsupport::DevServerProcess server;
