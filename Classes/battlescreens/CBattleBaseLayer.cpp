@@ -399,18 +399,24 @@ void CBattleBaseLayer::BattleStart() {
 void CBattleBaseLayer::BattleEnd(bool win, bool sendNow) {
   engine::Director::getInstance()->setTimeScale(1);
   GuideLayer::stopGuide();
+  if (!m_bEnded) {
+    // This moment is the end: the rating stops and the end record is
+    // written from the field as it stands now. The field goes on until
+    // delayEnd pauses it, but nothing of that second enters the record
+    // (deaths and loot are refused once ended), so the record, its stars
+    // and its percent agree.
+    unscheduleUpdate();
+    m_bWin = win;
+    m_bEnded = true;
+    getEndCmd();
+    scheduleOnce([this](float dt) { delayEnd(dt); }, 1.0f, kDelayEnd);
+  }
   // The end command goes out once per battle, whoever asks first.
   if (sendNow && !m_bEndSent) {
-    getEndCmd();
     SendEndCmd();
     m_bEndSent = true;
     engine::log("end_attack_enemy send");
   }
-  if (m_bEnded) return;
-  unscheduleUpdate();
-  m_bWin = win;
-  scheduleOnce([this](float dt) { delayEnd(dt); }, 1.0f, kDelayEnd);
-  m_bEnded = true;
 }
 
 void CBattleBaseLayer::delayEnd(float) {
@@ -422,7 +428,6 @@ void CBattleBaseLayer::delayEnd(float) {
     });
     return;
   }
-  getEndCmd();
   SendEndCmd();
   m_bEndSent = true;
   WinSettlementLayer::createWithData(m_endInfo, this);
@@ -611,7 +616,8 @@ void CBattleBaseLayer::applySkillClear(const void* data, int len, ClearRequest& 
 }
 
 void CBattleBaseLayer::robLoot(CEntity* entity, int kind, int amount) {
-  if (entity == nullptr) return;
+  // The loot of the end record was counted at the end.
+  if (entity == nullptr || m_bEnded) return;
   if (!CUnitMgr::IsEnemy(entity->getCamp(), IPublicData::m_nUID)) return;
   if (dynamic_cast<CBuildingUnit*>(entity) == nullptr) return;
   auto take = [amount](int& stock, int store, int offer, int gained, int& offerOut,
@@ -636,7 +642,8 @@ void CBattleBaseLayer::robLoot(CEntity* entity, int kind, int amount) {
 }
 
 void CBattleBaseLayer::recordDeath(CEntity* entity) {
-  if (entity == nullptr) return;
+  // A death after the end is no part of the battle the end record reports.
+  if (entity == nullptr || m_bEnded) return;
   auto found = m_recordIndex.find(entity->getEntityID());
   if (found == m_recordIndex.end()) return;
   const int nameId = entity->getNameID();

@@ -10,8 +10,10 @@
 // the mode's start command, a 180 s battle timer); from then on every frame
 // rates the destruction (BattleRating) and ends the battle when every target
 // is dead, when nothing is left to send or when the timer runs out
-// (BattleEnd). One second after the end, delayEnd sends the mode's end
-// command with the end record and opens the settlement over this screen, or,
+// (BattleEnd). The end is one moment: BattleEnd writes the end record from
+// the field as it stands, and nothing that happens later (a death, loot)
+// enters it. One second after the end, delayEnd sends the mode's end
+// command with that record and opens the settlement over this screen, or,
 // when the end was already sent (the application went to the background),
 // goes straight back to the home base behind a transition.
 //
@@ -196,14 +198,15 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // ---- course ------------------------------------------------------------------
   // Once: timer 180, the start command, the destruction panel.
   void BattleStart();
-  // Time scale 1 and the guide stopped; with sendNow the end record goes out
-  // at once (once per battle); the first call schedules delayEnd 1 s later.
+  // Time scale 1 and the guide stopped; the first call writes the end record
+  // of this moment and schedules delayEnd 1 s later; with sendNow the record
+  // goes out at once (once per battle).
   void BattleEnd(bool win, bool sendNow);
   void delayEnd(float dt);
   void setIsReven(bool revenge);
   // True until the battle has ended, also during the deployment countdown.
   bool isInBattle() const { return !m_bEnded; }
-  // Fills the end record.
+  // Fills the end record (once per battle: repeated fields are appended).
   void getEndCmd();
 
   // ---- rating and HUD ------------------------------------------------------------
@@ -293,9 +296,10 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   void onClearSkillCdReply(const void* data, int len);
   // A hostile building lost `amount` of resource `kind` (1 gold, 2 steel):
   // the loot on offer gives it all to the loot gained, the player's stock
-  // takes what its storage holds.
+  // takes what its storage holds. Nothing once the battle has ended.
   void robLoot(CEntity* entity, int kind, int amount);
-  // Appends the death step to the record of the entity (by entity and name id).
+  // Appends the death step to the record of the entity (by entity and name
+  // id); nothing once the battle has ended.
   void recordDeath(CEntity* entity);
   // A reply that parses and has no error; otherwise one log line or the
   // protocol error, and false.
