@@ -605,14 +605,12 @@ void CBattleBaseLayer::applySkillClear(const void* data, int len, ClearRequest& 
     engine::log("CBattleBaseLayer: skill %d of the clear reply is gone", asked.skillId);
     return;
   }
-  const int clearsBefore = item->getCDClear();
-  const int price = item->getCDCost();
+  // The server has charged for the clear it answered: the price is taken
+  // even when the button has no clear left or its boss died meanwhile (the
+  // clear then does nothing).
+  IPublicData::m_nDiamond =
+      saturate::add(IPublicData::m_nDiamond, -static_cast<long long>(item->getCDCost()));
   item->clearSkillCD(true);
-  // Only a clear that happened costs the diamonds.
-  if (item->getCDClear() < clearsBefore) {
-    IPublicData::m_nDiamond =
-        saturate::add(IPublicData::m_nDiamond, -static_cast<long long>(price));
-  }
 }
 
 void CBattleBaseLayer::robLoot(CEntity* entity, int kind, int amount) {

@@ -128,8 +128,9 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // its OK remembers the item and sends 49.
   static void offerSkillClear(SkillDispatchItem* item, const std::shared_ptr<ClearRequest>& request,
                               int z);
-  // Reply 49: the cool-down of the item the request was sent for is cleared
-  // and its price paid; the item gone or no clear left, nothing.
+  // Reply 49: the price of the item the request was sent for is paid and its
+  // cool-down cleared (a clear that the button no longer allows does
+  // nothing); an error or the item gone, nothing.
   static void applySkillClear(const void* data, int len, ClearRequest& asked);
   // The speed button: 1 -> 2 -> 3 -> 4 -> 1 within the VIP limit (prompt 821).
   static void stepSpeed(CNodeButton* button);
@@ -291,8 +292,7 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // ---- replies, loot and deaths, the same on every attack screen ---------------
   // Reply 43: one concentrated fire bought.
   void onBuyHitReply(const void* data, int len);
-  // Reply 49: the cool-down of the skill item the request was sent for is
-  // cleared and its price paid; the item gone or no clear left, nothing.
+  // Reply 49: as applySkillClear.
   void onClearSkillCdReply(const void* data, int len);
   // A hostile building lost `amount` of resource `kind` (1 gold, 2 steel):
   // the loot on offer gives it all to the loot gained, the player's stock
