@@ -351,9 +351,11 @@ bool CBattleBaseLayer::nothingLeftToSend(const msg::battle_start_info& record, i
 
 void CBattleBaseLayer::update(float dt) {
   if (!m_bStarted) {
-    m_fTimer -= dt;
+    m_fTimer = std::max(0.0f, m_fTimer - dt);
     DrawCountDown();
-    if (m_fTimer <= 0) BattleStart();
+    // A run-out countdown waits for the answer to a search: the battle
+    // that starts is the one the answer brings.
+    if (m_fTimer <= 0 && !startHeld()) BattleStart();
     return;
   }
   DrawStar();
@@ -381,7 +383,7 @@ void CBattleBaseLayer::update(float dt) {
 }
 
 void CBattleBaseLayer::BattleStart() {
-  if (m_bStarted) return;
+  if (m_bStarted || startHeld()) return;
   m_bStarted = true;
   m_fTimer = kBattleTime;
   SendStartCmd();

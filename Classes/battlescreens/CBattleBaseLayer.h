@@ -197,8 +197,11 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   virtual void SendEndCmd() = 0;
 
   // ---- course ------------------------------------------------------------------
-  // Once: timer 180, the start command, the destruction panel.
+  // Once: timer 180, the start command, the destruction panel. Nothing
+  // while the screen is leaving or a search for another target is
+  // unanswered (startHeld).
   void BattleStart();
+  bool startHeld() const { return m_bLeaving || m_bSearching; }
   // Time scale 1 and the guide stopped; the first call writes the end record
   // of this moment and schedules delayEnd 1 s later; with sendNow the record
   // goes out at once (once per battle).
@@ -445,6 +448,11 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   bool m_bReven = false;
   bool m_bEnded = false;
   bool m_bEndSent = false;
+  // The end button before the start: the screen is on its way home.
+  bool m_bLeaving = false;
+  // A search for another target (40) is unanswered; its answer replaces
+  // this battle.
+  bool m_bSearching = false;
   bool m_bScripted = false;
   bool m_bPvpHud = false;
   msg::battle_end_info m_endInfo;

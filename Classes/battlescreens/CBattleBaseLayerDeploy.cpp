@@ -428,6 +428,8 @@ void CBattleBaseLayer::placeItem() {
   // The end record holds what was on the field when the battle ended; a
   // finger held across the end, or a touch after it, places nothing more.
   if (m_bEnded) return;
+  // Nor before a start that is held: a placement would start the battle.
+  if (!m_bStarted && startHeld()) return;
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
   const engine::Vec2 tile = map->getTileCoordByScreen(m_touch.point);
