@@ -97,6 +97,32 @@ TEST_F(BattleDeploy, GeneralSkill1MakesSeveralTroopsPerPlacementUpToWhatIsLeft) 
   EXPECT_FLOAT_EQ(r.action_list(0).time(), CBattleBaseLayer::kBattleTime);
 }
 
+// A troop kind the unit table lacks makes no unit: the tap spends none of
+// its count (button and start record), records nothing and shows no skill 1.
+TEST_F(BattleDeploy, ATapThatMakesNoUnitSpendsNone) {
+  constexpr int kUnknown = 4242;
+  for (bool skill1 : {false, true}) {
+    SCOPED_TRACE(skill1 ? "general skill 1, three per tap" : "one per tap");
+    if (skill1) writeGeneralSkills({{1, 1, 3}});
+    StartRecordBuilder b = plainBase();
+    b.troop(kUnknown, 1, 4);
+    if (skill1) b.attackGeneral(31, 0, 0, 0, {{1, 1}});
+    open(b.build());
+    touch.tap(screenOf(kField));
+    std::vector<CEntity*> made;
+    CUnitMgr::getUnitMgr()->getAllUnit(kPlayer, made, true);
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(own().empty());
+    EXPECT_TRUE(battle->getTroopRecords().empty());
+    EXPECT_EQ(IPublicData::m_battle_info.atk_troops(0).num(), 4);
+    EXPECT_EQ(battle->getTroopNum(kUnknown), 4);
+    EXPECT_EQ(showsOf(1), 0);
+    battle->removeFromParent();
+    battle = nullptr;
+    frames.step();
+  }
+}
+
 TEST_F(BattleDeploy, DefenderSupportComesInAtTheNearestCornerTiesToTheEarlier) {
   struct Row {
     Vec2 tile;
