@@ -353,9 +353,9 @@ void CBattleBaseLayer::update(float dt) {
   if (!m_bStarted) {
     m_fTimer = std::max(0.0f, m_fTimer - dt);
     DrawCountDown();
-    // A run-out countdown waits for the answer to a search: the battle
-    // that starts is the one the answer brings.
-    if (m_fTimer <= 0 && !startHeld()) BattleStart();
+    // Held while a search is unanswered (BattleStart): the battle that
+    // starts is the one the answer brings.
+    if (m_fTimer <= 0) BattleStart();
     return;
   }
   DrawStar();

@@ -85,6 +85,10 @@ TEST_F(ArenaBattleEnd, DeathsOfTheSecondAfterTheEndEnterNeitherTheRecordNorTheLo
     frames.advance(0.6);
   });
   ASSERT_EQ(ends.size(), 1u);
+  // The screen's records stay as they were at the end.
+  for (const msg::troop_send& t : arena->getTroopRecords()) {
+    if (t.entity_id() != enemy[0]->getEntityID()) EXPECT_EQ(t.action_list_size(), 1);
+  }
   const msg::end_arena_attack_send& end = ends[0];
   EXPECT_EQ(end.result(), 0);
   EXPECT_EQ(end.replay().time_cost(), static_cast<int>(clockAtEnd));

@@ -11,6 +11,9 @@
 #include "BattleScreenKit.h"
 #include "battlescreens/SkillDispatchItem.h"
 #include "battlesim/CCombatUnit.h"
+#include "battlesim/CSkill.h"
+#include "data/CBossData.h"
+#include "data/CSkillConfig.h"
 #include "data/CSkillDataXml.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/ui/ScrollView.h"
@@ -227,6 +230,49 @@ TEST_F(BattleDeploy, BossIsPlacedOnceAndItsSkillItemTakesItsPlace) {
   touch.tap(screenOf(Vec2(8, 8)));
   EXPECT_EQ(battle->getBossRecords().size(), 1u);
   EXPECT_EQ(prompts(11), 1);
+}
+
+// A boss skill without cool-down (passive) is cast for its boss at once
+// when the boss is placed: the defender's when the base is built, the
+// player's at the tap.
+TEST_F(BattleDeploy, APassiveBossSkillIsCastWhenItsBossIsPlaced) {
+  env.writable().write("config/t_dict_skill.xml",
+                       SRB::dump({{{"Fid", "1002"},
+                                   {"Ftype", "2"},
+                                   {"Ffront_cd", "0"},
+                                   {"Fnormal_cd", "0"},
+                                   {"Fduration_time", "5"}}}));
+  if (CSkillDataXml* skills = CSkillDataXml::create()) scene->addChild(skills);
+  if (CSkillConfig* casts = CSkillConfig::create()) scene->addChild(casts);
+  env.writable().write("config/t_dict_hero_new.xml",
+                       SRB::dump({{{"Fid", std::to_string(SRB::kBoss)}, {"Fblood", "500"}}}));
+  if (CBossData* bosses = CBossData::create()) scene->addChild(bosses);
+  auto casts = [] {
+    int n = 0;
+    for (engine::Node* child : CTileMap::getTileMap()->getChildren()) {
+      auto* skill = dynamic_cast<CSkill*>(child);
+      n += skill != nullptr && skill->getInfo().id == 1002;
+    }
+    return n;
+  };
+  open(plainBase()
+           .building(5015, SRB::kTurret, 1, 24, 24)
+           .boss(SRB::kBoss, 1, 0, kDefender, SRB::kTurret, 1002, 1)
+           .boss(SRB::kBoss, 2, 0, kPlayer, 0, 1002, 1)
+           .build());
+  ASSERT_EQ(battle->getDefSkillItems().size(), 1u);
+  EXPECT_TRUE(battle->getDefSkillItems()[0]->isPassive());
+  EXPECT_EQ(casts(), 1);
+  auto* button =
+      dynamic_cast<CNodeButton*>(battle->getBossView()->getChildByName("dwzs_tb_100171.png"));
+  ASSERT_NE(button, nullptr);
+  battle->selectBossEvent(button);
+  touch.tap(screenOf(kField));
+  ASSERT_EQ(battle->getAtkSkillItems().size(), 1u);
+  EXPECT_TRUE(battle->getAtkSkillItems()[0]->isPassive());
+  EXPECT_EQ(casts(), 2);
+  // A passive cast is no recorded skill.
+  EXPECT_TRUE(battle->getSkillRecords().empty());
 }
 
 TEST_F(BattleDeploy, CastThatMakesNoSkillSpendsNeitherUsesNorChargeNorCooldown) {

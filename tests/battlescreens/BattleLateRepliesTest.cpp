@@ -73,15 +73,17 @@ TEST_F(BattleLateReplies, ASearchAskedBeforeTheStartHoldsTheStartUntilItsAnswer)
     SCOPED_TRACE(row.name);
     ASSERT_NE(openHeld(), nullptr);
     toTheLastFrame();
+    // A finger held on the map places every 0.22 s; it places nothing
+    // (and starts nothing) while the search is open.
+    const engine::Vec2 field = screenOf(engine::Vec2(5, 5));
+    touch.began(0, field);
     press("btn_next");
     // The transition, the request and a countdown long run out.
     frames.advance(2.0);
     replyArrived(40);
+    touch.ended(0, field);
     EXPECT_FALSE(battle->isStarted());
     EXPECT_EQ(battle->starts, 0);
-    // A tap on the map starts nothing either while the search is open.
-    touch.tap(screenOf(engine::Vec2(5, 5)));
-    EXPECT_FALSE(battle->isStarted());
     EXPECT_TRUE(battle->getTroopRecords().empty());
 
     deliverPick(row.errNo, row.defender);

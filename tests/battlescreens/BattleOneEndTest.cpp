@@ -209,5 +209,34 @@ TEST_F(BattleOneEnd, TheTimerCutsTheFightHalfASecondBeforeAStoreFalls) {
   (void)timerAtEnd;
 }
 
+// After the end the screen's own records stay as they were at the end: a
+// death adds no step, robbed loot moves nothing, the player's stock
+// included.
+TEST_F(BattleOneEnd, AfterTheEndNoDeathOrLootEntersTheScreensRecords) {
+  IPublicData::m_nGold = 10;
+  IPublicData::m_nGoldStore = 100;
+  open(plainBase().troop(StartRecordBuilder::kTank, 1, 3).build());
+  touch.tap(screenOf(Vec2(5, 5)));
+  replyArrived(41);
+  ASSERT_EQ(battle->getTroopRecords().size(), 1u);
+  battle->BattleEnd(false, false);
+  const int offered = battle->getLootOnOffer().gold();
+  std::vector<CEntity*> own;
+  CUnitMgr::getUnitMgr()->getAllUnit(kPlayer, own, false);
+  ASSERT_EQ(own.size(), 1u);
+  own[0]->setDead();
+  CEntity* store = battle->getTargets().at(1);
+  battle->hpDelCallback(store, 1, 50);
+  store->setDead();
+  EXPECT_EQ(battle->getTroopRecords()[0].action_list_size(), 1);
+  for (const msg::build_send& b : battle->getBuildRecords()) EXPECT_EQ(b.action_list_size(), 0);
+  EXPECT_EQ(battle->getLootOnOffer().gold(), offered);
+  EXPECT_EQ(IPublicData::m_nGold, 10);
+  frames.advance(1.1);
+  ASSERT_EQ(battle->ends, 1);
+  EXPECT_EQ(battle->endRecords[0].resource().gold(), 0);
+  IPublicData::m_nGold = IPublicData::m_nGoldStore = 0;
+}
+
 }  // namespace
 }  // namespace battlescreens
