@@ -11,9 +11,6 @@
 #include "BattleScreenKit.h"
 #include "battlescreens/SkillDispatchItem.h"
 #include "battlesim/CCombatUnit.h"
-#include "battlesim/CSkill.h"
-#include "data/CBossData.h"
-#include "data/CSkillConfig.h"
 #include "data/CSkillDataXml.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/ui/ScrollView.h"
@@ -236,25 +233,9 @@ TEST_F(BattleDeploy, BossIsPlacedOnceAndItsSkillItemTakesItsPlace) {
 // when the boss is placed: the defender's when the base is built, the
 // player's at the tap.
 TEST_F(BattleDeploy, APassiveBossSkillIsCastWhenItsBossIsPlaced) {
-  env.writable().write("config/t_dict_skill.xml",
-                       SRB::dump({{{"Fid", "1002"},
-                                   {"Ftype", "2"},
-                                   {"Ffront_cd", "0"},
-                                   {"Fnormal_cd", "0"},
-                                   {"Fduration_time", "5"}}}));
-  if (CSkillDataXml* skills = CSkillDataXml::create()) scene->addChild(skills);
-  if (CSkillConfig* casts = CSkillConfig::create()) scene->addChild(casts);
-  env.writable().write("config/t_dict_hero_new.xml",
-                       SRB::dump({{{"Fid", std::to_string(SRB::kBoss)}, {"Fblood", "500"}}}));
-  if (CBossData* bosses = CBossData::create()) scene->addChild(bosses);
-  auto casts = [] {
-    int n = 0;
-    for (engine::Node* child : CTileMap::getTileMap()->getChildren()) {
-      auto* skill = dynamic_cast<CSkill*>(child);
-      n += skill != nullptr && skill->getInfo().id == 1002;
-    }
-    return n;
-  };
+  writePassiveSkill(1002);
+  writeBossTable(SRB::kBoss, 500);
+  auto casts = [] { return castsOnTheMap(1002); };
   open(plainBase()
            .building(5015, SRB::kTurret, 1, 24, 24)
            .boss(SRB::kBoss, 1, 0, kDefender, SRB::kTurret, 1002, 1)

@@ -7,7 +7,6 @@
 
 #include "BattleScreenKit.h"
 #include "battlesim/EntityAction.h"
-#include "data/CBossData.h"
 #include "generals/GeneralInfoLayer.h"
 #include "generals/GeneralSearchLayer.h"
 #include "session/ComService.h"
@@ -177,9 +176,7 @@ TEST_F(BattleEndRecord, DefenderNineNineNineNineGetsTheDamageDealt) {
 // the field by its current HP, and against the defender 9999 by the damage
 // it took.
 TEST_F(BattleEndRecord, DefenderSupportByItsDeadAndBossesByHpOrDamage) {
-  env.writable().write("config/t_dict_hero_new.xml",
-                       SRB::dump({{{"Fid", std::to_string(SRB::kBoss)}, {"Fblood", "500"}}}));
-  if (CBossData* bosses = CBossData::create()) scene->addChild(bosses);
+  writeBossTable(SRB::kBoss, 500);
   for (int defender : {kDefender, 9999}) {
     SCOPED_TRACE(testing::Message() << "defender " << defender);
     open(SRB()

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "BattleScreenKit.h"
-#include "battlesim/EntityAction.h"
 #include "battlescreens/WinSettlementLayer.h"
+#include "battlesim/EntityAction.h"
 #include "engine/ui/Helper.h"
 #include "session/ComService.h"
 #include "support/GameTestServer.h"
@@ -50,7 +50,9 @@ class BattleOneEnd : public BattleScreenTest {
     s.wave.resize(4);
     return LiveBattle::startRecordOf(s, kDefender);
   }
-  static std::vector<Vec2> wave() { return {Vec2(10, 10), Vec2(11, 10), Vec2(18, 12), Vec2(18, 13)}; }
+  static std::vector<Vec2> wave() {
+    return {Vec2(10, 10), Vec2(11, 10), Vec2(18, 12), Vec2(18, 13)};
+  }
 
   void closeBattle() {
     if (WinSettlementLayer* s = WinSettlementLayer::getWinSettlementLayer()) s->removeFromParent();
@@ -85,6 +87,16 @@ class BattleOneEnd : public BattleScreenTest {
       frames.step(kDt);
     }
     return 1000;
+  }
+  // How long the wave takes to bring the first store down, in a battle of
+  // its own; 0 when none fell.
+  float waveTakes() {
+    openStarted();
+    if (battle == nullptr || !battle->isStarted()) return 0;
+    const float placedAt = battle->getTimer();
+    placeWave();
+    const float fall = stepToFirstFall();
+    return fall < 180 ? placedAt - fall : 0;
   }
   static std::set<int> deadNow() {
     std::vector<CEntity*> dead;
@@ -140,15 +152,18 @@ class BattleOneEnd : public BattleScreenTest {
     for (const msg::build_info& b : end.builds()) {
       EXPECT_EQ(b.life(), deadAtEnd.count(b.id()) > 0 ? 0 : 1) << "building " << b.id();
     }
-    auto noLateDeath = [&](int id, const google::protobuf::RepeatedPtrField<msg::entity_action>& steps) {
+    auto noLateDeath = [&](int id,
+                           const google::protobuf::RepeatedPtrField<msg::entity_action>& steps) {
       for (const msg::entity_action& a : steps) {
         if (a.type() == ACTION_DEAD) {
           EXPECT_EQ(deadAtEnd.count(id), 1u) << "entity " << id << " recorded dead after the end";
         }
       }
     };
-    for (const msg::build_send& b : end.replay().builds()) noLateDeath(b.build().id(), b.action_list());
-    for (const msg::troop_send& t : end.replay().troops()) noLateDeath(t.entity_id(), t.action_list());
+    for (const msg::build_send& b : end.replay().builds())
+      noLateDeath(b.build().id(), b.action_list());
+    for (const msg::troop_send& t : end.replay().troops())
+      noLateDeath(t.entity_id(), t.action_list());
     closeBattle();
     LiveBattle live(scene, frames, touch, server);
     for (const std::string& fault : live.replayFaults(end, kDt, 1)) ADD_FAILURE() << fault;
@@ -160,13 +175,8 @@ class BattleOneEnd : public BattleScreenTest {
 };
 
 TEST_F(BattleOneEnd, AGiveUpJustBeforeAStoreFallsKeepsTheStoreInTheRecord) {
-  // How long the wave takes to bring the first store down.
-  openStarted();
-  const float placedAt = battle->getTimer();
-  placeWave();
-  const float fall = stepToFirstFall();
-  ASSERT_LT(fall, 180);
-  const float takes = placedAt - fall;
+  const float takes = waveTakes();
+  ASSERT_GT(takes, 0);
 
   // Again, the wave in so that the store falls at x.5 s left; the give-up
   // at x+1.05 s left, half a second before it, and the record's whole
@@ -185,28 +195,22 @@ TEST_F(BattleOneEnd, AGiveUpJustBeforeAStoreFallsKeepsTheStoreInTheRecord) {
 }
 
 TEST_F(BattleOneEnd, TheTimerCutsTheFightHalfASecondBeforeAStoreFalls) {
-  openStarted();
-  const float placedAt = battle->getTimer();
-  placeWave();
-  const float fall = stepToFirstFall();
-  ASSERT_LT(fall, 180);
-  const float takes = placedAt - fall;
+  const float takes = waveTakes();
+  ASSERT_GT(takes, 0);
 
   openStarted();
   stepUntilTimer(takes - 0.5f);
   placeWave();
+  // The dead of the frame before the one whose timer ends the battle.
   std::set<int> deadAtEnd;
-  float timerAtEnd = 0;
   for (int i = 0; i < 5000 && battle->isInBattle(); ++i) {
     deadAtEnd = deadNow();
-    timerAtEnd = battle->getTimer();
     frames.step(kDt);
   }
   ASSERT_FALSE(battle->isInBattle());
   // Ended by the timer, not by the fall.
   EXPECT_LE(battle->getTimer(), 0);
   checkTheEnd(deadAtEnd, 0);
-  (void)timerAtEnd;
 }
 
 // After the end the screen's own records stay as they were at the end: a

@@ -165,11 +165,10 @@ TEST_F(BattleReplies, ClearReplyTakesThePriceOfASuccessWhateverTheClearDid) {
     bool bossDied;
     int diamonds;
   };
-  for (const Row& row : {Row{"error", 4, false, false, false, 50},
-                         Row{"no clear left", 0, true, false, false, 45},
-                         Row{"item gone", 0, false, true, false, 50},
-                         Row{"cleared", 0, false, false, false, 45},
-                         Row{"boss died", 0, false, false, true, 45}}) {
+  for (const Row& row :
+       {Row{"error", 4, false, false, false, 50}, Row{"no clear left", 0, true, false, false, 45},
+        Row{"item gone", 0, false, true, false, 50}, Row{"cleared", 0, false, false, false, 45},
+        Row{"boss died", 0, false, false, true, 45}}) {
     SCOPED_TRACE(row.name);
     IPublicData::m_nDiamond = 50;
     open(plainBase().build());

@@ -13,8 +13,6 @@
 #include "battlescreens/SkillDispatchItem.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/Boss.h"
-#include "battlesim/CSkill.h"
-#include "data/CBossData.h"
 #include "boss/BossDamageReward.h"
 #include "boss/WorldBossLayer.h"
 #include "data/CSkillConfig.h"
@@ -616,25 +614,11 @@ TEST_F(BossBattleTest, SharedChargesGoDownOnlyWhenACastGoesThroughAndTheClearAct
 
 // An own boss whose skill has no cool-down casts it at once when placed.
 TEST_F(BossBattleTest, APassiveSkillOfAnOwnBossIsCastWhenTheBossIsPlaced) {
-  env.writable().write("config/t_dict_skill.xml",
-                       StartRecordBuilder::dump({{{"Fid", "1002"},
-                                                  {"Ftype", "2"},
-                                                  {"Ffront_cd", "0"},
-                                                  {"Fnormal_cd", "0"},
-                                                  {"Fduration_time", "5"}}}));
-  if (CSkillDataXml* table = CSkillDataXml::create()) scene->addChild(table);
-  if (CSkillConfig* casts = CSkillConfig::create()) scene->addChild(casts);
+  writePassiveSkill(1002);
   msg::start_bb_attack_reply r = reply(kWorldBoss, 1);
   ownBoss(r, kOwnBoss, kPlayer, 1002);
   openBoss(r, 0);
-  auto casts = [] {
-    int n = 0;
-    for (engine::Node* child : CTileMap::getTileMap()->getChildren()) {
-      auto* skill = dynamic_cast<CSkill*>(child);
-      n += skill != nullptr && skill->getInfo().id == 1002;
-    }
-    return n;
-  };
+  auto casts = [] { return castsOnTheMap(1002); };
   EXPECT_EQ(casts(), 0);
   Vec2 tile(14, 20);
   screen->dispatchBoss(kOwnBoss, tile);
@@ -646,9 +630,7 @@ TEST_F(BossBattleTest, APassiveSkillOfAnOwnBossIsCastWhenTheBossIsPlaced) {
 // The boss HP the world-boss screen hands over is set on the boss only
 // when it is 1 or more; otherwise the boss keeps its table HP.
 TEST_F(BossBattleTest, TheHandedBossHpIsSetOnlyWhenAtLeastOne) {
-  env.writable().write("config/t_dict_hero_new.xml",
-                       StartRecordBuilder::dump({{{"Fid", std::to_string(kExtraBoss)}, {"Fblood", "800"}}}));
-  if (CBossData* bosses = CBossData::create()) scene->addChild(bosses);
+  writeBossTable(kExtraBoss, 800);
   struct Row {
     int handed;
     int hp;
