@@ -278,6 +278,8 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
       CPromptMsg::createMsg(3);
       return;
     }
+    // The menu may leave the scene before the callback runs: then the raid
+    // does not start (startPVP itself looks).
     auto keep = engine::hold(menu);
     if (getSheildCD() < 1) {
       CTransitionLayer::createWithCallback([menu, keep] { menu->startPVP(); });
@@ -286,7 +288,9 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
     if (CTipsLayer* tips = CTipsLayer::create()) {
       tips->setTitle(CMsgTxt::getMsgTxt(59));
       tips->setDesc(CMsgTxt::getMsgTxt(58));
-      tips->setCallFunc([menu, keep] { menu->tipStartPvp(); });
+      tips->setCallFunc([menu, keep] {
+        if (menu->getParent() != nullptr) menu->tipStartPvp();
+      });
     }
     return;
   }
@@ -303,15 +307,21 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
   if (caller == "WipeOutLayer") {
     WipeOutLayer* stage = WipeOutLayer::getWipeOutLayer();
     if (stage == nullptr) return;
+    // The pop-up may leave the scene before the callback runs: then neither
+    // the stamina offer nor the attack goes on.
     auto keep = engine::hold(stage);
     if (IPublicData::m_nStamina < a) {
       if (CTipsLayer* tips = CTipsLayer::create()) {
         tips->setDesc(CMsgTxt::getMsgTxt(586));
-        tips->setCallFunc([stage, keep] { stage->buyStamina(); });
+        tips->setCallFunc([stage, keep] {
+          if (stage->getParent() != nullptr) stage->buyStamina();
+        });
       }
       return;
     }
-    CTransitionLayer::createWithCallback([stage, keep] { stage->startPVP(); });
+    CTransitionLayer::createWithCallback([stage, keep] {
+      if (stage->getParent() != nullptr) stage->startPVP();
+    });
     return;
   }
   if (caller == "JJCEnemyMsgLayer") {

@@ -16,6 +16,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ProgressTo.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -52,17 +53,6 @@ constexpr int kListTitleText = 813;
 constexpr int kLevelText = 252;
 constexpr int kFirstTipText = 80;
 constexpr int kIdleLogoutSeconds = 9001;
-
-struct Pending {
-  bool kept = false;
-  msg::end_attack_reward reward;
-  int preLv = 0;
-  int preRank = 0;
-};
-Pending& pending() {
-  static Pending p;
-  return p;
-}
 
 // The tip's own generator: a pick here must not move the battle's sequence.
 std::mt19937& tipRandom() {
@@ -127,14 +117,6 @@ WinSettlementLayer* WinSettlementLayer::createWithData(const msg::battle_end_inf
   }
   layer->autorelease();
   if (battle != nullptr) layer->setLocalZOrder(battle->getLocalZOrder() + 1);
-  Pending& p = pending();
-  if (p.kept) {
-    const Pending kept = p;
-    clearPending();
-    if (kept.preLv > 0) layer->setPreLv(kept.preLv);
-    if (kept.preRank > 0) layer->setPreRank(kept.preRank);
-    layer->setReward(kept.reward);
-  }
   return layer;
 }
 
@@ -695,12 +677,10 @@ void WinSettlementLayer::onTouchEnded(engine::Touch*, engine::Event*) {
     // The medal screen stands between the settlement and the transition;
     // touches meanwhile start nothing more.
     m_bLeaving = true;
-    retain();
-    if (CMedalLayer::createWithPreLv(m_nPreRank, [this] {
-          returnBase();
-          release();
+    auto self = engine::hold(this);
+    if (CMedalLayer::createWithPreLv(m_nPreRank, [this, self] {
+          if (getParent() != nullptr) returnBase();
         }) == nullptr) {
-      release();
       returnBase();
     }
     return;
@@ -710,14 +690,12 @@ void WinSettlementLayer::onTouchEnded(engine::Touch*, engine::Event*) {
 }
 
 void WinSettlementLayer::returnBase() {
-  // The settlement stays alive until the transition has faded in.
-  retain();
-  if (CTransitionLayer::createWithCallback([this] {
-        startReturn();
-        release();
-      }) == nullptr) {
-    release();
-  }
+  // The settlement stays alive until the transition has faded in; taken
+  // away meanwhile, it leaves the player model and the screens alone.
+  auto self = engine::hold(this);
+  CTransitionLayer::createWithCallback([this, self] {
+    if (getParent() != nullptr) startReturn();
+  });
 }
 
 void WinSettlementLayer::startReturn() {
@@ -774,15 +752,3 @@ void WinSettlementLayer::updateQuitCd(float) {
     baserequests::Send(ComService::kLogoutCmd, baserequests::WithIdentity<msg::logout_send>());
   }
 }
-
-void WinSettlementLayer::keepPending(const msg::end_attack_reward& reward, int preLv, int preRank) {
-  Pending& p = pending();
-  p.kept = true;
-  p.reward = reward;
-  p.preLv = preLv;
-  p.preRank = preRank;
-}
-
-bool WinSettlementLayer::hasPending() { return pending().kept; }
-
-void WinSettlementLayer::clearPending() { pending() = Pending(); }

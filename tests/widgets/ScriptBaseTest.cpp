@@ -292,6 +292,35 @@ TEST_F(ScriptBaseTest, ShowGuideLayerFindsTheTargetThroughTheScreensHook) {
   EXPECT_EQ(GuideLayer::m_pGuide->getStep(), 4);
 }
 
+TEST_F(ScriptBaseTest, TheShopSwitchesItsTabOnlyForAChildTagOfOneOrMore) {
+  ShopUILayer* shop = ShopUILayer::create();
+  ASSERT_NE(shop, nullptr);
+  engine::Node* entry = engine::Node::create();
+  shop->addChild(entry, 0, 5);
+  struct Case {
+    int b;
+    int kind;  // the shop's tab afterwards
+  };
+  for (const Case& c : {Case{-1, 7}, Case{0, 7}, Case{1, 1}, Case{3, 3}}) {
+    SCOPED_TRACE(c.b);
+    shop->skipTask(7);
+    ASSERT_EQ(run("LuaFunc:showGuideLayer(1016, 5, " + std::to_string(c.b) + ", 9)"), 0);
+    EXPECT_EQ(shop->getSkipKind(), c.kind);
+  }
+}
+
+TEST_F(ScriptBaseTest, KillAllUnitClearsTheDisabledTileMarks) {
+  for (int camp : {kOther, -1}) {
+    SCOPED_TRACE(camp);
+    unit(kOther, Vec2(14, 14));
+    map->setUnabled(Vec2(5, 5));
+    ASSERT_FALSE(map->getUnableMarks().empty());
+    ASSERT_EQ(run("LuaFunc:killAllUnit(" + std::to_string(camp) + ")"), 0);
+    EXPECT_TRUE(map->getUnableMarks().empty());
+    frames.advance(1.1f, 0.05f);
+  }
+}
+
 TEST_F(ScriptBaseTest, TheTroopsPanelTheHudGuideAndTheTouchSwitch) {
   ASSERT_EQ(run(R"(
     LuaFunc:showTroopLayer(true)
