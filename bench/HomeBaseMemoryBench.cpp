@@ -41,8 +41,9 @@ namespace {
 
 constexpr double kGoalMaxRssMiB = 32;
 
-// Game time the host runs for: enough to log in, load the base and settle.
-constexpr const char* kHostSeconds = "12";
+// Game time the host runs for: it makes its last press after some 3 s and
+// its memory is flat from then on.
+constexpr const char* kHostSeconds = "8";
 
 // What the desktop demo presses to reach the home base: the permission
 // prompt (a fresh writable folder is a first run), enter the game, confirm
@@ -219,9 +220,14 @@ double homeBasePeakMiB(const std::string& resources, const std::string& name, do
     *failure = name + ": the host failed (see its log): " + readAll(err).substr(0, 2000);
     return -1;
   }
-  // The host shows its running scene at the end: the home base must be in it.
+  // The host shows its running scene at the end: the home base must be in
+  // it, and every press made.
   if (readAll(out).find("\n  CBaseLayer ") == std::string::npos) {
     *failure = name + ": the host did not end on the home base";
+    return -1;
+  }
+  if (readAll(err).find("host: never pressed") != std::string::npos) {
+    *failure = name + ": the host did not make every press";
     return -1;
   }
   // ru_maxrss is in KiB. At or below the starter's own peak the figure
