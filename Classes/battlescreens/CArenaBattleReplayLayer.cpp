@@ -125,6 +125,12 @@ bool CArenaBattleReplayLayer::init(const msg::arena_report& report) {
 
 void CArenaBattleReplayLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 59) return;
+  // A callback may still hold this screen after it left the scene: a record
+  // then would build a battle over the screen shown now.
+  if (getParent() == nullptr) {
+    engine::log("CArenaBattleReplayLayer: reply 59 after the screen left, ignored");
+    return;
+  }
   // Only the record this screen waits for: a reply once the battle is
   // built or the replay has ended changes nothing.
   if (m_bBuilt || m_bEnded || m_report.replay().time_cost() >= 1) {
@@ -161,6 +167,12 @@ void CArenaBattleReplayLayer::initData(float) {
   DrawCountDown();
   std::fill(std::begin(m_nSums), std::end(m_nSums), 0);
 
+  // The server's lists of generals are cut as every list of a record is,
+  // before a portrait is made of them.
+  ReplayTimeline::capGenerals(*m_report.mutable_replay()->mutable_attack_general(), kOwner,
+                              "attack generals");
+  ReplayTimeline::capGenerals(*m_report.mutable_replay()->mutable_def_general(), kOwner,
+                              "defence generals");
   const msg::replay_info& record = m_report.replay();
   engine::Vec2 label;
   if (engine::Node* countdown = getChildByTag(kCountdownTag)) label = countdown->getPosition();
@@ -245,7 +257,7 @@ void CArenaBattleReplayLayer::update(float dt) {
   // carried out before the end is read, the replay never ends with a unit
   // alive that the battle lost.
   if (mgr != nullptr) mgr->takeRecordedDeaths(m_fClock);
-  if (m_fClock <= static_cast<float>(m_report.replay().time_cost())) {
+  if (m_fClock <= ReplayTimeline::endClock(m_report.replay())) {
     BattleEnd();
     return;
   }

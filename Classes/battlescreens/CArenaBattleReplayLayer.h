@@ -13,9 +13,9 @@
 // entity id, paused, with the clock at 120 s; at 119 s they are released.
 // Each playing frame the due general-skill shows start, recorded deaths
 // that the simulation still holds back are carried out, and at or below
-// the record's time_cost the replay ends: the settlement opens with the
-// report's result (3 stars or 0). Otherwise the units play their recorded
-// steps (CUnitMgr::doActionList).
+// the record's time_cost, and at 0 at the latest, the replay ends: the
+// settlement opens with the report's result (3 stars or 0). Otherwise the
+// units play their recorded steps (CUnitMgr::doActionList).
 //
 // Units handed a record without a death survived the battle and stop at
 // 1 HP (CEntity::setActionList): with the due deaths carried out, the

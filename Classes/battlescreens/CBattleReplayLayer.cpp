@@ -298,6 +298,12 @@ void CBattleReplayLayer::buildDisplay() {
 
 void CBattleReplayLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 59) return;
+  // A callback may still hold this screen after it left the scene: a record
+  // then would build a battle over the screen shown now.
+  if (getParent() == nullptr) {
+    engine::log("CBattleReplayLayer: reply 59 after the screen left, ignored");
+    return;
+  }
   // Only the record this screen waits for: a reply once the replay has
   // started or ended changes nothing.
   if (m_bLoaded || m_bEnded || m_options.legion) {
@@ -350,6 +356,15 @@ void CBattleReplayLayer::loadRecord() {
   plate(m_pDefPlate, "zjm_yhxx_tb_2", false, info.def_user());
   plate(m_pAtkPlate, "zjm_yhxx_tb_1", true, info.atk_user());
 
+  if (!m_options.legion) {
+    // The server's lists of generals are cut as every list of a record is,
+    // before a skill or an icon is made of them.
+    msg::replay_info* own = m_report.mutable_info()->mutable_replay();
+    ReplayTimeline::capGenerals(*own->mutable_attack_general(), "CBattleReplayLayer",
+                                "attack generals");
+    ReplayTimeline::capGenerals(*own->mutable_def_general(), "CBattleReplayLayer",
+                                "defence generals");
+  }
   const msg::replay_info& rec = record();
   if (!m_options.legion) {
     // The generals act as in the battle: their skills and their extra
@@ -598,12 +613,12 @@ void CBattleReplayLayer::update(float dt) {
   // carried out before the result is read, the replay never shows a target
   // alive that the battle destroyed.
   if (mgr != nullptr) mgr->takeRecordedDeaths(m_fClock);
-  const float cost = static_cast<float>(record().time_cost());
-  bool end = m_fClock <= cost || m_fClock <= 0;
+  const float endAt = ReplayTimeline::endClock(record());
+  bool end = m_fClock <= endAt;
   if (m_options.legion) {
     // The stars of this frame's deaths count for this frame's end.
     DrawStar();
-    end = (m_fClock <= cost && m_nStarsShown >= endInfo().star()) || m_fClock <= 0;
+    end = (m_fClock <= endAt && m_nStarsShown >= endInfo().star()) || m_fClock <= 0;
   }
   if (end) {
     BattleEnd();

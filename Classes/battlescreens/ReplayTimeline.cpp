@@ -3,6 +3,7 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "data/CUnitConfig.h"
+#include "engine/core/Log.h"
 #include "widgets/ShareFunction.h"
 
 namespace ReplayTimeline {
@@ -24,6 +25,20 @@ bool usable(const msg::skill_send& entry) {
 }
 
 bool usable(const msg::gskill_send& entry) { return std::isfinite(entry.time()); }
+
+void logLeftOut(const char* owner, const char* what, int bad, int cut) {
+  if (bad > 0 || cut > 0) {
+    engine::log("%s: %s: %d unusable, %d beyond %d left out", owner, what, bad, cut, kMaxEntries);
+  }
+}
+
+void capGenerals(google::protobuf::RepeatedPtrField<msg::general_info>& list, const char* owner,
+                 const char* what) {
+  if (list.size() <= kMaxEntries) return;
+  const int cut = list.size() - kMaxEntries;
+  list.DeleteSubrange(kMaxEntries, cut);
+  logLeftOut(owner, what, 0, cut);
+}
 
 Fetched readFetched(const void* data, int len, msg::get_battle_replay_reply& reply,
                     const char* parseLine) {

@@ -5,14 +5,17 @@
 //
 // Intake: records come from the server. An entry whose time or tile is not
 // a finite number, or whose tile is off the current map, is left out; a
-// list keeps at most kMaxEntries; one log line names how many were left
-// out. A unit that cannot be made (unknown kind, entity id taken) is
-// skipped with one log line.
+// list keeps at most kMaxEntries (the generals' lists too); one log line
+// names how many were left out. A unit that cannot be made (unknown kind,
+// entity id taken) is skipped with one log line.
 //
 // Due rule: the replay clock counts down as the battle's did when it wrote
 // the times, so an entry is due once its time is at or above the clock.
 // Every due entry plays in record order, and a due entry never waits
 // behind one that is not (a record need not be sorted).
+//
+// End rule: a replay ends once its clock is at or below the record's
+// time_cost, and at 0 at the latest, where the battle's clock stopped.
 //
 // Main thread only.
 
@@ -25,7 +28,6 @@
 #include <vector>
 
 #include "engine/base/Vec2.h"
-#include "engine/core/Log.h"
 #include "messages/msg.pb.h"
 
 class CEntity;
@@ -44,9 +46,18 @@ bool usable(const msg::troop_send& entry);
 bool usable(const msg::skill_send& entry);
 bool usable(const msg::gskill_send& entry);
 
+// The clock at which a replay of `record` ends: its time_cost, never below 0.
+inline float endClock(const msg::replay_info& record) {
+  return static_cast<float>(std::max(record.time_cost(), 0));
+}
+
 inline float dueTime(const msg::troop_send& t) { return t.action_list(0).time(); }
 inline float dueTime(const msg::skill_send& s) { return s.time(); }
 inline float dueTime(const msg::gskill_send& g) { return g.time(); }
+
+// The intake's one line ("<owner>: <what>: <bad> unusable, <cut> beyond
+// 10000 left out"), when anything was left out.
+void logLeftOut(const char* owner, const char* what, int bad, int cut);
 
 // Copies the usable entries of a record's list, at most kMaxEntries; one
 // log line ("<owner>: <what>: ...") says how many were left out.
@@ -64,10 +75,13 @@ void take(const google::protobuf::RepeatedPtrField<Entry>& in, std::vector<Entry
       out.push_back(e);
     }
   }
-  if (bad > 0 || cut > 0) {
-    engine::log("%s: %s: %d unusable, %d beyond %d left out", owner, what, bad, cut, kMaxEntries);
-  }
+  logLeftOut(owner, what, bad, cut);
 }
+
+// Cuts a record's list of generals in place to at most kMaxEntries, with
+// the intake's log line ("<owner>: <what>: 0 unusable, <n> beyond ...").
+void capGenerals(google::protobuf::RepeatedPtrField<msg::general_info>& list, const char* owner,
+                 const char* what);
 
 // One list of a record in playback: the entries not yet played, in record
 // order.

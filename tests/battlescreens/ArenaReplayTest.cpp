@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -14,6 +15,7 @@
 
 #include "ArenaKit.h"
 #include "battlescreens/CArenaBattleReplayLayer.h"
+#include "battlescreens/ReplayTimeline.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/CUnitPart.h"
 #include "battlesim/EntityAction.h"
@@ -170,15 +172,20 @@ TEST_F(ArenaReplayFetch, ARecordIsBuiltATenthLaterAndAMissingOneIsAskedForOnce) 
   ASSERT_TRUE(server.waitForConnections(1));
   ArenaReportBuilder b;
   b.troop(1, kPlayer, 8, 15).troop(2, kEnemy, 21, 15);
-  EXPECT_TRUE(testsupport::commandsSentBy(server, [&] { open(b.report); }).empty());
-  EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_ARENA);
-  frames.advance(0.05);
-  EXPECT_FALSE(replay->isBuilt());
-  frames.advance(0.07);
-  EXPECT_TRUE(replay->isBuilt());
-  // Built, and its first frame counted down.
-  EXPECT_GT(replay->getClock(), CArenaBattleReplayLayer::kBattleTime - 0.1f);
-  EXPECT_NE(entity(1), nullptr);
+  // The build is read frame by frame inside the act: the flush that shows
+  // what was sent steps frames of its own for as long as the server takes.
+  const auto sent = testsupport::commandsSentBy(server, [&] {
+    ASSERT_NE(open(b.report), nullptr);
+    EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_ARENA);
+    for (int i = 0; i < 4; ++i) frames.step(0.024f);  // 0.096 s
+    EXPECT_FALSE(replay->isBuilt());
+    frames.step(0.008f);  // 0.104 s
+    EXPECT_TRUE(replay->isBuilt());
+    // Built in this frame: at most this frame counted down.
+    EXPECT_GE(replay->getClock(), CArenaBattleReplayLayer::kBattleTime - 0.008f);
+    EXPECT_NE(entity(1), nullptr);
+  });
+  EXPECT_TRUE(sent.empty());
   replay->removeFromParent();
 
   for (int cost : {0, -3}) {
@@ -249,7 +256,10 @@ TEST_F(ArenaReplay, ReleasedAtHundredNineteenAndEndedInTheFirstFrameAtOrBelowTim
     int cost;
     bool viaFetch;  // a record of time_cost 0 is asked for
   };
-  for (const Row row : {Row{125, false}, Row{119, false}, Row{60, false}, Row{0, true}}) {
+  // A record below 0 (hostile or a battle's stopped clock) ends where the
+  // battle's clock stops: at 0, 120 s after the build.
+  for (const Row row : {Row{125, false}, Row{119, false}, Row{60, false}, Row{0, true},
+                        Row{-1000000, true}, Row{std::numeric_limits<int>::min(), true}}) {
     SCOPED_TRACE(row.cost);
     ArenaReportBuilder b;
     b.troop(1, kPlayer, 8, 15).troop(2, kEnemy, 21, 15);
@@ -275,9 +285,10 @@ TEST_F(ArenaReplay, ReleasedAtHundredNineteenAndEndedInTheFirstFrameAtOrBelowTim
     if (row.cost >= 119) {
       EXPECT_TRUE(replay->isEnded()) << "ends in the frame of the release";
     } else {
+      const float endAt = static_cast<float>(std::max(row.cost, 0));
       const float end = playToTheEnd(121);
-      EXPECT_LE(end, static_cast<float>(row.cost));
-      EXPECT_GT(end, static_cast<float>(row.cost) - kFrame * 1.01f);
+      EXPECT_LE(end, endAt);
+      EXPECT_GT(end, endAt - kFrame * 1.01f);
     }
     EXPECT_EQ(settlements(), 1);
     replay->removeFromParent();
@@ -475,6 +486,46 @@ TEST_F(ArenaReplay, RecordedDeathsAndSurvivorsHoldAtTheEnd) {
     EXPECT_FALSE(entity(id)->isDead()) << id;
     EXPECT_GE(entity(id)->getCurrentHp(), 1) << id;
   }
+}
+
+TEST_F(ArenaReplay, ADueDeathHeldBackIsCarriedOutBeforeTheEndIsRead) {
+  ArenaReportBuilder b;
+  b.troop(1, kPlayer, 8, 15).troop(2, kEnemy, 21, 15);
+  // A step the unit cannot carry out stands before its death at the end's
+  // clock: the unit's own steps would give way only in a frame after the end.
+  msg::troop_send* t = b.replay()->mutable_troops(0);
+  *t->add_action_list() = step(ACTION_FIRE, 110, 8, 15);
+  *t->add_action_list() = step(ACTION_DEAD, 110, 8, 15);
+  b.replay()->set_time_cost(110);
+  ASSERT_NE(build(b.report), nullptr);
+  playToTheEnd(11);
+  ASSERT_NE(entity(1), nullptr);
+  EXPECT_TRUE(entity(1)->isDead()) << "recorded dead at the end";
+  ASSERT_NE(entity(2), nullptr);
+  EXPECT_FALSE(entity(2)->isDead());
+}
+
+TEST_F(ArenaReplay, AGeneralsListIsCutAtTenThousandWithOneLine) {
+  ArenaReportBuilder b;
+  b.troop(1, kPlayer, 8, 15).troop(2, kEnemy, 21, 15);
+  const int many = ReplayTimeline::kMaxEntries + 5;
+  for (int i = 1; i < many; ++i) {
+    ArenaReportBuilder::general(b.replay()->add_attack_general(), 100 + i, 1, 0, 0);
+  }
+  testsupport::LogCapture log;
+  ASSERT_NE(build(b.report), nullptr);
+  EXPECT_EQ(log.count("CArenaBattleReplayLayer: attack generals: 0 unusable, 5 beyond 10000 "
+                      "left out"),
+            1u);
+  EXPECT_EQ(log.count("generals:"), 1u) << "the defending side's one general is whole";
+  int portraits = 0;
+  for (engine::Node* c : replay->getChildren()) {
+    portraits += c->getName().rfind(std::to_string(kPlayer) + "_", 0) == 0;
+  }
+  EXPECT_EQ(portraits, ReplayTimeline::kMaxEntries);
+  // The first general's 10 and one for each of the others kept.
+  EXPECT_EQ(replay->getSideSums()[0], 10 + ReplayTimeline::kMaxEntries - 1);
+  EXPECT_NE(entity(1), nullptr);
 }
 
 TEST_F(ArenaReplay, HostileEntriesAreLeftOutWithALine) {

@@ -157,6 +157,14 @@ TEST_F(ArenaRoundTrip, EveryArenaRecordPlaysBackToItsRecordedEnd) {
   };
   Bosses copied;
   *copied.Add() = boss(SRB::kBoss, 10, kPlayer);
+  // A boss of 1000 HP on each side outlasts the other side's fire for the
+  // whole battle, while the troops beside it fall.
+  Bosses sturdy;
+  *sturdy.Add() = boss(SRB::kBoss, 10, kPlayer);
+  auto sturdyOpponent = [](msg::start_arena_attack_reply& s) {
+    troop(s.mutable_enemy_info()->mutable_troops(), SRB::kTank, 1, 1);
+    *s.mutable_enemy_info()->add_bosses() = boss(SRB::kBoss, 10, kOpponent);
+  };
   const Row rows[] = {
       {"a win by wipe-out", true, troops({{SRB::kTank, 1, 5}}), Bosses(),
        [](msg::start_arena_attack_reply& s) {
@@ -169,27 +177,22 @@ TEST_F(ArenaRoundTrip, EveryArenaRecordPlaysBackToItsRecordedEnd) {
          EXPECT_EQ(survivorsIn(o.end.replay(), kOpponent), 0);
          EXPECT_GT(survivorsIn(o.end.replay(), kPlayer), 0);
        }},
-      {"a timeout loss, its record fetched by 59", false, troops({{SRB::kTank, 1, 2}}),
-       Bosses(),
-       [](msg::start_arena_attack_reply& s) {
-         troop(s.mutable_enemy_info()->mutable_troops(), SRB::kTank, 1, 2);
-       },
-       -1,
+      {"a timeout loss with deaths, its record fetched by 59", true, troops({{SRB::kTank, 1, 2}}),
+       sturdy, sturdyOpponent, -1,
        [](const LiveArena::Outcome& o) {
          EXPECT_EQ(o.end.result(), 0);
          EXPECT_EQ(o.end.replay().time_cost(), 0);
-         EXPECT_EQ(survivorsIn(o.end.replay(), kOpponent), 2);
-         EXPECT_EQ(survivorsIn(o.end.replay(), kPlayer), 2);
+         EXPECT_GT(deathsIn(o.end.replay()), 0);
+         EXPECT_GT(survivorsIn(o.end.replay(), kOpponent), 0);
+         EXPECT_GT(survivorsIn(o.end.replay(), kPlayer), 0);
        }},
-      {"a background loss", true, troops({{SRB::kTank, 1, 3}}), Bosses(),
-       [](msg::start_arena_attack_reply& s) {
-         troop(s.mutable_enemy_info()->mutable_troops(), SRB::kTank, 1, 3);
-       },
-       100,
+      {"a background loss with a death before it", true, troops({{SRB::kTank, 1, 2}}), sturdy,
+       sturdyOpponent, 100,
        [](const LiveArena::Outcome& o) {
          EXPECT_TRUE(o.backgrounded);
          EXPECT_EQ(o.end.result(), 0);
          EXPECT_EQ(o.end.replay().time_cost(), 99);
+         EXPECT_GT(deathsIn(o.end.replay()), 0);
          EXPECT_GT(survivorsIn(o.end.replay(), kOpponent), 0);
          EXPECT_GT(survivorsIn(o.end.replay(), kPlayer), 0);
        }},
@@ -272,6 +275,7 @@ TEST_F(ArenaRoundTrip, EachStrayFromTheRecordIsNamed) {
     std::function<void(msg::arena_report&)> change;
     const char* fault;
     bool ofRecord = false;  // the record measured against changes, not the report
+    bool both = false;      // the report and the record measured against change alike
   };
   const Row rows[] = {
       {"a unit placed off its tile",
@@ -303,14 +307,18 @@ TEST_F(ArenaRoundTrip, EachStrayFromTheRecordIsNamed) {
          t->mutable_action_list(1)->set_time(t->action_list(1).time() + 20);
        },
        ": dead at clock", true},
+      {"a unit of a kind the unit table does not know, in the record as in the report",
+       [](msg::arena_report& r) { r.mutable_replay()->mutable_troops(0)->set_id(424242); },
+       ": not made", false, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     msg::arena_report changed = record;
     row.change(changed);
     const std::vector<std::string> faults =
-        row.ofRecord ? live.replayFaults(record, changed.replay(), kStep)
-                 : live.replayFaults(changed, record.replay(), kStep);
+        row.both       ? live.replayFaults(changed, changed.replay(), kStep)
+        : row.ofRecord ? live.replayFaults(record, changed.replay(), kStep)
+                       : live.replayFaults(changed, record.replay(), kStep);
     bool named = false;
     for (const std::string& f : faults) named = named || f.find(row.fault) != std::string::npos;
     EXPECT_TRUE(named) << testing::PrintToString(faults);

@@ -7,6 +7,7 @@
 #include <google/protobuf/text_format.h>
 
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -88,11 +89,34 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
     float liveSpeed;
     float replaySpeed;
     bool armForReplay = false;  // the kinds change between the battle and its replay
+    int turret = 0;             // the turret's attack (0: it does no harm)
+    // What makes the row the case it names.
+    std::function<void(const msg::battle_end_info&)> check = nullptr;
   };
   const HeadlessBattle::Scenario pinned = scenario();
-  std::vector<Vec2> wave;
-  for (const HeadlessBattle::Unit& u : pinned.wave) wave.push_back(u.tile);
   const msg::battle_start_info plain = LiveBattle::startRecordOf(pinned, kDefender);
+  // Four stores of 300 HP: one tank destroys two of them in the 180 s.
+  msg::battle_start_info sturdy;
+  {
+    StartRecordBuilder b;
+    b.defender(kDefender)
+        .store(5001, 3, 12, 12, 40, 20, 0)
+        .store(5002, 3, 16, 12, 40, 20, 0)
+        .store(5003, 3, 20, 16, 40, 20, 0)
+        .store(5004, 3, 12, 20, 40, 20, 0)
+        .building(5005, StartRecordBuilder::kTurret, 3, 14, 16)
+        .wall(5006, 10, 15)
+        .wall(5007, 11, 15)
+        .troop(StartRecordBuilder::kTank, 1, 1);
+    sturdy = b.build();
+  }
+  auto airOf = [&](int num) {
+    msg::battle_start_info start = plain;
+    StartRecordBuilder air;
+    air.troop(StartRecordBuilder::kAir, 1, num);
+    *start.mutable_atk_troops() = air.build().atk_troops();
+    return start;
+  };
   // Close in on the base, so that the fight ends before the timer.
   const std::vector<Vec2> near = {Vec2(10, 10), Vec2(11, 10), Vec2(18, 12), Vec2(14, 19)};
   msg::battle_start_info support = LiveBattle::startRecordOf(pinned, 10150);
@@ -111,7 +135,35 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
     generals.mutable_def_general()->CopyFrom(extra.build().def_general());
   }
   const Row rows[] = {
-      {"the pinned scenario, cut by the timer (time_cost 0)", false, plain, wave, 1, 1},
+      {"cut by the timer (time_cost 0) with two of four stores destroyed", true, sturdy,
+       {Vec2(18, 12)}, 1, 1, false, 0,
+       [](const msg::battle_end_info& end) {
+         EXPECT_EQ(end.replay().time_cost(), 0);
+         EXPECT_GT(end.percent(), 0);
+         EXPECT_LT(end.percent(), 100);
+       }},
+      {"a partial raid: both air units shot down before the base fell", true, airOf(2),
+       {Vec2(18, 12), Vec2(10, 10)}, 1, 1, false, 40,
+       [](const msg::battle_end_info& end) {
+         EXPECT_GT(end.replay().time_cost(), 0) << "ended by its troops, not the timer";
+         EXPECT_GT(end.percent(), 0);
+         EXPECT_LT(end.percent(), 100);
+         for (const msg::troop_send& t : end.replay().troops()) {
+           EXPECT_EQ(t.id(), StartRecordBuilder::kAir);
+           EXPECT_EQ(t.action_list_size(), 2) << "placed and shot down";
+         }
+       }},
+      {"air units: the base destroyed, one shot down on the way", true, airOf(4), near, 1, 1,
+       false, 30,
+       [](const msg::battle_end_info& end) {
+         EXPECT_EQ(end.percent(), 100);
+         int down = 0;
+         for (const msg::troop_send& t : end.replay().troops()) {
+           EXPECT_EQ(t.id(), StartRecordBuilder::kAir);
+           down += t.action_list_size() > 1;
+         }
+         EXPECT_GT(down, 0);
+       }},
       {"armed: the base destroyed before the timer", true, plain, near, 1, 1},
       {"defender support and a defender boss with a skill", true, support, near, 1, 1},
       {"live at speed 2, replayed at 4", true, plain, near, 2, 4},
@@ -127,9 +179,11 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
     } else {
       LiveBattle::disarmTheKinds(env, scene);
     }
+    LiveBattle::armTheTurret(env, scene, row.turret);
     CEntity::clearEntityID();
     const msg::battle_end_info end = live.fight(row.start, row.wave, 0.05f, row.liveSpeed);
     ASSERT_TRUE(end.IsInitialized());
+    if (row.check) row.check(end);
     for (const std::string& fault : LiveBattle::playbackFaults(end, live.startRecord())) {
       ADD_FAILURE() << fault;
     }
@@ -152,6 +206,51 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
                 << end.replay().time_cost() << ", stars " << end.star() << ", percent "
                 << end.percent() << "\n";
     }
+  }
+}
+
+// The measure names each way a replay can stray from its record: a record
+// the raid screen wrote, changed in one place, played and measured.
+TEST_F(LiveRoundTrip, EachStrayFromTheRecordIsNamed) {
+  ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.waitForConnections(1));
+  LiveBattle::armTheKinds(env, scene);
+  LiveBattle live(scene, frames, touch, server);
+  const std::vector<Vec2> near = {Vec2(10, 10), Vec2(11, 10), Vec2(18, 12), Vec2(14, 19)};
+  CEntity::clearEntityID();
+  const msg::battle_end_info end =
+      live.fight(LiveBattle::startRecordOf(scenario(), kDefender), near, 0.05f);
+  ASSERT_TRUE(end.IsInitialized());
+  CEntity::clearEntityID();
+  ASSERT_TRUE(live.replayFaults(end, 0.05f, 1).empty());
+  struct Row {
+    const char* what;
+    std::function<void(msg::replay_info&)> change;
+    const char* fault;
+  };
+  const Row rows[] = {
+      {"a wall recorded standing, off the map",
+       [](msg::replay_info& r) {
+         for (msg::build_send& b : *r.mutable_builds()) {
+           if (b.build().type() != StartRecordBuilder::kWall || b.action_list_size() > 0) continue;
+           b.mutable_build()->set_posx(500);
+           return;
+         }
+         ADD_FAILURE() << "no standing wall in the record";
+       },
+       ": recorded alive, never made"},
+      {"a troop of a kind the unit table does not know",
+       [](msg::replay_info& r) { r.mutable_troops(0)->set_id(424242); }, ": never made"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    msg::battle_end_info changed = end;
+    row.change(*changed.mutable_replay());
+    CEntity::clearEntityID();
+    const std::vector<std::string> faults = live.replayFaults(changed, 0.05f, 1);
+    bool named = false;
+    for (const std::string& f : faults) named = named || f.find(row.fault) != std::string::npos;
+    EXPECT_TRUE(named) << testing::PrintToString(faults);
   }
 }
 

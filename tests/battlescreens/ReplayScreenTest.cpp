@@ -17,6 +17,7 @@
 #include "BattleScreenKit.h"
 #include "battlescreens/CBattleReplayLayer.h"
 #include "battlescreens/RBBattleReplayLayer.h"
+#include "battlescreens/ReplayTimeline.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CBuildingUnit.h"
@@ -179,6 +180,47 @@ TEST_F(ReplayScreen, ATimeCostAbove180EndsOnTheFirstPlayingFrameWithTheRecordedS
   EXPECT_EQ(replay->getStarSlots()[0]->getName(), "tytb_xx.png");
   EXPECT_EQ(replay->getStarSlots()[1]->getName(), "tytb_xx.png");
   EXPECT_EQ(replay->getStarSlots()[2]->getName(), "tytb_xx_bg.png");
+}
+
+TEST_F(ReplayScreen, ATimeCostBelowZeroEndsWhereTheClockStops) {
+  for (int cost : {-1000000, std::numeric_limits<int>::min()}) {
+    SCOPED_TRACE(cost);
+    ReportBuilder b;
+    b.building(5001, StartRecordBuilder::kHeadquarters, 1, 36, 36);
+    b.replay()->set_time_cost(cost);
+    ASSERT_NE(open(b.report), nullptr);
+    leadIn(0.25f);
+    for (int k = 0; k < 800 && !replay->isEnded(); ++k) frames.step(0.25f);
+    ASSERT_TRUE(replay->isEnded());
+    EXPECT_FLOAT_EQ(replay->getClock(), 0.0f);
+    EXPECT_EQ(settlements(scene), 1);
+    if (WinSettlementLayer* s = WinSettlementLayer::getWinSettlementLayer()) s->removeFromParent();
+    replay->removeFromParent();
+  }
+}
+
+TEST_F(ReplayScreen, AGeneralsListIsCutAtTenThousandWithOneLine) {
+  ReportBuilder b;
+  b.building(5001, StartRecordBuilder::kHeadquarters, 1, 36, 36);
+  const int many = ReplayTimeline::kMaxEntries + 5;
+  for (int i = 0; i < many; ++i) {
+    msg::general_info* g = b.replay()->add_def_general();
+    g->set_gid(100 + i);
+    g->set_type(1);
+    g->set_level(1);
+  }
+  testsupport::LogCapture log;
+  ASSERT_NE(open(b.report), nullptr);
+  EXPECT_EQ(log.count("CBattleReplayLayer: defence generals: 0 unusable, 5 beyond 10000 left out"),
+            1u);
+  EXPECT_EQ(log.count("generals:"), 1u);
+  ASSERT_NE(replay->getGeneralBar(), nullptr);
+  int icons = 0;
+  for (engine::Node* c : replay->getGeneralBar()->getChildren()) {
+    icons += c->getName().rfind(std::to_string(kDef) + "_", 0) == 0;
+  }
+  EXPECT_EQ(icons, ReplayTimeline::kMaxEntries);
+  EXPECT_NE(entity(5001), nullptr);
 }
 
 TEST_F(ReplayScreen, ADueDeathHeldBackIsCarriedOutBeforeTheEndIsRead) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <map>
@@ -17,7 +18,6 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/EntityAction.h"
-#include "data/CUnitConfig.h"
 #include "data/IPublicData.h"
 #include "engine/scene/Scene.h"
 #include "session/NetLoadingLayer.h"
@@ -148,10 +148,6 @@ std::vector<std::string> LiveArena::replayFaults(const msg::arena_report& report
         faults.push_back(who(kind, t) + ": recorded without its placement");
         continue;
       }
-      // A kind the unit table does not know is left out of a replay (with
-      // its log line) as every replay takes records in.
-      CUnitConfig* kinds = CUnitConfig::getUnitConfig();
-      if (kinds != nullptr && kinds->getUnitInfo(t.id()) == nullptr) continue;
       Unit u;
       u.who = who(kind, t);
       u.kind = t.id();
@@ -253,7 +249,8 @@ std::vector<std::string> LiveArena::replayFaults(const msg::arena_report& report
   // The request armed the wait overlay; its reply has come.
   if (fetches) liftWait(kReplayCmd);
 
-  const float cost = static_cast<float>(record.time_cost());
+  // The battle's clock stops at 0: so does every replay, whatever the record says.
+  const float cost = static_cast<float>(std::max(record.time_cost(), 0));
   const int limit =
       static_cast<int>((CArenaBattleReplayLayer::kBattleTime + 2) / frameTime) + 1;
   float before = replay->getClock();

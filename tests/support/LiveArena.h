@@ -67,16 +67,17 @@ class LiveArena {
   // or the one reply 59 brings when the report has none):
   // (a) a report whose time_cost is below 1 sends one 59 {type 1, nID = bid}
   // (checked on the loopback server), any other none;
-  // (b) when the battle is built, every troop and boss of the record (but
-  // those of kinds the unit table does not know, which no replay makes) stands
-  // under its recorded entity id, kind and side on its recorded tile, and
-  // nothing else; they stay there until the first frame whose clock is at
-  // or below 119, which releases them;
+  // (b) when the battle is built, every troop and boss of the record (those
+  // of kinds the unit table does not know too: a replay that cannot make
+  // one strays from the record) stands under its recorded entity id, kind
+  // and side on its recorded tile, and nothing else; they stay there until
+  // the first frame whose clock is at or below 119, which releases them;
   // (c) every recorded death shows at a clock no lower than its time less
   // the death tolerance of the headless battle (the longest fire-rate
   // period of the kinds on the field, ten frames);
   // (d) the replay ends in the first frame whose clock is at or below
-  // time_cost, with exactly the record's survivors on each side, and the
+  // time_cost (or 0, when time_cost is below), with exactly the record's
+  // survivors on each side (made, alive and standing), and the
   // settlement shows the report's result (3 stars for a win, else 0).
   // Returns what broke the measure, one line each; empty when it holds.
   std::vector<std::string> replayFaults(const msg::arena_report& report,

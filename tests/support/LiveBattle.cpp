@@ -19,6 +19,7 @@
 #include "engine/scene/Sprite.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/CTileMap.h"
+#include "data/CBuildingData.h"
 #include "data/CUnitConfig.h"
 #include "data/CWeaponConfig.h"
 #include "data/IPublicData.h"
@@ -154,6 +155,12 @@ void LiveBattle::disarmTheKinds(EngineEnvironment& env, engine::Scene* scene) {
   if (CUnitConfig* old = CUnitConfig::getUnitConfig()) old->removeFromParent();
   if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
   scene->removeChildByTag(2);
+}
+
+void LiveBattle::armTheTurret(EngineEnvironment& env, engine::Scene* scene, int attack) {
+  env.writable().write("config/t_dict_buildings.xml", StartRecordBuilder::buildingTable(attack));
+  if (CBuildingData* old = CBuildingData::getBuildingData()) old->removeFromParent();
+  if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
 }
 
 float LiveBattle::longestFirePeriod() {
@@ -316,7 +323,11 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
   }
   for (int id : living) {
     CEntity* e = mgr->getEntityByID(id);
-    if (e != nullptr && e->isDead()) faults.push_back("entity " + std::to_string(id) + ": dead, recorded alive");
+    if (e == nullptr) {
+      faults.push_back("entity " + std::to_string(id) + ": recorded alive, never made");
+    } else if (e->isDead()) {
+      faults.push_back("entity " + std::to_string(id) + ": dead, recorded alive");
+    }
   }
   if (replay->getPercentShown() != record.percent()) {
     faults.push_back("percent " + std::to_string(replay->getPercentShown()) + " shown, " +

@@ -61,7 +61,8 @@ class LiveBattle {
   // lower than its time less the death tolerance of the headless battle (the
   // longest fire-rate period of the kinds on the field, ten frames); (c) the replay ends in the first
   // frame whose clock is at or below time_cost, with exactly the record's
-  // dead and living, the record's percent shown and at least its stars lit.
+  // dead and living (each of them made), the record's percent shown and at
+  // least its stars lit.
   // Returns what broke the measure, one line each; empty when it holds.
   std::vector<std::string> replayFaults(const msg::battle_end_info& record, float frameTime,
                                         float speed);
@@ -70,6 +71,9 @@ class LiveBattle {
   // disarmTheKinds goes back to the builder's unarmed kinds.
   static void armTheKinds(EngineEnvironment& env, engine::Scene* scene);
   static void disarmTheKinds(EngineEnvironment& env, engine::Scene* scene);
+  // Loads the start-record builder's building table with a turret gun of
+  // `attack` (StartRecordBuilder::buildingTable); 0: the turret does no harm.
+  static void armTheTurret(EngineEnvironment& env, engine::Scene* scene, int attack);
   // The longest fire-rate period of the kinds on the field now.
   static float longestFirePeriod();
   const msg::battle_start_info& startRecord() const { return start_; }

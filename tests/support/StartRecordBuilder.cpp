@@ -154,7 +154,7 @@ std::string StartRecordBuilder::unitTable() {
          "</EntityConfig>";
 }
 
-std::string StartRecordBuilder::buildingTable() {
+std::string StartRecordBuilder::buildingTable(int turretAttack) {
   std::vector<Row> rows;
   for (int kind : {kHeadquarters, kStore, kTurret, kWall}) {
     for (int lv = 1; lv <= 3; ++lv) {
@@ -162,6 +162,12 @@ std::string StartRecordBuilder::buildingTable() {
                       {"Ftype", kind == kWall ? "3" : "1"},
                       {"Flevel", std::to_string(lv)},
                       {"Fblood", std::to_string(kBuildingHp * lv)}});
+      if (kind == kTurret && turretAttack > 0) {
+        rows.back().insert(rows.back().end(), {{"Fground_attack", std::to_string(turretAttack)},
+                                               {"Fair_attack", std::to_string(turretAttack)},
+                                               {"Frange_of_fire", "150"},
+                                               {"Fspeed_of_fire", "1"}});
+      }
     }
   }
   return dump(rows);

@@ -61,7 +61,9 @@ class StartRecordBuilder {
   // "config/entity.xml" with the kinds above.
   static std::string unitTable();
   // "config/t_dict_buildings.xml": levels 1 to 3 of every building kind.
-  static std::string buildingTable();
+  // The turret does no harm, unless `turretAttack` gives it a gun of that
+  // attack on the ground and in the air (range 150, a shot a second).
+  static std::string buildingTable(int turretAttack = 0);
   // "config/t_dict_soldiers.xml": levels 1 to 3 of the unit kinds, 100 HP,
   // a weak gun of range 60 and walking speed 1; the air kind has "Ftype" 1
   // and population 2, the others "Ftype" 0 and population 1.
