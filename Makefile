@@ -24,6 +24,25 @@ RUN_ARGS ?= --seconds 240 --press acceptBtn --press btn_login --press ok_btn \
   --press btn_attack --press '\#1017/\#7' --press button_1 \
   --press button_attack --hold-tile 27,14,2 --press btn_acc \
   --press zdjs_back_btn --press zdjs_back_btn1
+# A named demo: `make run DEMO=<name>` runs the devserver on
+# tools/devserver/scenarios/<name>.txt (the default scenario when the demo
+# has none of its own) and the host with the options of <name>.args beside
+# it (one a line: the option, a space, its value; a whole list, in place of
+# RUN_ARGS).
+DEMO ?=
+ifneq ($(DEMO),)
+DEMO_ARGS_FILE := tools/devserver/scenarios/$(DEMO).args
+ifeq ($(wildcard $(DEMO_ARGS_FILE)),)
+$(error no demo "$(DEMO)": $(DEMO_ARGS_FILE) is missing)
+endif
+DEMO_SCENARIO := $(firstword $(wildcard tools/devserver/scenarios/$(DEMO).txt) tools/devserver/scenarios/default.txt)
+DEVSERVER_ARGS := --scenario $(DEMO_SCENARIO)
+RUN_ARGS :=
+# Collects the options into the shell's "$@", skipping blank and comment lines.
+DEMO_READ = while read -r opt val; do case "$$opt" in ''|[\#]*) continue;; esac; \
+  if [ -n "$$val" ]; then set -- "$$@" "$$opt" "$$val"; else set -- "$$@" "$$opt"; fi; \
+  done < $(DEMO_ARGS_FILE);
+endif
 FUZZ_SECONDS ?= 20
 DEVSERVER_PORT ?= 18600
 DEVSERVER_HTTP_PORT ?= 18601
@@ -56,10 +75,11 @@ test: bootstrap
 run: bootstrap
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF
 	cmake --build build/release -j $(JOBS) --target host devserver
-	@build/release/tools/devserver/devserver --port $(DEVSERVER_PORT) --http-port $(DEVSERVER_HTTP_PORT) & \
+	@build/release/tools/devserver/devserver --port $(DEVSERVER_PORT) --http-port $(DEVSERVER_HTTP_PORT) $(DEVSERVER_ARGS) & \
 	  server=$$!; trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null' EXIT; \
+	  set --; $(DEMO_READ) \
 	  sleep 0.3; build/release/host/host --server 127.0.0.1:$(DEVSERVER_PORT) \
-	    --http-port $(DEVSERVER_HTTP_PORT) $(RUN_ARGS) $(ARGS)
+	    --http-port $(DEVSERVER_HTTP_PORT) $(RUN_ARGS) "$$@" $(ARGS)
 
 bench: bootstrap
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=ON
