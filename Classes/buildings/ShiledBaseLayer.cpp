@@ -41,8 +41,7 @@ std::string sheet() {
   return ui != nullptr ? ui->getPlist(kName, RESOLUTION) : std::string();
 }
 
-// Design lengths grow with the larger classes.
-float len(float v) { return RESOLUTION >= 2 ? v * FSCALE : v; }
+float len(float v) { return v * uiScale(); }
 
 int shieldLeft() {
   CBaseLayer* base = CBaseLayer::getBaseLayer();
@@ -93,8 +92,7 @@ bool ShiledBaseLayer::init() {
   m_pPanel->setBackGroundImageScale9Enabled(true);
   m_pPanel->setBackGroundImage("tymb_xxmb1_bg.png", engine::ui::Widget::TextureResType::PLIST);
   m_pPanel->setBackGroundImageCapInsets(ShareFunction::getSprite9Rect("tymb_xxmb1_bg"));
-  const float designHeight = DEFAULT_RESOLUTION.height > 0 ? DEFAULT_RESOLUTION.height : visible.height;
-  m_pPanel->setScale(visible.height / designHeight);
+  m_pPanel->setScale(screenScale(visible));
   m_pPanel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_pPanel->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
   addChild(m_pPanel);

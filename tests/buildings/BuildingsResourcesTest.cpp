@@ -9,6 +9,7 @@
 #include "data/CMsgTxt.h"
 #include "data/UIConfig.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/storage/FileUtils.h"
 #include "support/EngineEnvironment.h"
 
 namespace {
@@ -37,6 +38,16 @@ TEST_F(BuildingsResources, SheetsOfEveryClassHoldThePictures) {
                               "hd_tb_02.png", "hd_tb_03.png"})
       EXPECT_NE(cache->getSpriteFrameByName(frame), nullptr) << frame;
     cache->removeSpriteFramesFromFile(plist);
+    for (const std::string sheet : {"ui/mbzs_vipitem@", "ui/shop@"}) {
+      const std::string path = sheet + std::to_string(cls) + ".plist";
+      cache->addSpriteFramesWithFile(path);
+    }
+    for (const char* frame : {"card_title.png", "card_bg.png", "card_1.png", "card_2.png", "jzsd_wp_bg.png",
+                              "jzsd_wp_bg_tb.png"})
+      EXPECT_NE(cache->getSpriteFrameByName(frame), nullptr) << frame;
+    for (const std::string sheet : {"ui/mbzs_vipitem@", "ui/shop@"})
+      cache->removeSpriteFramesFromFile(sheet + std::to_string(cls) + ".plist");
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist("ui/zyzh_bg@" + std::to_string(cls) + ".png"));
     engine::Rect insets;
     EXPECT_TRUE(ui.getResRect("Sprite9", cls, "tymb_xxmb1_bg", insets));
   }
@@ -45,7 +56,7 @@ TEST_F(BuildingsResources, SheetsOfEveryClassHoldThePictures) {
 TEST_F(BuildingsResources, TextsOfThePopUps) {
   CMsgTxt texts;
   ASSERT_TRUE(texts.initWithXml(GAME_RESOURCE_DIR "/config/msg_txt.xml"));
-  for (int id : {184, 815, 816, 817, 818, 819, 890, 891, 892, 894})
+  for (int id : {184, 815, 816, 817, 818, 819, 890, 891, 892, 894, 243, 340, 341, 342, 350})
     EXPECT_FALSE(texts.getTxt(id).empty()) << id;
 }
 
