@@ -117,7 +117,9 @@ TEST_F(Upgrade, TheButtonsShowThePriceAndAPressSendsOrAsks) {
       EXPECT_TRUE(framed(finish, "tyan_hs_hb_btn.png"));
     }
     const size_t before31 = sent(31).size(), before29 = sent(29).size();
-    press(panel, "lvup_btn");
+    // The player's own touch on the button.
+    liftWait();
+    touch.tapNode(up);
     frames.step();
     frames.step();
     EXPECT_EQ(sent(31).size() - before31, c.cmd == 31 ? 1u : 0u);
