@@ -264,7 +264,7 @@ void TroopsProduceLayer::initProduceInfo() {
   }
   m_nRemainTime = floor0(remain);
   m_nQueueSpace = floor0(space);
-  updateProduceList(-1);
+  layoutQueue(-1);
 }
 
 void TroopsProduceLayer::selectKind(engine::Node* item) {
@@ -478,7 +478,7 @@ void TroopsProduceLayer::addProduceItem(int kind, int lv) {
       item->setNum(1);
       item->setTime(0);
       m_pScrollView->addChild(item);
-      updateProduceList(-1);
+      layoutQueue(-1);
     }
   }
   m_nRemainTime = saturate::add(m_nRemainTime, produceTime(row));
@@ -538,7 +538,7 @@ void TroopsProduceLayer::callbackSub(CProduceItem* item) {
     subProduceItem(kind, lv, item->getTime());
     item->setNum(0);
     item->runAction(engine::RemoveSelf::create());
-    updateProduceList(kind);
+    layoutQueue(kind);
   }
   sendProduce(kind, lv, -1);
 }
@@ -603,6 +603,10 @@ void TroopsProduceLayer::showRemainTime(bool flag) {
 
 void TroopsProduceLayer::updateProduceList(int skipKind) {
   m_vecListUpdates.push_back(skipKind);
+  layoutQueue(skipKind);
+}
+
+void TroopsProduceLayer::layoutQueue(int skipKind) {
   if (m_pScrollView == nullptr) return;
   const int gap = static_cast<int>(25 * uiScale());
   const engine::Size view = m_pScrollView->getContentSize();

@@ -96,6 +96,7 @@ class TroopsProduceLayer : public BaseInfoLayer {
 
  private:
   void initProduceInfo();
+  void layoutQueue(int skipKind);
   CNodeButton* CreateButton();
   void updateButtonState();
   void selectKind(engine::Node* item);

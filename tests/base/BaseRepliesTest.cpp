@@ -544,6 +544,9 @@ TEST_F(BaseReplies, TroopReplies) {
          e->set_lv(1);
          e->set_build_num(4);
          e->set_build_time(1);
+         // The panel opens on a barracks of that id.
+         CEntity* barracks = basekit::barracksAt(31);
+         ASSERT_NE(barracks, nullptr);
          TroopsProduceLayer* panel = TroopsProduceLayer::CreateWithID(31, 0);
          ASSERT_NE(panel, nullptr);
          msg::finish_army_wait_reply r;
@@ -558,6 +561,8 @@ TEST_F(BaseReplies, TroopReplies) {
          ASSERT_EQ(IPublicData::m_produce_info.troops_size(), 1);
          EXPECT_EQ(IPublicData::m_produce_info.troops(0).num(), 4);
          panel->removeFromParent();
+         CUnitMgr::getUnitMgr()->removeUnit(barracks);
+         t.frames.step();
        }},
       {"26 success changes nothing; 18 stores the upgrade",
        [](BaseReplies& t) {
