@@ -564,6 +564,18 @@ TEST_F(BaseReplies, TroopReplies) {
          CUnitMgr::getUnitMgr()->removeUnit(barracks);
          t.frames.step();
        }},
+      {"a refused 22 or 26 asks for 17 again: the panel's changes made before the reply go",
+       [](BaseReplies& t) {
+         msg::produce_army_reply p;
+         *p.mutable_reply() = Result(7, "no steel");
+         EXPECT_EQ(t.cmdsOf(22, p), std::vector<int>{17});
+         msg::cancel_army_produce_reply c;
+         *c.mutable_reply() = Result(7, "no");
+         EXPECT_EQ(t.cmdsOf(26, c), std::vector<int>{17});
+         *p.mutable_reply() = Result(0);
+         EXPECT_TRUE(t.cmdsOf(22, p).empty());
+         while (engine::Node* shown = t.tips()) shown->removeFromParent();
+       }},
       {"26 success changes nothing; 18 stores the upgrade",
        [](BaseReplies& t) {
          msg::cancel_army_produce_reply c;
