@@ -8,6 +8,7 @@
 
 #include "PanelKit.h"
 #include "buildings/CProduceItem.h"
+#include "buildings/TroopsInfoLayer.h"
 #include "buildings/TroopsProduceLayer.h"
 #include "data/CCorpsData.h"
 #include "engine/ui/ScrollView.h"
@@ -382,6 +383,151 @@ TEST_F(Produce, AnItemTapTakesOneAHoldFromPointSixFiveAndASlideCancels) {
   frames.advance(1.0);
   EXPECT_EQ(calls, 4) << "a slide cancels";
   item->removeFromParent();
+}
+
+}  // namespace
+
+namespace {
+
+using engine::Vec2;
+using panelkit::Row;
+
+// The troop buildings' information and upgrade pages.
+class TroopBuildings : public Produce {
+ protected:
+  TroopBuildings() {
+    std::string entities = panelkit::kPanelEntities;
+    std::string more;
+    for (int id : {10008, 10012, 10015, 10016, 10017, 10018, 10019})
+      more += "<Entity id=\"" + std::to_string(id) + "\" type=\"0\"><Tile value=\"0,0\"/></Entity>";
+    entities.insert(entities.rfind("</EntityConfig>"), more);
+    if (CUnitConfig* shared = CUnitConfig::getUnitConfig()) shared->removeFromParent();
+    env.writable().write("config/entity.xml", entities);
+    if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+    std::vector<Row> rows;
+    for (int id : {10008, 10009, 10012, 10015, 10016, 10017, 10018, 10019})
+      for (int lv : {1, 2})
+        rows.push_back({{"Fid", std::to_string(id)}, {"Ftype", "1"}, {"Flevel", std::to_string(lv)},
+                        {"Fname", "B" + std::to_string(id)}, {"Fblood", std::to_string(100 * lv)},
+                        {"Fsoldier_max", std::to_string(10 * lv)}, {"Fconsume_gold", "10"},
+                        {"Fbuild_max", "3,3,3"}});
+    writeDump("t_dict_buildings.xml", rows);
+    if (CBuildingData* old = CBuildingData::getBuildingData()) old->removeFromParent();
+    if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
+    // 20002 sits at two levels of different population.
+    setTroops({troop(20001, 1, 4, 2, 100, 1), troop(20002, 1, 10, 1, 50, 1),
+               troop(20002, 2, 10, 3, 50, 1), troop(20003, 1, 5, 3, 80, 2),
+               troop(20004, 1, 5, 3, 80, 2), troop(60001, 1, 5, 1, 1, 2)});
+  }
+  TroopsInfoLayer* page(int kind, int view) {
+    CBuildingUnit* b = building(kPlayer, kind, 1, Vec2(20, 20));
+    if (b == nullptr) return nullptr;
+    auto* panel = TroopsInfoLayer::createWithID(b->getEntityID(), view);
+    if (panel != nullptr) opened();
+    return panel;
+  }
+  static std::vector<std::string> lines(BaseInfoLayer* panel) {
+    std::vector<std::string> out;
+    for (engine::Node* n : panel->getBg()->getChildren())
+      if (auto* l = dynamic_cast<engine::Label*>(n)) out.push_back(l->getString());
+    return out;
+  }
+  static void stock(int id, int lv, int num) {
+    msg::troop_info* t = IPublicData::m_produce_info.add_troops();
+    t->set_id(id);
+    t->set_lv(lv);
+    t->set_num(num);
+  }
+  std::vector<msg::cancel_army_produce_send> dismissed() {
+    std::vector<msg::cancel_army_produce_send> out;
+    for (const auto& f : sent(26)) {
+      msg::cancel_army_produce_send m;
+      EXPECT_TRUE(m.ParseFromString(f.body));
+      out.push_back(m);
+    }
+    return out;
+  }
+};
+
+TEST_F(TroopBuildings, EachBuildingShowsItsLinesAndTheBarracksItsNextLevelsKinds) {
+  struct Case {
+    int kind;
+    int view;
+    size_t labels;  // value lines' labels on the background
+    std::vector<int> listed;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {10008, BaseInfoLayer::VIEW_INFO, 4, {}},
+      {10009, BaseInfoLayer::VIEW_INFO, 4, {}},
+      {10009, BaseInfoLayer::VIEW_UPGRADE, 0, {20003, 20004}},
+      {10012, BaseInfoLayer::VIEW_INFO, 2, {}},
+      {10012, BaseInfoLayer::VIEW_UPGRADE, 0, {}},
+      {10015, BaseInfoLayer::VIEW_INFO, 2, {}},
+      {10019, BaseInfoLayer::VIEW_INFO, 2, {}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " view " + std::to_string(c.view));
+    TroopsInfoLayer* panel = page(c.kind, c.view);
+    ASSERT_NE(panel, nullptr);
+    if (c.labels != 0) {
+      EXPECT_EQ(lines(panel).size(), c.labels);
+    }
+    std::vector<int> listed;
+    for (engine::ui::Widget* w : panel->getListView()->getItems()) listed.push_back(w->getTag());
+    EXPECT_EQ(listed, c.listed);
+    if (c.kind == 10009 && c.view == BaseInfoLayer::VIEW_UPGRADE) {
+      auto* msg = dynamic_cast<engine::ui::Text*>(
+          engine::ui::Helper::seekWidgetByName(panel->getRootNode(), "msg_txt"));
+      ASSERT_NE(msg, nullptr);
+      EXPECT_EQ(msg->getString(), "Unlocked at level 2");
+    }
+    panel->removeFromParent();
+    frames.step();
+  }
+}
+
+TEST_F(TroopBuildings, FiveDismissesOfFiveUnitsSendFiveAndRemoveTheItem) {
+  stock(20002, 2, 5);
+  IPublicData::m_nCurTroops = 40;
+  IPublicData::m_nMaxTroops = 50;
+  TroopsInfoLayer* panel = page(10008, BaseInfoLayer::VIEW_INFO);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->getListView()->getItems().size(), 1u);
+  engine::ui::Widget* item = panel->getListView()->getItems().front();
+  // The sixth finds nothing left to dismiss.
+  for (int i = 0; i < 6; ++i) panel->selectItemEvent(item, engine::ui::Widget::TouchEventType::ENDED);
+  const auto sentNow = dismissed();
+  ASSERT_EQ(sentNow.size(), 5u);
+  for (const auto& m : sentNow) {
+    EXPECT_EQ(m.num(), 1);
+    EXPECT_EQ(m.lv(), 2);
+  }
+  // Level 2 of 20002 takes 3 each.
+  EXPECT_EQ(IPublicData::m_nCurTroops, 25);
+  EXPECT_EQ(panel->getTroopsNum()->getString(), "25/50");
+  EXPECT_EQ(IPublicData::m_produce_info.troops_size(), 0);
+  frames.step();
+  EXPECT_TRUE(panel->getListView()->getItems().empty());
+}
+
+TEST_F(TroopBuildings, TheBadgeOfTheSecondItemLowersTheSecondWhileTheFirstIsSelected) {
+  stock(20001, 1, 3);
+  stock(20004, 1, 2);
+  IPublicData::m_nCurTroops = 12;
+  TroopsInfoLayer* panel = page(10008, BaseInfoLayer::VIEW_INFO);
+  ASSERT_NE(panel, nullptr);
+  auto items = panel->getListView()->getItems();
+  ASSERT_EQ(items.size(), 2u);
+  panel->setCurSelectItem(items[0]);
+  engine::Node* badge = items[1]->getChildByName("remove_btn");
+  ASSERT_NE(badge, nullptr);
+  panel->selectItemEvent(badge, engine::ui::Widget::TouchEventType::ENDED);
+  EXPECT_EQ(textOf(items[1]->getChildByName("num")), "1");
+  EXPECT_EQ(textOf(items[0]->getChildByName("num")), "3");
+  EXPECT_EQ(IPublicData::m_produce_info.troops(1).num(), 1);
+  EXPECT_EQ(IPublicData::m_nCurTroops, 9);
 }
 
 }  // namespace
