@@ -155,13 +155,20 @@ TEST_F(Produce, AHoldRepeatsFromPointEightFiveSecondsUntilTheQueueIsFull) {
   TroopsProduceLayer* panel = open(b);  // 20001: 2 space each, capacity 10
   ASSERT_NE(panel, nullptr);
   const Vec2 at = centre(panel->getCreateBtn());
+  // The units queued, read without pumping the session (which would run the
+  // hold on in real time).
+  auto queued = [&] {
+    int n = 0;
+    for (CProduceItem* i : items(panel)) n += i->getNum();
+    return n;
+  };
   touch.began(0, at);
   frames.advance(0.8);
-  EXPECT_TRUE(nums22().empty());
+  EXPECT_EQ(queued(), 0);
   frames.advance(0.1);  // 0.9 s
-  EXPECT_EQ(nums22().size(), 1u);
+  EXPECT_EQ(queued(), 1);
   frames.advance(0.15);  // 1.05 s
-  EXPECT_EQ(nums22().size(), 2u);
+  EXPECT_EQ(queued(), 2);
   frames.advance(1.0);
   EXPECT_EQ(nums22(), (std::vector<int>{1, 1, 1, 1, 1})) << "five fill the queue";
   EXPECT_EQ(panel->getQueueSpace(), 10);
