@@ -479,7 +479,12 @@ void CBaseLayer::onArmyInfoReply(const void* data, int len) {
 void CBaseLayer::onProduceArmyReply(const void* data, int len) {
   msg::produce_army_reply reply;
   if (!parsed(22, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  // The panel changed its queue and the counts before the reply: a refusal
+  // takes the server's queue again.
+  if (failed(reply.reply())) {
+    Send(17, WithIdentity<msg::army_produce_info_send>());
+    return;
+  }
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
   if (PVELevelSelectLayer* stages = PVELevelSelectLayer::getPVELevelSelectLayer())
@@ -500,7 +505,9 @@ void CBaseLayer::onUpdateArmyReply(const void* data, int len) {
 void CBaseLayer::onCancelProduceReply(const void* data, int len) {
   msg::cancel_army_produce_reply reply;
   if (!parsed(26, reply, data, len)) return;
-  failed(reply.reply());
+  // The dismissed units left the stock before the reply: a refusal takes the
+  // server's lists again.
+  if (failed(reply.reply())) Send(17, WithIdentity<msg::army_produce_info_send>());
 }
 
 void CBaseLayer::onFinishProduceReply(const void* data, int len) {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "base/CBaseLayer.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
 #include "data/CAnimationConfig.h"
 #include "data/CBuildingData.h"
 #include "data/CLevelupExpXml.h"
@@ -190,5 +192,20 @@ class BaseTest : public widgetstest::WidgetsTest {
  public:
   BasePeer* base = nullptr;
 };
+
+// A barracks (10009, level 1) of the player with entity id `id` on the home
+// base's map (made when the base has none), for the panels that open on one.
+inline CEntity* barracksAt(int id) {
+  CBaseLayer* base = CBaseLayer::getBaseLayer();
+  if (base == nullptr || CUnitMgr::getUnitMgr() == nullptr) return nullptr;
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) {
+    map = CTileMap::createWithMap(0, "base@%d.tmx", 1, true);
+    if (map == nullptr) return nullptr;
+    base->addChild(map);
+  }
+  return CUnitMgr::getUnitMgr()->createBuildingUnit(
+      IPublicData::m_nUID, 10009, 1, map->convertTileToMapCoord(engine::Vec2(20, 20)), id, true);
+}
 
 }  // namespace basekit

@@ -544,6 +544,9 @@ TEST_F(BaseReplies, TroopReplies) {
          e->set_lv(1);
          e->set_build_num(4);
          e->set_build_time(1);
+         // The panel opens on a barracks of that id.
+         CEntity* barracks = basekit::barracksAt(31);
+         ASSERT_NE(barracks, nullptr);
          TroopsProduceLayer* panel = TroopsProduceLayer::CreateWithID(31, 0);
          ASSERT_NE(panel, nullptr);
          msg::finish_army_wait_reply r;
@@ -558,6 +561,20 @@ TEST_F(BaseReplies, TroopReplies) {
          ASSERT_EQ(IPublicData::m_produce_info.troops_size(), 1);
          EXPECT_EQ(IPublicData::m_produce_info.troops(0).num(), 4);
          panel->removeFromParent();
+         CUnitMgr::getUnitMgr()->removeUnit(barracks);
+         t.frames.step();
+       }},
+      {"a refused 22 or 26 asks for 17 again: the panel's changes made before the reply go",
+       [](BaseReplies& t) {
+         msg::produce_army_reply p;
+         *p.mutable_reply() = Result(7, "no steel");
+         EXPECT_EQ(t.cmdsOf(22, p), std::vector<int>{17});
+         msg::cancel_army_produce_reply c;
+         *c.mutable_reply() = Result(7, "no");
+         EXPECT_EQ(t.cmdsOf(26, c), std::vector<int>{17});
+         *p.mutable_reply() = Result(0);
+         EXPECT_TRUE(t.cmdsOf(22, p).empty());
+         while (engine::Node* shown = t.tips()) shown->removeFromParent();
        }},
       {"26 success changes nothing; 18 stores the upgrade",
        [](BaseReplies& t) {

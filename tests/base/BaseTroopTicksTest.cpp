@@ -142,6 +142,9 @@ TEST_F(TroopTicks, ProductionAndUpgradeTicks) {
       {"a batch of 2: the first unit leaves 1 at time 0, the second removes the entry and "
        "rebuilds the open panel's list",
        [](TroopTicks& t) {
+         // The panel opens on a barracks of that id.
+         CEntity* barracks = basekit::barracksAt(501);
+         ASSERT_NE(barracks, nullptr);
          TroopsProduceLayer* panel = TroopsProduceLayer::CreateWithID(501, 0);
          ASSERT_NE(panel, nullptr);
          t.recv17(TroopTicks::Produce({{{20002, 1, 2, 2}}}, 100));
@@ -160,6 +163,8 @@ TEST_F(TroopTicks, ProductionAndUpgradeTicks) {
          // The reply's run and five ticks: six refreshes of the panel.
          EXPECT_EQ(panel->getTimeCdCount(), 6);
          panel->removeFromParent();
+         CUnitMgr::getUnitMgr()->removeUnit(barracks);
+         t.frames.step();
        }},
       {"queue entries of fewer than 1 unit are skipped with a line each, negative troops "
        "count 0",
