@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "battlescreens/CBattleBaseLayer.h"
-#include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/EntityPropCallback.h"
+#include "battlesim/GeneralSkillShowImpl.h"
 #include "battlesim/IntEncrpt.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"

@@ -20,8 +20,8 @@
 
 #include "battlescreens/ArenaFrame.h"
 #include "battlescreens/CBattleBaseLayer.h"
-#include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/EntityPropCallback.h"
+#include "battlesim/GeneralSkillShowImpl.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
