@@ -1,7 +1,6 @@
 #include "battlescreens/CArenaPreLayer.h"
 
 #include <cstdint>
-#include <new>
 
 #include "base/CBaseLayer.h"
 #include "battlescreens/BattleType.h"
@@ -17,6 +16,7 @@
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/Touch.h"
@@ -83,14 +83,7 @@ const engine::Vec2 CArenaPreLayer::kOtherTiles[3] = {
     engine::Vec2(22, 24), engine::Vec2(28, 27), engine::Vec2(31, 34)};
 
 CArenaPreLayer* CArenaPreLayer::create() {
-  auto* layer = new (std::nothrow) CArenaPreLayer();
-  if (!layer) return nullptr;
-  if (!layer->init()) {
-    layer->release();
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return engine::createWith<CArenaPreLayer>([&](CArenaPreLayer* layer) { return layer->init(); });
 }
 
 CArenaPreLayer::~CArenaPreLayer() {

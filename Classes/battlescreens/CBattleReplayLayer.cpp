@@ -85,13 +85,8 @@ std::string iconName(int uid, int gid) {
 }  // namespace
 
 CBattleReplayLayer* CBattleReplayLayer::createLayer(msg::battle_report_info& report) {
-  auto* layer = new CBattleReplayLayer();
-  if (!layer->init(report)) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return engine::createWith<CBattleReplayLayer>(
+      [&](CBattleReplayLayer* layer) { return layer->init(report); });
 }
 
 CBattleReplayLayer::~CBattleReplayLayer() {
