@@ -48,6 +48,7 @@
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 namespace {
 
@@ -66,13 +67,6 @@ float sized(float value) { return value * uiScale(); }
 
 engine::ui::Text* text(const std::string& content, float size) {
   return engine::ui::Text::create(content, kFont, sized(size));
-}
-
-int userInt(const engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-void setUserInt(engine::Node* node, int value) {
-  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
 }
 
 void loadUnitSheet(int id) {

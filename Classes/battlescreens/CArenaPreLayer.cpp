@@ -35,6 +35,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 namespace {
 
@@ -59,13 +60,6 @@ const DecorBuilding kDecor[] = {
     {"30004_2", 30004}, {"30003_1", 30003}, {"30003_2", 30003}, {"10000_1", 10000},
     {"10015_1", 10015}, {"10009_2", 10009}, {"10009_3", 10009},
 };
-
-int userInt(const engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-void setUserInt(engine::Node* node, int value) {
-  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
-}
 
 bool placement(const std::string& screen, const std::string& key, engine::Vec2& anchor,
                engine::Vec2& offset) {

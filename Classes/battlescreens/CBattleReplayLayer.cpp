@@ -48,6 +48,7 @@
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 namespace {
 
@@ -67,13 +68,6 @@ engine::ui::Text* text(const std::string& content, float size) {
 bool placement(const std::string& key, engine::Vec2& anchor, engine::Vec2& offset) {
   UIConfig* ui = UIConfig::getUIConfig();
   return ui != nullptr && ui->getUIInfo("battle", RESOLUTION, key, anchor, offset);
-}
-
-int userInt(const engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-void setUserInt(engine::Node* node, int value) {
-  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
 }
 
 std::string iconName(int uid, int gid) {

@@ -38,6 +38,7 @@
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 using engine::Value;
 using engine::Vec2;
@@ -78,8 +79,6 @@ struct Seam {
 constexpr Seam kSeams[4] = {{-1, 0, 3}, {0, -1, 2}, {0, 1, 1}, {1, 0, 0}};
 
 float fontScale() { return uiScale(); }
-
-void* asUserData(int value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
 
 const MapRow* findRow(int nameId, int level) {
   CBuildingData* table = CBuildingData::getBuildingData();
@@ -443,7 +442,7 @@ void CBuildingUnit::addBuildMenu() {
         CNodeButton::create(frameSprite(frame), frameSprite(frame), frameSprite(frame));
     if (button == nullptr) return nullptr;
     button->setName(name);
-    button->setUserData(asUserData(getEntityID()));
+    setUserInt(button, getEntityID());
     button->setAnchorPoint(anchor);
     button->setPressCallback(press);
     map->addUI(button, at);
@@ -651,7 +650,7 @@ void CBuildingUnit::productionStep(float dt) {
         engine::ui::Button* tip = engine::ui::Button::create(
             frame, frame, frame, engine::ui::Widget::TextureResType::PLIST);
         if (tip != nullptr) {
-          tip->setUserData(asUserData(getEntityID()));
+          setUserInt(tip, getEntityID());
           tip->addTouchEventListener(
               [](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
                 if (BuildingHost* base = BuildingHost::current())
