@@ -41,12 +41,6 @@ bool failed(const msg::msg_reply& reply) {
   return true;
 }
 
-CBuildingUnit* buildingById(int entityId) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (units == nullptr || entityId <= 0) return nullptr;
-  return dynamic_cast<CBuildingUnit*>(units->getEntityByID(entityId));
-}
-
 }  // namespace
 
 // --- shared steps ---
@@ -76,7 +70,7 @@ void CBaseLayer::rebuildUnableArea() {
 }
 
 CBuildingUnit* CBaseLayer::firstSelected() const {
-  return m_vecSelectUnits.empty() ? nullptr : buildingById(m_vecSelectUnits.front());
+  return m_vecSelectUnits.empty() ? nullptr : CUnitMgr::buildingById(m_vecSelectUnits.front());
 }
 
 void CBaseLayer::removeBuilding(CBuildingUnit* building) {
@@ -151,7 +145,7 @@ void CBaseLayer::onWallsUpReply(const void* data, int len) {
   alterResStorage(reply.builds());
   initUserInfo();
   for (int id : reply.id()) {
-    CBuildingUnit* wall = buildingById(id);
+    CBuildingUnit* wall = CUnitMgr::buildingById(id);
     if (wall != nullptr && wall->getType() == kUnitWall) finishBuilding(wall, true);
   }
   setUnitSelect(nullptr);
@@ -183,7 +177,7 @@ void CBaseLayer::onBuildCreateReply(const void* data, int len) {
   const int localId = reply.local_id();
   const int id = reply.id();
   CBuildingUnit* building = nullptr;
-  if (buildingById(localId) == nullptr) {
+  if (CUnitMgr::buildingById(localId) == nullptr) {
     engine::log("CBaseLayer: building confirmed under local id %d, which names no building",
                 localId);
   } else if (id <= 0 || (id != localId && units->getEntityByID(id) != nullptr)) {
@@ -193,7 +187,7 @@ void CBaseLayer::onBuildCreateReply(const void* data, int len) {
   } else {
     units->alterEntityID(localId, id);
     renameBuilding(localId, id);
-    building = buildingById(id);
+    building = CUnitMgr::buildingById(id);
   }
   IPublicData::setResource(reply.resource(), true);
   const bool wall = building != nullptr && building->getType() == kUnitWall;
@@ -250,7 +244,7 @@ void CBaseLayer::onBuildUpReply(const void* data, int len) {
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
   initUserInfo();
-  if (CBuildingUnit* building = buildingById(reply.id())) {
+  if (CBuildingUnit* building = CUnitMgr::buildingById(reply.id())) {
     if (reply.type() == 0)
       building->setBuildTime(0);
     else if (reply.type() == 1)
@@ -265,7 +259,7 @@ void CBaseLayer::onBuildUpFinishReply(const void* data, int len) {
   if (failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
-  finishBuilding(buildingById(reply.id()), false);
+  finishBuilding(CUnitMgr::buildingById(reply.id()), false);
   setUnitSelect(nullptr);
   initUserInfo();
 }
@@ -282,7 +276,7 @@ void CBaseLayer::onBuildFinishedReply(const void* data, int len) {
   if (!parsed(34, reply, data, len)) return;
   if (failed(reply.reply())) return;
   const msg::build_info& build = reply.build();
-  CBuildingUnit* building = buildingById(build.id());
+  CBuildingUnit* building = CUnitMgr::buildingById(build.id());
   if (build.has_build_time()) {
     // Not finished yet: the count goes on from the server's time.
     if (building != nullptr) building->setBuildTime(build.build_time());
@@ -346,7 +340,7 @@ void CBaseLayer::onAccCardReply(const void* data, int len) {
   msg::use_acc_card_reply reply;
   if (!parsed(205, reply, data, len)) return;
   if (failed(reply.reply())) return;
-  CBuildingUnit* building = buildingById(reply.id());
+  CBuildingUnit* building = CUnitMgr::buildingById(reply.id());
   if (reply.has_build_time()) {
     // The card shortened the construction without ending it.
     if (building != nullptr) building->setBuildTime(reply.build_time());
