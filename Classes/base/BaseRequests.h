@@ -7,7 +7,9 @@
 
 #include "data/IPublicData.h"
 #include "engine/core/Log.h"
+#include "messages/msg.pb.h"
 #include "session/ComService.h"
+#include "widgets/ShareFunction.h"
 
 namespace baserequests {
 
@@ -22,6 +24,14 @@ Message WithIdentity() {
   message.set_uid(IPublicData::m_nUID);
   message.set_session(IPublicData::m_sSession);
   return message;
+}
+
+// A reply's result: false for a success; a failure shows the server's error
+// (ShareFunction::protocolError) and answers true.
+inline bool failed(const msg::msg_reply& reply) {
+  if (reply.err_no() == 0) return false;
+  ShareFunction::protocolError(reply.err_no(), reply.err_msg(), 0);
+  return true;
 }
 
 // Commands whose body that does not parse is dropped without a log line:

@@ -35,12 +35,6 @@ constexpr int kProductionKind = 10009;
 constexpr int kTagWorkerButton = 2;
 constexpr int kWorkerBoughtPrompt = 89;
 
-bool failed(const msg::msg_reply& reply) {
-  if (reply.err_no() == 0) return false;
-  ShareFunction::protocolError(reply.err_no(), reply.err_msg(), 0);
-  return true;
-}
-
 }  // namespace
 
 // --- shared steps ---
@@ -140,7 +134,7 @@ engine::Vec2 CBaseLayer::randomRampartPos(const engine::Vec2& tile) {
 void CBaseLayer::onWallsUpReply(const void* data, int len) {
   msg::walls_up_reply reply;
   if (!parsed(29, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
   initUserInfo();
@@ -170,7 +164,7 @@ void CBaseLayer::onBuildCreateReply(const void* data, int len) {
       }
       m_vecSelectUnits.clear();
     }
-    failed(reply.reply());
+    baserequests::failed(reply.reply());
     return;
   }
   CUnitMgr* units = CUnitMgr::getUnitMgr();
@@ -237,7 +231,7 @@ void CBaseLayer::onBuildCreateReply(const void* data, int len) {
 void CBaseLayer::onBuildUpReply(const void* data, int len) {
   msg::build_up_reply reply;
   if (!parsed(31, reply, data, len)) return;
-  if (failed(reply.reply())) {
+  if (baserequests::failed(reply.reply())) {
     setUnitSelect(nullptr);
     return;
   }
@@ -256,7 +250,7 @@ void CBaseLayer::onBuildUpReply(const void* data, int len) {
 void CBaseLayer::onBuildUpFinishReply(const void* data, int len) {
   msg::build_up_finsh_reply reply;
   if (!parsed(32, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
   finishBuilding(CUnitMgr::buildingById(reply.id()), false);
@@ -267,14 +261,14 @@ void CBaseLayer::onBuildUpFinishReply(const void* data, int len) {
 void CBaseLayer::onBuildMoveReply(const void* data, int len) {
   msg::build_move_reply reply;
   if (!parsed(33, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   rebuildUnableArea();
 }
 
 void CBaseLayer::onBuildFinishedReply(const void* data, int len) {
   msg::build_is_finish_reply reply;
   if (!parsed(34, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   const msg::build_info& build = reply.build();
   CBuildingUnit* building = CUnitMgr::buildingById(build.id());
   if (build.has_build_time()) {
@@ -294,7 +288,7 @@ void CBaseLayer::onBuildFinishedReply(const void* data, int len) {
 void CBaseLayer::onCancelBuildReply(const void* data, int len) {
   msg::cancel_build_wait_reply reply;
   if (!parsed(35, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
   initUserInfo();
@@ -317,7 +311,7 @@ void CBaseLayer::onCancelBuildReply(const void* data, int len) {
 void CBaseLayer::onBuyWorkerReply(const void* data, int len) {
   msg::buy_worker_reply reply;
   if (!parsed(36, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::m_nMaxWorker = reply.max_worker_num();
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
@@ -329,7 +323,7 @@ void CBaseLayer::onBuyWorkerReply(const void* data, int len) {
 void CBaseLayer::onDiamondItemReply(const void* data, int len) {
   msg::buy_diamond_item_reply reply;
   if (!parsed(204, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   IPublicData::m_accCards = reply.resource().cards();
   std::sort(IPublicData::m_accCards.begin(), IPublicData::m_accCards.end(), compareCard);
@@ -339,7 +333,7 @@ void CBaseLayer::onDiamondItemReply(const void* data, int len) {
 void CBaseLayer::onAccCardReply(const void* data, int len) {
   msg::use_acc_card_reply reply;
   if (!parsed(205, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   CBuildingUnit* building = CUnitMgr::buildingById(reply.id());
   if (reply.has_build_time()) {
     // The card shortened the construction without ending it.
