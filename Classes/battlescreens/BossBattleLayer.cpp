@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <new>
 
 #include "base/BaseRequests.h"
 #include "battlescreens/BattleType.h"
@@ -25,6 +24,7 @@
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
+#include "engine/base/Create.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/String.h"
 #include "engine/core/Director.h"
@@ -90,14 +90,8 @@ std::string iconName(int uid, int gid) {
 BossBattleLayer::BossBattleLayer() = default;
 
 BossBattleLayer* BossBattleLayer::createWithData(const msg::start_bb_attack_reply& reply, int hp) {
-  auto* layer = new (std::nothrow) BossBattleLayer();
-  if (layer == nullptr) return nullptr;
-  if (!layer->initWithData(reply, hp)) {
-    layer->release();
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return engine::createWith<BossBattleLayer>(
+      [&](BossBattleLayer* layer) { return layer->initWithData(reply, hp); });
 }
 
 BossBattleLayer::~BossBattleLayer() {
