@@ -62,11 +62,8 @@ constexpr int kSupportArrival = 76;
 constexpr int kDialogZ = 1043;
 constexpr int kEndDialogZ = 1045;
 
-// Font and panel sizes grow with the interface scale on the larger classes.
-float sized(float value) { return value * uiScale(); }
-
 engine::ui::Text* text(const std::string& content, float size) {
-  return engine::ui::Text::create(content, kFont, sized(size));
+  return engine::ui::Text::create(content, kFont, uiScaled(size));
 }
 
 void loadUnitSheet(int id) {
@@ -257,7 +254,7 @@ void BossBattleLayer::initHud() {
   auto makePanel = [&](float width, int tag, const char* key, float x) -> engine::Node* {
     engine::Vec2 capAnchor, capAt;
     placement("battle", key, capAnchor, capAt);
-    const engine::Size size(sized(width), sized(194));
+    const engine::Size size(uiScaled(width), uiScaled(194));
     engine::Node* panel = nullptr;
     if (engine::Scale9Sprite* nine = ShareFunction::getSprite9Pic("zd_dw_fzk", size, 1)) {
       nine->setCapInsets(engine::Rect(capAt.x, capAt.y, 1, 1));
@@ -399,7 +396,7 @@ void BossBattleLayer::initTroopPanel() {
   m_pTroopPanel->addChild(view, 100);
   float x = 30;
   const float y = panel.height / 2;
-  const float spacing = sized(15);
+  const float spacing = uiScaled(15);
   bool first = true;
   for (msg::troop_info& t : *m_startReply.mutable_troops()) {
     m_nUnitsLeft = saturate::add(m_nUnitsLeft, std::max(0, t.num()));
@@ -455,8 +452,8 @@ void BossBattleLayer::initBossPanel() {
   if (view == nullptr) return;
   view->removeAllChildren();
   const float height = m_pBossPanel->getContentSize().height;
-  float x = sized(30);
-  const float spacing = sized(15);
+  float x = uiScaled(30);
+  const float spacing = uiScaled(15);
   CSkillConfig* skills = CSkillConfig::getSkillConfig();
   for (const msg::boss_status& b : m_startReply.bosses()) {
     if (b.uid() != IPublicData::m_nUID) continue;
