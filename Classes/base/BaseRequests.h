@@ -1,12 +1,15 @@
 #pragma once
-// The home base's requests: a message with the player's uid and session,
-// encoded and handed to the session. Main thread.
+// The requests and replies of the home base and the screens: a message with
+// the player's uid and session, encoded and handed to the session; a reply
+// body read or dropped with one line. Main thread.
 #include <string>
 #include <utility>
 
 #include "data/IPublicData.h"
 #include "engine/core/Log.h"
+#include "messages/msg.pb.h"
 #include "session/ComService.h"
+#include "widgets/ShareFunction.h"
 
 namespace baserequests {
 
@@ -23,6 +26,14 @@ Message WithIdentity() {
   return message;
 }
 
+// A reply's result: false for a success; a failure shows the server's error
+// (ShareFunction::protocolError) and answers true.
+inline bool failed(const msg::msg_reply& reply) {
+  if (reply.err_no() == 0) return false;
+  ShareFunction::protocolError(reply.err_no(), reply.err_msg(), 0);
+  return true;
+}
+
 // Commands whose body that does not parse is dropped without a log line:
 // purchases, pushes and lists whose screens ask again on their own.
 inline bool silentOnParseFailure(int cmd) {
@@ -37,12 +48,22 @@ inline bool silentOnParseFailure(int cmd) {
   }
 }
 
-// A reply body that does not parse is dropped; one "parseError" line naming
-// the command, unless the command is one of the silent ones.
-inline bool parsed(int cmd, google::protobuf::MessageLite& reply, const void* data, int len) {
+// The one parse-or-log rule for a body from the server: it is read only
+// when it parses (a negative length or a missing body never does); otherwise
+// it is dropped with one line, `line` being a printf format that may name the
+// command `cmd` (null: no line). Each receiver keeps its own line.
+inline bool parsedOrLog(int cmd, google::protobuf::MessageLite& reply, const void* data, int len,
+                        const char* line) {
   if (len >= 0 && (len == 0 || data != nullptr) && reply.ParseFromArray(data, len)) return true;
-  if (!silentOnParseFailure(cmd)) engine::log("parseError cmd = %d", cmd);
+  if (line != nullptr) engine::log(line, cmd);
   return false;
+}
+
+// The home base's and the screens' rule: one "parseError" line naming the
+// command, unless the command is one of the silent ones.
+inline bool parsed(int cmd, google::protobuf::MessageLite& reply, const void* data, int len) {
+  return parsedOrLog(cmd, reply, data, len,
+                     silentOnParseFailure(cmd) ? nullptr : "parseError cmd = %d");
 }
 
 }  // namespace baserequests

@@ -63,6 +63,7 @@
 #include <string>
 #include <vector>
 
+#include "battlesim/BuildingHost.h"
 #include "engine/base/Create.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/scene/Layer.h"
@@ -86,7 +87,7 @@ class Text;
 class CBuildingUnit;
 class CNodeButton;
 
-class CBaseLayer : public engine::Layer, public IMsgProcess {
+class CBaseLayer : public engine::Layer, public IMsgProcess, public BuildingHost {
  public:
   // The home base's tag among the running scene's children.
   static constexpr int kTag = 1000;
@@ -131,12 +132,12 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Adds a storage building's capacity to the player's store capacities; an
   // upgrade (`upgrade`, level 2 or more) adds only the difference to the
   // level below. Producers and kinds without a row add nothing.
-  void alterRescuoreStore(int type, int level, bool upgrade);
+  void alterRescuoreStore(int type, int level, bool upgrade) override;
   // The level of the first live headquarters (name id 10000); 0 when none.
   int getCastleLv();
   // Recounts the buildings the shop may still build (0 without a
   // headquarters) and refreshes the shop badge.
-  void getShopCanBuildNum();
+  void getShopCanBuildNum() override;
   int getShopCanBuildCount() const { return m_nShopCanBuildNum; }
   // The shop badge: hidden at 0 or below, "99+" above 99, else the number.
   void updateShopNum();
@@ -172,7 +173,7 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
   // Press callback of "btn_add_diamond" and of a planned building's build
   // buttons.
-  void selectItemEvent(engine::Ref* sender);
+  void selectItemEvent(engine::Ref* sender) override;
   void buyWorker();
   void buyStamina();
   // Remembers which transfer screen the price reply opens and asks for the
@@ -203,7 +204,7 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // Touch handler of a building's collect tip: an ended touch selects the
   // building named by the sender's user data (an entity id), which collects
   // its resources; nothing while a new building is being placed.
-  void touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  void touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type) override;
   // --- shortcuts, re-login and go-on-battle (CBaseLayerShortcuts.cpp) ---
   // Points at the player's first finished, idle building of that kind
   // (STATUS_IDLE: one under construction is in STATUS_STAND, one upgrading
@@ -315,7 +316,7 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   void accomplishTroopsProduce(int barrackId);
   // The troop kinds unlocked at a production building's level join the army
   // list at level 1, and the building is registered as a barrack.
-  void alterTroopsUnlocked(int barrackId, int level);
+  void alterTroopsUnlocked(int barrackId, int level) override;
   // The kind's level in the army list; 1 when the list lacks it.
   int getCorpsLv(int id);
   // Redraws the HUD and hands each listed building its stored resources.

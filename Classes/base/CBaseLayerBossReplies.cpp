@@ -29,12 +29,6 @@ constexpr int kOnDutyBit = 0x4;
 constexpr int kRepairBit = 0x10;
 constexpr int kRepairSound = 123;
 
-bool failed(const msg::msg_reply& reply) {
-  if (reply.err_no() == 0) return false;
-  ShareFunction::protocolError(reply.err_no(), reply.err_msg(), 0);
-  return true;
-}
-
 // The first building of a kind, as a building; null when there is none.
 CBuildingUnit* firstBuilding(int kind) {
   CUnitMgr* units = CUnitMgr::getUnitMgr();
@@ -51,7 +45,7 @@ CBuildingUnit* firstBuilding(int kind) {
 void CBaseLayer::onBossInfoReply(const void* data, int len) {
   msg::get_boss_info_reply reply;
   if (!parsed(90, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   bool repairing = false;
   for (const msg::boss_info& boss : reply.boss_list()) {
     if ((boss.status() & kOnDutyBit) != 0)
@@ -82,7 +76,7 @@ void CBaseLayer::onBossInfoReply(const void* data, int len) {
 void CBaseLayer::onBossUpgradeReply(const void* data, int len) {
   msg::upgrade_boss_reply reply;
   if (!parsed(92, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   initUserInfo();
   if (BossInfoLayer* panel = BossInfoLayer::getBossInfoLayer())
@@ -92,7 +86,7 @@ void CBaseLayer::onBossUpgradeReply(const void* data, int len) {
 void CBaseLayer::onBossRepairReply(const void* data, int len) {
   msg::finish_boss_repair_reply reply;
   if (!parsed(94, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   // The repair sound goes with the repair tick, once no boss repairs.
   for (msg::get_boss_info_reply& entry : m_vecBossInfo) {
     for (msg::boss_info& boss : *entry.mutable_boss_list()) {
@@ -112,14 +106,14 @@ void CBaseLayer::onBossRepairReply(const void* data, int len) {
 void CBaseLayer::onBossStateReply(const void* data, int len) {
   msg::change_boss_battle_reply reply;
   if (!parsed(96, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   if (BossInfoLayer* panel = BossInfoLayer::getBossInfoLayer()) panel->changeState(reply);
 }
 
 void CBaseLayer::onBossSkillReply(const void* data, int len) {
   msg::upgrade_boss_skill_reply reply;
   if (!parsed(97, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   if (BossInfoLayer* panel = BossInfoLayer::getBossInfoLayer())
     panel->skillUpgradeOK(reply.boss_id(), reply.skill_id(), reply.skill_lv());
   IPublicData::setResource(reply.resource(), true);
@@ -133,20 +127,20 @@ void CBaseLayer::onGeneralPointReply(const void* data, int len) {
   if (!parsed(177, reply, data, len)) return;
   if (GeneralInfoLayer* panel = GeneralInfoLayer::getGeneralInfoLayer())
     panel->resfreshGeneral(reply.ginfo());
-  failed(reply.reply());
+  baserequests::failed(reply.reply());
 }
 
 void CBaseLayer::onGeneralStateReply(const void* data, int len) {
   msg::general_set_stat_reply reply;
   if (!parsed(179, reply, data, len)) return;
   if (GeneralInfoLayer* panel = GeneralInfoLayer::getGeneralInfoLayer()) panel->changeState(reply);
-  failed(reply.reply());
+  baserequests::failed(reply.reply());
 }
 
 void CBaseLayer::onGeneralSkillReply(const void* data, int len) {
   msg::general_skill_set_reply reply;
   if (!parsed(181, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   if (GeneralInfoLayer* panel = GeneralInfoLayer::getGeneralInfoLayer()) {
     panel->resfreshGeneral(reply.ginfo());
     panel->updateSkillbookNum(reply.skill_book());
@@ -156,7 +150,7 @@ void CBaseLayer::onGeneralSkillReply(const void* data, int len) {
 void CBaseLayer::onGeneralWashReply(const void* data, int len) {
   msg::general_wash_point_reply reply;
   if (!parsed(183, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   if (GeneralInfoLayer* panel = GeneralInfoLayer::getGeneralInfoLayer())
     panel->resfreshGeneral(reply.ginfo());
   IPublicData::setResource(reply.resource(), true);
@@ -166,7 +160,7 @@ void CBaseLayer::onGeneralWashReply(const void* data, int len) {
 void CBaseLayer::onGeneralInfoReply(const void* data, int len) {
   msg::get_general_info_reply reply;
   if (!parsed(184, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   if (GeneralInfoLayer* panel = GeneralInfoLayer::getGeneralInfoLayer()) panel->resfreshUI(reply);
 }
 
@@ -175,7 +169,7 @@ void CBaseLayer::onGeneralInfoReply(const void* data, int len) {
 void CBaseLayer::onEliteListReply(const void* data, int len) {
   msg::get_elite_base_list_reply reply;
   if (!parsed(280, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   // The selection opens outside the dispatch pass that delivered the list.
   runAction(engine::Sequence::create(
       engine::DelayTime::create(0.1f),

@@ -35,18 +35,6 @@ constexpr int kProductionKind = 10009;
 constexpr int kTagWorkerButton = 2;
 constexpr int kWorkerBoughtPrompt = 89;
 
-bool failed(const msg::msg_reply& reply) {
-  if (reply.err_no() == 0) return false;
-  ShareFunction::protocolError(reply.err_no(), reply.err_msg(), 0);
-  return true;
-}
-
-CBuildingUnit* buildingById(int entityId) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (units == nullptr || entityId <= 0) return nullptr;
-  return dynamic_cast<CBuildingUnit*>(units->getEntityByID(entityId));
-}
-
 }  // namespace
 
 // --- shared steps ---
@@ -76,7 +64,7 @@ void CBaseLayer::rebuildUnableArea() {
 }
 
 CBuildingUnit* CBaseLayer::firstSelected() const {
-  return m_vecSelectUnits.empty() ? nullptr : buildingById(m_vecSelectUnits.front());
+  return m_vecSelectUnits.empty() ? nullptr : CUnitMgr::buildingById(m_vecSelectUnits.front());
 }
 
 void CBaseLayer::removeBuilding(CBuildingUnit* building) {
@@ -146,12 +134,12 @@ engine::Vec2 CBaseLayer::randomRampartPos(const engine::Vec2& tile) {
 void CBaseLayer::onWallsUpReply(const void* data, int len) {
   msg::walls_up_reply reply;
   if (!parsed(29, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
   initUserInfo();
   for (int id : reply.id()) {
-    CBuildingUnit* wall = buildingById(id);
+    CBuildingUnit* wall = CUnitMgr::buildingById(id);
     if (wall != nullptr && wall->getType() == kUnitWall) finishBuilding(wall, true);
   }
   setUnitSelect(nullptr);
@@ -176,14 +164,14 @@ void CBaseLayer::onBuildCreateReply(const void* data, int len) {
       }
       m_vecSelectUnits.clear();
     }
-    failed(reply.reply());
+    baserequests::failed(reply.reply());
     return;
   }
   CUnitMgr* units = CUnitMgr::getUnitMgr();
   const int localId = reply.local_id();
   const int id = reply.id();
   CBuildingUnit* building = nullptr;
-  if (buildingById(localId) == nullptr) {
+  if (CUnitMgr::buildingById(localId) == nullptr) {
     engine::log("CBaseLayer: building confirmed under local id %d, which names no building",
                 localId);
   } else if (id <= 0 || (id != localId && units->getEntityByID(id) != nullptr)) {
@@ -193,7 +181,7 @@ void CBaseLayer::onBuildCreateReply(const void* data, int len) {
   } else {
     units->alterEntityID(localId, id);
     renameBuilding(localId, id);
-    building = buildingById(id);
+    building = CUnitMgr::buildingById(id);
   }
   IPublicData::setResource(reply.resource(), true);
   const bool wall = building != nullptr && building->getType() == kUnitWall;
@@ -243,14 +231,14 @@ void CBaseLayer::onBuildCreateReply(const void* data, int len) {
 void CBaseLayer::onBuildUpReply(const void* data, int len) {
   msg::build_up_reply reply;
   if (!parsed(31, reply, data, len)) return;
-  if (failed(reply.reply())) {
+  if (baserequests::failed(reply.reply())) {
     setUnitSelect(nullptr);
     return;
   }
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
   initUserInfo();
-  if (CBuildingUnit* building = buildingById(reply.id())) {
+  if (CBuildingUnit* building = CUnitMgr::buildingById(reply.id())) {
     if (reply.type() == 0)
       building->setBuildTime(0);
     else if (reply.type() == 1)
@@ -262,10 +250,10 @@ void CBaseLayer::onBuildUpReply(const void* data, int len) {
 void CBaseLayer::onBuildUpFinishReply(const void* data, int len) {
   msg::build_up_finsh_reply reply;
   if (!parsed(32, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
-  finishBuilding(buildingById(reply.id()), false);
+  finishBuilding(CUnitMgr::buildingById(reply.id()), false);
   setUnitSelect(nullptr);
   initUserInfo();
 }
@@ -273,16 +261,16 @@ void CBaseLayer::onBuildUpFinishReply(const void* data, int len) {
 void CBaseLayer::onBuildMoveReply(const void* data, int len) {
   msg::build_move_reply reply;
   if (!parsed(33, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   rebuildUnableArea();
 }
 
 void CBaseLayer::onBuildFinishedReply(const void* data, int len) {
   msg::build_is_finish_reply reply;
   if (!parsed(34, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   const msg::build_info& build = reply.build();
-  CBuildingUnit* building = buildingById(build.id());
+  CBuildingUnit* building = CUnitMgr::buildingById(build.id());
   if (build.has_build_time()) {
     // Not finished yet: the count goes on from the server's time.
     if (building != nullptr) building->setBuildTime(build.build_time());
@@ -300,7 +288,7 @@ void CBaseLayer::onBuildFinishedReply(const void* data, int len) {
 void CBaseLayer::onCancelBuildReply(const void* data, int len) {
   msg::cancel_build_wait_reply reply;
   if (!parsed(35, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
   initUserInfo();
@@ -323,7 +311,7 @@ void CBaseLayer::onCancelBuildReply(const void* data, int len) {
 void CBaseLayer::onBuyWorkerReply(const void* data, int len) {
   msg::buy_worker_reply reply;
   if (!parsed(36, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::m_nMaxWorker = reply.max_worker_num();
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
@@ -335,7 +323,7 @@ void CBaseLayer::onBuyWorkerReply(const void* data, int len) {
 void CBaseLayer::onDiamondItemReply(const void* data, int len) {
   msg::buy_diamond_item_reply reply;
   if (!parsed(204, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   IPublicData::m_accCards = reply.resource().cards();
   std::sort(IPublicData::m_accCards.begin(), IPublicData::m_accCards.end(), compareCard);
@@ -345,8 +333,8 @@ void CBaseLayer::onDiamondItemReply(const void* data, int len) {
 void CBaseLayer::onAccCardReply(const void* data, int len) {
   msg::use_acc_card_reply reply;
   if (!parsed(205, reply, data, len)) return;
-  if (failed(reply.reply())) return;
-  CBuildingUnit* building = buildingById(reply.id());
+  if (baserequests::failed(reply.reply())) return;
+  CBuildingUnit* building = CUnitMgr::buildingById(reply.id());
   if (reply.has_build_time()) {
     // The card shortened the construction without ending it.
     if (building != nullptr) building->setBuildTime(reply.build_time());

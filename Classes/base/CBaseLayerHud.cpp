@@ -36,9 +36,6 @@ namespace {
 const char* const kFont = "Microsoft YaHei";
 const char* const kLayer = "CBaseLayer";
 
-// A fixed design length: scaled from resolution class 2 on.
-float S(float v) { return v * uiScale(); }
-
 // The ui.xml placement of a HUD key; zero anchor and offset when missing.
 struct Placement {
   engine::Vec2 anchor;
@@ -52,7 +49,7 @@ Placement placement(const char* key) {
 }
 
 engine::Label* label(const std::string& text, float size) {
-  return engine::Label::createWithSystemFont(text, kFont, S(size));
+  return engine::Label::createWithSystemFont(text, kFont, uiScaled(size));
 }
 
 // A node button with one sprite-frame picture for every state.
@@ -67,22 +64,10 @@ CNodeButton* nodeButton(const char* frame, const char* name) {
 engine::Label* caption(engine::Node* button, const std::string& text) {
   engine::Label* l = label(text, 30);
   if (l != nullptr && button != nullptr) {
-    l->setPosition(engine::Vec2(S(70), S(16)));
+    l->setPosition(engine::Vec2(uiScaled(70), uiScaled(16)));
     button->addChild(l);
   }
   return l;
-}
-
-std::string format(const char* pattern, int a) {
-  char buffer[100];
-  std::snprintf(buffer, sizeof buffer, pattern, a);
-  return buffer;
-}
-
-std::string format(const char* pattern, int a, int b) {
-  char buffer[100];
-  std::snprintf(buffer, sizeof buffer, pattern, a, b);
-  return buffer;
 }
 
 // A fill in percent of `part` over `whole`: an empty bar for a capacity of
@@ -166,7 +151,7 @@ void CBaseLayer::initButtonList() {
       m_pShieldLabel = caption(button, CMsgTxt::getMsgTxt(17));
       m_pShieldTimeLabel = label(CMsgTxt::getMsgTxt(17), 30);
       if (m_pShieldTimeLabel != nullptr) {
-        m_pShieldTimeLabel->setPosition(engine::Vec2(S(70), S(-16)));
+        m_pShieldTimeLabel->setPosition(engine::Vec2(uiScaled(70), uiScaled(-16)));
         button->addChild(m_pShieldTimeLabel);
       }
     } else if (e.tag == 102) {
@@ -197,7 +182,7 @@ void CBaseLayer::initPlayerPanel() {
   if (picture != nullptr) {
     picture->setName("btn_exp");
     picture->setAnchorPoint(engine::Vec2::ZERO);
-    picture->setPosition(engine::Vec2(S(-117), S(-29)));
+    picture->setPosition(engine::Vec2(uiScaled(-117), uiScaled(-29)));
     picture->addTouchEventListener(
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType t) { selectEvent(sender, t); });
     panel->addChild(picture, 30);
@@ -205,25 +190,25 @@ void CBaseLayer::initPlayerPanel() {
   m_pNameLabel = label(" ", 30);
   if (m_pNameLabel != nullptr) {
     m_pNameLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
-    m_pNameLabel->setPosition(engine::Vec2(S(48), S(61)));
+    m_pNameLabel->setPosition(engine::Vec2(uiScaled(48), uiScaled(61)));
     panel->addChild(m_pNameLabel, 20);
   }
   if (picture != nullptr) {
     m_pLevelLabel = label(" ", 55);
     if (m_pLevelLabel != nullptr) {
-      m_pLevelLabel->setPosition(engine::Vec2(S(75), S(70)));
+      m_pLevelLabel->setPosition(engine::Vec2(uiScaled(75), uiScaled(70)));
       picture->addChild(m_pLevelLabel);
     }
-    m_pExpText = engine::ui::Text::create(" ", kFont, S(30));
+    m_pExpText = engine::ui::Text::create(" ", kFont, uiScaled(30));
     if (m_pExpText != nullptr) {
       m_pExpText->setAnchorPoint(engine::Vec2(0, 0.5f));
       m_pExpText->setPosition(
-          engine::Vec2(S(115), picture->getContentSize().height / 2 - S(9)));
+          engine::Vec2(uiScaled(115), picture->getContentSize().height / 2 - uiScaled(9)));
       m_pExpText->setVisible(false);
       picture->addChild(m_pExpText);
     }
     if (engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName("zjm_tl_tb.png")) {
-      icon->setPosition(engine::Vec2(S(147), S(45)));
+      icon->setPosition(engine::Vec2(uiScaled(147), uiScaled(45)));
       picture->addChild(icon, 30);
     }
   }
@@ -233,17 +218,17 @@ void CBaseLayer::initPlayerPanel() {
     m_pExpBar->setMidpoint(engine::Vec2(0, 0));
     m_pExpBar->setBarChangeRate(engine::Vec2(1, 0));
     m_pExpBar->setAnchorPoint(engine::Vec2::ZERO);
-    m_pExpBar->setPosition(engine::Vec2(S(17), S(40)));
+    m_pExpBar->setPosition(engine::Vec2(uiScaled(17), uiScaled(40)));
     panel->addChild(m_pExpBar);
   }
   m_pStaminaLabel = label(" ", 30);
   if (m_pStaminaLabel != nullptr) {
-    m_pStaminaLabel->setPosition(engine::Vec2(S(155), S(21)));
+    m_pStaminaLabel->setPosition(engine::Vec2(uiScaled(155), uiScaled(21)));
     panel->addChild(m_pStaminaLabel);
   }
   if (CNodeButton* buy = nodeButton("zjm_zj_tl_btn.png", "btn_buy_stamina")) {
     buy->setAnchorPoint(engine::Vec2::ZERO);
-    buy->setPosition(engine::Vec2(S(257), S(3)));
+    buy->setPosition(engine::Vec2(uiScaled(257), uiScaled(3)));
     buy->addTouchEventListener(
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType t) { selectEvent(sender, t); });
     panel->addChild(buy);
@@ -259,18 +244,18 @@ void CBaseLayer::initResourcePanels() {
     m_pDiamondPanel->setPosition(engine::Vec2(W, 0) + diamond.offset);
     m_pUILayout->addChild(m_pDiamondPanel);
     if (engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName("zjm_zs_tb.png")) {
-      icon->setPosition(engine::Vec2(S(20), S(32)));
+      icon->setPosition(engine::Vec2(uiScaled(20), uiScaled(32)));
       m_pDiamondPanel->addChild(icon);
     }
     m_pDiamondLabel = label(" ", 30);
     if (m_pDiamondLabel != nullptr) {
       m_pDiamondLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
-      m_pDiamondLabel->setPosition(engine::Vec2(S(85), S(35)));
+      m_pDiamondLabel->setPosition(engine::Vec2(uiScaled(85), uiScaled(35)));
       m_pDiamondPanel->addChild(m_pDiamondLabel);
     }
     if (CNodeButton* add = nodeButton("zjm_zj_ry_btn.png", "btn_add_diamond")) {
       add->setUserData(nullptr);
-      add->setPosition(engine::Vec2(S(319), S(35)));
+      add->setPosition(engine::Vec2(uiScaled(319), uiScaled(35)));
       add->setPressCallback([this](engine::Ref* sender) { selectItemEvent(sender); });
       m_pDiamondPanel->addChild(add);
     }
@@ -299,35 +284,35 @@ void CBaseLayer::initResourcePanels() {
     previousX = panel->getPositionX();
     if (engine::Sprite* frame = engine::Sprite::createWithSpriteFrameName("zjm_zy_tb_bg.png")) {
       frame->setAnchorPoint(engine::Vec2::ZERO);
-      frame->setPosition(engine::Vec2(S(-66), S(-6)));
+      frame->setPosition(engine::Vec2(uiScaled(-66), uiScaled(-6)));
       panel->addChild(frame, 10);
       if (engine::Sprite* icon = engine::Sprite::createWithSpriteFrameName(p.icon)) {
-        icon->setPosition(engine::Vec2(S(20), S(32)));
+        icon->setPosition(engine::Vec2(uiScaled(20), uiScaled(32)));
         frame->addChild(icon);
       }
     }
-    if (auto* title = engine::ui::Text::create(CMsgTxt::getMsgTxt(16), kFont, S(20))) {
+    if (auto* title = engine::ui::Text::create(CMsgTxt::getMsgTxt(16), kFont, uiScaled(20))) {
       title->setAnchorPoint(engine::Vec2(0, 0.5f));
-      title->setPosition(engine::Vec2(S(4), S(75)));
+      title->setPosition(engine::Vec2(uiScaled(4), uiScaled(75)));
       panel->addChild(title);
     }
-    *p.store = engine::ui::Text::create(" ", kFont, S(20));
+    *p.store = engine::ui::Text::create(" ", kFont, uiScaled(20));
     if (*p.store != nullptr) {
       (*p.store)->setAnchorPoint(engine::Vec2(0, 0.5f));
-      (*p.store)->setPosition(engine::Vec2(S(104), S(75)));
+      (*p.store)->setPosition(engine::Vec2(uiScaled(104), uiScaled(75)));
       panel->addChild(*p.store);
     }
     *p.bar = engine::ui::LoadingBar::create("zjm_jdt_hs.png", engine::ui::Widget::TextureResType::PLIST);
     if (*p.bar != nullptr) {
       (*p.bar)->setDirection(engine::ui::LoadingBar::Direction::LEFT);
       (*p.bar)->setAnchorPoint(engine::Vec2::ZERO);
-      (*p.bar)->setPosition(engine::Vec2(0, S(-1)));
+      (*p.bar)->setPosition(engine::Vec2(0, uiScaled(-1)));
       panel->addChild(*p.bar);
     }
     *p.amount = label(" ", 30);
     if (*p.amount != nullptr) {
       (*p.amount)->setAnchorPoint(engine::Vec2(0, 0.5f));
-      (*p.amount)->setPosition(engine::Vec2(S(20), S(28)));
+      (*p.amount)->setPosition(engine::Vec2(uiScaled(20), uiScaled(28)));
       panel->addChild(*p.amount);
     }
   }
@@ -357,9 +342,9 @@ void CBaseLayer::initHudButtons() {
   const Placement medal = placement("medal");
   if (CNodeButton* b = place("gncd_xz_btn.png", "btn_medal", engine::Vec2::ZERO, medal.offset, 5, 5)) {
     caption(b, CMsgTxt::getMsgTxt(207));
-    if (CNodeButton* rank = place("gncd_phb_btn.png", "btn_rank", engine::Vec2::ZERO,
-                                  engine::Vec2(b->getBoundingBox().getMaxX() + S(20), medal.offset.y),
-                                  106, 106))
+    if (CNodeButton* rank = place(
+            "gncd_phb_btn.png", "btn_rank", engine::Vec2::ZERO,
+            engine::Vec2(b->getBoundingBox().getMaxX() + uiScaled(20), medal.offset.y), 106, 106))
       caption(rank, CMsgTxt::getMsgTxt(212));
   }
   const Placement attack = placement("attack_btn");
@@ -368,21 +353,21 @@ void CBaseLayer::initHudButtons() {
     if (m_pArenaTip != nullptr) {
       m_pArenaTip->setName("arena_tips");
       m_pArenaTip->setAnchorPoint(engine::Vec2::ZERO);
-      m_pArenaTip->setPosition(engine::Vec2(0, S(162)));
+      m_pArenaTip->setPosition(engine::Vec2(0, uiScaled(162)));
       b->addChild(m_pArenaTip);
     }
-    if (CNodeButton* elite = place("gncd_elite_btn.png", "btn_elite", engine::Vec2::ZERO,
-                                   engine::Vec2(b->getBoundingBox().getMaxX() + S(10), b->getPositionY()),
-                                   21, 0)) {
-      if (CNodeButton* war = place("gncd_allpvp_btn.png", "btn_allpvp", engine::Vec2::ZERO,
-                                   engine::Vec2(elite->getBoundingBox().getMaxX() + S(10),
-                                                elite->getPositionY()),
-                                   22, 0)) {
+    if (CNodeButton* elite = place(
+            "gncd_elite_btn.png", "btn_elite", engine::Vec2::ZERO,
+            engine::Vec2(b->getBoundingBox().getMaxX() + uiScaled(10), b->getPositionY()), 21, 0)) {
+      if (CNodeButton* war = place(
+              "gncd_allpvp_btn.png", "btn_allpvp", engine::Vec2::ZERO,
+              engine::Vec2(elite->getBoundingBox().getMaxX() + uiScaled(10), elite->getPositionY()),
+              22, 0)) {
         m_pAllPvpLabel = label(" ", 30);
         if (m_pAllPvpLabel != nullptr) {
           m_pAllPvpLabel->setAnchorPoint(engine::Vec2(0.5f, 0));
           m_pAllPvpLabel->setPosition(engine::Vec2(war->getContentSize().width / 2,
-                                                   war->getContentSize().height + S(10)));
+                                                   war->getContentSize().height + uiScaled(10)));
           war->addChild(m_pAllPvpLabel);
         }
       }
@@ -399,7 +384,7 @@ void CBaseLayer::initHudButtons() {
     m_pUILayout->addChild(shopButton, 0, 7);
     if (engine::Sprite* badge = engine::Sprite::createWithSpriteFrameName("zjm_hyq_tb.png")) {
       badge->setAnchorPoint(engine::Vec2::ZERO);
-      badge->setPosition(engine::Vec2(0, S(162)));
+      badge->setPosition(engine::Vec2(0, uiScaled(162)));
       badge->setVisible(false);
       shopButton->addChild(badge);
       m_pShopNumLabel = label(" ", 30);
@@ -410,8 +395,10 @@ void CBaseLayer::initHudButtons() {
       }
     }
   }
-  place("gncd_lb_btn.png", "bugle_btn", engine::Vec2::ZERO, engine::Vec2(0, H / 2 + S(109)), 9, 8);
-  place("gncd_sz_btn.png", "set_btn", engine::Vec2(0, 1), engine::Vec2(0, H / 2 - S(109)), 10, 7);
+  place("gncd_lb_btn.png", "bugle_btn", engine::Vec2::ZERO, engine::Vec2(0, H / 2 + uiScaled(109)),
+        9, 8);
+  place("gncd_sz_btn.png", "set_btn", engine::Vec2(0, 1), engine::Vec2(0, H / 2 - uiScaled(109)),
+        10, 7);
 }
 
 void CBaseLayer::initTaskStrip() {
@@ -472,30 +459,39 @@ void CBaseLayer::initTaskStrip() {
 }
 
 void CBaseLayer::initUserInfo() {
-  if (m_pExpText != nullptr) m_pExpText->setString(format("%d", IPublicData::m_nExp));
+  if (m_pExpText != nullptr)
+    m_pExpText->setString(ShareFunction::formatInt("%d", IPublicData::m_nExp));
   if (m_pExpBar != nullptr) {
     const int needed = CLevelupExpXml::getLeveupNendExp(saturate::add(IPublicData::m_nLv, 1));
     m_pExpBar->setPercentage(needed == 0 ? 0.0f : percentOf(IPublicData::m_nExp, needed));
   }
-  if (m_pLevelLabel != nullptr) m_pLevelLabel->setString(format("%d", IPublicData::m_nLv));
+  if (m_pLevelLabel != nullptr)
+    m_pLevelLabel->setString(ShareFunction::formatInt("%d", IPublicData::m_nLv));
   if (m_pVipLabel != nullptr)
     m_pVipLabel->setString(ShareFunction::formatInt(CMsgTxt::getMsgTxt(252), IPublicData::m_nVipLv));
-  if (m_pWorkerLabel != nullptr)
-    m_pWorkerLabel->setString(format("%d/%d", IPublicData::m_nCurWorker, IPublicData::m_nMaxWorker));
+  std::string text;
+  if (m_pWorkerLabel != nullptr &&
+      ShareFunction::formatInts("%d/%d", {IPublicData::m_nCurWorker, IPublicData::m_nMaxWorker},
+                                text))
+    m_pWorkerLabel->setString(text);
   if (m_pNameLabel != nullptr) m_pNameLabel->setString(IPublicData::m_sNickName);
-  if (m_pStaminaLabel != nullptr)
-    m_pStaminaLabel->setString(format("%d/%d ", IPublicData::m_nStamina, staminaCap()));
-  if (m_pGoldLabel != nullptr) m_pGoldLabel->setString(format("%d ", IPublicData::m_nGold));
+  if (m_pStaminaLabel != nullptr &&
+      ShareFunction::formatInts("%d/%d ", {IPublicData::m_nStamina, staminaCap()}, text))
+    m_pStaminaLabel->setString(text);
+  if (m_pGoldLabel != nullptr)
+    m_pGoldLabel->setString(ShareFunction::formatInt("%d ", IPublicData::m_nGold));
   if (m_pGoldBar != nullptr)
     m_pGoldBar->setPercent(percentOf(IPublicData::m_nGold, IPublicData::m_nGoldStore));
   if (m_pGoldStoreText != nullptr)
-    m_pGoldStoreText->setString(format("%d ", IPublicData::m_nGoldStore));
-  if (m_pSteelLabel != nullptr) m_pSteelLabel->setString(format("%d ", IPublicData::m_nSteel));
+    m_pGoldStoreText->setString(ShareFunction::formatInt("%d ", IPublicData::m_nGoldStore));
+  if (m_pSteelLabel != nullptr)
+    m_pSteelLabel->setString(ShareFunction::formatInt("%d ", IPublicData::m_nSteel));
   if (m_pSteelBar != nullptr)
     m_pSteelBar->setPercent(percentOf(IPublicData::m_nSteel, IPublicData::m_nSteelStore));
   if (m_pSteelStoreText != nullptr)
-    m_pSteelStoreText->setString(format("%d ", IPublicData::m_nSteelStore));
-  if (m_pDiamondLabel != nullptr) m_pDiamondLabel->setString(format("%d ", IPublicData::m_nDiamond));
+    m_pSteelStoreText->setString(ShareFunction::formatInt("%d ", IPublicData::m_nSteelStore));
+  if (m_pDiamondLabel != nullptr)
+    m_pDiamondLabel->setString(ShareFunction::formatInt("%d ", IPublicData::m_nDiamond));
   if (IPublicData::m_nVip_lv_buff != 0) {
     if (m_pVipBuffLabel != nullptr)
       m_pVipBuffLabel->setString(
@@ -516,8 +512,8 @@ void CBaseLayer::updateButtonList() {
   for (engine::Node* button : m_vecButtonList) {
     if (!button->isVisible()) continue;
     button->setPosition(engine::Vec2(W, 0) + first +
-                        engine::Vec2(static_cast<float>(n % 4) * S(-150),
-                                     static_cast<float>(n / 4) * S(-200)));
+                        engine::Vec2(static_cast<float>(n % 4) * uiScaled(-150),
+                                     static_cast<float>(n / 4) * uiScaled(-200)));
     ++n;
   }
 }

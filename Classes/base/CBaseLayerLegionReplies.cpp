@@ -33,12 +33,6 @@ using baserequests::WithIdentity;
 
 namespace {
 
-bool failed(const msg::msg_reply& reply) {
-  if (reply.err_no() == 0) return false;
-  ShareFunction::protocolError(reply.err_no(), reply.err_msg(), 0);
-  return true;
-}
-
 // The player's own legion information, whose reply shows the legion page.
 void askOwnLegion() { CCommonHandleMsg::getInstance()->sendGetLegionInfo(IPublicData::m_nUID); }
 
@@ -78,7 +72,7 @@ bool managed(int cmd, const void* data, int len, int failurePrompt) {
 void CBaseLayer::onResetSupportCdReply(const void* data, int len) {
   msg::reset_support_cd_reply reply;
   if (!parsed(38, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::m_nlegionSupportTime = 0;
   IPublicData::setResource(reply.resource(), true);
   initUserInfo();
@@ -101,7 +95,7 @@ void CBaseLayer::onSupportSendReply(const void* data, int len) {
 void CBaseLayer::onFortressInfoReply(const void* data, int len) {
   msg::get_fortress_info_reply reply;
   if (!parsed(70, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::m_fortress_info = reply;
   if (LegionInfoLayer* panel = LegionInfoLayer::getLegionInfoLayer()) panel->refreshUI();
 }
@@ -111,7 +105,7 @@ void CBaseLayer::onFortressInfoReply(const void* data, int len) {
 void CBaseLayer::onSendMsgReply(const void* data, int len) {
   msg::send_msg_reply reply;
   if (!parsed(51, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   if (reply.type() == CHAT_MSG_JOIN_APPLY) {
     if (auto* page = dynamic_cast<MyLegionLayer*>(
             LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_MYLEGION)))
@@ -202,7 +196,7 @@ void CBaseLayer::onManageLegionReply(const void* data, int len) {
 void CBaseLayer::onSearchLegionReply(const void* data, int len) {
   msg::search_legion_reply reply;
   if (!parsed(71, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::m_search_legion_info = reply;
   refreshLegionScreen(LegionBaseLayer::TYPE_LEGIONSEARCH);
 }
@@ -210,7 +204,7 @@ void CBaseLayer::onSearchLegionReply(const void* data, int len) {
 void CBaseLayer::onCreateLegionReply(const void* data, int len) {
   msg::create_legion_reply reply;
   if (!parsed(72, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   alterResStorage(reply.builds());
   IPublicData::setResource(reply.resource(), true);
   IPublicData::m_legion_info = reply.legion();
@@ -257,7 +251,7 @@ void CBaseLayer::onDismissLegionReply(const void* data, int len) {
 void CBaseLayer::onLegionInfoReply(const void* data, int len) {
   msg::get_legion_info_reply reply;
   if (!parsed(79, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::m_legion_member_info = reply;
   if (reply.legion_id() == IPublicData::m_nLegion) {
     IPublicData::m_legion_info.set_name(reply.name());

@@ -73,12 +73,6 @@ constexpr int kHudFlourishAnimation = 83;
 constexpr int kCentreFlourishAnimation = 79;
 constexpr int kPurchasePrompt = 89;
 
-bool failed(const msg::msg_reply& reply) {
-  if (reply.err_no() == 0) return false;
-  ShareFunction::protocolError(reply.err_no(), reply.err_msg(), 0);
-  return true;
-}
-
 // A queue entry of fewer than one unit would finish a unit from nothing and
 // a negative troop count would take population away: the first goes, the
 // second counts 0, each with one line.
@@ -268,7 +262,7 @@ void CBaseLayer::onLoginReply(const void* data, int len) {
 void CBaseLayer::onUserInfoReply(const void* data, int len) {
   msg::user_info_reply reply;
   if (!parsed(13, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   IPublicData::m_nStamina_buy = reply.stamina_buy();
   IPublicData::m_nStamina_cd = reply.stamina_cd();
@@ -383,7 +377,7 @@ void CBaseLayer::onNicknameReply(const void* data, int len) {
 void CBaseLayer::onResourceReply(const void* data, int len) {
   msg::get_resource_reply reply;
   if (!parsed(20, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
 }
@@ -400,7 +394,7 @@ void CBaseLayer::onGmResourceReply(const void* data, int len) {
 void CBaseLayer::onGmLevelReply(const void* data, int len) {
   msg::gm_change_lv_reply reply;
   if (!parsed(130, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   if (reply.type() == 1) IPublicData::m_nLv = reply.curr_lv();
   if (reply.type() == 2) IPublicData::m_nVipLv = reply.curr_lv();
   initUserInfo();
@@ -420,7 +414,7 @@ void CBaseLayer::onVipPush(const void* data, int len) {
 void CBaseLayer::onSetMapReply(const void* data, int len) {
   msg::set_map_reply reply;
   if (!parsed(244, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   auto* scene = dynamic_cast<CArmorRealmScene*>(engine::Director::getInstance()->getRunningScene());
   if (scene == nullptr) {
     engine::log("CBaseLayer: map changed but no main scene to restart");
@@ -435,7 +429,7 @@ void CBaseLayer::onSetMapReply(const void* data, int len) {
 void CBaseLayer::onTroopInfoReply(const void* data, int len) {
   msg::army_produce_info_reply reply;
   if (!parsed(17, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::m_nCurTroops = 0;
   IPublicData::m_nTrainingTroops = 0;
   IPublicData::m_produce_info = reply;
@@ -458,7 +452,7 @@ void CBaseLayer::onTroopInfoReply(const void* data, int len) {
 void CBaseLayer::onUpgradeInfoReply(const void* data, int len) {
   msg::army_update_info_reply reply;
   if (!parsed(18, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::m_upgreade_info = reply;
   // The tick waits silently on a kind the table lacks; it is said here once.
   CCorpsData* table = CCorpsData::getCorpsData();
@@ -472,7 +466,7 @@ void CBaseLayer::onUpgradeInfoReply(const void* data, int len) {
 void CBaseLayer::onArmyInfoReply(const void* data, int len) {
   msg::get_army_info_reply reply;
   if (!parsed(21, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::m_corps_info = reply;
 }
 
@@ -481,7 +475,7 @@ void CBaseLayer::onProduceArmyReply(const void* data, int len) {
   if (!parsed(22, reply, data, len)) return;
   // The panel changed its queue and the counts before the reply: a refusal
   // takes the server's queue again.
-  if (failed(reply.reply())) {
+  if (baserequests::failed(reply.reply())) {
     Send(17, WithIdentity<msg::army_produce_info_send>());
     return;
   }
@@ -494,7 +488,7 @@ void CBaseLayer::onProduceArmyReply(const void* data, int len) {
 void CBaseLayer::onUpdateArmyReply(const void* data, int len) {
   msg::update_army_reply reply;
   if (!parsed(24, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
   accomplishTroopsUpdate();
@@ -507,7 +501,7 @@ void CBaseLayer::onCancelProduceReply(const void* data, int len) {
   if (!parsed(26, reply, data, len)) return;
   // The dismissed units left the stock before the reply: a refusal takes the
   // server's lists again.
-  if (failed(reply.reply())) Send(17, WithIdentity<msg::army_produce_info_send>());
+  if (baserequests::failed(reply.reply())) Send(17, WithIdentity<msg::army_produce_info_send>());
 }
 
 void CBaseLayer::onFinishProduceReply(const void* data, int len) {
@@ -525,7 +519,7 @@ void CBaseLayer::onFinishProduceReply(const void* data, int len) {
 void CBaseLayer::onFinishUpgradeReply(const void* data, int len) {
   msg::finish_army_update_reply reply;
   if (!parsed(28, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
 }
@@ -535,7 +529,7 @@ void CBaseLayer::onFinishUpgradeReply(const void* data, int len) {
 void CBaseLayer::onStaminaBuyReply(const void* data, int len) {
   msg::stamina_buy_reply reply;
   if (!parsed(19, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   IPublicData::m_nStamina_buy = reply.stamina_num();
   initUserInfo();
@@ -549,7 +543,7 @@ void CBaseLayer::onStaminaBuyReply(const void* data, int len) {
 void CBaseLayer::onBuyShieldReply(const void* data, int len) {
   msg::buy_shiled_reply reply;
   if (!parsed(25, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   m_nSheildCD = reply.shiled_time();
   initUserInfo();
@@ -561,7 +555,7 @@ void CBaseLayer::onBuyShieldReply(const void* data, int len) {
 void CBaseLayer::onMailItemReply(const void* data, int len) {
   msg::recv_mail_item_reply reply;
   if (!parsed(57, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   initUserInfo();
   alterResStorage(reply.builds());
@@ -572,14 +566,14 @@ void CBaseLayer::onMailItemReply(const void* data, int len) {
 void CBaseLayer::onRankListReply(const void* data, int len) {
   msg::get_rank_list_reply reply;
   if (!parsed(120, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   CMilitaryRankLayer::createWithRankInfos(reply);
 }
 
 void CBaseLayer::onResTransInfoReply(const void* data, int len) {
   msg::get_transform_res_consume_info_reply reply;
   if (!parsed(220, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   CResTransitionLayer::createWithConsumeInfos(reply, m_nResTransType);
 }
 
@@ -590,7 +584,7 @@ void CBaseLayer::onResTransReply(const void* data, int len) {
   if (reply.reply().err_no() != 0) {
     // The player may try again: the buttons come back before the error.
     if (draw != nullptr) draw->setBtnEnabled(reply.type());
-    failed(reply.reply());
+    baserequests::failed(reply.reply());
     return;
   }
   IPublicData::setResource(reply.resource(), true);
@@ -616,7 +610,7 @@ void CBaseLayer::onMilitaryRewardStateReply(const void* data, int len) {
 void CBaseLayer::onMilitaryRewardReply(const void* data, int len) {
   msg::get_user_military_reward_reply reply;
   if (!parsed(242, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   if (engine::Node* medal = hudChild(kTagMedalButton))
     if (engine::Node* mark = medal->getChildByTag(kTagRewardMark)) mark->removeFromParent();
 }
@@ -626,7 +620,7 @@ void CBaseLayer::onMilitaryRewardReply(const void* data, int len) {
 void CBaseLayer::onTaskRewardReply(const void* data, int len) {
   msg::get_task_reward_reply reply;
   if (!parsed(62, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   const int preLv = IPublicData::m_nLv;
   if (reply.has_resource()) IPublicData::setResource(reply.resource(), false);
   initUserInfo();
@@ -642,7 +636,7 @@ void CBaseLayer::onTaskRewardReply(const void* data, int len) {
 void CBaseLayer::onAchievementRewardReply(const void* data, int len) {
   msg::get_achievement_reward_reply reply;
   if (!parsed(66, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), false);
   initUserInfo();
   playCentreFlourish();  // without a sound

@@ -27,12 +27,6 @@ namespace {
 
 constexpr int kUnitWall = 1;
 
-CBuildingUnit* buildingById(int entityId) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (units == nullptr || entityId <= 0) return nullptr;
-  return dynamic_cast<CBuildingUnit*>(units->getEntityByID(entityId));
-}
-
 void bounce(CBuildingUnit* building) {
   building->runAction(engine::JumpTo::create(0.2f, building->getPosition(), 10, 1));
   building->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.3f),
@@ -46,7 +40,7 @@ void bounce(CBuildingUnit* building) {
 std::vector<CBuildingUnit*> CBaseLayer::getSelectUnits() const {
   std::vector<CBuildingUnit*> out;
   for (int id : m_vecSelectUnits)
-    if (CBuildingUnit* building = buildingById(id)) out.push_back(building);
+    if (CBuildingUnit* building = CUnitMgr::buildingById(id)) out.push_back(building);
   return out;
 }
 
@@ -189,7 +183,7 @@ void CBaseLayer::buildStart(CBuildingUnit* building) {
 void CBaseLayer::selectBuildButton(engine::Node* button) {
   const auto entityId = static_cast<long long>(reinterpret_cast<intptr_t>(button->getUserData()));
   if (entityId <= 0 || entityId > INT32_MAX) return;
-  CBuildingUnit* building = buildingById(static_cast<int>(entityId));
+  CBuildingUnit* building = CUnitMgr::buildingById(static_cast<int>(entityId));
   if (building == nullptr) return;
   if (button->getName() == "build_ok") {
     if (building->canBerth()) buildStart(building);
@@ -207,7 +201,7 @@ void CBaseLayer::endPlacement(bool tellScripts) {
   // The server was asked to build it: the reply to that request decides.
   if (!m_bBuildCreating || m_vecSelectUnits.empty() || awaitingCreation()) return;
   m_bBuildCreating = false;
-  CBuildingUnit* planned = buildingById(m_vecSelectUnits.front());
+  CBuildingUnit* planned = CUnitMgr::buildingById(m_vecSelectUnits.front());
   m_vecSelectUnits.clear();
   if (planned != nullptr) {
     const int nameId = planned->getNameID();

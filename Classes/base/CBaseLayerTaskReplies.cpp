@@ -22,12 +22,6 @@ namespace {
 
 constexpr int kGiftCodeAnimation = 79;
 
-bool failed(const msg::msg_reply& reply) {
-  if (reply.err_no() == 0) return false;
-  ShareFunction::protocolError(reply.err_no(), reply.err_msg(), 0);
-  return true;
-}
-
 }  // namespace
 
 // --- tasks and achievements ---
@@ -59,7 +53,7 @@ void CBaseLayer::onAchievementChangePush(const void* data, int len) {
 void CBaseLayer::onActivityInfoReply(const void* data, int len) {
   msg::get_activity_infos_reply reply;
   if (!parsed(260, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::m_activityInfosReply.Clear();
   IPublicData::m_activityInfosReply.CopyFrom(reply);
   // Only a list the button asked for opens the screen; the list after a
@@ -76,7 +70,7 @@ void CBaseLayer::onActivityInfoReply(const void* data, int len) {
 void CBaseLayer::onActivityRewardReply(const void* data, int len) {
   msg::get_activity_reward_reply reply;
   if (!parsed(261, reply, data, len)) return;
-  if (failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) return;
   IPublicData::setResource(reply.resource(), true);
   initUserInfo();
   if (CActivityLayer* screen = CActivityLayer::getActivityLayer()) {

@@ -39,12 +39,6 @@ constexpr float kGrabRadiusTiles = 2;
 constexpr int kFirstBossBuilding = 10015;
 constexpr int kLastBossBuilding = 10019;
 
-CBuildingUnit* buildingById(int entityId) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (units == nullptr || entityId <= 0) return nullptr;
-  return dynamic_cast<CBuildingUnit*>(units->getEntityByID(entityId));
-}
-
 engine::SEL_SCHEDULE holdTimer() {
   return static_cast<engine::SEL_SCHEDULE>(&CBaseLayer::delaySelectUnit);
 }
@@ -138,7 +132,7 @@ void CBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
   if (map == nullptr) return;
   engine::Vec2 delta = touch->getDelta();
   // A grabbed building that has gone since the touch began is let go.
-  m_pTouchUnit = buildingById(m_nTouchUnitID);
+  m_pTouchUnit = CUnitMgr::buildingById(m_nTouchUnitID);
   if (m_pTouchUnit == nullptr) {
     m_nTouchUnitID = 0;
     if (m_bHold || (std::fabs(delta.x) <= kPanThreshold && std::fabs(delta.y) <= kPanThreshold)) {
@@ -228,7 +222,7 @@ void CBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
   }
   const std::vector<CBuildingUnit*> selected = getSelectUnits();
   const bool several = selected.size() > 1;
-  CBuildingUnit* grabbed = buildingById(m_nTouchUnitID);
+  CBuildingUnit* grabbed = CUnitMgr::buildingById(m_nTouchUnitID);
   if (m_bBuildCreating) {
     if (!selected.empty()) buildingBackPosition(selected.front(), several);
   } else if (grabbed != nullptr) {
@@ -275,7 +269,8 @@ void CBaseLayer::touchCollectButton(engine::Ref* sender, engine::ui::Widget::Tou
   if (node == nullptr || m_bBuildCreating) return;
   const auto id = static_cast<long long>(reinterpret_cast<intptr_t>(node->getUserData()));
   if (id <= 0 || id > INT32_MAX) return;
-  if (CBuildingUnit* building = buildingById(static_cast<int>(id))) setUnitSelect(building);
+  if (CBuildingUnit* building = CUnitMgr::buildingById(static_cast<int>(id)))
+    setUnitSelect(building);
 }
 
 void CBaseLayer::onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event*) {

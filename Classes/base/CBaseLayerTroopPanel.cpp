@@ -22,6 +22,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/UserInt.h"
 
 namespace {
 
@@ -34,10 +35,6 @@ constexpr int kPlaceForbiddenText = 10;
 constexpr int kLevelText = 252;
 constexpr float kSerialStep = 0.22f;
 const char* const kFont = "Microsoft YaHei";
-
-int userInt(const engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
 
 engine::SEL_SCHEDULE serialTimer() {
   return static_cast<engine::SEL_SCHEDULE>(&CBaseLayer::updatePlaceUint);

@@ -41,11 +41,6 @@ const MapRow* troopRow(int id, int lv, bool logMissing) {
   return row;
 }
 
-CBuildingUnit* buildingOf(int entityId) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  return units != nullptr ? dynamic_cast<CBuildingUnit*>(units->getEntityByID(entityId)) : nullptr;
-}
-
 // Adds `count` to the first troop entry of that kind, or appends one.
 void addTroops(int id, int lv, int count) {
   for (msg::troop_info& troop : *IPublicData::m_produce_info.mutable_troops()) {
@@ -84,7 +79,7 @@ void CBaseLayer::updateTroopsInfo(float dt) {
   bool finished = false;
   for (msg::barrack_info& barrack : *IPublicData::m_produce_info.mutable_barracks()) {
     // A barrack whose building is gone still counts; only the looks go.
-    CBuildingUnit* building = buildingOf(barrack.id());
+    CBuildingUnit* building = CUnitMgr::buildingById(barrack.id());
     if (barrack.produces_size() == 0) {
       if (building != nullptr) building->removeProduceTroopAni();
       continue;

@@ -58,12 +58,6 @@ constexpr float kGap = 10;
 constexpr float kBottom = 5;
 constexpr int kSupportCoolDown = 3600;
 
-CBuildingUnit* buildingById(int entityId) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (units == nullptr || entityId <= 0) return nullptr;
-  return dynamic_cast<CBuildingUnit*>(units->getEntityByID(entityId));
-}
-
 engine::Scene* runningScene() { return engine::Director::getInstance()->getRunningScene(); }
 
 float designScaleX() {
@@ -129,13 +123,13 @@ void CBuildingMenu::showMenu(bool visible) {
 }
 
 CBuildingUnit* CBuildingMenu::getBuilding() const {
-  return m_bHasBuilding ? buildingById(m_nEntityID) : nullptr;
+  return m_bHasBuilding ? CUnitMgr::buildingById(m_nEntityID) : nullptr;
 }
 
 std::vector<CBuildingUnit*> CBuildingMenu::getWallRow() const {
   std::vector<CBuildingUnit*> out;
   for (int id : m_vecWallRow)
-    if (CBuildingUnit* piece = buildingById(id)) out.push_back(piece);
+    if (CBuildingUnit* piece = CUnitMgr::buildingById(id)) out.push_back(piece);
   return out;
 }
 

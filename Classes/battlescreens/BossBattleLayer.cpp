@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <new>
 
 #include "base/BaseRequests.h"
 #include "battlescreens/BattleType.h"
@@ -25,6 +24,7 @@
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
+#include "engine/base/Create.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/String.h"
 #include "engine/core/Director.h"
@@ -48,6 +48,7 @@
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 namespace {
 
@@ -61,18 +62,8 @@ constexpr int kSupportArrival = 76;
 constexpr int kDialogZ = 1043;
 constexpr int kEndDialogZ = 1045;
 
-// Font and panel sizes grow with the interface scale on the larger classes.
-float sized(float value) { return value * uiScale(); }
-
 engine::ui::Text* text(const std::string& content, float size) {
-  return engine::ui::Text::create(content, kFont, sized(size));
-}
-
-int userInt(const engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-void setUserInt(engine::Node* node, int value) {
-  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
+  return engine::ui::Text::create(content, kFont, uiScaled(size));
 }
 
 void loadUnitSheet(int id) {
@@ -96,14 +87,8 @@ std::string iconName(int uid, int gid) {
 BossBattleLayer::BossBattleLayer() = default;
 
 BossBattleLayer* BossBattleLayer::createWithData(const msg::start_bb_attack_reply& reply, int hp) {
-  auto* layer = new (std::nothrow) BossBattleLayer();
-  if (layer == nullptr) return nullptr;
-  if (!layer->initWithData(reply, hp)) {
-    layer->release();
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return engine::createWith<BossBattleLayer>(
+      [&](BossBattleLayer* layer) { return layer->initWithData(reply, hp); });
 }
 
 BossBattleLayer::~BossBattleLayer() {
@@ -269,7 +254,7 @@ void BossBattleLayer::initHud() {
   auto makePanel = [&](float width, int tag, const char* key, float x) -> engine::Node* {
     engine::Vec2 capAnchor, capAt;
     placement("battle", key, capAnchor, capAt);
-    const engine::Size size(sized(width), sized(194));
+    const engine::Size size(uiScaled(width), uiScaled(194));
     engine::Node* panel = nullptr;
     if (engine::Scale9Sprite* nine = ShareFunction::getSprite9Pic("zd_dw_fzk", size, 1)) {
       nine->setCapInsets(engine::Rect(capAt.x, capAt.y, 1, 1));
@@ -411,7 +396,7 @@ void BossBattleLayer::initTroopPanel() {
   m_pTroopPanel->addChild(view, 100);
   float x = 30;
   const float y = panel.height / 2;
-  const float spacing = sized(15);
+  const float spacing = uiScaled(15);
   bool first = true;
   for (msg::troop_info& t : *m_startReply.mutable_troops()) {
     m_nUnitsLeft = saturate::add(m_nUnitsLeft, std::max(0, t.num()));
@@ -467,8 +452,8 @@ void BossBattleLayer::initBossPanel() {
   if (view == nullptr) return;
   view->removeAllChildren();
   const float height = m_pBossPanel->getContentSize().height;
-  float x = sized(30);
-  const float spacing = sized(15);
+  float x = uiScaled(30);
+  const float spacing = uiScaled(15);
   CSkillConfig* skills = CSkillConfig::getSkillConfig();
   for (const msg::boss_status& b : m_startReply.bosses()) {
     if (b.uid() != IPublicData::m_nUID) continue;

@@ -27,9 +27,10 @@
 #include <vector>
 
 #include "battlescreens/CBattleBaseLayer.h"
-#include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/EntityPropCallback.h"
+#include "battlesim/GeneralSkillShowImpl.h"
 #include "battlesim/IntEncrpt.h"
+#include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
@@ -158,6 +159,7 @@ class BossBattleLayer : public engine::Layer,
   const CBattleBaseLayer::MapTouch& getMapTouch() const { return m_touch; }
 
  protected:
+  friend struct engine::Creator;
   BossBattleLayer();
 
  private:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <new>
 
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
@@ -26,6 +25,7 @@
 #include "data/UIConfig.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -86,14 +86,8 @@ bool uiPoint(const char* screen, const char* key, engine::Vec2& point) {
 CArenaBattleLayer* CArenaBattleLayer::createWithTroop(
     google::protobuf::RepeatedPtrField<msg::troop_info>& troops,
     google::protobuf::RepeatedPtrField<msg::boss_status>& bosses) {
-  auto* layer = new (std::nothrow) CArenaBattleLayer();
-  if (layer == nullptr) return nullptr;
-  if (!layer->init(troops, bosses)) {
-    layer->release();
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return engine::createWith<CArenaBattleLayer>(
+      [&](CArenaBattleLayer* layer) { return layer->init(troops, bosses); });
 }
 
 CArenaBattleLayer::~CArenaBattleLayer() {

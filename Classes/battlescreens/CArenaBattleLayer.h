@@ -23,8 +23,9 @@
 
 #include "battlescreens/ArenaFrame.h"
 #include "battlescreens/CBattleBaseLayer.h"
-#include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/EntityPropCallback.h"
+#include "battlesim/GeneralSkillShowImpl.h"
+#include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -121,6 +122,7 @@ class CArenaBattleLayer : public engine::Layer,
   engine::EventListenerTouchOneByOne* getTouchListener() const { return m_touch.listener(); }
 
  protected:
+  friend struct engine::Creator;
   CArenaBattleLayer() = default;
 
  private:

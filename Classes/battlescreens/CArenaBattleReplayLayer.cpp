@@ -1,7 +1,5 @@
 #include "battlescreens/CArenaBattleReplayLayer.h"
 
-#include <new>
-
 #include "base/BaseRequests.h"
 #include "battlescreens/BattleType.h"
 #include "battlescreens/WinSettlementLayer.h"
@@ -12,6 +10,7 @@
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/scene/LayerColor.h"
@@ -41,14 +40,8 @@ void applySums(CEntity* unit, const int* sums) {
 }  // namespace
 
 CArenaBattleReplayLayer* CArenaBattleReplayLayer::createWithTroop(const msg::arena_report& report) {
-  auto* layer = new (std::nothrow) CArenaBattleReplayLayer();
-  if (layer == nullptr) return nullptr;
-  if (!layer->init(report)) {
-    layer->release();
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return engine::createWith<CArenaBattleReplayLayer>(
+      [&](CArenaBattleReplayLayer* layer) { return layer->init(report); });
 }
 
 CArenaBattleReplayLayer::~CArenaBattleReplayLayer() {

@@ -32,6 +32,7 @@
 #include "battlescreens/ArenaFrame.h"
 #include "battlescreens/CBattleBaseLayer.h"
 #include "battlescreens/ReplayTimeline.h"
+#include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -99,6 +100,7 @@ class CArenaBattleReplayLayer : public engine::Layer, public IMsgProcess {
   const ArenaFrame::ArenaTouch& getMapTouch() const { return m_touch; }
 
  protected:
+  friend struct engine::Creator;
   CArenaBattleReplayLayer() = default;
 
  private:

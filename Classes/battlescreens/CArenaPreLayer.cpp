@@ -1,7 +1,6 @@
 #include "battlescreens/CArenaPreLayer.h"
 
 #include <cstdint>
-#include <new>
 
 #include "base/CBaseLayer.h"
 #include "battlescreens/BattleType.h"
@@ -17,6 +16,7 @@
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/Touch.h"
@@ -35,6 +35,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 namespace {
 
@@ -60,13 +61,6 @@ const DecorBuilding kDecor[] = {
     {"10015_1", 10015}, {"10009_2", 10009}, {"10009_3", 10009},
 };
 
-int userInt(const engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-void setUserInt(engine::Node* node, int value) {
-  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
-}
-
 bool placement(const std::string& screen, const std::string& key, engine::Vec2& anchor,
                engine::Vec2& offset) {
   UIConfig* ui = UIConfig::getUIConfig();
@@ -83,14 +77,7 @@ const engine::Vec2 CArenaPreLayer::kOtherTiles[3] = {
     engine::Vec2(22, 24), engine::Vec2(28, 27), engine::Vec2(31, 34)};
 
 CArenaPreLayer* CArenaPreLayer::create() {
-  auto* layer = new (std::nothrow) CArenaPreLayer();
-  if (!layer) return nullptr;
-  if (!layer->init()) {
-    layer->release();
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return engine::createWith<CArenaPreLayer>([&](CArenaPreLayer* layer) { return layer->init(); });
 }
 
 CArenaPreLayer::~CArenaPreLayer() {

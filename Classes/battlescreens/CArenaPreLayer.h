@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -77,6 +78,7 @@ class CArenaPreLayer : public engine::Layer {
   const engine::Vec2& getLastTile() const { return m_lastTile; }
 
  protected:
+  friend struct engine::Creator;
   CArenaPreLayer() = default;
 
  private:

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "base/BaseRequests.h"
-#include "battlescreens/GeneralSkillShowImpl.h"
+#include "battlesim/GeneralSkillShowImpl.h"
 #include "battlesim/IntEncrpt.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Vec2.h"

@@ -38,6 +38,7 @@
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 namespace {
 
@@ -48,13 +49,6 @@ constexpr int kEntityAir = 103;
 constexpr int kUnsilencedAir = 20009;
 constexpr int kSupportArrival = 76;
 constexpr int kHitMarker = 89;
-
-int userInt(const engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-void setUserInt(engine::Node* node, int value) {
-  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
-}
 
 void applyTotals(CEntity* e, const int* totals, float factor = 1.0f) {
   CBattleBaseLayer::applyGeneralTotals(e, totals, factor);

@@ -39,6 +39,7 @@
 #include "widgets/ResourceType.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 namespace {
 
@@ -52,13 +53,6 @@ engine::ui::Text* text(const std::string& content, float size) {
 }
 
 int vipLevel() { return std::max(IPublicData::m_nVipLv, IPublicData::m_nVip_lv_buff); }
-
-int userInt(const engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-void setUserInt(engine::Node* node, int value) {
-  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
-}
 
 }  // namespace
 

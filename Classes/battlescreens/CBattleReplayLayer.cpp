@@ -48,6 +48,7 @@
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 namespace {
 
@@ -69,13 +70,6 @@ bool placement(const std::string& key, engine::Vec2& anchor, engine::Vec2& offse
   return ui != nullptr && ui->getUIInfo("battle", RESOLUTION, key, anchor, offset);
 }
 
-int userInt(const engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-void setUserInt(engine::Node* node, int value) {
-  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
-}
-
 std::string iconName(int uid, int gid) {
   std::string name;
   ShareFunction::formatInts("%d_%d", {uid, gid}, name);
@@ -85,13 +79,8 @@ std::string iconName(int uid, int gid) {
 }  // namespace
 
 CBattleReplayLayer* CBattleReplayLayer::createLayer(msg::battle_report_info& report) {
-  auto* layer = new CBattleReplayLayer();
-  if (!layer->init(report)) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return engine::createWith<CBattleReplayLayer>(
+      [&](CBattleReplayLayer* layer) { return layer->init(report); });
 }
 
 CBattleReplayLayer::~CBattleReplayLayer() {

@@ -38,6 +38,7 @@
 #include "battlescreens/BattleRating.h"
 #include "battlescreens/ReplayTimeline.h"
 #include "battlesim/EntityPropCallback.h"
+#include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -139,6 +140,7 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   CNodeButton* getSpeedButton() const { return m_pAccButton; }
 
  protected:
+  friend struct engine::Creator;
   CBattleReplayLayer() = default;
   bool initScreen(const Options& options);
   // The record the playback reads: the report's, or the legion variant's own.

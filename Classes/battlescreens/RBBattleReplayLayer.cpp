@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -11,13 +12,8 @@
 
 RBBattleReplayLayer* RBBattleReplayLayer::createLayer(const msg::rb_attack_report_info& report,
                                                       const msg::replay_info& record) {
-  auto* layer = new RBBattleReplayLayer();
-  if (!layer->init(report, record)) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return engine::createWith<RBBattleReplayLayer>(
+      [&](RBBattleReplayLayer* layer) { return layer->init(report, record); });
 }
 
 RBBattleReplayLayer::~RBBattleReplayLayer() {

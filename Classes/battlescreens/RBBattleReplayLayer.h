@@ -12,6 +12,7 @@
 // map. Main thread only.
 
 #include "battlescreens/CBattleReplayLayer.h"
+#include "engine/base/Create.h"
 
 class RBBattleReplayLayer : public CBattleReplayLayer {
  public:
@@ -30,6 +31,7 @@ class RBBattleReplayLayer : public CBattleReplayLayer {
   engine::EventListenerTouchOneByOne* getTouchListener() const { return m_pTouchListener; }
 
  protected:
+  friend struct engine::Creator;
   RBBattleReplayLayer() = default;
 
  private:

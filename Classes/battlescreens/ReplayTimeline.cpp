@@ -1,5 +1,6 @@
 #include "battlescreens/ReplayTimeline.h"
 
+#include "base/BaseRequests.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "data/CUnitConfig.h"
@@ -42,11 +43,7 @@ void capGenerals(google::protobuf::RepeatedPtrField<msg::general_info>& list, co
 
 Fetched readFetched(const void* data, int len, msg::get_battle_replay_reply& reply,
                     const char* parseLine) {
-  if (len < 0 || (len > 0 && data == nullptr) || !reply.ParseFromArray(data, len)) {
-    engine::log("%s", parseLine);
-    // What the server meant may still read as a bare reply.
-    msg::msg_reply bare;
-    if (len >= 0 && data != nullptr) bare.ParseFromArray(data, len);
+  if (!baserequests::parsedOrLog(59, reply, data, len, parseLine)) {
     return Fetched::kUnreadable;
   }
   if (reply.reply().err_no() != 0) {

@@ -1,6 +1,5 @@
 #include "battlescreens/SkillDispatchItem.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -14,8 +13,6 @@
 #include "widgets/CAnimation.h"
 #include "widgets/LuaFunc.h"
 #include "widgets/ShareFunction.h"
-
-std::vector<SkillDispatchItem*> SkillDispatchItem::m_vec_skillItem;
 
 namespace {
 const char* const kCdTimer = "SkillDispatchItem::updateTimeCd";
@@ -33,14 +30,11 @@ SkillDispatchItem* SkillDispatchItem::createItem(const char* picture, int entity
     return nullptr;
   }
   item->autorelease();
-  m_vec_skillItem.push_back(item);
+  item->enrol();
   return item;
 }
 
-SkillDispatchItem::~SkillDispatchItem() {
-  m_vec_skillItem.erase(std::remove(m_vec_skillItem.begin(), m_vec_skillItem.end(), this),
-                        m_vec_skillItem.end());
-}
+SkillDispatchItem::~SkillDispatchItem() = default;
 
 bool SkillDispatchItem::initItem(const char* picture, int entityId, int skillId, int lv,
                                  int charges) {
@@ -207,33 +201,10 @@ void SkillDispatchItem::disable() {
   removeReady();
 }
 
-bool SkillDispatchItem::isSkillInCD(int entityId, int skillId, int lv) {
-  for (SkillDispatchItem* item : m_vec_skillItem) {
-    if (item->matches(entityId, skillId, lv)) return item->m_bInCD;
-  }
-  return true;
-}
-
 SkillDispatchItem* SkillDispatchItem::findItem(int entityId, int skillId, int lv) {
-  for (SkillDispatchItem* item : m_vec_skillItem) {
-    if (item->matches(entityId, skillId, lv)) return item;
+  for (SkillCooldown* cooldown : enrolled()) {
+    auto* item = dynamic_cast<SkillDispatchItem*>(cooldown);
+    if (item != nullptr && item->matches(entityId, skillId, lv)) return item;
   }
   return nullptr;
 }
-
-void SkillDispatchItem::startSkillCD(int entityId, int skillId, int lv) {
-  // By index on the live list: a cool-down start reaches script code, which
-  // may remove buttons (they leave the list as they go).
-  for (size_t i = 0; i < m_vec_skillItem.size(); ++i) {
-    SkillDispatchItem* item = m_vec_skillItem[i];
-    if (item->matches(entityId, skillId, lv)) item->startCD(false);
-  }
-}
-
-void SkillDispatchItem::disableItem(int entityId, int skillId, int lv) {
-  for (SkillDispatchItem* item : m_vec_skillItem) {
-    if (item->matches(entityId, skillId, lv)) item->disable();
-  }
-}
-
-void SkillDispatchItem::clearSkillItem() { m_vec_skillItem.clear(); }

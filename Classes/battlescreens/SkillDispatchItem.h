@@ -1,7 +1,7 @@
 #pragma once
-// The battle screen's button of one boss skill, and the registry through which
+// The battle screen's button of one boss skill: the cool-down through which
 // the battle simulation asks whether that skill may fire, starts its
-// cool-down when it fires and disables it when the boss dies.
+// cool-down when it fires and disables it when the boss dies (SkillCooldown).
 //
 // A skill is identified by (entity id, skill id, skill level). The button
 // starts with the skill's first cool-down (CSkillDataXml front cool-down);
@@ -20,12 +20,10 @@
 // passive skill shows no overlay; a disabled button is grey and
 // untouchable.
 //
-// The registry holds every button made by createItem since the last
-// clearSkillItem without owning it (the screen does); a button that goes
-// leaves the registry by itself. Main thread only.
+// createItem enrols every button it makes in the cool-down registry (the
+// screen owns the button). Main thread only.
 
-#include <vector>
-
+#include "battlesim/SkillCooldown.h"
 #include "widgets/CNodeButton.h"
 
 namespace engine {
@@ -35,7 +33,7 @@ class Text;
 }
 }  // namespace engine
 
-class SkillDispatchItem : public CNodeButton {
+class SkillDispatchItem : public CNodeButton, public SkillCooldown {
  public:
   // The normal look is the sprite frame `picture`; null when it is missing.
   static SkillDispatchItem* createItem(const char* picture, int entityId, int skillId, int lv,
@@ -44,7 +42,7 @@ class SkillDispatchItem : public CNodeButton {
 
   bool initItem(const char* picture, int entityId, int skillId, int lv, int charges);
   // front: the first cool-down of the battle; otherwise a use (one charge).
-  void startCD(bool front);
+  void startCD(bool front) override;
   // The 1 s cool-down tick.
   void updateTimeCd(float dt);
   // Ends the running cool-down; paid clears are limited per button. Nothing
@@ -52,26 +50,18 @@ class SkillDispatchItem : public CNodeButton {
   SkillDispatchItem* clearSkillCD(bool paid);
   // The boss died: the skill stays in cool-down for good; neither a clear
   // nor a cool-down start changes the button any more.
-  void disable();
+  void disable() override;
   // Stores the charges; the "num" label is hidden at 0, else shows them.
   void updateNum(int charges);
 
-  // The in-cool-down flag of the first registered button with the triple;
-  // true when none matches (a skill without a button never fires).
-  static bool isSkillInCD(int entityId, int skillId, int lv);
-  // The first registered button with the triple, or null.
+  // The first enrolled button with the triple, or null.
   static SkillDispatchItem* findItem(int entityId, int skillId, int lv);
-  // A use of the skill on every registered button with the triple.
-  static void startSkillCD(int entityId, int skillId, int lv);
-  static void disableItem(int entityId, int skillId, int lv);
-  // Forgets every button (the battle screens, when they go).
-  static void clearSkillItem();
 
   bool isPassive() const { return m_bPassive; }
   int getEntityID() const { return m_nEntityID; }
   int getID() const { return m_nID; }
   int getLv() const { return m_nLv; }
-  bool isInCD() const { return m_bInCD; }
+  bool isInCD() const override { return m_bInCD; }
   bool isFront() const { return m_bFront; }
   int getCDClear() const { return m_nCDClear; }
   int getCDCost() const { return m_nCDCost; }
@@ -84,9 +74,7 @@ class SkillDispatchItem : public CNodeButton {
   SkillDispatchItem() = default;
 
  private:
-  static std::vector<SkillDispatchItem*> m_vec_skillItem;
-
-  bool matches(int entityId, int skillId, int lv) const {
+  bool matches(int entityId, int skillId, int lv) const override {
     return m_nEntityID == entityId && m_nID == skillId && m_nLv == lv;
   }
 

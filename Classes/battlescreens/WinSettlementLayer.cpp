@@ -1,6 +1,5 @@
 #include "battlescreens/WinSettlementLayer.h"
 
-#include <new>
 #include <random>
 
 #include "arena/JJCMainViewLayer.h"
@@ -16,6 +15,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ProgressTo.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Create.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -110,13 +110,9 @@ WinSettlementLayer* WinSettlementLayer::create() {
 
 WinSettlementLayer* WinSettlementLayer::createWithData(const msg::battle_end_info& record,
                                                        engine::Node* battle) {
-  auto* layer = new (std::nothrow) WinSettlementLayer();
-  if (!layer) return nullptr;
-  if (!layer->initWithData(record, battle)) {
-    layer->release();
-    return nullptr;
-  }
-  layer->autorelease();
+  auto* layer = engine::createWith<WinSettlementLayer>(
+      [&](WinSettlementLayer* made) { return made->initWithData(record, battle); });
+  if (layer == nullptr) return nullptr;
   if (battle != nullptr) layer->setLocalZOrder(battle->getLocalZOrder() + 1);
   return layer;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
 #include "messages/msg.pb.h"
@@ -88,6 +89,7 @@ class WinSettlementLayer : public engine::Layer {
   bool isLeaving() const { return m_bLeaving; }
 
  protected:
+  friend struct engine::Creator;
   WinSettlementLayer() = default;
 
  private:

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "base/CBaseLayer.h"
+#include "battlesim/BuildingHost.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/CUnitPart.h"
@@ -38,6 +38,7 @@
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 using engine::Value;
 using engine::Vec2;
@@ -78,8 +79,6 @@ struct Seam {
 constexpr Seam kSeams[4] = {{-1, 0, 3}, {0, -1, 2}, {0, 1, 1}, {1, 0, 0}};
 
 float fontScale() { return uiScale(); }
-
-void* asUserData(int value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
 
 const MapRow* findRow(int nameId, int level) {
   CBuildingData* table = CBuildingData::getBuildingData();
@@ -435,7 +434,7 @@ void CBuildingUnit::addBuildMenu() {
   const float w = buttonOffset();
   // The press reaches the home base as it is when the button is pressed.
   const CNodeButton::PressCallback press = [](engine::Ref* sender) {
-    if (CBaseLayer* base = CBaseLayer::getBaseLayer()) base->selectItemEvent(sender);
+    if (BuildingHost* base = BuildingHost::current()) base->selectItemEvent(sender);
   };
   auto make = [&](const char* frame, const char* name, const Vec2& anchor,
                   const Vec2& at) -> engine::Node* {
@@ -443,7 +442,7 @@ void CBuildingUnit::addBuildMenu() {
         CNodeButton::create(frameSprite(frame), frameSprite(frame), frameSprite(frame));
     if (button == nullptr) return nullptr;
     button->setName(name);
-    button->setUserData(asUserData(getEntityID()));
+    setUserInt(button, getEntityID());
     button->setAnchorPoint(anchor);
     button->setPressCallback(press);
     map->addUI(button, at);
@@ -572,7 +571,7 @@ void CBuildingUnit::upgradeData() {
   // shop count, troop unlocks) follows the player's own buildings only: an
   // attacked or visited base upgrading under the player's eyes is not theirs.
   const bool own = isOwn();
-  CBaseLayer* base = own ? CBaseLayer::getBaseLayer() : nullptr;
+  BuildingHost* base = own ? BuildingHost::current() : nullptr;
   const MapRow* next = findRow(nameId, getLv() + 1);
   if (next == nullptr) {
     setPropValue(PROP_LV, Value(getLv() + 1));
@@ -647,14 +646,14 @@ void CBuildingUnit::productionStep(float dt) {
                           : m_nTypeProduce == RES_STEEL ? "zjm_cjgt_tb.png"
                                                         : "";
       CTileMap* map = CTileMap::getTileMap();
-      if (*frame != '\0' && map != nullptr && CBaseLayer::getBaseLayer() != nullptr) {
+      if (*frame != '\0' && map != nullptr && BuildingHost::current() != nullptr) {
         engine::ui::Button* tip = engine::ui::Button::create(
             frame, frame, frame, engine::ui::Widget::TextureResType::PLIST);
         if (tip != nullptr) {
-          tip->setUserData(asUserData(getEntityID()));
+          setUserInt(tip, getEntityID());
           tip->addTouchEventListener(
               [](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-                if (CBaseLayer* base = CBaseLayer::getBaseLayer())
+                if (BuildingHost* base = BuildingHost::current())
                   base->touchCollectButton(sender, type);
               });
           map->addUI(tip, getPosition() + Vec2(0, barHeight()));

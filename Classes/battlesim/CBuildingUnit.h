@@ -24,7 +24,7 @@
 // layer, not under the building: the building holds a reference on each and
 // takes it off the map when it drops it or goes itself, so no field ever
 // points at a freed node. Callbacks of those widgets reach the home base
-// through CBaseLayer::getBaseLayer() at the time they fire.
+// through BuildingHost::current() at the time they fire.
 //
 // Main thread only.
 

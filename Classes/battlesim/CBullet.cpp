@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/CWeapon.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "battlesim/GeneralSkillShowImpl.h"
 #include "battlesim/WeaponOwner.h"
 #include "data/CWeaponConfig.h"
 #include "data/Resolution.h"

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/BossTableValues.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CBuildingUnit.h"
@@ -16,6 +15,7 @@
 #include "battlesim/EntityAction.h"
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "battlesim/GeneralSkillShowImpl.h"
 #include "battlesim/ReplaySteps.h"
 #include "data/CBossData.h"
 #include "data/CCorpsData.h"

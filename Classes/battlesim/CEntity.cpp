@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "battlescreens/SkillDispatchItem.h"
 #include "battlesim/CBattleRandom.h"
 #include "battlesim/CSkill.h"
 #include "battlesim/CTileMap.h"
@@ -17,6 +16,7 @@
 #include "battlesim/EntityAction.h"
 #include "battlesim/EntityPropCallback.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "battlesim/SkillCooldown.h"
 #include "data/CUnitConfig.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
@@ -407,7 +407,7 @@ void CEntity::setDead() {
       CSkill::trySkill(this, m_pDeathSkill->id(), m_pDeathSkill->lv(), SKILL_RELIVE) != nullptr;
   if (!skillFired) {
     if (m_pDeathSkill != nullptr) {
-      SkillDispatchItem::disableItem(getEntityID(), m_pDeathSkill->id(), m_pDeathSkill->lv());
+      SkillCooldown::disableItem(getEntityID(), m_pDeathSkill->id(), m_pDeathSkill->lv());
     }
     if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->unitDead(this);
     unscheduleUpdate();

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <new>
 
-#include "battlescreens/SkillDispatchItem.h"
 #include "battlesim/Boss.h"
 #include "battlesim/CCombatUnit.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/SkillBuffItem.h"
+#include "battlesim/SkillCooldown.h"
 #include "data/CSkillConfig.h"
 #include "data/CSkillDataXml.h"
 #include "data/ConfigRow.h"
@@ -98,8 +98,8 @@ bool CSkill::initSkill(CEntity* entity, int id, int lv, int type) {
   if (!initData(id, lv)) return false;
   if (m_nType != type) return false;
   // Checked last: only a cast that really starts uses the button's charge.
-  if (SkillDispatchItem::isSkillInCD(entity->getEntityID(), id, lv)) return false;
-  SkillDispatchItem::startSkillCD(entity->getEntityID(), id, lv);
+  if (SkillCooldown::isSkillInCD(entity->getEntityID(), id, lv)) return false;
+  SkillCooldown::startSkillCD(entity->getEntityID(), id, lv);
   scheduleUpdate();
   return true;
 }

@@ -673,6 +673,12 @@ void CUnitMgr::selectWall(CBuildingUnit* wall, std::vector<CBuildingUnit*>& out)
   }
 }
 
+CBuildingUnit* CUnitMgr::buildingById(int entityId) {
+  CUnitMgr* units = getUnitMgr();
+  if (units == nullptr || entityId <= 0) return nullptr;
+  return dynamic_cast<CBuildingUnit*>(units->getEntityByID(entityId));
+}
+
 CBuildingUnit* CUnitMgr::getBuildingByTile(const Vec2& tile) const {
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return nullptr;

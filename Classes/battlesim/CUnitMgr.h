@@ -79,6 +79,9 @@ class CUnitMgr : public engine::Node {
   void entityGone(CEntity* e);
 
   CEntity* getEntityByID(int id) const;
+  // The running manager's building with that entity id; null without a
+  // manager, for an id below 1, or when that entity is not a building.
+  static CBuildingUnit* buildingById(int entityId);
   // Every registered entity of the kind, dead ones included, in registration order.
   std::vector<CEntity*> getEntityByNameID(int nameId) const;
   // The first live entity (ascending id) whose position is on the tile.

@@ -1,6 +1,6 @@
 #include "battlesim/GeneralSkillImpl.h"
 
-#include "battlescreens/GeneralSkillShowImpl.h"
+#include "battlesim/GeneralSkillShowImpl.h"
 #include "data/CGeneralSkillData.h"
 #include "data/IPublicData.h"
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <new>
 
-#include "battlescreens/BossBattleLayer.h"
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
 #include "engine/actions/ActionInstant.h"
@@ -86,9 +85,10 @@ bool SkillBuffItem::initItem(int skillId, int skillType, float duration) {
   }
   addChild(m_pSprite);
 
-  auto* screen =
-      dynamic_cast<BossBattleLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE));
-  engine::Node* res = screen != nullptr ? screen->getResLayer() : nullptr;
+  // The world-boss screen's resource layer is its child "boss_hud"; found by
+  // name so that the simulation needs nothing of the screen.
+  engine::Node* screen = ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE);
+  engine::Node* res = screen != nullptr ? screen->getChildByName("boss_hud") : nullptr;
   if (res == nullptr) return false;
   res->addChild(this, kIconZOrder);
 

@@ -24,6 +24,8 @@ float unitScale();
 // Interface sizes (fonts, layouts, pictures, insets): FSCALE in the high
 // classes, 1 below.
 float uiScale();
+// An interface length given in design units, scaled by uiScale().
+inline float uiScaled(float designLength) { return designLength * uiScale(); }
 // Whole screens and panels fitted to the device: the visible height over the
 // design height; 1 while no design size is known.
 float screenScale(const engine::Size& visible);

@@ -13,10 +13,6 @@
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
 
-namespace {
-float scaled(float v) { return v * uiScale(); }
-}  // namespace
-
 AttackLayer* AttackLayer::create() {
   auto* layer = new (std::nothrow) AttackLayer();
   if (!layer) return nullptr;
@@ -44,12 +40,12 @@ bool AttackLayer::init() {
   auto* bg = engine::Scale9Sprite::createWithSpriteFrameName("pvp_dlts_bg.png",
                                                              engine::Rect(20, 20, 1, 1));
   if (bg != nullptr) {
-    bg->setContentSize(engine::Size(scaled(800), scaled(450)));
+    bg->setContentSize(engine::Size(uiScaled(800), uiScaled(450)));
     bg->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
     bg->setScale(m_fScale);
     addChild(bg);
     if (auto* text = engine::Sprite::createWithSpriteFrameName("dlts.png")) {
-      text->setPosition(engine::Vec2(bg->getContentSize().width / 2, scaled(320)));
+      text->setPosition(engine::Vec2(bg->getContentSize().width / 2, uiScaled(320)));
       bg->addChild(text, 1000);
     }
   }

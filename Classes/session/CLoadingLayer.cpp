@@ -53,9 +53,6 @@ constexpr const char* kFont = "Microsoft YaHei";
 // Text shown when the server list is empty.
 constexpr int kNoServerText = 1055;
 
-// A size in design units: scaled by FSCALE from resolution class 2 on.
-float S(float n) { return n * uiScale(); }
-
 intptr_t UserValue(const engine::Node* node) {
   return reinterpret_cast<intptr_t>(node->getUserData());
 }
@@ -204,9 +201,9 @@ void CLoadingLayer::addBackground() {
 
 engine::Node* CLoadingLayer::addBarFrame() {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  engine::Scale9Sprite* frame = engine::Scale9Sprite::create(engine::Rect(S(42), S(42), 1, 1),
-                                                             resolutionName("ui/dl_jdt_bg@%d.png"));
-  frame->setContentSize(engine::Size(S(1772), S(44)));
+  engine::Scale9Sprite* frame = engine::Scale9Sprite::create(
+      engine::Rect(uiScaled(42), uiScaled(42), 1, 1), resolutionName("ui/dl_jdt_bg@%d.png"));
+  frame->setContentSize(engine::Size(uiScaled(1772), uiScaled(44)));
   Place(frame, "dl_jdt_bg", engine::Vec2(0.5f, 0.5f), engine::Vec2(visible.width / 2, 0));
   frame->setName("dl_jdt_bg");
   addChild(frame, 0);
@@ -217,8 +214,8 @@ void CLoadingLayer::addBar(engine::Node* frame) {
   const engine::Size frameSize = frame->getContentSize();
   m_pLoadingBar = engine::ui::LoadingBar::create(resolutionName("ui/dl_jdt@%d.png"));
   m_pLoadingBar->setScale9Enabled(true);
-  m_pLoadingBar->setCapInsets(engine::Rect(S(6), S(6), 1, 1));
-  m_pLoadingBar->setContentSize(engine::Size(S(1698), S(44)));
+  m_pLoadingBar->setCapInsets(engine::Rect(uiScaled(6), uiScaled(6), 1, 1));
+  m_pLoadingBar->setContentSize(engine::Size(uiScaled(1698), uiScaled(44)));
   m_pLoadingBar->setDirection(engine::ui::LoadingBar::Direction::LEFT);
   m_pLoadingBar->setPercent(0);
   Place(m_pLoadingBar, "dl_jdt", engine::Vec2(0, 0.5f),
@@ -226,7 +223,7 @@ void CLoadingLayer::addBar(engine::Node* frame) {
   m_pLoadingBar->setName("dl_jdt");
   frame->addChild(m_pLoadingBar, 5);
 
-  m_pPercentLabel = engine::Label::createWithSystemFont("0%", kFont, S(30));
+  m_pPercentLabel = engine::Label::createWithSystemFont("0%", kFont, uiScaled(30));
   m_pPercentLabel->setPosition(engine::Vec2(frameSize.width / 2, frameSize.height / 2));
   m_pPercentLabel->setName("percent");
   frame->addChild(m_pPercentLabel, 10);
@@ -237,7 +234,8 @@ void CLoadingLayer::addTipLines(engine::Node* frame) {
   // Each line directly below the one before.
   float drop = 0;
   for (int id : {180, 1610, 1611, 1612, 1613}) {
-    engine::Label* tip = engine::Label::createWithSystemFont(CMsgTxt::getMsgTxt(id), kFont, S(30));
+    engine::Label* tip =
+        engine::Label::createWithSystemFont(CMsgTxt::getMsgTxt(id), kFont, uiScaled(30));
     Place(tip, "tipText", engine::Vec2(0.5f, 0.5f), engine::Vec2(centreX, -drop));
     frame->addChild(tip, 10);
     drop += tip->getContentSize().height;
@@ -251,7 +249,7 @@ void CLoadingLayer::addLoginButton(engine::Node* frame) {
   m_pLoginBtn->setName("btn_login");
   m_pLoginBtn->setTitleText(CMsgTxt::getMsgTxt(217));
   m_pLoginBtn->setTitleFontName(kFont);
-  m_pLoginBtn->setTitleFontSize(S(36));
+  m_pLoginBtn->setTitleFontSize(uiScaled(36));
   Place(m_pLoginBtn, "btn_login", engine::Vec2(0.5f, 0.5f),
         engine::Vec2(frame->getContentSize().width / 2, 0));
   m_pLoginBtn->addTouchEventListener(
@@ -304,7 +302,7 @@ void CLoadingLayer::buildServerPanel() {
   nameField->setName("map_name_bg");
   const engine::Vec2 at =
       Place(nameField, "btn_server", engine::Vec2(0.5f, 0.5f), engine::Vec2(visible.width / 2, 0));
-  auto* nameLabel = engine::ui::Text::create("", kFont, S(36));
+  auto* nameLabel = engine::ui::Text::create("", kFont, uiScaled(36));
   nameLabel->setName("map_name");
   nameLabel->setPosition(
       engine::Vec2(nameField->getContentSize().width / 2, nameField->getContentSize().height / 2));
@@ -313,7 +311,7 @@ void CLoadingLayer::buildServerPanel() {
 
   auto* list = engine::ui::ListView::create();
   list->setName("server_bg");
-  list->setContentSize(engine::Size(S(362), S(712)));
+  list->setContentSize(engine::Size(uiScaled(362), uiScaled(712)));
   list->setBackGroundImage("sz_dtcj_bg.png", engine::ui::Widget::TextureResType::PLIST);
   list->setItemsMargin(0);
   list->setGravity(engine::ui::ListView::Gravity::CENTER_HORIZONTAL);
@@ -344,7 +342,7 @@ void CLoadingLayer::addConfirmAndAgreement(float arrowRight, float middle) {
   confirm->setName("ok_btn");
   confirm->setPressedActionEnabled(true);
   confirm->setTitleText(CMsgTxt::getMsgTxt(150));
-  confirm->setTitleFontSize(S(36));
+  confirm->setTitleFontSize(uiScaled(36));
   confirm->setAnchorPoint(engine::Vec2(0, 0.5f));
   confirm->setPosition(engine::Vec2(arrowRight + 50, middle));
   addPanelWidget(confirm, 0, true);
@@ -354,7 +352,7 @@ void CLoadingLayer::addConfirmAndAgreement(float arrowRight, float middle) {
   link->setPressedActionEnabled(true);
   link->setTitleText(CMsgTxt::getMsgTxt(1052));
   link->setTitleFontName(kFont);
-  link->setTitleFontSize(S(40));
+  link->setTitleFontSize(uiScaled(40));
   link->setPosition(engine::Vec2(arrowRight + 350, middle - 155));
   addPanelWidget(link, 0, true);
 
@@ -414,7 +412,7 @@ void CLoadingLayer::reloadServerList() {
     row->setPressedActionEnabled(false);
     row->setTitleText(server.name);
     row->setTitleFontName(kFont);
-    row->setTitleFontSize(S(36));
+    row->setTitleFontSize(uiScaled(36));
     row->setUserData(AsUserData(server.sid));
     row->addTouchEventListener(
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {

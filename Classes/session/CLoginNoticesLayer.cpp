@@ -18,10 +18,6 @@
 #include "engine/ui/Text.h"
 #include "widgets/LayerTag.h"
 
-namespace {
-float scaled(float v) { return v * uiScale(); }
-}  // namespace
-
 using engine::ui::Widget;
 
 CLoginNoticesLayer* CLoginNoticesLayer::create() {
@@ -52,8 +48,8 @@ bool CLoginNoticesLayer::init() {
   m_pPanel->setBackGroundImageScale9Enabled(true);
   m_pPanel->setBackGroundImage("tymb_xxmb3_bg.png", Widget::TextureResType::PLIST);
   m_pPanel->setBackGroundImageCapInsets(
-      engine::Rect(scaled(85), scaled(85), scaled(60), scaled(60)));
-  m_pPanel->setContentSize(engine::Size(scaled(1400), scaled(700)));
+      engine::Rect(uiScaled(85), uiScaled(85), uiScaled(60), uiScaled(60)));
+  m_pPanel->setContentSize(engine::Size(uiScaled(1400), uiScaled(700)));
   m_pPanel->setScale(scale);
   m_pPanel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_pPanel->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
@@ -109,7 +105,7 @@ void CLoginNoticesLayer::showNotices(const msg::get_activity_notice_reply& reply
   m_pPanel->addChild(m_pList);
 
   const float width = m_pList->getContentSize().width;
-  const float font = scaled(kFontSize);
+  const float font = uiScaled(kFontSize);
   for (const auto& notice : reply.notice_list()) {
     auto* title = engine::ui::Text::create(notice.title(), "Microsoft YaHei", font);
     const float titleH = title->getContentSize().height;

@@ -2,11 +2,12 @@
 
 #include <new>
 
-#include "battlescreens/CArenaPreLayer.h"
 #include "arena/JJCBattleRecordLayer.h"
 #include "arena/JJCMainViewLayer.h"
 #include "arena/JJCRankLayer.h"
+#include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
+#include "battlescreens/CArenaPreLayer.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "campaign/BattleSelectLayer.h"
 #include "data/CMsgTxt.h"
@@ -28,18 +29,9 @@
 
 namespace {
 
-// Parses `data` into `message`; on failure logs "parseError2" with the
-// command and, for a reply, reads the bare result, which changes nothing.
-// The task and achievement pushes (61, 65) carry no result to read.
-template <typename Message>
-bool parse(int cmd, Message& message, const void* data, int len, bool isReply = true) {
-  if (message.ParseFromArray(data, len)) return true;
-  engine::log("parseError2 cmd = %d", cmd);
-  if (isReply) {
-    msg::msg_reply bare;
-    bare.ParseFromArray(data, len);
-  }
-  return false;
+// The session's receiver names a body that does not parse "parseError2".
+bool parse(int cmd, google::protobuf::MessageLite& message, const void* data, int len) {
+  return baserequests::parsedOrLog(cmd, message, data, len, "parseError2 cmd = %d");
 }
 
 // True for a reply that succeeded; a failed one is reported.
@@ -175,7 +167,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 61: {
       msg::push_task_change_send push;
-      if (parse(cmd, push, data, len, false)) CCommonHandleMsg::getInstance()->recvPushTaskChange(push);
+      if (parse(cmd, push, data, len)) CCommonHandleMsg::getInstance()->recvPushTaskChange(push);
       return;
     }
     case 64: {
@@ -186,7 +178,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 65: {
       msg::push_achievement_change_send push;
-      if (parse(cmd, push, data, len, false))
+      if (parse(cmd, push, data, len))
         CCommonHandleMsg::getInstance()->recvPushAchievementChange(push);
       return;
     }

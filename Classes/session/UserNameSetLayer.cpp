@@ -26,8 +26,7 @@
 using engine::ui::Widget;
 
 namespace {
-float scaled(float v) { return v * uiScale(); }
-engine::Vec2 at(float x, float y) { return engine::Vec2(scaled(x), scaled(y)); }
+engine::Vec2 at(float x, float y) { return engine::Vec2(uiScaled(x), uiScaled(y)); }
 }  // namespace
 
 UserNameSetLayer* UserNameSetLayer::create(bool closable, int cost) {
@@ -61,16 +60,16 @@ bool UserNameSetLayer::initWithCost(bool closable, int cost) {
                           visible.height / DEFAULT_RESOLUTION.height);
 
   auto* panel = engine::Scale9Sprite::createWithSpriteFrameName(
-      "tymb_xxmb2_bg.png", engine::Rect(scaled(126), scaled(128), scaled(72), scaled(123)));
+      "tymb_xxmb2_bg.png", engine::Rect(uiScaled(126), uiScaled(128), uiScaled(72), uiScaled(123)));
   if (panel == nullptr) panel = engine::Scale9Sprite::create();
-  panel->setContentSize(engine::Size(scaled(960), scaled(542)));
+  panel->setContentSize(engine::Size(uiScaled(960), uiScaled(542)));
   panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   panel->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
   panel->setScale(panelScale);
   addChild(panel);
   m_pPanel = panel;
 
-  auto* title = engine::ui::Text::create(CMsgTxt::getMsgTxt(173), "Microsoft YaHei", scaled(36));
+  auto* title = engine::ui::Text::create(CMsgTxt::getMsgTxt(173), "Microsoft YaHei", uiScaled(36));
   title->setPosition(at(474, 492));
   panel->addChild(title);
 
@@ -105,14 +104,14 @@ bool UserNameSetLayer::initWithCost(bool closable, int cost) {
     commit->setPosition(at(313, 23));
     commit->setTitleText(CMsgTxt::getMsgTxt(150));
     commit->setTitleFontName("Microsoft YaHei");
-    commit->setTitleFontSize(scaled(36));
+    commit->setTitleFontSize(uiScaled(36));
     bind(commit);
     panel->addChild(commit);
   }
   auto* area = engine::ui::Layout::create();
   area->setName("input_area");
   area->setTouchEnabled(true);
-  area->setContentSize(engine::Size(scaled(560), scaled(66)));
+  area->setContentSize(engine::Size(uiScaled(560), uiScaled(66)));
   area->setBackGroundImageScale9Enabled(true);
   area->setBackGroundImage(ShareFunction::formatInt("ui/cmm_srk_bg@%d.png", RESOLUTION));
   area->setBackGroundImageCapInsets(engine::Rect(20, 20, 1, 1));
@@ -121,8 +120,8 @@ bool UserNameSetLayer::initWithCost(bool closable, int cost) {
   area->setPosition(at(110, 267));
   bind(area);
   panel->addChild(area);
-  m_pInput = CInputText::createWithPlaceHolder("", "Microsoft YaHei", scaled(36),
-                                               engine::Size(scaled(560), scaled(180)));
+  m_pInput = CInputText::createWithPlaceHolder("", "Microsoft YaHei", uiScaled(36),
+                                               engine::Size(uiScaled(560), uiScaled(180)));
   if (m_pInput) {
     m_pInput->setMaxCount(kMaxChars);
     m_pInput->setAnchorPoint(engine::Vec2(0, 0.5f));

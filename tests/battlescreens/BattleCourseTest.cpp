@@ -6,9 +6,9 @@
 
 #include "BattleScreenKit.h"
 #include "base/CBaseLayer.h"
-#include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlescreens/SkillDispatchItem.h"
 #include "battlescreens/WinSettlementLayer.h"
+#include "battlesim/GeneralSkillShowImpl.h"
 #include "engine/ui/Text.h"
 #include "session/CTransitionLayer.h"
 #include "support/LogCapture.h"

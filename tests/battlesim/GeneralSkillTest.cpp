@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "BattleKit.h"
-#include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/GeneralSkillImpl.h"
+#include "battlesim/GeneralSkillShowImpl.h"
 #include "data/IPublicData.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "BattleKit.h"
-#include "battlescreens/GeneralSkillShowImpl.h"
 #include "battlesim/CBullet.h"
 #include "battlesim/CWeapon.h"
+#include "battlesim/GeneralSkillShowImpl.h"
 #include "data/CAnimationConfig.h"
 #include "data/CWeaponConfig.h"
 #include "engine/tilemap/TMXTiledMap.h"
