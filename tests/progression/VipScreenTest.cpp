@@ -15,6 +15,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "messages/msg.pb.h"
 #include "progression/VIPLayer.h"
+#include "session/PlatformCallsIn.h"
 #include "support/FakeClock.h"
 
 namespace {
@@ -374,6 +375,23 @@ TEST_F(VipScreenTest, PrivilegePagesHoldTheirLevelsLines) {
       EXPECT_EQ(red, expected);
     }
   }
+}
+
+TEST_F(VipScreenTest, AReportedPaymentGoesToTheServerWithItsTransaction) {
+  const auto sent = sentBy([] { nativePayOK(10001, "tx-9"); });
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].cmd, 202);
+  msg::buy_diamond_send buy;
+  ASSERT_TRUE(buy.ParseFromString(sent[0].body));
+  EXPECT_EQ(buy.product_id(), 10001);
+  EXPECT_EQ(buy.transaction_id(), "tx-9");
+  EXPECT_EQ(buy.uid(), basekit::kUid);
+  // Without a transaction the server could credit nothing: nothing is posted.
+  EXPECT_TRUE(sentBy([] {
+                nativePayOK(10001, "");
+                nativePayOK(10001, nullptr);
+              }).empty());
+  EXPECT_EQ(log.count("nativePayOK: no transaction id; purchase not reported"), 2u);
 }
 
 }  // namespace
