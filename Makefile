@@ -2,28 +2,10 @@
 JOBS     ?= $(shell nproc)
 SANITIZE ?= address,undefined
 ARGS     ?=
-# What the desktop host's scripted player does in `make run`: accept the
-# permission prompt (first run only), enter the game and confirm the
-# remembered server; close the login notices and the attack notice; tap
-# through the first task's talk (three lines on its text box), confirm the
-# suggested name and press the shop the guide points at; then the next
-# task's skip on the task panel, the activities button and the activity
-# screen's close button.
-# Then a campaign battle: the battle menu and its campaign entry (the stage
-# map opens once the stages arrive), stage 1 and its pop-up's attack; the
-# battle screen replaces base, map, menu and pop-up, troops are held onto a
-# free tile at the edge of the stage's map for 2 s, the speed button (as far
-# as the VIP level allows); the battle runs to its end, the settlement plays
-# and the player touches its leaving text (a victory's or a defeat's) and is
-# back on the home base.
-RUN_ARGS ?= --seconds 240 --press acceptBtn --press btn_login --press ok_btn \
-  --press clost_btn --press AttackLayer \
-  --press '\#1027/\#1' --press '\#1027/\#1' --press '\#1027/\#1' \
-  --press commit_btn --press btn_shop \
-  --press task_show_btn --press activity_btn --press ActivityLayer/close_btn \
-  --press btn_attack --press '\#1017/\#7' --press button_1 \
-  --press button_attack --hold-tile 27,14,2 --press btn_acc \
-  --press zdjs_back_btn --press zdjs_back_btn1
+# What the desktop host's scripted player does in `make run`: the demo's
+# script, host/demo.txt (its press list and its time cap; the run ends by
+# itself once the script is done).
+RUN_ARGS ?= --script host/demo.txt
 FUZZ_SECONDS ?= 20
 DEVSERVER_PORT ?= 18600
 DEVSERVER_HTTP_PORT ?= 18601

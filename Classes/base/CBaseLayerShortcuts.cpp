@@ -136,7 +136,9 @@ bool CBaseLayer::isFindBuilding(int kind) {
   std::vector<CEntity*> mine;
   units->getAllUnit(IPublicData::m_nUID, mine, false);
   for (CEntity* entity : mine) {
-    if (entity->getNameID() != kind || entity->getStatus() != STATUS_STAND) continue;
+    // A building under construction stands (STATUS_STAND); a finished one
+    // with nothing to do is idle.
+    if (entity->getNameID() != kind || entity->getStatus() != STATUS_IDLE) continue;
     pointAt(entity);
     return true;
   }
@@ -162,7 +164,7 @@ void CBaseLayer::choseNeedBuildForUpgrade(int kind, int maxLv) {
   for (CEntity* entity : ownBuildings(kind)) {
     if (best == nullptr || (entity->getLv() < maxLv && entity->getLv() > best->getLv()))
       best = entity;
-    if (entity->getStatus() == STATUS_STAND) {
+    if (entity->getStatus() == STATUS_IDLE) {
       idle = entity;
       break;
     }

@@ -34,6 +34,7 @@
 #include "widgets/CAnimation.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ResourceType.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
@@ -339,8 +340,9 @@ engine::Sprite* WinSettlementLayer::createRes(int type, int amount, int extra,
   } else {
     icon->setPosition(pos);
   }
-  const std::string amountText = shown < 0 ? ShareFunction::formatInt("- %d", -shown)
-                                           : ShareFunction::formatInt("+ %d", shown);
+  const std::string amountText =
+      shown < 0 ? ShareFunction::formatInt("- %d", saturate::toInt(-static_cast<long long>(shown)))
+                : ShareFunction::formatInt("+ %d", shown);
   engine::ui::Text* label = text(amountText, 36);
   label->setName("amount");
   label->setAnchorPoint(engine::Vec2(0, 0.5f));
