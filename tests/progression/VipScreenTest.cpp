@@ -124,6 +124,16 @@ TEST_F(VipScreenTest, AsksForTheListAndBuildsOnceWhenItArrives) {
   EXPECT_EQ(layer->getChildrenCount(), children);
 }
 
+TEST_F(VipScreenTest, AScreenThatLeftTheSceneBuildsNothingOnALateList) {
+  VIPLayer* layer = VIPLayer::createWithType(VIPLayer::TYPE_RECHARGE);
+  ASSERT_NE(layer, nullptr);
+  layer->retain();
+  layer->removeFromParent();
+  deliver(layer, 200, packages());
+  EXPECT_EQ(layer->getFrame(), nullptr);
+  layer->release();
+}
+
 TEST_F(VipScreenTest, AFailedListIsReportedAndTheScreenGoes) {
   VIPLayer* layer = VIPLayer::createWithType(VIPLayer::TYPE_RECHARGE);
   ASSERT_NE(layer, nullptr);
