@@ -6,6 +6,20 @@ ARGS     ?=
 # script, host/demo.txt (its press list and its time cap; the run ends by
 # itself once the script is done).
 RUN_ARGS ?= --script host/demo.txt
+# A named demo: `make run DEMO=<name>` runs the devserver on
+# tools/devserver/scenarios/<name>.txt (the default scenario when the demo
+# has none of its own) and the host with the script beside it,
+# tools/devserver/scenarios/<name>.script (host options, one a line, a whole
+# list), in place of RUN_ARGS.
+DEMO ?=
+ifneq ($(DEMO),)
+DEMO_SCRIPT := tools/devserver/scenarios/$(DEMO).script
+ifeq ($(wildcard $(DEMO_SCRIPT)),)
+$(error no demo "$(DEMO)": $(DEMO_SCRIPT) is missing)
+endif
+DEVSERVER_ARGS := --scenario $(firstword $(wildcard tools/devserver/scenarios/$(DEMO).txt) tools/devserver/scenarios/default.txt)
+RUN_ARGS := --script $(DEMO_SCRIPT)
+endif
 FUZZ_SECONDS ?= 20
 DEVSERVER_PORT ?= 18600
 DEVSERVER_HTTP_PORT ?= 18601
@@ -38,7 +52,7 @@ test: bootstrap
 run: bootstrap
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF
 	cmake --build build/release -j $(JOBS) --target host devserver
-	@build/release/tools/devserver/devserver --port $(DEVSERVER_PORT) --http-port $(DEVSERVER_HTTP_PORT) & \
+	@build/release/tools/devserver/devserver --port $(DEVSERVER_PORT) --http-port $(DEVSERVER_HTTP_PORT) $(DEVSERVER_ARGS) & \
 	  server=$$!; trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null' EXIT; \
 	  sleep 0.3; build/release/host/host --server 127.0.0.1:$(DEVSERVER_PORT) \
 	    --http-port $(DEVSERVER_HTTP_PORT) $(RUN_ARGS) $(ARGS)

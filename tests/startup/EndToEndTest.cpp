@@ -22,6 +22,8 @@
 #include "base/CBuildingMenu.h"
 #include "base/CPlayerBaseLayer.h"
 #include "battlescreens/BattleType.h"
+#include "buildings/BaseInfoLayer.h"
+#include "engine/ui/ImageView.h"
 #include "battlescreens/BossBattleLayer.h"
 #include "battlescreens/CArenaBattleLayer.h"
 #include "battlescreens/CArenaBattleReplayLayer.h"
@@ -848,6 +850,57 @@ TEST_F(EndToEndTest, AVisitShowsTheOtherPlayersBaseAndItsButtonLeadsBackToARebui
   EXPECT_EQ(timesServed("<- 14 msg.base_info_send"), basesAsked + 1) << server.output();
   EXPECT_TRUE(CBaseLayer::getBaseLayer()->isVisible());
   EXPECT_EQ(CUnitMgr::getUnitMgr()->getParent(), CBaseLayer::getBaseLayer());
+}
+
+// ---- the building panels ------------------------------------------------------------------
+// A second builder hired, a tap on the headquarters (entity 101), its menu's upgrade item (the
+// upgrade page of the command centre), "lvup_btn": the server hears 31
+// {id 101, type 0}, no panel is left, and the reply starts the headquarters'
+// countdown.
+TEST_F(EndToEndTest, TheHeadquartersUpgradeGoesFromItsMenuToTheServerAndStartsItsCountdown) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-panels");
+  ASSERT_NE(base, nullptr);
+  auto* hq = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(101));
+  ASSERT_NE(hq, nullptr);
+  EXPECT_EQ(hq->getNameID(), 10000);
+  EXPECT_LE(hq->getBuildTime(), 0);
+  // The one builder works on the gold store, and without a free builder the
+  // upgrade button only prompts: the player hires a second one (36).
+  engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_add_worker"));
+  frames.step();
+  auto* hire = dynamic_cast<CTipsLayer*>(running->getChildByTag(1026));
+  ASSERT_NE(hire, nullptr);
+  touch.tapNode(testsupport::findByName(hire, "ok_btn"));
+  ASSERT_TRUE(pumpUntil([] { return IPublicData::m_nCurWorker >= 1; })) << server.output();
+  // The hiring's prompt goes by.
+  frames.advance(3.0);
+  base->setUnitSelect(hq);
+  frames.step();
+  ASSERT_NE(CBuildingMenu::getMenu(), nullptr);
+  ASSERT_EQ(CBuildingMenu::getMenu()->getBuilding(), hq);
+  pressMenuItem(1);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  auto* panel = dynamic_cast<BaseInfoLayer*>(scene->getChildByName("CommandCenterLayer"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->getViewType(), BaseInfoLayer::VIEW_UPGRADE);
+  EXPECT_EQ(CBuildingMenu::getMenu(), nullptr);
+  frames.advance(0.4);
+  engine::Node* up = panel->getBg()->getChildByName("lvup_btn");
+  ASSERT_NE(up, nullptr) << testsupport::dumpTree(panel);
+  EXPECT_EQ(server.output().find("<- 31 "), std::string::npos);
+  touch.tapNode(up);
+  frames.step();
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), nullptr) << "no panel left";
+  ASSERT_TRUE(pumpUntil([&] { return hq->getBuildTime() > 0; })) << server.output();
+  const std::string out = server.output();
+  const size_t sent = out.find("<- 31 msg.build_up_send");
+  ASSERT_NE(sent, std::string::npos) << out;
+  EXPECT_NE(out.find("id: 101", sent), std::string::npos) << out;
+  EXPECT_EQ(out.find("type: 1", sent), std::string::npos) << out;
+  EXPECT_NE(out.find("-> 31 msg.build_up_reply"), std::string::npos) << out;
 }
 
 }  // namespace
