@@ -174,12 +174,12 @@ std::string ShareFunction::ColorToStr(const engine::Color3B& color) {
 
 namespace {
 
-// The checked formatter behind formatInts and formatIntsText: `text`, when
-// given, is the one "%s" the pattern may hold.
+// The checked formatter behind formatInts and formatIntsText: `texts`, when
+// given, fill the pattern's "%s" in order, one each.
 bool formatChecked(const std::string& pattern, const std::vector<int>& args,
-                   const std::string* text, std::string& out) {
+                   const std::vector<std::string>* texts, std::string& out) {
   out.clear();
-  bool textUsed = false;
+  size_t nextText = 0;
   std::string result;
   size_t next = 0;
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -194,9 +194,8 @@ bool formatChecked(const std::string& pattern, const std::vector<int>& args,
       i = j;
       continue;
     }
-    if (j < pattern.size() && pattern[j] == 's' && text != nullptr && !textUsed) {
-      result += *text;
-      textUsed = true;
+    if (j < pattern.size() && pattern[j] == 's' && texts != nullptr && nextText < texts->size()) {
+      result += (*texts)[nextText++];
       i = j;
       continue;
     }
@@ -231,7 +230,13 @@ bool ShareFunction::formatInts(const std::string& pattern, const std::vector<int
 
 bool ShareFunction::formatIntsText(const std::string& pattern, const std::vector<int>& args,
                                    const std::string& text, std::string& out, size_t maxBytes) {
-  if (!formatChecked(pattern, args, &text, out)) return false;
+  return formatIntsText(pattern, args, std::vector<std::string>{text}, out, maxBytes);
+}
+
+bool ShareFunction::formatIntsText(const std::string& pattern, const std::vector<int>& args,
+                                   const std::vector<std::string>& texts, std::string& out,
+                                   size_t maxBytes) {
+  if (!formatChecked(pattern, args, &texts, out)) return false;
   if (maxBytes > 0 && out.size() > maxBytes) {
     size_t cut = maxBytes;
     // Back over continuation bytes (10xxxxxx) to the start of the character

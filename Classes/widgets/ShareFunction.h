@@ -92,6 +92,11 @@ class ShareFunction {
   // boundary.
   static bool formatIntsText(const std::string& pattern, const std::vector<int>& args,
                              const std::string& text, std::string& out, size_t maxBytes = 0);
+  // The same with several texts: each "%s" takes the next one in order; a
+  // "%s" beyond them is rejected like any other conversion.
+  static bool formatIntsText(const std::string& pattern, const std::vector<int>& args,
+                             const std::vector<std::string>& texts, std::string& out,
+                             size_t maxBytes = 0);
 
   // Standard base64 (RFC 4648 alphabet, "=" padding, no line breaks) of
   // exactly `length` bytes; length 0 gives "".

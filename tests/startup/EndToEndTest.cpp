@@ -21,6 +21,8 @@
 #include "base/CBaseLayer.h"
 #include "base/CBuildingMenu.h"
 #include "base/CPlayerBaseLayer.h"
+#include "buildings/ShiledBaseLayer.h"
+#include "buildings/UseAccCardLayer.h"
 #include "battlescreens/BattleType.h"
 #include "buildings/BaseInfoLayer.h"
 #include "engine/ui/ImageView.h"
@@ -91,13 +93,7 @@ class EndToEndTest : public StartupTest {
     engine::UserDefault::getInstance()->setBoolForKey("showPermission", true);
     ASSERT_TRUE(app.launch());
     frames.step();
-    nativeInitOK(0);
-    frames.advance(0.1);
-    nativeLoginOK(puid.c_str());
-    frames.advance(0.1);
-    CLoadingLayer* loading = CLoadingLayer::getLoadingLayer();
-    ASSERT_NE(loading, nullptr);
-    touch.tapNode(loading->getChildByName("ok_btn"));
+    ASSERT_NE(confirmServer(puid), nullptr);
   }
   // The player's live entities the unit manager holds (0 without a manager).
   static int playerUnits() {
@@ -904,6 +900,60 @@ TEST_F(EndToEndTest, TheHeadquartersUpgradeGoesFromItsMenuToTheServerAndStartsIt
 }
 
 }  // namespace
+TEST_F(EndToEndTest, AShieldIsBoughtAndTheCardPopupOpensOnABuildingUnderConstruction) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-shield");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  base->showUI(0, true);
+  frames.step();
+  const size_t logged = log.lines().size();
+
+  // The shield button opens the pop-up on touch-down; its offers come after
+  // the open animation.
+  engine::Node* shieldButton = testsupport::findByName(base->getUILayout(), "btn_add_shield");
+  ASSERT_NE(shieldButton, nullptr);
+  touch.tapNode(shieldButton);
+  ShiledBaseLayer* shield = ShiledBaseLayer::getShiledBaseLayer();
+  ASSERT_NE(shield, nullptr);
+  frames.advance(0.4);
+  ASSERT_TRUE(shield->isPurchasable());
+  engine::Node* offer = shield->getPanel()->getChildByTag(101);
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(offer->getName(), "shield_btn");
+  touch.tapNode(offer);
+  frames.step();
+  auto* dialog = dynamic_cast<CTipsLayer*>(scene->getChildByTag(1026));
+  ASSERT_NE(dialog, nullptr);
+  touch.tapNode(testsupport::findByName(dialog, "ok_btn"));
+  ASSERT_TRUE(pumpUntil([&] { return !shield->isPurchasable(); })) << server.output();
+  EXPECT_NE(server.output().find("<- 25 msg.buy_shiled_send"), std::string::npos) << server.output();
+  EXPECT_EQ(base->getSheildCD(), 86400);
+  touch.tapNode(testsupport::findByName(shield, "close_btn"));
+  frames.step();
+  EXPECT_EQ(ShiledBaseLayer::getShiledBaseLayer(), nullptr);
+
+  // The building under construction's menu leads to the cards.
+  std::vector<CEntity*> site = CUnitMgr::getUnitMgr()->getEntityByNameID(10003);
+  ASSERT_EQ(site.size(), 1u);
+  auto* building = dynamic_cast<CBuildingUnit*>(site[0]);
+  ASSERT_NE(building, nullptr);
+  base->setUnitSelect(building);
+  frames.step();
+  pressMenuItem(15);
+  frames.step();
+  auto* cards = dynamic_cast<UseAccCardLayer*>(scene->getChildByName("UseAccCardLayer"));
+  ASSERT_NE(cards, nullptr);
+  EXPECT_EQ(cards->getBuildingID(), building->getEntityID());
+  EXPECT_EQ(cards->getList()->getItems().size(), static_cast<size_t>(IPublicData::m_accCards.size()));
+  touch.tapNode(testsupport::findByName(cards, "clost_btn"));
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("UseAccCardLayer"), nullptr);
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_EQ(testsupport::missingFileLines(std::vector<std::string>(lines.begin() + logged, lines.end())),
+            std::vector<std::string>{});
+}
+
 }  // namespace startuptest
 
 namespace startuptest {

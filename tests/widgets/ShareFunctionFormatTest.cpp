@@ -49,4 +49,28 @@ TEST(ShareFunctionFormatTest, AcceptsOnlyIntegerConversions) {
   EXPECT_EQ(ShareFunction::formatInt("%s", 1), "");
 }
 
+TEST(ShareFunctionFormatTest, TextsFillTheirConversionsInOrder) {
+  struct Case {
+    const char* pattern;
+    std::vector<int> args;
+    std::vector<std::string> texts;
+    bool ok;
+    const char* out;
+  } cases[] = {
+      {"Spend %d diamonds on %s (%s)?", {300}, {"Big shield", "3 days"}, true,
+       "Spend 300 diamonds on Big shield (3 days)?"},
+      {"%s then %s", {}, {"a", "b", "c"}, true, "a then b"},
+      {"%s and %s", {}, {"a"}, false, ""},
+      {"%s %d", {}, {"a", "b"}, false, ""},
+      {"%s", {}, {}, false, ""},
+  };
+  for (const auto& c : cases) {
+    testsupport::LogCapture log;
+    std::string out = "junk";
+    EXPECT_EQ(ShareFunction::formatIntsText(c.pattern, c.args, c.texts, out), c.ok) << c.pattern;
+    EXPECT_EQ(out, c.out) << c.pattern;
+    EXPECT_EQ(log.lines().size(), c.ok ? 0u : 1u) << c.pattern;
+  }
+}
+
 }  // namespace
