@@ -41,6 +41,9 @@ void DesktopPlatformHost::doSdkPay(int productId, const std::string& productName
                                    int kind, const std::string& order) {
   engine::log("host: doSdkPay product %d \"%s\" price %d kind %d order %s", productId,
               productName.c_str(), price, kind, order.c_str());
+  // The simulated player always pays; each payment is its own transaction.
+  const std::string transaction = "desktop-" + std::to_string(++payments_);
+  NextFrame([productId, transaction] { nativePayOK(productId, transaction.c_str()); });
 }
 
 void DesktopPlatformHost::doSdkLoginRole(const std::string& serverName, int serverId, int uid,

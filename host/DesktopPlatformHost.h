@@ -4,7 +4,8 @@
 // Initialisation succeeds on the next frame (nativeInitOK(0)); login answers
 // on the next frame with the configured platform user id (nativeLoginOK);
 // quitting is confirmed at once by the simulated player (nativeQuit(2) on the
-// next frame); payment and every other call are logged; the total memory is
+// next frame); a payment succeeds on the next frame (nativePayOK with a
+// transaction id of its own, "desktop-<n>"); every other call is logged; the total memory is
 // the configured amount. Engine thread.
 
 #include <cstdint>
@@ -40,4 +41,5 @@ class DesktopPlatformHost : public PlatformBridge {
  private:
   std::string platformUid_;
   int64_t totalMemory_;
+  int payments_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "session/CArmorRealmScene.h"
 #include "session/CGameApp.h"
 
 namespace {
@@ -41,6 +42,16 @@ void nativeLoginOK(const char* uid) {
   char* buffer = new char[kUidBufferBytes]();
   std::memcpy(buffer, uid, length < kUidBufferBytes ? length : kUidBufferBytes - 1);
   Post("loginok", buffer);
+}
+
+void nativePayOK(int productId, const char* transactionId) {
+  // The server credits a purchase by its transaction: none, nothing to report.
+  if (transactionId == nullptr || *transactionId == '\0') {
+    engine::log("nativePayOK: no transaction id; purchase not reported");
+    return;
+  }
+  engine::log("sdk pay ok product %d", productId);
+  Post("payok", new PurchaseResult{productId, transactionId});
 }
 
 void nativeQuit(int result) {

@@ -19,6 +19,12 @@ void nativeInitOK(int code);
 // refused" and posts nothing.
 void nativeLoginOK(const char* uid);
 
+// nativePayOK(int productId, String transactionId): logs "sdk pay ok
+// product <id>" and posts "payok" with a new PurchaseResult (the handler
+// deletes it). A null or empty transaction id is refused with the log line
+// "nativePayOK: no transaction id; purchase not reported" and posts nothing.
+void nativePayOK(int productId, const char* transactionId);
+
 // nativeQuit(int result): logs "sdk quit ret::<result>"; 2 resumes the engine
 // and ends the application; any other value does nothing more.
 void nativeQuit(int result);

@@ -354,7 +354,7 @@ TEST_F(BaseButtons, EachButtonOpensItsScreenOrSendsItsRequest) {
       {"btn_medal", "CMedalLayer", {}, nullptr},
       {"btn_rank", nullptr, {120}, nullptr},
       {"set_btn", "SetLayer", {}, nullptr},
-      {"vip_btn", "VIPLayer", {}, [](BaseButtons& t) {
+      {"vip_btn", "VIPLayer", {200}, [](BaseButtons& t) {
          auto* vip = dynamic_cast<VIPLayer*>(t.scene->getChildByName("VIPLayer"));
          ASSERT_NE(vip, nullptr);
          EXPECT_EQ(vip->getType(), VIPLayer::TYPE_PRIVILEGE);

@@ -87,7 +87,7 @@ TEST_F(ConfigTableSetTest, SampleSetLoadsEveryTableInOrder) {
   EXPECT_EQ(CSoundConfig::getSoundConfig()->getSoundPath(10), "sound/click.mp3");
   EXPECT_EQ(CLevelupExpXml::getMaxLv(), 31);
   EXPECT_EQ(StaminaXMLData::getStaminaBuyCost(1), 20);
-  EXPECT_EQ(CVipInfoData::getMaxLv(), 10);
+  EXPECT_EQ(CVipInfoData::getMaxLv(), 15);
   EXPECT_NE(CActivityOutlineXml::getActivityOutlineData(), nullptr);
   EXPECT_NE(CAnimationConfig::getAnimationConfig()->getAnimationInfo(1), nullptr);
 }

@@ -528,4 +528,29 @@ TEST(HostAgainstDevServerTest, TheBuildingsDemoUpgradesTheHeadquarters) {
   EXPECT_EQ(out.find("CommandCenterLayer name=", treeAt), std::string::npos) << "no panel left";
 }
 
+// The settings and VIP demo as `make run DEMO=vip` plays it: the push switch
+// reaches the platform, the package list (200), the purchase reported by the
+// simulated platform (202, then push 201) and the map change (244) reach the
+// server, and the restart follows.
+TEST(HostAgainstDevServerTest, TheVipDemoPaysThroughThePlatformAndMovesTheBase) {
+  testsupport::DevServerProcess server;
+  ASSERT_TRUE(server.running()) << server.output();
+  testsupport::TempDir data("e2e-vip");
+  const testsupport::HostRun run = testsupport::runHost(
+      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
+       std::to_string(server.httpPort()), "--script", GAME_NAMED_DEMOS "/vip.script"},
+      data.path(), 300);
+  const std::string& out = run.output;
+  ASSERT_EQ(run.exitCode, 0) << out;
+  EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
+  const std::string served = server.output();
+  EXPECT_EQ(linesWith(out, {"host: doPushEnable 0"}).size(), 1u) << out;
+  EXPECT_EQ(linesWith(out, {"host: doSdkPay product 10000"}).size(), 1u) << out;
+  for (const char* wire : {"<- 200 msg.get_buy_diamond_send", "transaction_id: \"desktop-1\"",
+                           "-> 201 msg.push_vip_level_send", "<- 244 msg.set_map_send"})
+    EXPECT_NE(served.find(wire), std::string::npos) << wire << "\n" << served;
+  EXPECT_EQ(linesWith(out, {"CArmorRealmScene::restart pApp"}).size(), 1u) << out;
+  EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
+}
+
 }  // namespace

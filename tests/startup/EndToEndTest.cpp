@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "StartupFixture.h"
@@ -54,11 +55,17 @@
 #include "session/NetLoadingLayer.h"
 #include "session/PlatformCallsIn.h"
 #include "social/CChatLayer.h"
+#include "progression/SetLayer.h"
+#include "progression/VIPLayer.h"
+#include "engine/scene/GLProgram.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "support/DevServerProcess.h"
 #include "support/MissingFiles.h"
 #include "support/NodeTree.h"
 #include "widgets/CAnimation.h"
 #include "widgets/CTipsLayer.h"
+#include "widgets/GuideLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
 
@@ -947,4 +954,160 @@ TEST_F(EndToEndTest, AShieldIsBoughtAndTheCardPopupOpensOnABuildingUnderConstruc
             std::vector<std::string>{});
 }
 
+}  // namespace startuptest
+
+namespace startuptest {
+namespace {
+
+// The base as the restart leaves it: loaded anew, the login pop-ups closed.
+bool settled(CBaseLayer* old) {
+  CBaseLayer* base = CBaseLayer::getBaseLayer();
+  return base != nullptr && base != old && base->areMapTouchesOn();
+}
+
+TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatformAndMoveTheBase) {
+  const char* const keys[] = {"_flag", "_BGMSoundVolume", "_effectSoundVolume", "_mapSceneID", "_openPush"};
+  engine::UserDefault* store = engine::UserDefault::getInstance();
+  for (const char* key : keys) store->deleteValueForKey(key);
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-vip");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  base->showUI(0, true);
+  frames.step();
+  auto hud = [&](const char* name) { return testsupport::findByName(CBaseLayer::getBaseLayer()->getUILayout(), name); };
+
+  // Settings: music off, push off, all five keys stored.
+  ASSERT_NE(hud("set_btn"), nullptr);
+  touch.tapNode(hud("set_btn"));
+  SetLayer* settings = SetLayer::getSetLayer();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->getCurType(), SetLayer::SET_TYPE_SOUND);
+  touch.tapNode(testsupport::findByName(settings, "bgmoff_btn"));
+  EXPECT_FALSE(SetLayer::getBGMVolume());
+  touch.tapNode(testsupport::findByName(settings, "game_btn"));
+  EXPECT_EQ(settings->getCurType(), SetLayer::SET_TYPE_GAME);
+  touch.tapNode(testsupport::findByName(settings, "push_off_btn"));
+  EXPECT_EQ(host.count("doPushEnable(0)"), 1u);
+  touch.tapNode(testsupport::findByName(settings, "close_btn"));
+  frames.step();
+  EXPECT_EQ(SetLayer::getSetLayer(), nullptr);
+  EXPECT_TRUE(store->getBoolForKey("_flag"));
+  EXPECT_FALSE(store->getBoolForKey("_BGMSoundVolume", true));
+  EXPECT_TRUE(store->getBoolForKey("_effectSoundVolume", false));
+  EXPECT_FALSE(store->getBoolForKey("_openPush", true));
+  EXPECT_EQ(store->getIntegerForKey("_mapSceneID", -1), IPublicData::m_nMapIndex);
+
+  // The VIP screen opens on the privileges once the package list is in.
+  touch.tapNode(hud("vip_btn"));
+  auto* vip = dynamic_cast<VIPLayer*>(scene->getChildByName("VIPLayer"));
+  ASSERT_NE(vip, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return vip->getFrame() != nullptr; })) << server.output();
+  EXPECT_NE(server.output().find("<- 200 msg.get_buy_diamond_send"), std::string::npos);
+  engine::Node* pages = vip->getFrame()->getChildByName("vip_info");
+  ASSERT_NE(pages, nullptr);
+  EXPECT_TRUE(pages->isVisible());
+  EXPECT_EQ(vip->getCurPage(), 1);
+  ASSERT_TRUE(pumpUntil([] {
+    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
+    return wait == nullptr || wait->waitCmd() == 0;
+  }));
+  touch.tapNode(vip->getFrame()->getChildByName("change_btn"));
+  engine::Node* list = vip->getFrame()->getChildByName("shop_item_list");
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_FALSE(pages->isVisible());
+
+  // A package press pays through the platform; its report goes to the
+  // server, whose push lifts the header to VIP 1.
+  engine::Node* pack = testsupport::findByName(list, "shop_item");
+  ASSERT_NE(pack, nullptr);
+  touch.tapNode(pack);
+  ASSERT_EQ(host.count("doSdkPay(10000,Month card,30,10,1-1-10000-e2e-vip)"), 1u)
+      << ::testing::PrintToString(host.calls);
+  nativePayOK(10000, "e2e-tx-1");
+  ASSERT_TRUE(pumpUntil([] { return IPublicData::m_nVipLv == 1; })) << server.output();
+  EXPECT_NE(server.output().find("<- 202 msg.buy_diamond_send"), std::string::npos);
+  EXPECT_NE(server.output().find("transaction_id: \"e2e-tx-1\""), std::string::npos) << server.output();
+  auto* next = dynamic_cast<engine::Label*>(vip->getFrame()->getChildByName("next_vip_lv"));
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->getString(), "to reach VIP 2");
+  EXPECT_EQ(IPublicData::m_nDiamond, 560);
+  touch.began(0, testsupport::TouchInjector::worldCenterOf(vip->getFrame()->getChildByName("vip_close_btn")));
+  frames.step();
+  touch.ended(0, engine::Vec2(1, 1));
+  EXPECT_EQ(scene->getChildByName("VIPLayer"), nullptr);
+
+  // Scene 2 moves the base: 244, the restart, and the new base's settings
+  // screen shows music off.
+  touch.tapNode(hud("set_btn"));
+  settings = SetLayer::getSetLayer();
+  ASSERT_NE(settings, nullptr);
+  touch.tapNode(testsupport::findByName(settings, "game_btn"));
+  touch.tapNode(testsupport::findByName(settings, "sence_btn"));
+  frames.advance(0.25);
+  engine::Node* second = nullptr;
+  for (engine::Node* entry : testsupport::findByName(settings, "map_bg")->getChildren())
+    if (entry->getTag() == 2) second = entry;
+  ASSERT_NE(second, nullptr);
+  touch.tapNode(second);
+  ASSERT_TRUE(pumpUntil([&] { return server.output().find("<- 244 msg.set_map_send") != std::string::npos; }))
+      << server.output();
+  EXPECT_NE(server.output().find("map_index: 2"), std::string::npos);
+  EXPECT_EQ(store->getIntegerForKey("_mapSceneID"), 2);
+  ASSERT_TRUE(pumpUntil([&] { return settled(base) && playerUnits() == 11; })) << server.output();
+  EXPECT_EQ(SetLayer::getSetLayer(), nullptr);
+  CBaseLayer::getBaseLayer()->showUI(0, true);
+  frames.advance(0.5);
+  // Whatever pop-ups the new login brings are closed, then the settings
+  // button is pressed until the screen opens.
+  ASSERT_TRUE(pumpUntil([&] {
+    engine::Scene* now = engine::Director::getInstance()->getRunningScene();
+    if (auto* notices = dynamic_cast<CLoginNoticesLayer*>(now->getChildByName(CLoginNoticesLayer::kName))) {
+      touch.tapNode(engine::ui::Helper::seekWidgetByName(notices->getPanel(), "clost_btn"));
+      return false;
+    }
+    if (now->getChildByName(AttackLayer::kName) != nullptr) {
+      touch.tap(engine::Vec2(640, 360));
+      return false;
+    }
+    if (engine::Node* talk = now->getChildByTag(1027)) talk->removeFromParent();
+    // The first task's guide, which the new login starts again, is not part
+    // of this walk either.
+    for (engine::Node* child : now->getChildren())
+      if (dynamic_cast<GuideLayer*>(child) != nullptr) {
+        child->removeFromParent();
+        return false;
+      }
+    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
+    if (wait != nullptr && wait->waitCmd() != 0) return false;
+    if (SetLayer::getSetLayer() == nullptr && testsupport::isShown(hud("set_btn"))) {
+      touch.tapNode(hud("set_btn"));
+    }
+    return SetLayer::getSetLayer() != nullptr;
+  })) << [] {
+    std::string names;
+    for (engine::Node* child : engine::Director::getInstance()->getRunningScene()->getChildren())
+      names += std::string(typeid(*child).name()) + "/" + std::to_string(child->getTag()) + "/" + std::to_string(child->getLocalZOrder()) + (child->isVisible() ? "v " : "h ");
+    return names;
+  }() << " shown " << testsupport::isShown(hud("set_btn")) << " wait "
+      << (NetLoadingLayer::existingNetLoadingLayer() ? NetLoadingLayer::existingNetLoadingLayer()->waitCmd() : -1)
+      << " setlayer lines " << log.count("SetLayer") << " pos "
+      << testsupport::TouchInjector::worldCenterOf(hud("set_btn")).x << ","
+      << testsupport::TouchInjector::worldCenterOf(hud("set_btn")).y;
+  settings = SetLayer::getSetLayer();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_FALSE(SetLayer::getBGMVolume());
+  auto* on = dynamic_cast<engine::ui::Button*>(testsupport::findByName(settings, "bgmon_btn"));
+  ASSERT_NE(on, nullptr);
+  bool grey = false;
+  for (engine::Node* child : on->getChildren())
+    if (auto* picture = dynamic_cast<engine::Sprite*>(child))
+      grey = grey || (picture->getGLProgram() != nullptr &&
+                      picture->getGLProgram()->getVertexShaderName().find("gray") != std::string::npos);
+  EXPECT_TRUE(grey);
+  *SetLayer::m_gameSettings = GameSettings(false, 0, true, true, true);
+}
+
+}  // namespace
 }  // namespace startuptest

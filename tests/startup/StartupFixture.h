@@ -41,6 +41,12 @@ class RecordingHost : public PlatformBridge {
                       int, int) override {
     calls.push_back("doSdkLoginRole(" + std::to_string(uid) + ")");
   }
+  void doSdkPay(int productId, const std::string& name, int price, int kind,
+                const std::string& order) override {
+    calls.push_back("doSdkPay(" + std::to_string(productId) + "," + name + "," +
+                    std::to_string(price) + "," + std::to_string(kind) + "," + order + ")");
+  }
+  void doPushEnable(bool on) override { calls.push_back(on ? "doPushEnable(1)" : "doPushEnable(0)"); }
   int64_t getTotalMemorySize() override { return 4LL * 1024 * 1024 * 1024; }
 
   size_t count(const std::string& call) const {
