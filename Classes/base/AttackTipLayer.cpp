@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kCountdownTag = 10;
+constexpr int kPictureTag = 11;
 constexpr int kTipZ = 1046;
 const char kUpdateKey[] = "updateCD";
 
@@ -100,9 +101,12 @@ bool AttackTipLayer::init() {
 void AttackTipLayer::setCD(int seconds, int kind) {
   m_fRemaining = static_cast<float>(seconds);
   m_sPicture = kind == 0 ? "zcts.png" : "gdts.png";
+  // A countdown started again shows the new kind's picture in place of the old.
+  if (m_pBox != nullptr) m_pBox->removeChildByTag(kPictureTag);
   engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(m_sPicture);
   if (picture != nullptr && m_pBox != nullptr) {
     picture->setName(m_sPicture);
+    picture->setTag(kPictureTag);
     picture->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     picture->setPosition(engine::Vec2(m_pBox->getContentSize().width / 2, 320 * uiScale()));
     m_pBox->addChild(picture, 1000);
@@ -111,6 +115,8 @@ void AttackTipLayer::setCD(int seconds, int kind) {
     if (auto* countdown = dynamic_cast<engine::Label*>(m_pBox->getChildByTag(kCountdownTag)))
       countdown->setString(ShareFunction::formatTime(seconds));
   }
+  // A fresh timer: a countdown started again counts its first second in full.
+  unschedule(kUpdateKey);
   schedule([this](float dt) { updateCD(dt); }, 1.0f, kUpdateKey);
 }
 
@@ -129,6 +135,8 @@ void AttackTipLayer::updateCD(float dt) {
 
 void AttackTipLayer::restart() {
   unschedule(kUpdateKey);
+  // Ended: a refusal from here on opens a new lock, not this going one.
+  if (m_pThis == this) m_pThis = nullptr;
   CBaseLayer* base = CBaseLayer::getBaseLayer();
   if (base != nullptr) {
     base->delayReLogin(m_fRemaining);

@@ -23,12 +23,14 @@ class AttackTipLayer : public engine::Layer {
   bool init() override;
 
   // Starts the countdown of `seconds`; `kind` 0 shows "zcts.png", any other
-  // "gdts.png".
+  // "gdts.png". Called again (a second refusal while the lock is up) it
+  // starts over with the new time and picture.
   void setCD(int seconds, int kind);
   // The one-second step of the countdown; at zero the tip ends.
   void updateCD(float dt);
-  // Ends the tip and logs in again. Without a home base there is no one to
-  // log in again, and the tip goes all the same (with one log line).
+  // Ends the tip and logs in again; from then on getAttackTipLayer() no
+  // longer names it. Without a home base there is no one to log in again,
+  // and the tip goes all the same (with one log line).
   void restart();
 
   bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;

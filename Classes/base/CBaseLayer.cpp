@@ -195,22 +195,26 @@ void CBaseLayer::initBuidlings(float) {
 
 bool CBaseLayer::placeBuilding(const msg::build_info& build) {
   const int type = build.type();
+  CTileMap* map = CTileMap::getTileMap();
+  const engine::Vec2 tile(static_cast<float>(build.posx()), static_cast<float>(build.posy()));
+  if (map != nullptr && !map->isLicitTile(tile)) {
+    engine::log("CBaseLayer: building %d (kind %d) at (%d, %d) off the map: skipped", build.id(),
+                type, build.posx(), build.posy());
+    return false;
+  }
   if (type == kHeadquarters) m_nCastleID = build.id();
   if (type >= kFirstBossBuilding && type <= kLastBossBuilding && build.lv() > 0) {
     auto request = WithIdentity<msg::get_boss_info_send>();
     request.set_build_id(type);
     Send(90, request);
   }
-  CTileMap* map = CTileMap::getTileMap();
   CUnitMgr* units = CUnitMgr::getUnitMgr();
   if (map == nullptr || units == nullptr) {
     engine::log("CBaseLayer: building %d (kind %d) skipped: no map or unit manager", build.id(),
                 type);
     return false;
   }
-  const engine::Vec2 point = map->convertTileToMapCoord(
-      engine::Vec2(static_cast<float>(build.posx()), static_cast<float>(build.posy())));
-  alterRescuoreStore(type, build.lv(), false);
+  const engine::Vec2 point = map->convertTileToMapCoord(tile);
   auto* building = dynamic_cast<CBuildingUnit*>(
       units->createBuildingUnit(IPublicData::m_nUID, type, build.lv(), point, build.id(), true));
   if (building == nullptr) {
@@ -218,6 +222,9 @@ bool CBaseLayer::placeBuilding(const msg::build_info& build) {
                 build.id(), type, build.lv(), build.posx(), build.posy());
     return false;
   }
+  // Only a building that stands adds its storage: one refused (its id
+  // already stands, as after a second base reply) would count twice.
+  alterRescuoreStore(type, build.lv(), false);
   if (build.build_time() > 0) building->setBuildTime(build.build_time());
   building->setStoreResource(build.res_store());
   if (building->getType() == UNIT_WALL) {

@@ -184,6 +184,9 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // --- one-second timers (CBaseLayerTimers.cpp) ---
   void updateStaminaCd(float dt);
   void updateBossInfo(float dt);
+  // The stamina regeneration fills up to: the player's level + 59, at most
+  // the int limit.
+  static int staminaCap();
 
   // --- task strip (CBaseLayerTaskStrip.cpp) ---
   void taskShow();
@@ -202,16 +205,17 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // its resources; nothing while a new building is being placed.
   void touchCollectButton(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
   // --- shortcuts, re-login and go-on-battle (CBaseLayerShortcuts.cpp) ---
-  // Points at the player's first building of that kind in STATUS_STAND (the hand
-  // "skik_action" on the map, at most one, gone after 6 s) and centres the
-  // map on it; false when there is none.
+  // Points at the player's first finished, idle building of that kind
+  // (STATUS_IDLE: one under construction is in STATUS_STAND, one upgrading
+  // in STATUS_UPGRADE) with the hand "skik_action" on the map (at most one,
+  // gone after 6 s) and centres the map on it; false when there is none.
   bool isFindBuilding(int kind);
   // The same hand on the first production building (10009), whatever its
   // state.
   void addTipAction();
   // The end of the hand's 6 s: it removes itself.
   void onShowEnd(engine::Node* hand);
-  // Points at the first building of that kind in STATUS_STAND; with none,
+  // Points at the first finished, idle building of that kind; with none,
   // centres on the highest one below `maxLv` (else the first) and opens its
   // upgrade panel.
   void choseNeedBuildForUpgrade(int kind, int maxLv);
@@ -321,7 +325,8 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   bool isBuildCreating() const { return m_bBuildCreating; }
 
   // --- script bridge and guide hooks (CBaseLayerScript.cpp) ---
-  // From now on the screen ignores every touch.
+  // From now on the screen ignores every touch; a hold or a deployment
+  // begun before does nothing more.
   void disableTouch();
   bool isTouchDisabled() const { return m_bTouchDisabled; }
   // The tutorial hand on a HUD item (15/18 a troops-panel entry by id, 16 the
@@ -433,6 +438,8 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   std::vector<engine::Vec2> m_vecTouchTiles;
   std::vector<engine::Node*> m_vecButtonList;
   bool m_bBuildCreating = false;
+  // The placed building whose creation (30) is on its way; 0 for none.
+  int m_nBuildSentID = 0;
   // HUD nodes the refresh writes; they belong to the HUD tree.
   engine::ProgressTimer* m_pExpBar = nullptr;
   engine::ui::Text* m_pExpText = nullptr;
@@ -585,6 +592,9 @@ class CBaseLayer : public engine::Layer, public IMsgProcess {
   // placement (`tellScripts`: a cancel the player chose).
   void selectBuildButton(engine::Node* button);
   void endPlacement(bool tellScripts);
+  // The placement's building is confirmed and its creation (30) sent: only
+  // the reply to that 30 ends the placement.
+  bool awaitingCreation() const;
 
   engine::EventListenerCustom* m_pLevelUpListener = nullptr;
   bool m_bMapTouchesOn = false;

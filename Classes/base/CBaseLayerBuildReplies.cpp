@@ -160,13 +160,16 @@ void CBaseLayer::onWallsUpReply(const void* data, int len) {
 void CBaseLayer::onBuildCreateReply(const void* data, int len) {
   msg::build_create_reply reply;
   if (!parsed(30, reply, data, len)) return;
+  // A placement whose creation was sent ends with the reply to that request
+  // alone: the answer for another building (a script's) leaves it as it is.
+  const bool placementKept = awaitingCreation() && reply.local_id() != m_nBuildSentID;
+  if (reply.local_id() == m_nBuildSentID) m_nBuildSentID = 0;
   if (reply.reply().err_no() != 0) {
     // The placement is undone, so the player can start again. Only the
     // building being placed goes: a building confirmed by a script has no
     // placement, and what the player selected meanwhile stays.
-    const bool placing = m_bBuildCreating;
-    m_bBuildCreating = false;
-    if (placing) {
+    if (m_bBuildCreating && !placementKept) {
+      m_bBuildCreating = false;
       if (CBuildingUnit* planned = firstSelected()) {
         planned->removeBuildMenu();
         removeBuilding(planned);
@@ -206,8 +209,10 @@ void CBaseLayer::onBuildCreateReply(const void* data, int len) {
     }
   }
   alterResStorage(reply.builds());
-  setUnitSelect(nullptr);
-  m_bBuildCreating = false;
+  if (!placementKept) {
+    setUnitSelect(nullptr);
+    m_bBuildCreating = false;
+  }
   if (wall) {
     units->createWall(IPublicData::m_nUID, building);
     const int nameId = building->getNameID();

@@ -28,6 +28,7 @@
 #include "engine/ui/Text.h"
 #include "social/CChatLayer.h"
 #include "widgets/CNodeButton.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 
 namespace {
@@ -473,7 +474,7 @@ void CBaseLayer::initTaskStrip() {
 void CBaseLayer::initUserInfo() {
   if (m_pExpText != nullptr) m_pExpText->setString(format("%d", IPublicData::m_nExp));
   if (m_pExpBar != nullptr) {
-    const int needed = CLevelupExpXml::getLeveupNendExp(IPublicData::m_nLv + 1);
+    const int needed = CLevelupExpXml::getLeveupNendExp(saturate::add(IPublicData::m_nLv, 1));
     m_pExpBar->setPercentage(needed == 0 ? 0.0f : percentOf(IPublicData::m_nExp, needed));
   }
   if (m_pLevelLabel != nullptr) m_pLevelLabel->setString(format("%d", IPublicData::m_nLv));
@@ -483,7 +484,7 @@ void CBaseLayer::initUserInfo() {
     m_pWorkerLabel->setString(format("%d/%d", IPublicData::m_nCurWorker, IPublicData::m_nMaxWorker));
   if (m_pNameLabel != nullptr) m_pNameLabel->setString(IPublicData::m_sNickName);
   if (m_pStaminaLabel != nullptr)
-    m_pStaminaLabel->setString(format("%d/%d ", IPublicData::m_nStamina, IPublicData::m_nLv + 59));
+    m_pStaminaLabel->setString(format("%d/%d ", IPublicData::m_nStamina, staminaCap()));
   if (m_pGoldLabel != nullptr) m_pGoldLabel->setString(format("%d ", IPublicData::m_nGold));
   if (m_pGoldBar != nullptr)
     m_pGoldBar->setPercent(percentOf(IPublicData::m_nGold, IPublicData::m_nGoldStore));

@@ -79,6 +79,31 @@ bool failed(const msg::msg_reply& reply) {
   return true;
 }
 
+// A queue entry of fewer than one unit would finish a unit from nothing and
+// a negative troop count would take population away: the first goes, the
+// second counts 0, each with one line.
+void dropBadCounts(msg::army_produce_info_reply& info) {
+  for (msg::barrack_info& barrack : *info.mutable_barracks()) {
+    auto* queue = barrack.mutable_produces();
+    for (int i = 0; i < queue->size();) {
+      const msg::produce_info& entry = queue->Get(i);
+      if (entry.build_num() >= 1) {
+        ++i;
+        continue;
+      }
+      engine::log("CBaseLayer: barrack %d queues troop %d level %d with %d units: skipped",
+                  barrack.id(), entry.id(), entry.lv(), entry.build_num());
+      queue->DeleteSubrange(i, 1);
+    }
+  }
+  for (msg::troop_info& troop : *info.mutable_troops()) {
+    if (troop.num() >= 0) continue;
+    engine::log("CBaseLayer: troop %d level %d counted %d: as 0", troop.id(), troop.lv(),
+                troop.num());
+    troop.set_num(0);
+  }
+}
+
 engine::Node* findByName(engine::Node* root, const std::string& name) {
   if (root == nullptr) return nullptr;
   if (root->getName() == name) return root;
@@ -202,8 +227,11 @@ void CBaseLayer::onLoginReply(const void* data, int len) {
   if (reply.reply().err_no() != 0) {
     if (reply.pvp_cd() >= 1) {
       // The base is under attack: the lock's re-login needs this base, so
-      // the loading screen and the base stay where they are.
-      if (AttackTipLayer* lock = AttackTipLayer::create()) lock->setCD(reply.pvp_cd(), reply.pvp_type());
+      // the loading screen and the base stay where they are. A lock already
+      // up counts the new time: a second would log in a second time.
+      AttackTipLayer* lock = AttackTipLayer::getAttackTipLayer();
+      if (lock == nullptr) lock = AttackTipLayer::create();
+      if (lock != nullptr) lock->setCD(reply.pvp_cd(), reply.pvp_type());
       return;
     }
     if (CTipsLayer* tips = CTipsLayer::create()) {
@@ -411,6 +439,7 @@ void CBaseLayer::onTroopInfoReply(const void* data, int len) {
   IPublicData::m_nCurTroops = 0;
   IPublicData::m_nTrainingTroops = 0;
   IPublicData::m_produce_info = reply;
+  dropBadCounts(IPublicData::m_produce_info);
   IPublicData::m_nMaxTroops = reply.max_troops();
   long long present = 0;
   long long training = 0;

@@ -36,7 +36,12 @@ constexpr float kAnimationDrawOrder = 2000;
 
 }  // namespace
 
-void CBaseLayer::disableTouch() { m_bTouchDisabled = true; }
+void CBaseLayer::disableTouch() {
+  m_bTouchDisabled = true;
+  // A hold or a deployment begun before would still act on its timer.
+  cancelTouchTimers();
+  m_bHold = false;
+}
 
 void CBaseLayer::showGuide(int tag, int child, int step, bool flag) {
   engine::Node* node = hudChild(tag);

@@ -107,6 +107,14 @@ void CBaseLayer::moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& m
 
 void CBaseLayer::setBuildingUnit(CBuildingUnit* building) {
   if (building == nullptr) return;
+  if (awaitingCreation()) {
+    engine::log(
+        "CBaseLayer: building %d (kind %d) not placed: building %d awaits the reply to "
+        "its creation",
+        building->getEntityID(), building->getNameID(), m_vecSelectUnits.front());
+    removeBuilding(building);
+    return;
+  }
   // A second purchase replaces the planned building silently: the scripts
   // hear only of cancels the player chose.
   endPlacement(false);
@@ -169,6 +177,10 @@ void CBaseLayer::buildStart(CBuildingUnit* building) {
   request.set_posx(static_cast<int>(tile.x));
   request.set_posy(static_cast<int>(tile.y));
   request.set_local_id(building->getEntityID());
+  // The placement's own building: from now on only the reply ends it.
+  if (m_bBuildCreating && !m_vecSelectUnits.empty() &&
+      m_vecSelectUnits.front() == building->getEntityID())
+    m_nBuildSentID = building->getEntityID();
   Send(30, request);
   // The placement lasts until the server's answer (30) ends it.
   building->removeBuildMenu();
@@ -186,8 +198,14 @@ void CBaseLayer::selectBuildButton(engine::Node* button) {
   }
 }
 
+bool CBaseLayer::awaitingCreation() const {
+  return m_bBuildCreating && m_nBuildSentID != 0 && !m_vecSelectUnits.empty() &&
+         m_vecSelectUnits.front() == m_nBuildSentID;
+}
+
 void CBaseLayer::endPlacement(bool tellScripts) {
-  if (!m_bBuildCreating || m_vecSelectUnits.empty()) return;
+  // The server was asked to build it: the reply to that request decides.
+  if (!m_bBuildCreating || m_vecSelectUnits.empty() || awaitingCreation()) return;
   m_bBuildCreating = false;
   CBuildingUnit* planned = buildingById(m_vecSelectUnits.front());
   m_vecSelectUnits.clear();

@@ -136,7 +136,9 @@ bool CBaseLayer::isFindBuilding(int kind) {
   std::vector<CEntity*> mine;
   units->getAllUnit(IPublicData::m_nUID, mine, false);
   for (CEntity* entity : mine) {
-    if (entity->getNameID() != kind || entity->getStatus() != STATUS_STAND) continue;
+    // A building under construction stands (STATUS_STAND); a finished one
+    // with nothing to do is idle.
+    if (entity->getNameID() != kind || entity->getStatus() != STATUS_IDLE) continue;
     pointAt(entity);
     return true;
   }
@@ -162,7 +164,7 @@ void CBaseLayer::choseNeedBuildForUpgrade(int kind, int maxLv) {
   for (CEntity* entity : ownBuildings(kind)) {
     if (best == nullptr || (entity->getLv() < maxLv && entity->getLv() > best->getLv()))
       best = entity;
-    if (entity->getStatus() == STATUS_STAND) {
+    if (entity->getStatus() == STATUS_IDLE) {
       idle = entity;
       break;
     }
@@ -278,6 +280,8 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
       CPromptMsg::createMsg(3);
       return;
     }
+    // The menu may leave the scene before the callback runs: then the raid
+    // does not start (startPVP itself looks).
     auto keep = engine::hold(menu);
     if (getSheildCD() < 1) {
       CTransitionLayer::createWithCallback([menu, keep] { menu->startPVP(); });
@@ -286,7 +290,9 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
     if (CTipsLayer* tips = CTipsLayer::create()) {
       tips->setTitle(CMsgTxt::getMsgTxt(59));
       tips->setDesc(CMsgTxt::getMsgTxt(58));
-      tips->setCallFunc([menu, keep] { menu->tipStartPvp(); });
+      tips->setCallFunc([menu, keep] {
+        if (menu->getParent() != nullptr) menu->tipStartPvp();
+      });
     }
     return;
   }
@@ -303,15 +309,21 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
   if (caller == "WipeOutLayer") {
     WipeOutLayer* stage = WipeOutLayer::getWipeOutLayer();
     if (stage == nullptr) return;
+    // The pop-up may leave the scene before the callback runs: then neither
+    // the stamina offer nor the attack goes on.
     auto keep = engine::hold(stage);
     if (IPublicData::m_nStamina < a) {
       if (CTipsLayer* tips = CTipsLayer::create()) {
         tips->setDesc(CMsgTxt::getMsgTxt(586));
-        tips->setCallFunc([stage, keep] { stage->buyStamina(); });
+        tips->setCallFunc([stage, keep] {
+          if (stage->getParent() != nullptr) stage->buyStamina();
+        });
       }
       return;
     }
-    CTransitionLayer::createWithCallback([stage, keep] { stage->startPVP(); });
+    CTransitionLayer::createWithCallback([stage, keep] {
+      if (stage->getParent() != nullptr) stage->startPVP();
+    });
     return;
   }
   if (caller == "JJCEnemyMsgLayer") {

@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Label.h"
 #include "session/ComService.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 
 using baserequests::Send;
@@ -44,6 +45,8 @@ bool isDailyRefreshSecond() {
 }
 
 }  // namespace
+
+int CBaseLayer::staminaCap() { return saturate::add(IPublicData::m_nLv, 59); }
 
 void CBaseLayer::updateStaminaCd(float) {
   const int idle = ComService::ShareComService()->GetIntervalFromLastTime();
@@ -71,14 +74,14 @@ void CBaseLayer::updateStaminaCd(float) {
 
   if (ShiledBaseLayer* shield = ShiledBaseLayer::getShiledBaseLayer()) shield->refreshRes();
 
-  const int cap = IPublicData::m_nLv + 59;
-  if (IPublicData::m_nStamina < cap) {
+  if (IPublicData::m_nStamina < staminaCap()) {
     // A countdown at 0 pays out on this tick without counting first: with
     // a step of c seconds stamina rises every c + 1 ticks.
     if (IPublicData::m_nStamina_cd != 0) {
-      --IPublicData::m_nStamina_cd;
+      IPublicData::m_nStamina_cd = saturate::add(IPublicData::m_nStamina_cd, -1);
     } else {
-      IPublicData::m_nStamina += CSysParam::timeUpAddStamina();
+      IPublicData::m_nStamina =
+          saturate::add(IPublicData::m_nStamina, CSysParam::timeUpAddStamina());
       IPublicData::m_nStamina_cd = CSysParam::cdAddStamina();
       initUserInfo();
     }
@@ -96,8 +99,8 @@ void CBaseLayer::updateBossInfo(float dt) {
     for (msg::boss_info& boss : *reply.mutable_boss_list()) {
       if ((boss.status() & kRepairBit) == 0) continue;
       // Single precision, cut towards zero: 100 s less a tick of 1.02 s
-      // leaves 98.
-      const int left = static_cast<int>(static_cast<float>(boss.time()) - dt);
+      // leaves 98. Near the int limit the float is beyond it: saturated.
+      const int left = saturate::truncToInt(static_cast<float>(boss.time()) - dt);
       if (left > 0) {
         boss.set_time(left);
         running = true;

@@ -221,16 +221,28 @@ void CBaseLayer::placeItem() {
         return;
       }
       if (item.type == kTroop) {
-        item.num -= 1;
-        itemNumSet(item.button, item.num);
         const int id = item.id;
         const int lv = item.lv;
-        // The new unit's script event may rebuild the panel: nothing of the
-        // lists is touched after it.
+        // The count drops before the unit is made, so that the new unit's
+        // script event reads it dropped; a unit not made (no event then)
+        // gives it back.
+        item.num -= 1;
         CUnitMgr* units = CUnitMgr::getUnitMgr();
-        if (units == nullptr ||
-            units->createCombatUnit(IPublicData::m_nUID, id, lv, point, 0) == nullptr)
+        const bool made = units != nullptr &&
+                          units->createCombatUnit(IPublicData::m_nUID, id, lv, point, 0) != nullptr;
+        // The event may have rebuilt the panel: the entry is looked up again.
+        TROOP_ITEM* entry = nullptr;
+        for (TROOP_ITEM& again : *items)
+          if (again.id == id) {
+            entry = &again;
+            break;
+          }
+        if (!made) {
           engine::log("CBaseLayer::placeItem: unit %d could not be made", id);
+          if (entry != nullptr) entry->num += 1;
+          return;
+        }
+        if (entry != nullptr) itemNumSet(entry->button, entry->num);
         return;
       }
       break;

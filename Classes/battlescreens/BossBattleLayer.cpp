@@ -671,6 +671,12 @@ void BossBattleLayer::getEndCmd() {
 
 void BossBattleLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 49) return;
+  // The settlement or a callback may still hold this screen after it left
+  // the scene: it takes no clear (and no price) then.
+  if (getParent() == nullptr) {
+    engine::log("BossBattleLayer: reply 49 after the screen left, ignored");
+    return;
+  }
   CBattleBaseLayer::applySkillClear(data, len, *m_pClearRequest);
 }
 

@@ -125,6 +125,12 @@ bool CArenaBattleReplayLayer::init(const msg::arena_report& report) {
 
 void CArenaBattleReplayLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 59) return;
+  // A callback may still hold this screen after it left the scene: a record
+  // then would build a battle over the screen shown now.
+  if (getParent() == nullptr) {
+    engine::log("CArenaBattleReplayLayer: reply 59 after the screen left, ignored");
+    return;
+  }
   // Only the record this screen waits for: a reply once the battle is
   // built or the replay has ended changes nothing.
   if (m_bBuilt || m_bEnded || m_report.replay().time_cost() >= 1) {

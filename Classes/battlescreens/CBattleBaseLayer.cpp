@@ -87,10 +87,6 @@ int CBattleBaseLayer::getHitNum() const { return m_encrpt.decrypt(m_nHitMasked);
 bool CBattleBaseLayer::init() {
   engine::log("before CBattleBaseLayer::init");
   if (!engine::Layer::init()) return false;
-  // An end reply kept for a settlement that never opened (a battle ended
-  // in the background goes back without one) belongs to that battle: it
-  // must not show over this one.
-  WinSettlementLayer::clearPending();
 
   if (UIConfig* ui = UIConfig::getUIConfig()) {
     loadSheet(ui->getPlist("battle", RESOLUTION), "CBattleBaseLayer");

@@ -298,6 +298,12 @@ void CBattleReplayLayer::buildDisplay() {
 
 void CBattleReplayLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 59) return;
+  // A callback may still hold this screen after it left the scene: a record
+  // then would build a battle over the screen shown now.
+  if (getParent() == nullptr) {
+    engine::log("CBattleReplayLayer: reply 59 after the screen left, ignored");
+    return;
+  }
   // Only the record this screen waits for: a reply once the replay has
   // started or ended changes nothing.
   if (m_bLoaded || m_bEnded || m_options.legion) {

@@ -16,6 +16,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/ProgressTo.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -33,6 +34,7 @@
 #include "widgets/CAnimation.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ResourceType.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
@@ -52,17 +54,6 @@ constexpr int kListTitleText = 813;
 constexpr int kLevelText = 252;
 constexpr int kFirstTipText = 80;
 constexpr int kIdleLogoutSeconds = 9001;
-
-struct Pending {
-  bool kept = false;
-  msg::end_attack_reward reward;
-  int preLv = 0;
-  int preRank = 0;
-};
-Pending& pending() {
-  static Pending p;
-  return p;
-}
 
 // The tip's own generator: a pick here must not move the battle's sequence.
 std::mt19937& tipRandom() {
@@ -127,14 +118,6 @@ WinSettlementLayer* WinSettlementLayer::createWithData(const msg::battle_end_inf
   }
   layer->autorelease();
   if (battle != nullptr) layer->setLocalZOrder(battle->getLocalZOrder() + 1);
-  Pending& p = pending();
-  if (p.kept) {
-    const Pending kept = p;
-    clearPending();
-    if (kept.preLv > 0) layer->setPreLv(kept.preLv);
-    if (kept.preRank > 0) layer->setPreRank(kept.preRank);
-    layer->setReward(kept.reward);
-  }
   return layer;
 }
 
@@ -357,8 +340,9 @@ engine::Sprite* WinSettlementLayer::createRes(int type, int amount, int extra,
   } else {
     icon->setPosition(pos);
   }
-  const std::string amountText = shown < 0 ? ShareFunction::formatInt("- %d", -shown)
-                                           : ShareFunction::formatInt("+ %d", shown);
+  const std::string amountText =
+      shown < 0 ? ShareFunction::formatInt("- %d", saturate::toInt(-static_cast<long long>(shown)))
+                : ShareFunction::formatInt("+ %d", shown);
   engine::ui::Text* label = text(amountText, 36);
   label->setName("amount");
   label->setAnchorPoint(engine::Vec2(0, 0.5f));
@@ -695,12 +679,10 @@ void WinSettlementLayer::onTouchEnded(engine::Touch*, engine::Event*) {
     // The medal screen stands between the settlement and the transition;
     // touches meanwhile start nothing more.
     m_bLeaving = true;
-    retain();
-    if (CMedalLayer::createWithPreLv(m_nPreRank, [this] {
-          returnBase();
-          release();
+    auto self = engine::hold(this);
+    if (CMedalLayer::createWithPreLv(m_nPreRank, [this, self] {
+          if (getParent() != nullptr) returnBase();
         }) == nullptr) {
-      release();
       returnBase();
     }
     return;
@@ -710,14 +692,12 @@ void WinSettlementLayer::onTouchEnded(engine::Touch*, engine::Event*) {
 }
 
 void WinSettlementLayer::returnBase() {
-  // The settlement stays alive until the transition has faded in.
-  retain();
-  if (CTransitionLayer::createWithCallback([this] {
-        startReturn();
-        release();
-      }) == nullptr) {
-    release();
-  }
+  // The settlement stays alive until the transition has faded in; taken
+  // away meanwhile, it leaves the player model and the screens alone.
+  auto self = engine::hold(this);
+  CTransitionLayer::createWithCallback([this, self] {
+    if (getParent() != nullptr) startReturn();
+  });
 }
 
 void WinSettlementLayer::startReturn() {
@@ -774,15 +754,3 @@ void WinSettlementLayer::updateQuitCd(float) {
     baserequests::Send(ComService::kLogoutCmd, baserequests::WithIdentity<msg::logout_send>());
   }
 }
-
-void WinSettlementLayer::keepPending(const msg::end_attack_reward& reward, int preLv, int preRank) {
-  Pending& p = pending();
-  p.kept = true;
-  p.reward = reward;
-  p.preLv = preLv;
-  p.preRank = preRank;
-}
-
-bool WinSettlementLayer::hasPending() { return pending().kept; }
-
-void WinSettlementLayer::clearPending() { pending() = Pending(); }

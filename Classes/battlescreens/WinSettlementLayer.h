@@ -4,9 +4,9 @@
 // creator), then plays its victory or defeat sequence on a 0.1 s step timer;
 // once the sequence is over a touch takes the player back.
 //
-// The end-of-battle reply may arrive before the screen opens (it opens 1 s
-// after the battle ends): the receiver then keeps the reply's values here
-// (keepPending) and the screen takes them over when it opens. Main thread.
+// A battle opens its settlement in the step that sends its end, so the end
+// reply finds it open; nothing is kept for a settlement that opens later.
+// Main thread.
 
 #include <string>
 #include <vector>
@@ -33,9 +33,8 @@ class WinSettlementLayer : public engine::Layer {
   static constexpr int kWinLeaveStep = 35;
   static constexpr int kLostLeaveStep = 13;
 
-  // Creates the screen with an empty record and no battle, applies kept
-  // values and adds it to the running scene under its name; null without a
-  // running scene.
+  // Creates the screen with an empty record and no battle and adds it to the
+  // running scene under its name; null without a running scene.
   static WinSettlementLayer* create();
   // The same with the battle's end record, over the battle screen (at its
   // z-order + 1).
@@ -87,12 +86,6 @@ class WinSettlementLayer : public engine::Layer {
   void startReturn();
   void updateQuitCd(float dt);
   bool isLeaving() const { return m_bLeaving; }
-
-  // Values of a reply that came before the screen; the next screen opened
-  // applies them. A later reply replaces them.
-  static void keepPending(const msg::end_attack_reward& reward, int preLv, int preRank);
-  static bool hasPending();
-  static void clearPending();
 
  protected:
   WinSettlementLayer() = default;

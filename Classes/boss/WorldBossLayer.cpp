@@ -1,11 +1,10 @@
 #include "boss/WorldBossLayer.h"
 
-#include <memory>
-
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
 #include "battlescreens/BossBattleLayer.h"
 #include "engine/base/Create.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
@@ -84,6 +83,13 @@ void WorldBossLayer::startBB() {
 }
 
 void WorldBossLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 160 && cmd != 161 && cmd != 165 && cmd != 166) return;
+  // A callback's hold may keep this screen alive after it left the scene: it
+  // still hears every reply then, and acts on none.
+  if (getParent() == nullptr) {
+    engine::log("WorldBossLayer: message %d after the screen left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 160: {
       msg::get_bb_info_reply reply;
@@ -125,12 +131,19 @@ void WorldBossLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     case 161: {
       msg::start_bb_attack_reply reply;
       if (!accepted(cmd, reply, data, len)) return;
+      // Every fight uses the one unit manager and tile map: a second one
+      // would tear the first one's map and boss down under it.
+      if (m_bFightOpening || ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE) != nullptr) {
+        engine::log("WorldBossLayer: a fight is open or opening, start reply dropped");
+        return;
+      }
       if (Entry* entry = findEntry(reply.boss_id())) entry->set_num_cur(entry->num_cur() - 1);
       m_startReply = reply;
+      m_bFightOpening = true;
       // The transition may outlive this screen: the callback holds it.
-      retain();
-      std::shared_ptr<engine::Ref> self(this, [](engine::Ref* r) { r->release(); });
+      auto self = engine::hold(this);
       CTransitionLayer::createWithCallback([this, self] {
+        m_bFightOpening = false;
         if (getParent() != nullptr) startBB();
       });
       return;

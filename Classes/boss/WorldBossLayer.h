@@ -4,8 +4,10 @@
 // boss's remaining HP kept masked), the start of a fight (161; on its reply,
 // behind the transition, startBB removes the home base and opens the fight
 // screen with the boss's remaining HP) and the closing push 165, which ends
-// a running fight. It stays on the scene under the fight (z-order 1023) and
-// is the only receiver of 165. Its panel is not built. Main thread only.
+// a running fight. One fight at a time: a start reply while a fight is
+// opening or open is dropped (one log line). It stays on the scene under the
+// fight (z-order 1023) and is the only receiver of 165; once it has left the
+// scene it acts on no reply. Its panel is not built. Main thread only.
 
 #include <vector>
 
@@ -54,5 +56,7 @@ class WorldBossLayer : public engine::Layer, public IMsgProcess {
   std::vector<Entry> m_vecBosses;
   int m_nCurIndex = 0;
   msg::start_bb_attack_reply m_startReply;
+  // A start reply was taken and its transition has not opened the fight yet.
+  bool m_bFightOpening = false;
   IntEncrpt m_encrpt;
 };

@@ -320,6 +320,13 @@ void WipeOutLayer::buyStamina() {
 }
 
 void WipeOutLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 40 && cmd != 46 && cmd != 47) return;
+  // A tip's or a transition's callback may still hold this pop-up after it
+  // left the scene: it opens no results, offers and battles then.
+  if (getParent() == nullptr) {
+    engine::log("WipeOutLayer: reply %d after the pop-up left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 40: onPick(data, len); break;
     case 46: onMissionInfo(data, len); break;

@@ -320,21 +320,27 @@ void IMsgHandler::onSettlement(int cmd, const void* data, int len) {
   // Every settlement reply has the same leading fields; 293 adds the score.
   msg::allpvp_end_attack_reply reply;
   if (!parse(cmd, reply, data, len)) return;
-  if (cmd == 293) reply.mutable_reward()->mutable_resource()->set_rank_point(reply.score());
-  if (reply.reply().err_no() != 0) {
-    // Only the open settlement screen reports failures; it would otherwise
-    // wait for a reward that never comes.
-    if (WinSettlementLayer* screen = WinSettlementLayer::getWinSettlementLayer()) {
-      succeeded(reply);
-      screen->offerReturn();
-    }
+  // Every settlement opens in the step that sends its end, so its reply finds
+  // it open. One that finds none belongs to a battle that went back without
+  // one (ended in the background): it is dropped whole, rank and level too,
+  // and nothing of it waits for a later settlement of another battle.
+  WinSettlementLayer* screen = WinSettlementLayer::getWinSettlementLayer();
+  if (screen == nullptr) {
+    engine::log("IMsgHandler: settlement reply %d with no settlement open, dropped", cmd);
     return;
   }
-  int preLv = 0;
-  int preRank = 0;
+  if (cmd == 293) reply.mutable_reward()->mutable_resource()->set_rank_point(reply.score());
+  if (reply.reply().err_no() != 0) {
+    // The screen would otherwise wait for a reward that never comes.
+    succeeded(reply);
+    screen->offerReturn();
+    return;
+  }
   if (cmd == 42) {
     // A battle that raises both rank and level records both.
     const msg::resource_info& res = reply.reward().resource();
+    int preLv = 0;
+    int preRank = 0;
     if (res.has_rank() && res.rank() != IPublicData::m_nRank) {
       preRank = IPublicData::m_nRank;
       IPublicData::m_nRank = res.rank();
@@ -343,15 +349,9 @@ void IMsgHandler::onSettlement(int cmd, const void* data, int len) {
       preLv = IPublicData::m_nLv;
       IPublicData::m_nLv = res.lv();
     }
+    if (preRank) screen->setPreRank(preRank);
+    if (preLv) screen->setPreLv(preLv);
   }
-  WinSettlementLayer* screen = WinSettlementLayer::getWinSettlementLayer();
-  if (screen == nullptr) {
-    // The screen opens a second after the battle ends: it takes these then.
-    WinSettlementLayer::keepPending(reply.reward(), preLv, preRank);
-    return;
-  }
-  if (preRank) screen->setPreRank(preRank);
-  if (preLv) screen->setPreLv(preLv);
   screen->setReward(reply.reward());
 }
 

@@ -248,6 +248,13 @@ void LuaFunc::showGuide(int tag, int child, int step, bool flag) {
 }
 
 void LuaFunc::showGuideInMap(const engine::Vec2& tile, int step) {
+  // Without a map the step would have no point to show and would swallow
+  // every touch: the guide ends instead.
+  if (tileMap() == nullptr) {
+    engine::log("LuaFunc::showGuideInMap: step %d without a map: the guide stops", step);
+    GuideLayer::stopGuide();
+    return;
+  }
   if (GuideLayer* guide = GuideLayer::getGuideLayer()) guide->setGuideByMap(step, tile, false);
 }
 
@@ -283,6 +290,12 @@ void LuaFunc::killAllUnit(int camp) {
 
 void LuaFunc::moveMap(const engine::Vec2& offset) {
   if (tileMap() == nullptr) return;
+  // One non-finite step would leave the map's position not a number for good.
+  if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) {
+    engine::log("LuaFunc::moveMap: offset (%f, %f) ignored", static_cast<double>(offset.x),
+                static_cast<double>(offset.y));
+    return;
+  }
   engine::Vec2 delta = offset;
   tileMap()->updatePosition(delta);
 }

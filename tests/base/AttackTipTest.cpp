@@ -3,6 +3,8 @@
 // home base.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "BaseMenuKit.h"
 #include "base/AttackTipLayer.h"
 #include "base/CBaseLayer.h"
@@ -82,6 +84,78 @@ TEST_F(AttackTipOnBase, AtZeroTheLoginReachesTheServerAndTheTipGoes) {
   EXPECT_EQ(sent(10).size(), 1u);
   EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), nullptr);
   EXPECT_EQ(scene->getChildByName("AttackTipLayer"), nullptr);
+}
+
+// A refusal under attack while the lock is up restarts that lock's
+// countdown: one lock, one picture, one login at the end.
+class AttackTipRefusals : public basemenu::BaseMenuTest {
+ protected:
+  void refuse(int seconds, int kind) {
+    msg::login_reply r;
+    r.mutable_reply()->set_err_no(7);
+    r.set_pvp_cd(seconds);
+    r.set_pvp_type(kind);
+    const std::string body = r.SerializeAsString();
+    base->msgRecvCallbacks(10, const_cast<char*>(body.data()), static_cast<int>(body.size()));
+  }
+  size_t locks() const {
+    size_t n = 0;
+    for (engine::Node* child : scene->getChildren())
+      n += dynamic_cast<AttackTipLayer*>(child) != nullptr;
+    return n;
+  }
+  static size_t named(engine::Node* root, const std::string& name) {
+    size_t n = root->getName() == name;
+    for (engine::Node* child : root->getChildren()) n += named(child, name);
+    return n;
+  }
+};
+
+TEST_F(AttackTipRefusals, ASecondRefusalRestartsTheOpenLock) {
+  refuse(5, 0);
+  AttackTipLayer* lock = AttackTipLayer::getAttackTipLayer();
+  ASSERT_NE(lock, nullptr);
+  // Half a second after a step of the countdown.
+  frames.advance(3.5);
+  refuse(4, 2);
+  EXPECT_EQ(locks(), 1u);
+  EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), lock);
+  EXPECT_FLOAT_EQ(lock->getRemaining(), 4.0f);
+  EXPECT_EQ(lock->getCountdownText(), ShareFunction::formatTime(4));
+  EXPECT_EQ(lock->getPicture(), "gdts.png");
+  EXPECT_EQ(named(lock, "gdts.png") + named(lock, "zcts.png"), 1u) << "one picture";
+  // A fresh count: its first second is a whole one.
+  frames.advance(0.6);
+  EXPECT_FLOAT_EQ(lock->getRemaining(), 4.0f);
+  // The first lock's time is up here; the restarted one runs its 4 s in full
+  // (reading the server's requests steps a few frames more).
+  frames.advance(2.7);
+  EXPECT_TRUE(sent(10).empty());
+  frames.advance(1.0);
+  EXPECT_EQ(sent(10).size(), 1u);
+  EXPECT_EQ(locks(), 0u);
+  frames.advance(6.0);
+  EXPECT_EQ(sent(10).size(), 1u) << "one login";
+}
+
+TEST_F(AttackTipRefusals, ALockThatHasEndedIsNotRestartedANewOneIsOpened) {
+  refuse(5, 0);
+  AttackTipLayer* ended = AttackTipLayer::getAttackTipLayer();
+  ASSERT_NE(ended, nullptr);
+  // The refusal of its login comes before the ended lock has left the scene.
+  ended->restart();
+  EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), nullptr) << "it is going";
+  refuse(3, 0);
+  AttackTipLayer* fresh = AttackTipLayer::getAttackTipLayer();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, ended);
+  ASSERT_EQ(sent(10).size(), 1u);
+  frames.step();  // the ended one leaves the scene
+  EXPECT_EQ(locks(), 1u);
+  EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), fresh);
+  frames.advance(3.5);
+  EXPECT_EQ(sent(10).size(), 2u);
+  EXPECT_EQ(locks(), 0u);
 }
 
 }  // namespace

@@ -189,6 +189,41 @@ TEST_F(BaseLoading, BuildingsComeOnePerFrameWithABarStepEachAndBossRequests) {
   loading->removeFromParent();
 }
 
+// Storage comes with a building made: not with one refused (its id taken),
+// not with one off the map (skipped with one line), and not again when a
+// second base reply lists the buildings already standing.
+TEST_F(BaseLoading, StorageComesOnlyWithABuildingMade) {
+  makeBase();
+  msg::base_info_reply r;
+  r.mutable_reply()->set_err_no(0);
+  *r.add_builds() = Build(1, 10003, 1, 10, 10);  // a store: 1000 gold, 200 steel, 10 oil
+  *r.add_builds() = Build(1, 10003, 1, 14, 10);  // id taken: cannot be made
+  *r.add_builds() = Build(3, 10003, 1, 40, 10);  // the map is 40 x 40
+  *r.add_builds() = Build(4, 10003, 1, 5, -1);
+  *r.add_builds() = Build(5, 10000, 1, INT32_MAX, 3);
+  answerUntilLoading(r);
+  frames.stepFrames(r.builds_size() + 1);
+  ASSERT_TRUE(base->areMapTouchesOn());
+  EXPECT_EQ(playerBuildings(), 1u);
+  for (int id : {3, 4, 5}) EXPECT_EQ(CUnitMgr::getUnitMgr()->getEntityByID(id), nullptr) << id;
+  EXPECT_EQ(log.count("off the map: skipped"), 3u);
+  EXPECT_EQ(log.count("building 3 (kind 10003) at (40, 10) off the map: skipped"), 1u);
+  EXPECT_EQ(IPublicData::m_nGoldStore, 1000);
+  EXPECT_EQ(IPublicData::m_nSteelStore, 200);
+  EXPECT_EQ(IPublicData::m_nAtomicStore, 10);
+  base->getShopCanBuildNum();
+  EXPECT_EQ(base->getShopCanBuildCount(), 0) << "no headquarters was made";
+
+  // The same base again: nothing new is made, nothing added.
+  reply(14, r);
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return log.count("end initBuidlings()") == 2; }));
+  frames.stepFrames(r.builds_size() + 1);
+  EXPECT_EQ(playerBuildings(), 1u);
+  EXPECT_EQ(IPublicData::m_nGoldStore, 1000);
+  EXPECT_EQ(IPublicData::m_nSteelStore, 200);
+  EXPECT_EQ(IPublicData::m_nAtomicStore, 10);
+}
+
 TEST_F(BaseLoading, AnEmptyBaseTakesTouchesOnTheFirstFrameAndPlaysTheMusicTwoSecondsLater) {
   makeBase();
   msg::base_info_reply r;

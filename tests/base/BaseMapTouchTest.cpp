@@ -8,53 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "BaseMenuKit.h"
+#include "BaseTouchKit.h"
 #include "battlesim/CCombatUnit.h"
-#include "data/CUnitConfig.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerTouchAllAtOnce.h"
-#include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Button.h"
-#include "support/TouchInjector.h"
 
 namespace {
 
-using basemenu::BaseMenuTest;
 using engine::Vec2;
 
-class BaseMapTouch : public BaseMenuTest {
- protected:
-  BaseMapTouch() {
-    // The screen's own listeners come with its loading; these forward the
-    // same way.
-    engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    auto* single = engine::EventListenerTouchOneByOne::create();
-    single->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
-      return base->onTouchBegan(t, e);
-    };
-    single->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { base->onTouchMoved(t, e); };
-    single->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { base->onTouchEnded(t, e); };
-    dispatcher->addEventListenerWithSceneGraphPriority(single, base);
-  }
-
-  // The screen point over a tile's centre (the map's screen mapping is affine).
-  Vec2 screenOf(Vec2 tile) {
-    const Vec2 target = map->convertTileToMapCoord(tile);
-    const Vec2 o = map->convertScreenToMapCoord(Vec2(0, 0));
-    const Vec2 ex = map->convertScreenToMapCoord(Vec2(1, 0)) - o;
-    const Vec2 ey = map->convertScreenToMapCoord(Vec2(0, 1)) - o;
-    const Vec2 d = target - o;
-    const float det = ex.x * ey.y - ex.y * ey.x;
-    return Vec2((d.x * ey.y - d.y * ey.x) / det, (ex.x * d.y - ex.y * d.x) / det);
-  }
-  Vec2 tileOf(CBuildingUnit* b) { return map->convertMapToTileCoord(b->getPosition()); }
-  std::vector<int> selectedIds() { return base->m_vecSelectUnits; }
-
-  testsupport::TouchInjector touch;
-};
+using BaseMapTouch = basetouch::BaseTouchTest;
 
 TEST_F(BaseMapTouch, AHoldSelectsAtFrameThirtyNotTwentyNine) {
   CBuildingUnit* yard = building(kPlayer, 10002, 1, Vec2(10, 10));
@@ -216,6 +181,18 @@ TEST_F(BaseMapTouch, AfterDisableTouchNoTouchReacts) {
   EXPECT_TRUE(sent(33).empty());
 }
 
+TEST_F(BaseMapTouch, DisablingTouchesDropsAPendingHold) {
+  CBuildingUnit* yard = building(kPlayer, 10002, 1, Vec2(10, 10));
+  touch.began(0, screenOf(Vec2(10, 10)));
+  frames.stepFrames(10);
+  base->disableTouch();
+  frames.stepFrames(40);
+  EXPECT_TRUE(selectedIds().empty()) << "the hold begun before does not select";
+  touch.ended(0, screenOf(Vec2(10, 10)));
+  EXPECT_TRUE(selectedIds().empty());
+  EXPECT_FALSE(yard->isMoving());
+}
+
 TEST_F(BaseMapTouch, AGrabbedBuildingThatARefusalOrACancelRemovesIsLetGoAtOnce) {
   // The placement's own cancel.
   CBuildingUnit* c = building(kPlayer, 10002, 0, Vec2(14, 14), false);
@@ -246,15 +223,10 @@ TEST_F(BaseMapTouch, AGrabbedBuildingThatARefusalOrACancelRemovesIsLetGoAtOnce) 
 class BossDrag : public BaseMapTouch {
  protected:
   BossDrag() {
-    std::string entities = buildingkit::kEntities;
-    entities.insert(entities.rfind("</EntityConfig>"),
-                    "<Entity id=\"10015\" type=\"0\"><Tile value=\"0,0\"/>"
-                    "<Place value=\"10,5\"/></Entity>"
-                    "<Entity id=\"1101\" type=\"100\"><Place value=\"30,-20\"/></Entity>"
-                    "<Entity id=\"1102\" type=\"103\"><Place value=\"0,40\"/></Entity>");
-    if (CUnitConfig* shared = CUnitConfig::getUnitConfig()) shared->removeFromParent();
-    env.writable().write("config/entity.xml", entities);
-    if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+    addUnitKinds("<Entity id=\"10015\" type=\"0\"><Tile value=\"0,0\"/>"
+                 "<Place value=\"10,5\"/></Entity>"
+                 "<Entity id=\"1101\" type=\"100\"><Place value=\"30,-20\"/></Entity>"
+                 "<Entity id=\"1102\" type=\"103\"><Place value=\"0,40\"/></Entity>");
     hall = building(kPlayer, 10015, 1, Vec2(10, 10));
   }
   CEntity* boss() {

@@ -11,6 +11,7 @@
 #include "base/CBaseLayer.h"
 #include "base/CBuildingMenu.h"
 #include "battlesim/BuildingUnitKit.h"
+#include "data/CUnitConfig.h"
 #include "data/Resolution.h"
 #include "engine/core/Director.h"
 #include "engine/script/LuaEngine.h"
@@ -50,6 +51,16 @@ class BaseMenuTest : public buildingkit::BuildingTest {
         "function callBuildMenuRemove() events = events .. 'remove;' end\n");
   }
   ~BaseMenuTest() override { engine::ScriptEngineManager::getInstance()->removeScriptEngine(); }
+
+  // The fixture's unit kinds and `more` (Entity elements) in place of the
+  // shared ones.
+  void addUnitKinds(const std::string& more) {
+    std::string entities = buildingkit::kEntities;
+    entities.insert(entities.rfind("</EntityConfig>"), more);
+    if (CUnitConfig* shared = CUnitConfig::getUnitConfig()) shared->removeFromParent();
+    env.writable().write("config/entity.xml", entities);
+    if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
+  }
 
   static engine::LuaEngine* lua() {
     return engine::ScriptEngineManager::getInstance()->getScriptEngine();

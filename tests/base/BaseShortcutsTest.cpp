@@ -56,16 +56,18 @@ class Shortcuts : public BaseTest {
     BaseTest::TearDown();
   }
 
-  // A building of the player on a tile, idle (STATUS_IDLE) or, with
-  // `standing`, in STATUS_STAND, the one the pointer looks for.
-  CEntity* building(int kind, int lv, int x, int y, int id, bool standing = false) {
+  // A building of the player on a tile, finished and idle or, when `busy`,
+  // under construction; a few ticks let it take the status it gives itself.
+  CEntity* building(int kind, int lv, int x, int y, int id, bool busy = false) {
     CEntity* made = CUnitMgr::getUnitMgr()->createBuildingUnit(
         kUid, kind, lv,
         map->convertTileToMapCoord(Vec2(static_cast<float>(x), static_cast<float>(y))), id, true);
     EXPECT_NE(made, nullptr) << kind << " " << lv;
     if (made == nullptr) return nullptr;
     EXPECT_EQ(made->getLv(), lv);
-    made->setStatus(standing ? STATUS_STAND : STATUS_IDLE);
+    if (busy) static_cast<CBuildingUnit*>(made)->setBuildTime(0);
+    frames.advance(0.1);
+    EXPECT_EQ(made->getStatus(), busy ? STATUS_STAND : STATUS_IDLE) << kind << " " << lv;
     return made;
   }
   // The pointers anywhere on the map.
@@ -105,9 +107,9 @@ class Shortcuts : public BaseTest {
 
 TEST_F(Shortcuts, ThePointerStandsOnceAndGoesAfterSixSeconds) {
   EXPECT_FALSE(base->isFindBuilding(10001)) << "no building of the kind";
-  building(10001, 1, 10, 10, 41);
-  EXPECT_FALSE(base->isFindBuilding(10001)) << "only a building in STATUS_STAND is pointed at";
-  CEntity* standing = building(10001, 1, 20, 20, 42, true);
+  building(10001, 1, 10, 10, 41, true);
+  EXPECT_FALSE(base->isFindBuilding(10001)) << "a building under construction is not pointed at";
+  CEntity* standing = building(10001, 1, 20, 20, 42);
   EXPECT_TRUE(base->isFindBuilding(10001));
   EXPECT_TRUE(base->isFindBuilding(10001));
   base->addTipAction();  // no production building: nothing
@@ -125,10 +127,10 @@ TEST_F(Shortcuts, ThePointerStandsOnceAndGoesAfterSixSeconds) {
 }
 
 TEST_F(Shortcuts, TheUpgradeJumpOpensTheHighestBelowTheLimitOrPointsAtAnIdleOne) {
-  // Levels 2, 4 and 6, none in STATUS_STAND, below 5: the level-4 one's panel.
-  building(10001, 2, 10, 10, 51);
-  building(10001, 4, 14, 10, 52);
-  CEntity* six = building(10001, 6, 18, 10, 53);
+  // Levels 2, 4 and 6, all busy, below 5: the level-4 one's panel.
+  building(10001, 2, 10, 10, 51, true);
+  building(10001, 4, 14, 10, 52, true);
+  CEntity* six = building(10001, 6, 18, 10, 53, true);
   base->choseNeedBuildForUpgrade(10001, 5);
   auto* panel = opened<ResInfoLayer>("ResInfoLayer");
   ASSERT_NE(panel, nullptr);
@@ -136,8 +138,9 @@ TEST_F(Shortcuts, TheUpgradeJumpOpensTheHighestBelowTheLimitOrPointsAtAnIdleOne)
   EXPECT_EQ(panel->getViewType(), BaseInfoLayer::VIEW_UPGRADE);
   EXPECT_TRUE(hands().empty());
   closeScreens();
-  // One of them in STATUS_STAND: the hand on it, no panel.
-  six->setStatus(STATUS_STAND);
+  // One of them idle again (its work ended): the hand on it, no panel.
+  static_cast<CBuildingUnit*>(six)->accomplishUpgrade(false);
+  ASSERT_EQ(six->getStatus(), STATUS_IDLE);
   base->choseNeedBuildForUpgrade(10001, 5);
   EXPECT_EQ(opened<ResInfoLayer>("ResInfoLayer"), nullptr);
   ASSERT_EQ(hands().size(), 1u);

@@ -1,12 +1,16 @@
 // The home base's one-second ticks, driven by the frame stepper (one frame
 // of the tick's length fires each tick once) and the fake clock: the idle
 // logout, the shield countdowns, stamina regeneration with the daily
-// refresh, and the boss repairs with their sound.
+// refresh, and the boss repairs with their animation and sound.
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "BaseKit.h"
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
 #include "buildings/ShiledBaseLayer.h"
 #include "engine/scene/Label.h"
 #include "support/FakeClock.h"
@@ -36,6 +40,19 @@ class BaseTimers : public BaseTest {
     base->resume();
     frames.step(dt);
     base->pause();
+  }
+  // A boss building of kind 10015 at tile (x, 10) of a base map made on
+  // first use.
+  CBuildingUnit* bossBuilding(int id, int x = 10) {
+    CTileMap* map = CTileMap::getTileMap();
+    if (map == nullptr) {
+      map = CTileMap::createWithMap(0, "base@%d.tmx", 1, true);
+      if (map == nullptr) return nullptr;
+      base->addChild(map);
+    }
+    return dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->createBuildingUnit(
+        basekit::kUid, 10015, 1, map->convertTileToMapCoord(engine::Vec2(static_cast<float>(x), 10)),
+        id, true));
   }
   static msg::get_boss_info_reply Repairs(int building, const std::vector<int>& times) {
     msg::get_boss_info_reply r;
@@ -144,6 +161,41 @@ TEST_F(BaseTimers, OneSecondTicks) {
                                              : (std::vector<size_t>{0, 0, 0, 0}));
          }
        }},
+      {"a level at the int limit: the cap saturates, regeneration and the HUD go on",
+       [](BaseTimers& t) {
+         IPublicData::m_nLv = INT_MAX;
+         IPublicData::m_nStamina = 10;
+         IPublicData::m_nStamina_cd = 0;
+         t.tick();
+         EXPECT_EQ(IPublicData::m_nStamina, 12);
+         EXPECT_EQ(t.base->m_pStaminaLabel->getString(), "12/2147483647 ");
+         // Stamina just below the cap stops at the int limit.
+         IPublicData::m_nStamina = INT_MAX - 1;
+         IPublicData::m_nStamina_cd = 0;
+         t.tick();
+         EXPECT_EQ(IPublicData::m_nStamina, INT_MAX);
+         t.tick();
+         EXPECT_EQ(IPublicData::m_nStamina, INT_MAX);
+         EXPECT_EQ(IPublicData::m_nStamina_cd, 3) << "at the cap the countdown is held full";
+       }},
+      {"a stamina countdown at the int minimum stays there",
+       [](BaseTimers& t) {
+         IPublicData::m_nStamina = 10;
+         IPublicData::m_nStamina_cd = INT_MIN;
+         t.tick();
+         EXPECT_EQ(IPublicData::m_nStamina_cd, INT_MIN);
+         EXPECT_EQ(IPublicData::m_nStamina, 10);
+       }},
+      {"a repair near the int limit is still running after a tick",
+       [](BaseTimers& t) {
+         t.base->m_vecBossInfo = {Repairs(10015, {INT_MAX, INT_MAX - 100})};
+         t.tick(1.0f);
+         for (int i = 0; i < 2; ++i) {
+           const msg::boss_info& boss = t.base->m_vecBossInfo[0].boss_list(i);
+           EXPECT_NE(boss.status() & 0x10, 0) << i;
+           EXPECT_GT(boss.time(), INT_MAX - 1000) << i;
+         }
+       }},
       {"repair of 100 s after a tick of 1.02 s: 98",
        [](BaseTimers& t) {
          t.base->m_vecBossInfo = {Repairs(10015, {100})};
@@ -155,6 +207,34 @@ TEST_F(BaseTimers, OneSecondTicks) {
          t.base->m_vecBossInfo = {Repairs(10015, {100})};
          t.tick(1.0f);
          EXPECT_EQ(t.base->m_vecBossInfo[0].boss_list(0).time(), 99);
+       }},
+      {"the repair animation stays while a repair of its building runs, and goes with the last",
+       [](BaseTimers& t) {
+         CBuildingUnit* hall = t.bossBuilding(91);
+         ASSERT_NE(hall, nullptr);
+         hall->addRepairAni();
+         t.base->m_vecBossInfo = {Repairs(10015, {1, 3})};
+         std::vector<bool> shown;
+         for (int i = 0; i < 3; ++i) {
+           t.tick();
+           shown.push_back(hall->getRepairAni() != nullptr);
+         }
+         EXPECT_EQ(shown, (std::vector<bool>{true, true, false}));
+       }},
+      {"a finished repair takes the animation off the first live building of its kind",
+       [](BaseTimers& t) {
+         CBuildingUnit* ruin = t.bossBuilding(91);
+         CBuildingUnit* hall = t.bossBuilding(92, 14);
+         ASSERT_NE(ruin, nullptr);
+         ASSERT_NE(hall, nullptr);
+         ruin->setDead();
+         ASSERT_TRUE(ruin->isDead());
+         ruin->addRepairAni();
+         hall->addRepairAni();
+         t.base->m_vecBossInfo = {Repairs(10015, {1})};
+         t.tick();
+         EXPECT_NE(ruin->getRepairAni(), nullptr) << "a ruin is passed over";
+         EXPECT_EQ(hall->getRepairAni(), nullptr);
        }},
       {"two buildings under repair: the sound stops with the last repair",
        [](BaseTimers& t) {

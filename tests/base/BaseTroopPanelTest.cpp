@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BaseTouchKit.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/BuildingUnitKit.h"
 #include "data/CAnimationConfig.h"
@@ -19,8 +20,6 @@
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
 #include "engine/core/Director.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/GLProgram.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -91,16 +90,7 @@ class TroopPanel : public buildingkit::BuildingTest {
 
   void makeBase(bool withHud = true) {
     base = PanelBase::addTo(scene, withHud);
-    // The screen's own listener comes with its loading; this one forwards
-    // the same way.
-    auto* single = engine::EventListenerTouchOneByOne::create();
-    single->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
-      return base->onTouchBegan(t, e);
-    };
-    single->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { base->onTouchMoved(t, e); };
-    single->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { base->onTouchEnded(t, e); };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        single, base);
+    basetouch::forwardTouches(base);
     ASSERT_TRUE(std::ifstream(kScript).good()) << kScript;
     LuaFunc::initLua(kScript, true);
   }
@@ -118,16 +108,7 @@ class TroopPanel : public buildingkit::BuildingTest {
     return v;
   }
 
-  // The screen point over a tile's centre (the map's screen mapping is affine).
-  Vec2 screenOf(Vec2 tile) {
-    const Vec2 target = map->convertTileToMapCoord(tile);
-    const Vec2 o = map->convertScreenToMapCoord(Vec2(0, 0));
-    const Vec2 ex = map->convertScreenToMapCoord(Vec2(1, 0)) - o;
-    const Vec2 ey = map->convertScreenToMapCoord(Vec2(0, 1)) - o;
-    const Vec2 d = target - o;
-    const float det = ex.x * ey.y - ex.y * ey.x;
-    return Vec2((d.x * ey.y - d.y * ey.x) / det, (ex.x * d.y - ex.y * d.x) / det);
-  }
+  Vec2 screenOf(Vec2 tile) { return basetouch::screenOf(map, tile); }
   // The player's deployed units of the air kind, by tile.
   std::vector<Vec2> deployed() {
     std::vector<Vec2> tiles;
@@ -303,6 +284,60 @@ TEST_F(TroopPanel, ATapDeploysOneUnitAndACountOfZeroGreysTheEntry) {
   frames.step();
   EXPECT_EQ(deployed().size(), 3u);
   EXPECT_EQ(prompts(10), 0u);
+}
+
+// A unit the unit manager refuses (the id it would get is a server
+// building's) uses no entry up; the next one, made, does. The new unit's
+// own event already reads the count it left.
+TEST_F(TroopPanel, AnEntryIsUsedUpOnlyByAUnitMade) {
+  makeBase();
+  call("openPanel");
+  ASSERT_EQ(
+      lua()->executeString("function callEntityCreate(id) seen = LuaFunc:getTroopNum(id) end"), 0);
+  CEntity* probe =
+      mgr->createCombatUnit(kPlayer, kAir, 1, map->convertTileToMapCoord(Vec2(30, 30)), 0);
+  ASSERT_NE(probe, nullptr);
+  const int next = probe->getEntityID() + 1;
+  mgr->removeUnit(probe);
+  frames.step();
+  ASSERT_NE(mgr->createBuildingUnit(kPlayer, 10002, 1, map->convertTileToMapCoord(Vec2(30, 30)),
+                                    next, true),
+            nullptr);
+  ASSERT_EQ(lua()->executeString("seen = nil"), 0);
+  CNodeButton* air = entry(base->m_vecTroopItems, 0);
+  pick(air);
+  testsupport::LogCapture log;
+  touch.tap(screenOf(Vec2(12, 12)));
+  frames.step();
+  EXPECT_EQ(log.count("unit 1002 could not be made"), 1u);
+  EXPECT_TRUE(deployed().empty());
+  EXPECT_EQ(base->getTroopNum(kAir), 3);
+  EXPECT_EQ(countText(air), "3");
+  EXPECT_EQ(global("seen"), -12345) << "no unit, no event";
+
+  touch.tap(screenOf(Vec2(12, 12)));
+  frames.step();
+  EXPECT_EQ(deployed().size(), 1u);
+  EXPECT_EQ(global("seen"), 2);
+  EXPECT_EQ(base->getTroopNum(kAir), 2);
+  EXPECT_EQ(countText(air), "2");
+}
+
+TEST_F(TroopPanel, DisablingTouchesEndsARepeatedDeployment) {
+  makeBase();
+  call("openPanel");
+  base->m_vecTroopItems[0].num = 10;
+  pick(entry(base->m_vecTroopItems, 0));
+  touch.began(0, screenOf(Vec2(12, 12)));
+  frames.stepFrames(14);
+  ASSERT_EQ(deployed().size(), 1u);
+  base->disableTouch();
+  frames.stepFrames(60);
+  EXPECT_EQ(deployed().size(), 1u);
+  touch.ended(0, screenOf(Vec2(12, 12)));
+  frames.stepFrames(60);
+  EXPECT_EQ(deployed().size(), 1u);
+  EXPECT_EQ(base->getTroopNum(kAir), 9);
 }
 
 TEST_F(TroopPanel, ACountLabelFollowsEveryDeployment) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BaseKit.h"
@@ -159,6 +160,36 @@ TEST_F(TroopTicks, ProductionAndUpgradeTicks) {
          // The reply's run and five ticks: six refreshes of the panel.
          EXPECT_EQ(panel->getTimeCdCount(), 6);
          panel->removeFromParent();
+       }},
+      {"queue entries of fewer than 1 unit are skipped with a line each, negative troops "
+       "count 0",
+       [](TroopTicks& t) {
+         testsupport::LogCapture log;
+         msg::army_produce_info_reply p = TroopTicks::Produce(
+             {{{20002, 1, 0, 3}, {20001, 1, -2, 3}, {20002, 1, 1, 0}}, {{20001, 1, INT_MIN, 9}}},
+             100);
+         for (auto [id, num] : {std::pair{20001, -5}, std::pair{20002, 2}}) {
+           msg::troop_info* troop = p.add_troops();
+           troop->set_id(id);
+           troop->set_lv(1);
+           troop->set_num(num);
+         }
+         EXPECT_EQ(t.recv17(p), 0u) << "nothing finishes from nothing";
+         EXPECT_EQ(log.count("units: skipped"), 3u);
+         EXPECT_EQ(log.count("CBaseLayer: barrack 501 queues troop 20002 level 1 with 0 units: "
+                             "skipped"),
+                   1u);
+         EXPECT_EQ(log.count("as 0"), 1u);
+         ASSERT_EQ(TroopTicks::barrack(0).produces_size(), 1);
+         EXPECT_EQ(TroopTicks::barrack(0).produces(0).build_num(), 1);
+         EXPECT_EQ(TroopTicks::barrack(1).produces_size(), 0);
+         EXPECT_EQ(TroopTicks::troops(20001), 0);
+         EXPECT_EQ(TroopTicks::troops(20002), 2);
+         EXPECT_EQ(IPublicData::m_nCurTroops, 4) << "two units of population 2";
+         EXPECT_EQ(IPublicData::m_nTrainingTroops, 2);
+         for (int i = 0; i < 2; ++i) EXPECT_EQ(t.tick17(), 0u);
+         EXPECT_EQ(t.tick17(), 1u) << "the one real unit";
+         EXPECT_EQ(TroopTicks::troops(20002), 3);
        }},
       {"the tick drives the legion-battle countdown and the support cool-down",
        [](TroopTicks& t) {

@@ -463,6 +463,73 @@ TEST_F(BuildReplies, TheBuildingReplies) {
   }
 }
 
+// Once its 30 is sent, a placement ends with the answer to that 30 alone:
+// the shop button, a second purchase and the answers to other buildings'
+// 30s leave it as it is.
+TEST_F(BuildReplies, AConfirmedPlacementEndsOnlyWithItsOwnReply) {
+  struct Case {
+    const char* name;
+    bool refused;  // the awaited reply refuses the building
+  };
+  for (const Case& c : {Case{"confirmed", false}, Case{"refused", true}}) {
+    SCOPED_TRACE(c.name);
+    lua()->executeString("events = ''");
+    const size_t before = sent(30).size();
+    CBuildingUnit* b = placedAndConfirmed(10002, Vec2(10, 10));
+    const int localId = b->getEntityID();
+    ASSERT_EQ(sent(30).size(), before + 1);
+
+    // The shop button cancels nothing the server was asked for.
+    engine::Node* shop = engine::Node::create();
+    shop->setName("btn_shop");
+    base->selectEvent(shop, engine::ui::Widget::TouchEventType::ENDED);
+    // A second purchase meanwhile is not placed: it goes, with one line.
+    testsupport::LogCapture log;
+    auto* second = building(kPlayer, 10001, 0, Vec2(20, 20), false);
+    const int secondId = second->getEntityID();
+    second->setPlanBuild(true);
+    base->setBuildingUnit(second);
+    EXPECT_EQ(log.count("awaits the reply to its creation"), 1u);
+    // Another building's answers (a script confirmed it) end nothing either.
+    auto* scripted = building(kPlayer, 10002, 0, Vec2(30, 30), false);
+    scripted->setPlanBuild(true);
+    base->buildStart(scripted);
+    recv(30, created(scripted->getEntityID(), 950));
+    msg::build_create_reply other = created(4321, 0);
+    *other.mutable_reply() = refused();
+    recv(30, other);
+    frames.step();
+    EXPECT_EQ(byId(localId), b);
+    EXPECT_EQ(mgr->getEntityByID(secondId), nullptr);
+    EXPECT_EQ(events().find("cancel"), std::string::npos) << events();
+    EXPECT_TRUE(base->isBuildCreating());
+    EXPECT_EQ(selectedIds(), std::vector<int>{localId});
+    EXPECT_EQ(sent(30).size(), before + 2) << "its own and the scripted building's";
+
+    // Its own answer ends the placement.
+    msg::build_create_reply answer = created(localId, 900 + (c.refused ? 1 : 0));
+    if (c.refused) *answer.mutable_reply() = refused();
+    recv(30, answer);
+    frames.step();
+    EXPECT_FALSE(base->isBuildCreating());
+    EXPECT_TRUE(selectedIds().empty());
+    if (c.refused) {
+      EXPECT_EQ(byId(localId), nullptr);
+    } else {
+      EXPECT_EQ(byId(900), b);
+    }
+    // From then on a purchase is placed again.
+    auto* next = building(kPlayer, 10002, 0, Vec2(14, 14), false);
+    base->setBuildingUnit(next);
+    EXPECT_EQ(selectedIds(), std::vector<int>{next->getEntityID()});
+    base->selectItemEvent(next->getBuildCancelBtn());
+    EXPECT_EQ(events().find("cancel 10001"), std::string::npos) << events();
+    for (CBuildingUnit* gone : {byId(900), byId(950)})
+      if (gone != nullptr) mgr->removeUnit(gone);
+    frames.step();
+  }
+}
+
 TEST_F(BuildReplies, TheNextWallPieceContinuesTheLine) {
   struct Case {
     const char* name;

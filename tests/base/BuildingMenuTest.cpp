@@ -142,6 +142,51 @@ TEST_F(BuildingMenu, TheWallRowTurnsAboutItsMiddlePiece) {
   EXPECT_NE(CBuildingMenu::getMenu()->getChildByTag(13), nullptr);
 }
 
+TEST_F(BuildingMenu, ATurnThatCannotStandMarksTheWholeRow) {
+  struct Case {
+    const char* what;
+    bool blocked;  // a building stands where the last piece turns to
+  };
+  const Case cases[] = {{"free", false}, {"the last piece's tile taken", true}};
+  float y = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CBuildingUnit*> row;
+    for (int x = 13; x <= 17; ++x) row.push_back(building(kPlayer, 30000, 1, Vec2(static_cast<float>(x), y)));
+    // The row turns about (15, y): the pieces go to (15, y - 2) ... (15, y + 2).
+    if (c.blocked) building(kPlayer, 10002, 1, Vec2(15, y + 2));
+    openOn(row[2]);
+    tap(CBuildingMenu::ITEM_WALL_SELECT);
+    tap(CBuildingMenu::ITEM_WALL_TURN);
+    for (size_t i = 0; i < row.size(); ++i) {
+      EXPECT_EQ(map->convertMapToTileCoord(row[i]->getPosition()),
+                Vec2(15, y - 2 + static_cast<float>(i)))
+          << i;
+      EXPECT_EQ(row[i]->canBerth(), !c.blocked) << "piece " << i;
+    }
+    CBuildingMenu::removeMenu();
+    y += 20;
+  }
+}
+
+TEST_F(BuildingMenu, OnlyBossBuildings10015To10018HaveTheBossItem) {
+  std::string kinds;
+  for (int kind = 10014; kind <= 10020; ++kind)
+    kinds += "<Entity id=\"" + std::to_string(kind) + "\" type=\"0\"><Tile value=\"0,0\"/></Entity>";
+  addUnitKinds(kinds);
+  float x = 4;
+  for (int kind = 10014; kind <= 10020; ++kind) {
+    SCOPED_TRACE(kind);
+    CBuildingUnit* b = building(kPlayer, kind, 1, Vec2(x, 10));
+    ASSERT_NE(b, nullptr);
+    openOn(b);
+    const std::vector<int> shown = items();
+    const bool boss = std::find(shown.begin(), shown.end(), CBuildingMenu::ITEM_BOSS) != shown.end();
+    EXPECT_EQ(boss, kind >= 10015 && kind <= 10018);
+    x += 4;
+  }
+}
+
 TEST_F(BuildingMenu, TheCollectButtonFollowsTheBuildingWithoutReopening) {
   CBuildingUnit* mine = building(kPlayer, 10001, 1, Vec2(10, 10));
   mine->setStoreResource(msg::resource_info());

@@ -4,6 +4,7 @@
 // a new home base that asks for the player information (13).
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "BaseMenuKit.h"
@@ -138,7 +139,24 @@ TEST_F(PlayerBaseView, OneFingerPansTheMap) {
   EXPECT_TRUE(view->getTouchTiles().empty()) << "one finger records no tiles";
 }
 
+TEST_F(PlayerBaseView, AViewThatGoesShowsTheHomeBaseAgain) {
+  // The visit hides the home base; however the view goes, the base shows.
+  base->setVisible(false);
+  CPlayerBaseLayer* view = openView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(base->isVisible());
+  view->removeFromParent();
+  frames.step();
+  for (engine::Node* child : scene->getChildren())
+    ASSERT_EQ(dynamic_cast<CPlayerBaseLayer*>(child), nullptr) << "the view is gone";
+  EXPECT_TRUE(base->isVisible());
+}
+
 TEST_F(PlayerBaseView, OnlyTheReturnButtonLeavesAndTheNewBaseAsksFor13) {
+  // The allocator may give the new base the old one's address: the old one
+  // is told by its name.
+  const std::string oldBase = "the home base before the visit";
+  base->setName(oldBase);
   CPlayerBaseLayer* view = openView();
   ASSERT_NE(view, nullptr);
   engine::Node* panel = view->getChildByName("btn_exp");
@@ -157,7 +175,7 @@ TEST_F(PlayerBaseView, OnlyTheReturnButtonLeavesAndTheNewBaseAsksFor13) {
     EXPECT_EQ(dynamic_cast<CPlayerBaseLayer*>(child), nullptr) << "the view is gone";
   CBaseLayer* home = CBaseLayer::getBaseLayer();
   ASSERT_NE(home, nullptr);
-  EXPECT_NE(home, base) << "a new home base";
+  EXPECT_NE(home->getName(), oldBase) << "a new home base";
   EXPECT_EQ(sent(13).size(), before + 1);
 }
 

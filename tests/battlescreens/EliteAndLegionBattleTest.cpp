@@ -242,16 +242,6 @@ TEST_F(EliteAndLegion, LegionBattleRobsNothingAndRecordsDeathsAsARaid) {
   legion->removeFromParent();
 }
 
-TEST_F(EliteAndLegion, AReplyKeptForASettlementThatNeverOpenedGoesWithTheNextBattle) {
-  msg::end_attack_reward reward;
-  WinSettlementLayer::keepPending(reward, 3, 4);
-  ASSERT_TRUE(WinSettlementLayer::hasPending());
-  EliteBattleLayer* elite = openElite(base());
-  ASSERT_NE(elite, nullptr);
-  EXPECT_FALSE(WinSettlementLayer::hasPending());
-  elite->removeFromParent();
-}
-
 TEST_F(EliteAndLegion, BackFromAnEliteBattleWithoutSettlementOpensTheEliteMap) {
   IPublicData::m_nTaskUI_Type = 2;
   EliteBattleLayer* elite = openElite(base());

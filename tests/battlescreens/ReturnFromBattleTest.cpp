@@ -201,6 +201,31 @@ TEST_F(ReturnFromBattle, BattleTakenAwayElsewhereIsNotReachedFreed) {
   EXPECT_NE(CBaseLayer::getBaseLayer(), nullptr);
 }
 
+TEST_F(ReturnFromBattle, AWayBackWhoseSettlementLeftMeanwhileDoesNothing) {
+  for (const bool medal : {true, false}) {
+    SCOPED_TRACE(medal ? "the medal screen closes after the settlement left"
+                       : "the transition fades in after the settlement left");
+    if (CBaseLayer* base = CBaseLayer::getBaseLayer()) base->removeFromParent();
+    IPublicData::m_nGold = 1234;
+    WinSettlementLayer* s = playedSettlement(3, nullptr);
+    ASSERT_NE(s, nullptr);
+    if (medal) s->setPreRank(4);
+    tap();
+    // Something else takes the settlement away while its way back runs.
+    s->removeFromParent();
+    if (medal) {
+      auto* shown = dynamic_cast<CMedalLayer*>(scene->getChildByTag(LAYER_TAG_MEDAL));
+      ASSERT_NE(shown, nullptr);
+      shown->close();
+      EXPECT_EQ(scene->getChildByTag(LAYER_TAG_TRANSITION), nullptr);
+    }
+    frames.advance(2.0);
+    EXPECT_EQ(IPublicData::m_nGold, 1234) << "the player model is not reset";
+    EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr) << "no home base is built";
+  }
+  IPublicData::m_nGold = 0;
+}
+
 TEST_F(ReturnFromBattle, IdleLogoutGoesOutOncePerSettlement) {
   WinSettlementLayer* s = WinSettlementLayer::createWithData(msg::battle_end_info(), nullptr);
   ASSERT_NE(s, nullptr);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ResCase{BATTLE_PVE, RES_GOLD, 1100, 10, "+ 1000", nullptr},
                       ResCase{BATTLE_PVP, RES_STEEL, 1200, 20, "+ 1001", "+199"},
                       ResCase{BATTLE_PVP, RES_GOLD, -50, 10, "- 50", nullptr},
+                      // The lowest int has no positive: the highest is shown.
+                      ResCase{BATTLE_PVP, RES_GOLD, INT_MIN, 10, "- 2147483647", nullptr},
+                      ResCase{BATTLE_PVP, RES_ARMY_POINT, INT_MIN, 0, "- 2147483647", nullptr},
                       // No base to take a bonus from: the full amount.
                       ResCase{BATTLE_PVP, RES_GOLD, 1100, -100, "+ 1100", nullptr},
                       ResCase{BATTLE_PVP, RES_GOLD, 1100, -150, "+ 1100", nullptr},

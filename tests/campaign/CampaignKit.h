@@ -178,10 +178,31 @@ class CampaignTest : public basekit::BaseTest {
     return r;
   }
 
-  static void deliver(IMsgProcess* to, int cmd, const google::protobuf::MessageLite& m) {
+  // A reply handed to `to` as the session's dispatch would. A pop-up removes
+  // itself (a pick that opens the battle, a recharge that clears the
+  // screens), and the test's pointer then dangles: a screen that is no longer
+  // in the scene gets nothing and fails the test, instead of ending the run
+  // in a use-after-free. Nothing is read through `to` before it is found.
+  template <class Screen>
+  void deliver(Screen* to, int cmd, const google::protobuf::MessageLite& m) {
+    if (!inScene(static_cast<const engine::Node*>(to))) {
+      ADD_FAILURE() << "the screen has left the scene before reply " << cmd;
+      return;
+    }
     std::string body = m.SerializePartialAsString();
     body.push_back('\0');
-    to->msgRecvCallbacks(cmd, body.data(), static_cast<int>(body.size()) - 1);
+    static_cast<IMsgProcess*>(to)->msgRecvCallbacks(cmd, body.data(), static_cast<int>(body.size()) - 1);
+  }
+  // Whether `node` is in the scene's tree, told by its address alone.
+  bool inScene(const engine::Node* node) const {
+    std::vector<engine::Node*> open{scene};
+    while (!open.empty()) {
+      engine::Node* at = open.back();
+      open.pop_back();
+      if (at == node) return true;
+      for (engine::Node* child : at->getChildren()) open.push_back(child);
+    }
+    return false;
   }
 
   // The topmost dialog of the scene, or null.

@@ -326,6 +326,10 @@ TEST_F(StagePopup, APickHandsOverToOneBattleScreenAndNothingElse) {
 
 TEST_F(StagePopup, WithoutABattleScreenTheBaseComesBack) {
   makeBase();
+  // The allocator may give the new base the old one's address: the old one
+  // is told by its name.
+  const std::string oldBase = "the home base before the pick";
+  base->setName(oldBase);
   IPublicData::m_nBattleType = BATTLE_PVE;
   auto* p = engine::createWith<NoBattlePopup>(
       [](NoBattlePopup* l) { return l->initWithInfo(1, "Stage 1", 3); });
@@ -336,8 +340,8 @@ TEST_F(StagePopup, WithoutABattleScreenTheBaseComesBack) {
   frames.advance(0.2);
   EXPECT_TRUE(log.contains("WipeOutLayer: the battle screen was not made; back to the home base"));
   EXPECT_EQ(WipeOutLayer::getWipeOutLayer(), nullptr);
-  EXPECT_NE(CBaseLayer::getBaseLayer(), nullptr);
-  EXPECT_NE(CBaseLayer::getBaseLayer(), base) << "a new home base, as after a battle";
+  ASSERT_NE(CBaseLayer::getBaseLayer(), nullptr);
+  EXPECT_NE(CBaseLayer::getBaseLayer()->getName(), oldBase) << "a new home base, as after a battle";
   EXPECT_EQ(battleScreens(), 0u);
   base = nullptr;
 }

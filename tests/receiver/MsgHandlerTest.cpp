@@ -94,11 +94,9 @@ class MsgHandler : public receivertest::SessionSeam {
     IPublicData::b_BeAttacked = false;
     IPublicData::m_nRank = 3;
     IPublicData::m_nLv = 10;
-    WinSettlementLayer::clearPending();
   }
   void TearDown() override {
     handler.reset();
-    WinSettlementLayer::clearPending();
     IPublicData::b_BeAttacked = false;
     SessionSeam::TearDown();
   }
@@ -416,19 +414,22 @@ TEST_F(MsgHandler, CommandsTable) {
          EXPECT_EQ(screen->getReward().res_plus(), 3);
          screen->removeFromParent();
        }},
-      {"42 before the screen opens is applied when it opens",
+      {"42 with no screen open is dropped whole, rank and level too",
        [](MsgHandler& t) {
+         testsupport::LogCapture log;
          msg::end_attack_enemy_reply r;
          *r.mutable_reply() = Ok();
-         *r.mutable_reward() = RankAndLevel(3, 11);  // same rank, higher level
+         *r.mutable_reward() = RankAndLevel(5, 12);
          t.deliver(42, r);
+         EXPECT_EQ(log.count("IMsgHandler: settlement reply 42 with no settlement open, dropped"),
+                   1u);
+         EXPECT_EQ(IPublicData::m_nRank, 3);
+         EXPECT_EQ(IPublicData::m_nLv, 10);
          WinSettlementLayer* screen = WinSettlementLayer::create();
+         EXPECT_FALSE(screen->hasReward()) << "nothing kept for a later screen";
          EXPECT_EQ(screen->getPreRank(), 0);
-         EXPECT_EQ(screen->getPreLv(), 10);
-         EXPECT_TRUE(screen->hasReward());
-         EXPECT_EQ(screen->getReward().res_plus(), 3);
+         EXPECT_EQ(screen->getPreLv(), 0);
          screen->removeFromParent();
-         EXPECT_FALSE(WinSettlementLayer::hasPending());
        }},
       {"149, 162, 174 and 283 hand the reward to the open screen, rank and level untouched",
        [](MsgHandler& t) {
@@ -446,10 +447,15 @@ TEST_F(MsgHandler, CommandsTable) {
            EXPECT_EQ(IPublicData::m_nRank, 3);
            EXPECT_EQ(IPublicData::m_nLv, 10);
            screen->removeFromParent();
-           // A failure is not kept for a screen that opens later.
+           // Neither a failure nor a reward is kept for a screen that opens later.
            r.mutable_reply()->set_err_no(7);
            t.deliver(cmd, r);
-           EXPECT_FALSE(WinSettlementLayer::hasPending());
+           r.mutable_reply()->set_err_no(0);
+           t.deliver(cmd, r);
+           WinSettlementLayer* later = WinSettlementLayer::create();
+           EXPECT_FALSE(later->hasReward());
+           EXPECT_FALSE(later->mayLeave());
+           later->removeFromParent();
          }
        }},
       {"42 failed: the open screen offers the return without a reward",

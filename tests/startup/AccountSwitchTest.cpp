@@ -63,15 +63,9 @@ class AccountSwitchTest : public StartupTest {
   }
 
   void launch() {
-    http.server().Get("/serverlist", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"serverlist":[{"name":"A","ip":"127.0.0.1","sid":1,"port":1}]})",
-                      "application/json");
-    });
-    http.start();
-    writeLoginConfig(http.url("/serverlist"), http.url("/update/"));
-    app = std::make_unique<CGameApp>();
-    ASSERT_TRUE(app->launch());
-    frames.step();
+    launchWithServers(http, app,
+                      R"({"serverlist":[{"name":"A","ip":"127.0.0.1","sid":1,"port":1}]})");
+    if (::testing::Test::HasFatalFailure()) return;
     scene = app->getMainScene();
     ASSERT_NE(scene, nullptr);
   }

@@ -6,17 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/IPublicData.h"
 #include "engine/core/Director.h"
 #include "engine/storage/FileUtils.h"
+#include "session/CGameApp.h"
 #include "session/CLoadingLayer.h"
 #include "session/ComService.h"
 #include "session/PlatformBridge.h"
 #include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"
+#include "support/HttpTestServer.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TouchInjector.h"
@@ -96,6 +99,21 @@ class StartupTest : public ::testing::Test {
                         std::to_string(ver) + "\" update=\"" + updateUrl +
                         "\"/>"
                         "</LoginConfig>");
+  }
+
+  // Serves `serverList` (the list's JSON) from `http`, points the login
+  // configuration at it and launches a new application into `app`, up to
+  // its first frame.
+  void launchWithServers(testsupport::HttpTestServer& http, std::unique_ptr<CGameApp>& app,
+                         const std::string& serverList) {
+    http.server().Get("/serverlist", [serverList](const httplib::Request&, httplib::Response& res) {
+      res.set_content(serverList, "application/json");
+    });
+    http.start();
+    writeLoginConfig(http.url("/serverlist"), http.url("/update/"));
+    app = std::make_unique<CGameApp>();
+    ASSERT_TRUE(app->launch());
+    frames.step();
   }
 
   testsupport::EngineEnvironment env;

@@ -39,14 +39,8 @@ class StartupFlowTest : public StartupTest {
       {"name":"A","ip":"127.0.0.1","sid":1,"port":1},
       {"name":"B","ip":"127.0.0.1","sid":2,"port":2},
       {"name":"C","ip":"127.0.0.1","sid":3,"port":3}]})") {
-    http.server().Get("/serverlist", [json](const httplib::Request&, httplib::Response& res) {
-      res.set_content(json, "application/json");
-    });
-    http.start();
-    writeLoginConfig(http.url("/serverlist"), http.url("/update/"));
-    app = std::make_unique<CGameApp>();
-    ASSERT_TRUE(app->launch());
-    frames.step();
+    launchWithServers(http, app, json);
+    if (::testing::Test::HasFatalFailure()) return;
     scene = app->getMainScene();
     ASSERT_EQ(engine::Director::getInstance()->getRunningScene(), scene);
   }

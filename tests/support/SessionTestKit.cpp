@@ -81,6 +81,21 @@ std::vector<int> RecordingReceiver::cmds() const {
   return out;
 }
 
+size_t RecordingReceiver::count(int cmd) const {
+  size_t n = 0;
+  for (const Msg& m : msgs) n += m.cmd == cmd;
+  return n;
+}
+
+bool RecordingReceiver::awaitCount(int cmd, size_t n, std::chrono::milliseconds timeout) {
+  return pumpUntil([&] { return count(cmd) >= n; }, timeout);
+}
+
+bool RecordingReceiver::serve(GameTestServer& server, int cmd, const std::string& body) {
+  const size_t n = count(cmd) + 1;
+  return server.push(cmd, body) && awaitCount(cmd, n);
+}
+
 std::vector<GameTestServer::Frame> requestsOf(const GameTestServer& server) {
   std::vector<GameTestServer::Frame> out;
   for (const auto& f : server.frames())

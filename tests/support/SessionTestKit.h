@@ -69,6 +69,16 @@ class RecordingReceiver : public IMsgProcess {
   void msgRecvCallbacks(int cmd, void* data, int len) override;
   std::vector<Msg> msgs;
   std::vector<int> cmds() const;
+  // How many messages `cmd` this receiver was offered.
+  size_t count(int cmd) const;
+  // Steps frames until this receiver was offered `n` messages `cmd` in all;
+  // the dispatch pass that offered the last one has then ended, so every
+  // receiver has had it. False on timeout.
+  bool awaitCount(int cmd, size_t n,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // `server` sends `body` as message `cmd` (a reply or a push) and frames run
+  // until it has been dispatched. False when it was not.
+  bool serve(GameTestServer& server, int cmd, const std::string& body);
   // Sends `request` as command `cmd` over the running session, pumps it
   // until this receiver has the reply and lifts the wait overlay for it.
   // The reply's body; "" (and a test failure with what `context` says then)

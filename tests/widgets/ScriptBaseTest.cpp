@@ -292,6 +292,35 @@ TEST_F(ScriptBaseTest, ShowGuideLayerFindsTheTargetThroughTheScreensHook) {
   EXPECT_EQ(GuideLayer::m_pGuide->getStep(), 4);
 }
 
+TEST_F(ScriptBaseTest, TheShopSwitchesItsTabOnlyForAChildTagOfOneOrMore) {
+  ShopUILayer* shop = ShopUILayer::create();
+  ASSERT_NE(shop, nullptr);
+  engine::Node* entry = engine::Node::create();
+  shop->addChild(entry, 0, 5);
+  struct Case {
+    int b;
+    int kind;  // the shop's tab afterwards
+  };
+  for (const Case& c : {Case{-1, 7}, Case{0, 7}, Case{1, 1}, Case{3, 3}}) {
+    SCOPED_TRACE(c.b);
+    shop->skipTask(7);
+    ASSERT_EQ(run("LuaFunc:showGuideLayer(1016, 5, " + std::to_string(c.b) + ", 9)"), 0);
+    EXPECT_EQ(shop->getSkipKind(), c.kind);
+  }
+}
+
+TEST_F(ScriptBaseTest, KillAllUnitClearsTheDisabledTileMarks) {
+  for (int camp : {kOther, -1}) {
+    SCOPED_TRACE(camp);
+    unit(kOther, Vec2(14, 14));
+    map->setUnabled(Vec2(5, 5));
+    ASSERT_FALSE(map->getUnableMarks().empty());
+    ASSERT_EQ(run("LuaFunc:killAllUnit(" + std::to_string(camp) + ")"), 0);
+    EXPECT_TRUE(map->getUnableMarks().empty());
+    frames.advance(1.1f, 0.05f);
+  }
+}
+
 TEST_F(ScriptBaseTest, TheTroopsPanelTheHudGuideAndTheTouchSwitch) {
   ASSERT_EQ(run(R"(
     LuaFunc:showTroopLayer(true)
@@ -370,6 +399,42 @@ TEST_F(ScriptBaseTest, TheBaseCarRemovesOnlyItselfWhenItArrives) {
   for (engine::Node* child : map->getMapNode()->getChildren())
     if (child->getTag() == 999) ++tagged;
   EXPECT_EQ(tagged, 1);
+}
+
+TEST_F(ScriptBaseTest, AMapMoveByANonFiniteOffsetIsIgnored) {
+  ASSERT_EQ(run("LuaFunc:moveMap(LuaFunc:Vec2Maker(-30, 20))"), 0);
+  const Vec2 start = map->getBackground()->getPosition();
+  testsupport::LogCapture log;
+  ASSERT_EQ(run(R"(
+    LuaFunc:moveMap(LuaFunc:Vec2Maker(0/0, 5))
+    LuaFunc:moveMap(LuaFunc:Vec2Maker(5, math.huge))
+    LuaFunc:moveMap(LuaFunc:Vec2Maker(-math.huge, -math.huge))
+  )"),
+            0);
+  EXPECT_EQ(log.count("LuaFunc::moveMap"), 3u);
+  EXPECT_EQ(map->getBackground()->getPosition(), start);
+  // The map still pans afterwards.
+  ASSERT_EQ(run("LuaFunc:moveMap(LuaFunc:Vec2Maker(10, 0))"), 0);
+  EXPECT_EQ(map->getBackground()->getPosition(), start + Vec2(10, 0));
+}
+
+TEST_F(ScriptBaseTest, AMapGuideWithoutAMapEndsTheStepAndBlocksNothing) {
+  ASSERT_EQ(run("LuaFunc:showGuideInMap(LuaFunc:Vec2Maker(3, 3), 1)"), 0);
+  ASSERT_NE(GuideLayer::m_pGuide, nullptr);
+  EXPECT_EQ(GuideLayer::m_pGuide->getStep(), 1);
+  map->removeFromParent();
+  frames.step();
+  ASSERT_EQ(CTileMap::getTileMap(), nullptr);
+  testsupport::LogCapture log;
+  ASSERT_EQ(run("function callGuideTouch(s) touched = s end "
+                "LuaFunc:showGuideInMap(LuaFunc:Vec2Maker(3, 3), 4)"),
+            0);
+  EXPECT_EQ(log.count("LuaFunc::showGuideInMap"), 1u);
+  ASSERT_NE(GuideLayer::m_pGuide, nullptr);
+  EXPECT_EQ(GuideLayer::m_pGuide->getStep(), -1);
+  EXPECT_FALSE(GuideLayer::m_pGuide->claimsTouchAt(Vec2(640, 360)));
+  touch.tap(Vec2(640, 360));
+  EXPECT_EQ(text("touched"), "<nil>");
 }
 
 TEST_F(ScriptBaseTest, BaseFunctionsWithoutABaseDoNothing) {

@@ -1,6 +1,7 @@
 // The dialogue layer opened by the script function showTalk: a tap per
 // line, one callTalkOver at the end, portraits left and right, touches kept
-// from the screens below, and a talk started from its own end event.
+// from the screens below, a talk that replaces an open one, and a talk
+// started from its own end event.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,6 +112,22 @@ TEST_F(TalkLayerTest, ATalkWithoutLinesEndsInsideShowTalk) {
   EXPECT_EQ(text("seen"), "99;") << "before the script's call returned";
   frames.step();
   EXPECT_EQ(talk(), nullptr);
+}
+
+TEST_F(TalkLayerTest, AnotherTalkReplacesTheOpenOneMidWay) {
+  ASSERT_EQ(run("LuaFunc:showTalk(1)"), 0);
+  touch.tap(Vec2(640, 360));
+  ASSERT_EQ(line(), "two") << "talk 1 is open on its second line";
+  ASSERT_EQ(run("LuaFunc:showTalk(2)"), 0);
+  frames.step();
+  int talks = 0;
+  for (engine::Node* child : scene->getChildren())
+    if (dynamic_cast<TalkLayer*>(child) != nullptr) ++talks;
+  EXPECT_EQ(talks, 1);
+  ASSERT_NE(talk(), nullptr);
+  EXPECT_EQ(talk()->getTalkID(), 2);
+  EXPECT_EQ(line(), "again");
+  EXPECT_EQ(text("overs"), "") << "a replaced talk does not end";
 }
 
 TEST_F(TalkLayerTest, ATalkStartedFromTheEndOfTheLastReplacesIt) {
