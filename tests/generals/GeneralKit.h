@@ -17,6 +17,7 @@
 #include "generals/GeneralBagLayer.h"
 #include "generals/GeneralInfoLayer.h"
 #include "generals/GeneralUserData.h"
+#include "session/NetLoadingLayer.h"
 #include "support/SessionTestKit.h"
 #include "widgets/CNodeButton.h"
 
@@ -108,10 +109,16 @@ class GeneralTest : public panelkit::PanelTest {
   bool serve(int cmd, const google::protobuf::MessageLite& reply) {
     return receiver.serve(server, cmd, reply.SerializeAsString());
   }
+  // The requests `cmd` the server got so far; the wait each one put up is
+  // lifted (the last one awaited, the marker's),
+  // as a reply would, so that later taps land.
   template <class M>
   std::vector<M> requests(int cmd) {
+    const auto got = sent(cmd);
+    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer())
+      wait->setCmdRecv(wait->waitCmd());
     std::vector<M> out;
-    for (const auto& f : sent(cmd)) {
+    for (const auto& f : got) {
       M m;
       EXPECT_TRUE(m.ParseFromString(f.body)) << cmd;
       out.push_back(m);
@@ -152,6 +159,33 @@ class GeneralTest : public panelkit::PanelTest {
     return n;
   }
   static std::string msgTxt(int id) { return CMsgTxt::getMsgTxt(id); }
+  // The topmost dialog, one of its texts, and a tap on one of its buttons.
+  CTipsLayer* dialog() const {
+    CTipsLayer* found = nullptr;
+    for (engine::Node* child : scene->getChildren())
+      if (auto* t = dynamic_cast<CTipsLayer*>(child)) found = t;
+    return found;
+  }
+  std::string dialogText(const char* widget) const {
+    CTipsLayer* t = dialog();
+    if (t == nullptr) return "<none>";
+    auto* text =
+        dynamic_cast<engine::ui::Text*>(engine::ui::Helper::seekWidgetByName(t, widget));
+    return text != nullptr ? text->getString() : "<no " + std::string(widget) + ">";
+  }
+  void pressDialog(const char* button) {
+    CTipsLayer* t = dialog();
+    ASSERT_NE(t, nullptr);
+    auto* b = engine::ui::Helper::seekWidgetByName(t, button);
+    ASSERT_NE(b, nullptr);
+    touch.tapNode(b);
+    frames.advance(0.1);
+  }
+  size_t dialogs() const {
+    size_t n = 0;
+    for (engine::Node* child : scene->getChildren()) n += dynamic_cast<CTipsLayer*>(child) != nullptr;
+    return n;
+  }
 
   CBuildingUnit* hall = nullptr;
   testsupport::RecordingReceiver receiver;
