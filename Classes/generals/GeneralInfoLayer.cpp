@@ -328,8 +328,7 @@ void GeneralInfoLayer::showGeneralInfo(const msg::general_info& g) {
     bar->setDirection(engine::ui::LoadingBar::Direction::LEFT);
     // A level-0 record needs nothing: its bar is full rather than a division
     // by zero.
-    bar->setPercent(need < 1 ? 100.f
-                             : std::min(100.f, static_cast<float>(g.exp()) / need * 100.f));
+    bar->setPercent(need < 1 ? 100.f : static_cast<float>(g.exp()) / need * 100.f);
     barBg->addChild(bar);
     std::string text;
     ShareFunction::formatInts("%d/%d", {g.exp(), need}, text);
