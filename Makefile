@@ -2,28 +2,24 @@
 JOBS     ?= $(shell nproc)
 SANITIZE ?= address,undefined
 ARGS     ?=
-# What the desktop host's scripted player does in `make run`: accept the
-# permission prompt (first run only), enter the game and confirm the
-# remembered server; close the login notices and the attack notice; tap
-# through the first task's talk (three lines on its text box), confirm the
-# suggested name and press the shop the guide points at; then the next
-# task's skip on the task panel, the activities button and the activity
-# screen's close button.
-# Then a campaign battle: the battle menu and its campaign entry (the stage
-# map opens once the stages arrive), stage 1 and its pop-up's attack; the
-# battle screen replaces base, map, menu and pop-up, troops are held onto a
-# free tile at the edge of the stage's map for 2 s, the speed button (as far
-# as the VIP level allows); the battle runs to its end, the settlement plays
-# and the player touches its leaving text (a victory's or a defeat's) and is
-# back on the home base.
-RUN_ARGS ?= --seconds 240 --press acceptBtn --press btn_login --press ok_btn \
-  --press clost_btn --press AttackLayer \
-  --press '\#1027/\#1' --press '\#1027/\#1' --press '\#1027/\#1' \
-  --press commit_btn --press btn_shop \
-  --press task_show_btn --press activity_btn --press ActivityLayer/close_btn \
-  --press btn_attack --press '\#1017/\#7' --press button_1 \
-  --press button_attack --hold-tile 27,14,2 --press btn_acc \
-  --press zdjs_back_btn --press zdjs_back_btn1
+# What the desktop host's scripted player does in `make run`: the demo's
+# script, host/demo.txt (its press list and its time cap; the run ends by
+# itself once the script is done).
+RUN_ARGS ?= --script host/demo.txt
+# A named demo: `make run DEMO=<name>` runs the devserver on
+# tools/devserver/scenarios/<name>.txt (the default scenario when the demo
+# has none of its own) and the host with the script beside it,
+# tools/devserver/scenarios/<name>.script (host options, one a line, a whole
+# list), in place of RUN_ARGS.
+DEMO ?=
+ifneq ($(DEMO),)
+DEMO_SCRIPT := tools/devserver/scenarios/$(DEMO).script
+ifeq ($(wildcard $(DEMO_SCRIPT)),)
+$(error no demo "$(DEMO)": $(DEMO_SCRIPT) is missing)
+endif
+DEVSERVER_ARGS := --scenario $(firstword $(wildcard tools/devserver/scenarios/$(DEMO).txt) tools/devserver/scenarios/default.txt)
+RUN_ARGS := --script $(DEMO_SCRIPT)
+endif
 FUZZ_SECONDS ?= 20
 DEVSERVER_PORT ?= 18600
 DEVSERVER_HTTP_PORT ?= 18601
@@ -56,7 +52,7 @@ test: bootstrap
 run: bootstrap
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF
 	cmake --build build/release -j $(JOBS) --target host devserver
-	@build/release/tools/devserver/devserver --port $(DEVSERVER_PORT) --http-port $(DEVSERVER_HTTP_PORT) & \
+	@build/release/tools/devserver/devserver --port $(DEVSERVER_PORT) --http-port $(DEVSERVER_HTTP_PORT) $(DEVSERVER_ARGS) & \
 	  server=$$!; trap 'kill $$server 2>/dev/null; wait $$server 2>/dev/null' EXIT; \
 	  sleep 0.3; build/release/host/host --server 127.0.0.1:$(DEVSERVER_PORT) \
 	    --http-port $(DEVSERVER_HTTP_PORT) $(RUN_ARGS) $(ARGS)

@@ -1,17 +1,20 @@
 #pragma once
 // What the home-base map benches share: a running scene with the entity
 // and building tables a bench gives, written into a fresh temporary folder
-// in front of the sample resources; the sample base map; a unit manager;
-// and the home base layer without its start-up. Every building tile the
-// bench's `fill` answers a kind for gets a building of that kind.
+// in front of the sample resources (removed with the world, at the latest
+// when the program ends); the sample base map; a unit manager; and the home
+// base layer without its start-up. Every building tile the bench's `fill`
+// answers a kind for gets a building of that kind.
 // Included by one bench program each.
 
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "base/CBaseLayer.h"
 #include "battlesim/CBuildingUnit.h"
@@ -34,7 +37,37 @@ class BenchBase : public CBaseLayer {
   static BenchBase* make() { return engine::Creator::allocate<BenchBase>(); }
 };
 
+// A temporary folder of the bench's own, removed with its holder.
+class TempFolder {
+ public:
+  TempFolder() = default;
+  explicit TempFolder(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  TempFolder(TempFolder&& other) noexcept : path_(std::exchange(other.path_, std::string())) {}
+  TempFolder& operator=(TempFolder&& other) noexcept {
+    if (this != &other) {
+      remove();
+      path_ = std::exchange(other.path_, std::string());
+    }
+    return *this;
+  }
+  ~TempFolder() { remove(); }
+  const std::string& path() const { return path_; }
+
+ private:
+  void remove() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    path_.clear();
+  }
+  std::string path_;
+};
+
 struct BaseMap {
+  TempFolder folder;  // the tables' folder
   engine::Scene* scene = nullptr;
   CTileMap* map = nullptr;
   CUnitMgr* units = nullptr;
@@ -50,10 +83,10 @@ inline BaseMap makeBaseMap(
   BaseMap out;
   RESOLUTION = 1;
   IPublicData::setSessionIdentity(player, "s");
-  std::string pattern = std::string("/tmp/") + folderPrefix + "-XXXXXX";
-  if (mkdtemp(&pattern[0]) == nullptr) std::abort();
-  const std::string dir = pattern;
-  std::system(("mkdir -p " + dir + "/config").c_str());
+  out.folder = TempFolder(folderPrefix);
+  const std::string dir = out.folder.path();
+  std::error_code ec;
+  if (!std::filesystem::create_directories(dir + "/config", ec)) std::abort();
   std::ofstream(dir + "/config/entity.xml") << entities;
   std::ofstream(dir + "/config/t_dict_buildings.xml") << buildings;
   auto* files = engine::FileUtils::getInstance();

@@ -1,14 +1,20 @@
-// One battle tick's target searches with 150 buildings and 200 units: every
-// unit looks for the nearest enemy anywhere on the map, every building for the
-// nearest enemy within a turret's range, as their ticks do. Reports the
-// microseconds per tick (goal: at most 800 us) and the allocations per target
-// query (goal: 0), against a plain scan of every entity in the same run, which
-// must choose the same target for every query before anything is timed.
+// One battle tick's target searches with 150 buildings and 200 moving units:
+// every unit takes a step along its heading (turning back at the map's edge),
+// then every unit looks for the nearest enemy anywhere on the map and every
+// building for the nearest enemy within a turret's range, as their ticks do.
+// The buildings stand; the units move every tick, as troops do, so the
+// searches meet the positions of a marching side. Reports the microseconds
+// per tick (goal: at most 800 us) and the allocations per target query (goal:
+// 0), against a plain scan of every entity in the same run over the same
+// moves, which must choose the same target for every query of several moving
+// ticks before anything is timed.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -62,10 +68,15 @@ class BenchUnit : public CEntity {
   bool deadEnd(int, std::string) override { return false; }
 };
 
+constexpr float kMapWidth = 2560;
+constexpr float kMapHeight = 1280;
+constexpr float kStep = 1.5f;  // map points a tick: 90 a second at 60 ticks
+
 struct Battle {
   CUnitMgr* mgr = nullptr;
   std::vector<CEntity*> buildings;
   std::vector<CEntity*> units;
+  std::vector<engine::Vec2> headings;  // per unit, kStep long
   std::vector<CEntity*> all;
 
   Battle() {
@@ -73,7 +84,7 @@ struct Battle {
     mgr = CUnitMgr::create();
     mgr->retain();
     std::mt19937 rng(150200);
-    std::uniform_real_distribution<float> x(0, 2560), y(0, 1280);
+    std::uniform_real_distribution<float> x(0, kMapWidth), y(0, kMapHeight), turn(0, 6.2831853f);
     for (int i = 0; i < kBuildings; ++i) {
       auto* b = new BenchUnit(kThem, 40 + i % 10, i % 3 == 0 ? UNIT_TURRET : UNIT_BUILDING,
                               engine::Vec2(x(rng), y(rng)));
@@ -85,6 +96,8 @@ struct Battle {
                               engine::Vec2(x(rng), y(rng)));
       CUnitMgrPeer::add(mgr, u);
       units.push_back(u);
+      const float a = turn(rng);
+      headings.emplace_back(kStep * std::cos(a), kStep * std::sin(a));
     }
     all = buildings;
     all.insert(all.end(), units.begin(), units.end());
@@ -94,6 +107,18 @@ struct Battle {
 Battle& battle() {
   static Battle* b = new Battle();
   return *b;
+}
+
+// The tick's moves: every unit one step on, its heading turned back at an
+// edge of the map. Through setPosition, as a battle moves its units.
+void moveUnits(Battle& b) {
+  for (size_t i = 0; i < b.units.size(); ++i) {
+    engine::Vec2& h = b.headings[i];
+    const engine::Vec2 at = b.units[i]->getPosition();
+    if (at.x + h.x < 0 || at.x + h.x > kMapWidth) h.x = -h.x;
+    if (at.y + h.y < 0 || at.y + h.y > kMapHeight) h.y = -h.y;
+    b.units[i]->setPosition(at + h);
+  }
 }
 
 // The same choice by a plain scan of every entity (no side sets).
@@ -115,16 +140,43 @@ CEntity* nearestByScan(const std::vector<CEntity*>& all, CEntity* e, float maxDi
 
 constexpr double kGoalUsPerTick = 800;
 
-// The bucket search and the plain scan choose the same target for every
-// query the tick makes.
-bool sameTargets(Battle& b) {
-  for (CEntity* u : b.units) {
-    if (b.mgr->getUnitNearest(u, 1e9f, true, 0, false) != nearestByScan(b.all, u, 1e9f)) return false;
+// One tick of moves and searches by the plain scan.
+void plainScanTick(Battle& b) {
+  moveUnits(b);
+  for (CEntity* u : b.units) benchmark::DoNotOptimize(nearestByScan(b.all, u, 1e9f));
+  for (CEntity* t : b.buildings) benchmark::DoNotOptimize(nearestByScan(b.all, t, kTurretRange));
+}
+
+// Microseconds of a plain-scan tick, the best of several runs of 50 ticks:
+// the reference measured in the same run.
+double plainScanUsPerTick(Battle& b) {
+  double best = 1e18;
+  for (int run = 0; run < 5; ++run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < 50; ++tick) plainScanTick(b);
+    best = std::min(
+        best,
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+            50);
   }
-  for (CEntity* t : b.buildings) {
-    if (b.mgr->getUnitNearest(t, kTurretRange, true, 0, false) !=
-        nearestByScan(b.all, t, kTurretRange)) {
-      return false;
+  return best;
+}
+
+// The bucket search and the plain scan choose the same target for every
+// query of several ticks of moving units.
+bool sameTargets(Battle& b) {
+  for (int tick = 0; tick < 30; ++tick) {
+    moveUnits(b);
+    for (CEntity* u : b.units) {
+      if (b.mgr->getUnitNearest(u, 1e9f, true, 0, false) != nearestByScan(b.all, u, 1e9f)) {
+        return false;
+      }
+    }
+    for (CEntity* t : b.buildings) {
+      if (b.mgr->getUnitNearest(t, kTurretRange, true, 0, false) !=
+          nearestByScan(b.all, t, kTurretRange)) {
+        return false;
+      }
     }
   }
   return true;
@@ -136,10 +188,12 @@ void BM_BattleTickTargetSearch(benchmark::State& state) {
     state.SkipWithError("the bucket search and the plain scan chose different targets");
     return;
   }
+  const double referenceUs = plainScanUsPerTick(b);
   long queries = 0;
   const long before = g_allocations.load();
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
+    moveUnits(b);
     for (CEntity* u : b.units) {
       benchmark::DoNotOptimize(b.mgr->getUnitNearest(u, 1e9f, true, 0, false));
     }
@@ -157,17 +211,13 @@ void BM_BattleTickTargetSearch(benchmark::State& state) {
       static_cast<double>(state.iterations());
   state.counters["goal_us_per_tick"] = kGoalUsPerTick;
   state.counters["of_goal"] = usPerTick / kGoalUsPerTick;
+  state.counters["x_plain_scan"] = usPerTick / referenceUs;
 }
 BENCHMARK(BM_BattleTickTargetSearch)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleTickTargetSearchPlainScan(benchmark::State& state) {
   Battle& b = battle();
-  for (auto _ : state) {
-    for (CEntity* u : b.units) benchmark::DoNotOptimize(nearestByScan(b.all, u, 1e9f));
-    for (CEntity* t : b.buildings) {
-      benchmark::DoNotOptimize(nearestByScan(b.all, t, kTurretRange));
-    }
-  }
+  for (auto _ : state) plainScanTick(b);
 }
 BENCHMARK(BM_BattleTickTargetSearchPlainScan)->Unit(benchmark::kMicrosecond);
 

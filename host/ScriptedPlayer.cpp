@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "base/CBaseLayer.h"
 #include "battlescreens/CBattleBaseLayer.h"
@@ -177,6 +178,13 @@ std::string coveredAt(engine::Node* root, engine::Node* node, const engine::Vec2
 }  // namespace
 
 engine::Node* ScriptedPlayer::find(engine::Node* root, const std::string& target) {
+  if (target.find('|') != std::string::npos) {
+    for (const std::string& alternative : split(target, '|')) {
+      if (alternative.empty()) continue;
+      if (engine::Node* found = find(root, alternative)) return found;
+    }
+    return nullptr;
+  }
   const std::vector<std::string> steps = split(target, '/');
   int tag = 0;
   if (steps.size() == 1 && !tagOf(steps[0], tag)) {
@@ -372,14 +380,40 @@ void ScriptedPlayer::step(float dt) {
   touchAt(END, gesture_.from);
 }
 
+bool ScriptedPlayer::isPassedOver(const Action& action) const {
+  return action.kind == Action::PRESS && !action.pressable && action.id < lastMade_;
+}
+
+bool ScriptedPlayer::isScriptOver() const {
+  for (const Action& a : pending_)
+    if (!isPassedOver(a)) return false;
+  return !gesture_.active;
+}
+
+bool ScriptedPlayer::isDone() const { return isScriptOver() && quiet_ + 1e-4f >= kQuietTime; }
+
+void ScriptedPlayer::watchScreen(engine::Node* scene, float dt) {
+  std::vector<std::pair<const engine::Node*, std::string>> screens;
+  if (scene != nullptr)
+    for (const engine::Node* child : scene->getChildren())
+      screens.emplace_back(child, typeid(*child).name());
+  const NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
+  const bool busy = scene == nullptr || gesture_.active ||
+                    scene->getChildByTag(kTransitionTag) != nullptr ||
+                    (wait != nullptr && wait->waitCmd() != 0) || screens != screens_;
+  screens_ = std::move(screens);
+  quiet_ = busy ? 0 : quiet_ + dt;
+}
+
 void ScriptedPlayer::poll(float dt) {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  watchScreen(scene, dt);
   if (gesture_.active) {
     step(dt);
     if (!gesture_.active)
       for (Action& a : pending_) a.settled = 0;
     return;
   }
-  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (!scene) return;
   // Nothing is touched while one screen gives way to the next.
   if (scene->getChildByTag(kTransitionTag) != nullptr) {
@@ -399,6 +433,7 @@ void ScriptedPlayer::poll(float dt) {
       continue;
     }
     action.settled += dt;
+    if (action.settled + 1e-4f >= kSettleTime) action.pressable = true;
     if (ready == pending_.size() && action.settled + 1e-4f >= kSettleTime) {
       ready = i;
       readyPoint = point;
@@ -407,8 +442,10 @@ void ScriptedPlayer::poll(float dt) {
   if (ready == pending_.size()) return;
   const Action action = pending_[ready];
   pending_.erase(pending_.begin() + static_cast<long>(ready));
+  if (action.id > lastMade_) lastMade_ = action.id;
   // Every screen settles again after the touch.
   for (Action& a : pending_) a.settled = 0;
+  quiet_ = 0;
   switch (action.kind) {
     case Action::PRESS:
       engine::log("host: pressing %s at (%.0f, %.0f)", action.target.c_str(), readyPoint.x,
@@ -456,7 +493,10 @@ int ScriptedPlayer::finish() const {
   int refused = 0;
   for (const Action& action : pending_) {
     const bool press = action.kind == Action::PRESS;
-    if (action.refusal.empty()) {
+    if (isPassedOver(action) && !action.refusal.empty()) {
+      // The game went on without it: a later press was made.
+      engine::log("host: passed over %s: %s", describe(action).c_str(), action.refusal.c_str());
+    } else if (action.refusal.empty()) {
       engine::log("host: never %s %s", press ? "pressed" : "touched", describe(action).c_str());
     } else {
       engine::log("host: refused to %s %s: %s", press ? "press" : "touch",

@@ -44,10 +44,20 @@
 //
 // One touch at a time, one per frame at most, and every screen settles
 // again after a touch: a drag or a hold in progress makes no other press.
+//
+// A press that has never been pressable for the settle time while an action
+// given after it has been made is passed over: the game went on without it (the permission
+// prompt and the login button, which only a first run shows). It still
+// waits, but it is no refusal at the end. The script is over when every
+// action has been made or passed over; it is done once the screen has
+// settled after that: for kQuietTime on end after the last touch no
+// transition, no reply awaited by the wait overlay, no finger down and the
+// same screens in the running scene.
 // Main thread only; call poll() once per frame with the frame's time.
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Vec2.h"
@@ -61,6 +71,7 @@ class ScriptedPlayer {
   static constexpr float kSettleTime = 0.5f;  // seconds pressable before a touch
   static constexpr float kDragTime = 0.25f;   // seconds a drag takes
   static constexpr int kTransitionTag = 1028;
+  static constexpr float kQuietTime = 1.0f;  // seconds settled before the script is done
 
   void press(const std::string& target);
   void tapTile(const engine::Vec2& tile);
@@ -69,6 +80,8 @@ class ScriptedPlayer {
   void poll(float dt);
   // What is still to do, one line each ("btn_login", "hold tile 20,18 for 2 s").
   std::vector<std::string> pending() const;
+  // The script is over and the screen has settled since (see above).
+  bool isDone() const;
 
   // The node a press names in the running scene `root`, or null.
   static engine::Node* find(engine::Node* root, const std::string& target);
@@ -82,9 +95,10 @@ class ScriptedPlayer {
   static std::string tilePoint(engine::Node* root, const engine::Vec2& tile, engine::Vec2& point);
 
   // Logs one line for each press still waiting: "refused to press" with the
-  // last reason for one whose node was found but failed, "never pressed"
-  // for one never found (or never able to take a touch); for a tile action
-  // "refused to touch" or "never touched". Returns the number of refusals.
+  // last reason for one whose node was found but failed, "passed over" with
+  // it for such a press passed over, "never pressed" for one never found (or
+  // never able to take a touch); for a tile action "refused to touch" or
+  // "never touched". Returns the number of refusals.
   int finish() const;
 
   // "X,Y" and "X,Y,SECONDS" (SECONDS above 0) into `out`; false when the
@@ -102,6 +116,7 @@ class ScriptedPlayer {
     int id = 0;
     int after = 0;  // it waits for this one (0: none)
     float settled = 0;
+    bool pressable = false;  // it has been pressable for kSettleTime on some frame
     std::string refusal;  // the last reason it could not be made
   };
   // A drag or a hold in progress.
@@ -121,9 +136,19 @@ class ScriptedPlayer {
   std::string blocker(engine::Node* root, const Action& action, engine::Vec2& point,
                       bool& waiting) const;
   void step(float dt);
+  // A press that has never been pressable while an action given after it
+  // has been made: the game went on without it.
+  bool isPassedOver(const Action& action) const;
+  bool isScriptOver() const;
+  // Counts the time the screen has stayed settled (see above).
+  void watchScreen(engine::Node* scene, float dt);
 
   std::vector<Action> pending_;
   Gesture gesture_;
   int nextId_ = 1;
   int lastTileAction_ = 0;
+  int lastMade_ = 0;  // the id of the latest action given that has been made
+  float quiet_ = 0;   // seconds settled since the last touch
+  // The running scene's screens (its children) as last seen.
+  std::vector<std::pair<const engine::Node*, std::string>> screens_;
 };

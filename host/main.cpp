@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,11 @@ void printUsage() {
       "                       troop bar shows (after the option given just before it)\n"
       "  --drag-tile X1,Y1,X2,Y2  drag from one map tile to another, likewise\n"
       "  --hold-tile X,Y,SECONDS  hold map tile X,Y for SECONDS, likewise\n"
+      "  --end-when-done      end once every press and tile action is made (a press whose\n"
+      "                       node never showed before a later one was made is passed\n"
+      "                       over) and the screen has settled; --seconds stays the cap\n"
+      "  --script FILE        more options from FILE, one a line (\"--press btn_login\");\n"
+      "                       empty lines and lines starting with # are skipped\n"
       "  --help               show this text\n",
       GAME_RESOURCE_DIR);
 }
@@ -60,6 +66,36 @@ bool parseServer(const std::string& text, std::string& host, int& port) {
   return true;
 }
 
+// The options of a script file, in order: each line "--option" or
+// "--option VALUE" (the value is the rest of the line, trimmed). False, with
+// `error`, for a file that cannot be read, a line that is no option, or a
+// script named inside a script.
+bool readScript(const std::string& path, std::vector<std::string>& out, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  const char* const space = " \t\r";
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    const size_t first = line.find_first_not_of(space);
+    if (first == std::string::npos || line[first] == '#') continue;
+    const size_t last = line.find_last_not_of(space);
+    const std::string text = line.substr(first, last - first + 1);
+    const size_t gap = text.find_first_of(space);
+    const std::string option = text.substr(0, gap);
+    if (option.size() < 3 || option.compare(0, 2, "--") != 0 || option == "--script") {
+      error = path + ":" + std::to_string(number) + ": not an option line: " + text;
+      return false;
+    }
+    out.push_back(option);
+    if (gap != std::string::npos) out.push_back(text.substr(text.find_first_not_of(space, gap)));
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,15 +105,30 @@ int main(int argc, char** argv) {
   std::string puid = "desktop-player";
   double seconds = 10;
   long memoryMb = 4096;
+  bool endWhenDone = false;
   ScriptedPlayer player;
+  // A script's options take its place among the others.
+  std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+    if (std::strcmp(argv[i], "--script") != 0) {
+      args.push_back(argv[i]);
+      continue;
+    }
+    std::string error;
+    if (i + 1 >= argc || !readScript(argv[++i], args, error)) {
+      std::fprintf(stderr, "host: --script %s\n", error.empty() ? "needs a value" : error.c_str());
+      return 2;
+    }
+  }
+  const int count = static_cast<int>(args.size());
+  for (int i = 0; i < count; ++i) {
+    const std::string& arg = args[i];
     auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
+      if (i + 1 >= count) {
         std::fprintf(stderr, "host: %s needs a value\n", name);
         std::exit(2);
       }
-      return argv[++i];
+      return args[++i].c_str();
     };
     if (arg == "--help" || arg == "-h") {
       printUsage();
@@ -111,6 +162,8 @@ int main(int argc, char** argv) {
       if (count == 2) player.tapTile(engine::Vec2(n[0], n[1]));
       if (count == 4) player.dragTile(engine::Vec2(n[0], n[1]), engine::Vec2(n[2], n[3]));
       if (count == 3) player.holdTile(engine::Vec2(n[0], n[1]), n[2]);
+    } else if (arg == "--end-when-done") {
+      endWhenDone = true;
     } else if (arg == "--memory-mb") {
       memoryMb = std::atol(value("--memory-mb"));
     } else {
@@ -147,20 +200,27 @@ int main(int argc, char** argv) {
   // The application runs its main scene itself from its launch.
   if (app.getMainScene() == nullptr) director->runWithScene(engine::Scene::create());
 
-  // The real-time frame loop: 60 frames a second until the time is up or the
-  // game ends itself (a quit confirmed through the platform, the idle logout).
+  // The real-time frame loop: 60 frames a second until the time is up, the
+  // game ends itself (a quit confirmed through the platform, the idle
+  // logout) or, with --end-when-done, the script is done.
   const double step = 1.0 / 60;
   const auto start = std::chrono::steady_clock::now();
   long frame = 0;
   bool running = true;
-  while (running && frame * step < seconds) {
+  bool done = false;
+  while (running && !done && frame * step < seconds) {
     running = director->mainLoop(static_cast<float>(step));
     if (running) player.poll(static_cast<float>(step));
+    done = running && endWhenDone && player.isDone();
     ++frame;
     std::this_thread::sleep_until(
         start + std::chrono::microseconds(static_cast<long long>(frame * step * 1e6)));
   }
-  engine::log("host: %s after %ld frames", running ? "time is up" : "the game ended", frame);
+  engine::log("host: %s after %ld frames (%.1f s)",
+              !running ? "the game ended"
+              : done   ? "the script is done and the screen has settled"
+                       : "time is up",
+              frame, frame * step);
   const int refused = player.finish();
   if (running) {
     if (engine::Scene* scene = director->getRunningScene()) {

@@ -244,7 +244,6 @@ void CArenaBattleLayer::update(float dt) {
 void CArenaBattleLayer::DrawCountDown() { ArenaFrame::drawCountDown(this, m_fClock); }
 
 void CArenaBattleLayer::sendEnd() {
-  getEndCmd();
   baserequests::Send(83, m_endMsg);
   m_bEndSent = true;
   engine::log("end_arena_attack send");
@@ -252,14 +251,31 @@ void CArenaBattleLayer::sendEnd() {
 
 void CArenaBattleLayer::BattleEnd(bool win, bool sendNow) {
   if (m_nState == STATE_ENDED) return;
+  // This moment is the end: the result and the end message are fixed now,
+  // from the field as it stands. The armies go on until delayEnd pauses
+  // them, but no death of that second enters the record (deadCallback) or
+  // the message.
   m_nState = STATE_ENDED;
   m_bWin = win;
+  unscheduleUpdate();
+  getEndCmd();
   if (sendNow) {
     m_bReturning = true;
     sendEnd();
   }
-  unscheduleUpdate();
   scheduleOnce([this](float dt) { delayEnd(dt); }, 1.0f, kDelayEnd);
+}
+
+void CArenaBattleLayer::onExit() {
+  // A screen that goes during its end step would never send its end: it
+  // goes out now. No settlement follows (there is no screen to open it
+  // over); the reply reaches the global receiver.
+  if (m_nState == STATE_ENDED && !m_bEndSent) {
+    unschedule(kDelayEnd);
+    m_bReturning = true;
+    sendEnd();
+  }
+  engine::Layer::onExit();
 }
 
 void CArenaBattleLayer::delayEnd(float) {
@@ -391,7 +407,8 @@ void CArenaBattleLayer::recordDeath(std::vector<msg::troop_send>& records, CEnti
 }
 
 void CArenaBattleLayer::deadCallback(CEntity* entity) {
-  if (entity == nullptr) return;
+  // The record ended with the battle.
+  if (entity == nullptr || m_nState == STATE_ENDED) return;
   CTileMap* map = CTileMap::getTileMap();
   const engine::Vec2 tile =
       map != nullptr ? map->convertMapToTileCoord(entity->getPosition()) : engine::Vec2::ZERO;

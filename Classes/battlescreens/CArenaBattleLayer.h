@@ -7,10 +7,13 @@
 // Course: 0.1 s after creation initData places both armies paused with the
 // clock at 120 s; at 119 s they are released; every frame then ends the
 // battle when the opponent has no unit left (a win, tested first), when the
-// player has none or when the clock runs out. One second after the end,
-// delayEnd sends end_arena_attack (83) with the whole record and reply 83
-// opens the settlement. A background end sends 83 at once and, a second
-// later, goes back to a new home base instead; so does a failed reply 83.
+// player has none or when the clock runs out. The end is one moment: the
+// result and the end message are fixed then, and no death after it enters
+// the record. One second after the end, delayEnd sends end_arena_attack (83)
+// with the whole record and reply 83 opens the settlement; a screen removed
+// before that step sends 83 as it goes. A background end sends 83 at once
+// and, a second later, goes back to a new home base instead; so does a
+// failed reply 83.
 //
 // Entities are borrowed from the unit manager. Main thread only.
 
@@ -57,6 +60,8 @@ class CArenaBattleLayer : public engine::Layer,
       google::protobuf::RepeatedPtrField<msg::boss_status>& bosses);
   ~CArenaBattleLayer() override;
   void update(float dt) override;
+  // Sends the end when the screen goes during its end step.
+  void onExit() override;
   bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
   void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
   void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
@@ -76,6 +81,7 @@ class CArenaBattleLayer : public engine::Layer,
   void DrawCountDown();
   void BattleEnd(bool win, bool sendNow);
   void delayEnd(float dt);
+  // Fills the end message from the field as it stands (BattleEnd).
   void getEndCmd();
   void returnBase();
   bool isInBattle() const { return m_nState != STATE_ENDED; }
@@ -119,6 +125,7 @@ class CArenaBattleLayer : public engine::Layer,
 
  private:
   int enemyId() const;
+  // Sends the end message written at the end (83).
   void sendEnd();
   void placeGenerals(const google::protobuf::RepeatedPtrField<msg::general_info>& generals, int uid,
                      int* bonus, const engine::Vec2& start, float step, const engine::Vec2& anchor);

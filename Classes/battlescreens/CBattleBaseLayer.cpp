@@ -347,8 +347,10 @@ bool CBattleBaseLayer::nothingLeftToSend(const msg::battle_start_info& record, i
 
 void CBattleBaseLayer::update(float dt) {
   if (!m_bStarted) {
-    m_fTimer -= dt;
+    m_fTimer = std::max(0.0f, m_fTimer - dt);
     DrawCountDown();
+    // Held while a search is unanswered (BattleStart): the battle that
+    // starts is the one the answer brings.
     if (m_fTimer <= 0) BattleStart();
     return;
   }
@@ -377,7 +379,7 @@ void CBattleBaseLayer::update(float dt) {
 }
 
 void CBattleBaseLayer::BattleStart() {
-  if (m_bStarted) return;
+  if (m_bStarted || startHeld()) return;
   m_bStarted = true;
   m_fTimer = kBattleTime;
   SendStartCmd();
@@ -395,18 +397,24 @@ void CBattleBaseLayer::BattleStart() {
 void CBattleBaseLayer::BattleEnd(bool win, bool sendNow) {
   engine::Director::getInstance()->setTimeScale(1);
   GuideLayer::stopGuide();
+  if (!m_bEnded) {
+    // This moment is the end: the rating stops and the end record is
+    // written from the field as it stands now. The field goes on until
+    // delayEnd pauses it, but nothing of that second enters the record
+    // (deaths and loot are refused once ended), so the record, its stars
+    // and its percent agree.
+    unscheduleUpdate();
+    m_bWin = win;
+    m_bEnded = true;
+    getEndCmd();
+    scheduleOnce([this](float dt) { delayEnd(dt); }, 1.0f, kDelayEnd);
+  }
   // The end command goes out once per battle, whoever asks first.
   if (sendNow && !m_bEndSent) {
-    getEndCmd();
     SendEndCmd();
     m_bEndSent = true;
     engine::log("end_attack_enemy send");
   }
-  if (m_bEnded) return;
-  unscheduleUpdate();
-  m_bWin = win;
-  scheduleOnce([this](float dt) { delayEnd(dt); }, 1.0f, kDelayEnd);
-  m_bEnded = true;
 }
 
 void CBattleBaseLayer::delayEnd(float) {
@@ -418,7 +426,6 @@ void CBattleBaseLayer::delayEnd(float) {
     });
     return;
   }
-  getEndCmd();
   SendEndCmd();
   m_bEndSent = true;
   WinSettlementLayer::createWithData(m_endInfo, this);
@@ -596,18 +603,17 @@ void CBattleBaseLayer::applySkillClear(const void* data, int len, ClearRequest& 
     engine::log("CBattleBaseLayer: skill %d of the clear reply is gone", asked.skillId);
     return;
   }
-  const int clearsBefore = item->getCDClear();
-  const int price = item->getCDCost();
+  // The server has charged for the clear it answered: the price is taken
+  // even when the button has no clear left or its boss died meanwhile (the
+  // clear then does nothing).
+  IPublicData::m_nDiamond =
+      saturate::add(IPublicData::m_nDiamond, -static_cast<long long>(item->getCDCost()));
   item->clearSkillCD(true);
-  // Only a clear that happened costs the diamonds.
-  if (item->getCDClear() < clearsBefore) {
-    IPublicData::m_nDiamond =
-        saturate::add(IPublicData::m_nDiamond, -static_cast<long long>(price));
-  }
 }
 
 void CBattleBaseLayer::robLoot(CEntity* entity, int kind, int amount) {
-  if (entity == nullptr) return;
+  // The loot of the end record was counted at the end.
+  if (entity == nullptr || m_bEnded) return;
   if (!CUnitMgr::IsEnemy(entity->getCamp(), IPublicData::m_nUID)) return;
   if (dynamic_cast<CBuildingUnit*>(entity) == nullptr) return;
   auto take = [amount](int& stock, int store, int offer, int gained, int& offerOut,
@@ -632,7 +638,8 @@ void CBattleBaseLayer::robLoot(CEntity* entity, int kind, int amount) {
 }
 
 void CBattleBaseLayer::recordDeath(CEntity* entity) {
-  if (entity == nullptr) return;
+  // A death after the end is no part of the battle the end record reports.
+  if (entity == nullptr || m_bEnded) return;
   auto found = m_recordIndex.find(entity->getEntityID());
   if (found == m_recordIndex.end()) return;
   const int nameId = entity->getNameID();

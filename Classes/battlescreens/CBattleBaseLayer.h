@@ -10,8 +10,10 @@
 // the mode's start command, a 180 s battle timer); from then on every frame
 // rates the destruction (BattleRating) and ends the battle when every target
 // is dead, when nothing is left to send or when the timer runs out
-// (BattleEnd). One second after the end, delayEnd sends the mode's end
-// command with the end record and opens the settlement over this screen, or,
+// (BattleEnd). The end is one moment: BattleEnd writes the end record from
+// the field as it stands, and nothing that happens later (a death, loot)
+// enters it. One second after the end, delayEnd sends the mode's end
+// command with that record and opens the settlement over this screen, or,
 // when the end was already sent (the application went to the background),
 // goes straight back to the home base behind a transition.
 //
@@ -126,8 +128,9 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // its OK remembers the item and sends 49.
   static void offerSkillClear(SkillDispatchItem* item, const std::shared_ptr<ClearRequest>& request,
                               int z);
-  // Reply 49: the cool-down of the item the request was sent for is cleared
-  // and its price paid; the item gone or no clear left, nothing.
+  // Reply 49: the price of the item the request was sent for is paid and its
+  // cool-down cleared (a clear that the button no longer allows does
+  // nothing); an error or the item gone, nothing.
   static void applySkillClear(const void* data, int len, ClearRequest& asked);
   // The speed button: 1 -> 2 -> 3 -> 4 -> 1 within the VIP limit (prompt 821).
   static void stepSpeed(CNodeButton* button);
@@ -194,16 +197,20 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   virtual void SendEndCmd() = 0;
 
   // ---- course ------------------------------------------------------------------
-  // Once: timer 180, the start command, the destruction panel.
+  // Once: timer 180, the start command, the destruction panel. Nothing
+  // while the screen is leaving or a search for another target is
+  // unanswered (startHeld).
   void BattleStart();
-  // Time scale 1 and the guide stopped; with sendNow the end record goes out
-  // at once (once per battle); the first call schedules delayEnd 1 s later.
+  bool startHeld() const { return m_bLeaving || m_bSearching; }
+  // Time scale 1 and the guide stopped; the first call writes the end record
+  // of this moment and schedules delayEnd 1 s later; with sendNow the record
+  // goes out at once (once per battle).
   void BattleEnd(bool win, bool sendNow);
   void delayEnd(float dt);
   void setIsReven(bool revenge);
   // True until the battle has ended, also during the deployment countdown.
   bool isInBattle() const { return !m_bEnded; }
-  // Fills the end record.
+  // Fills the end record (once per battle: repeated fields are appended).
   void getEndCmd();
 
   // ---- rating and HUD ------------------------------------------------------------
@@ -288,14 +295,14 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // ---- replies, loot and deaths, the same on every attack screen ---------------
   // Reply 43: one concentrated fire bought.
   void onBuyHitReply(const void* data, int len);
-  // Reply 49: the cool-down of the skill item the request was sent for is
-  // cleared and its price paid; the item gone or no clear left, nothing.
+  // Reply 49: as applySkillClear.
   void onClearSkillCdReply(const void* data, int len);
   // A hostile building lost `amount` of resource `kind` (1 gold, 2 steel):
   // the loot on offer gives it all to the loot gained, the player's stock
-  // takes what its storage holds.
+  // takes what its storage holds. Nothing once the battle has ended.
   void robLoot(CEntity* entity, int kind, int amount);
-  // Appends the death step to the record of the entity (by entity and name id).
+  // Appends the death step to the record of the entity (by entity and name
+  // id); nothing once the battle has ended.
   void recordDeath(CEntity* entity);
   // A reply that parses and has no error; otherwise one log line or the
   // protocol error, and false.
@@ -441,6 +448,11 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   bool m_bReven = false;
   bool m_bEnded = false;
   bool m_bEndSent = false;
+  // The end button before the start: the screen is on its way home.
+  bool m_bLeaving = false;
+  // A search for another target (40) is unanswered; its answer replaces
+  // this battle.
+  bool m_bSearching = false;
   bool m_bScripted = false;
   bool m_bPvpHud = false;
   msg::battle_end_info m_endInfo;

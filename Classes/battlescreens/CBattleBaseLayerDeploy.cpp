@@ -428,6 +428,8 @@ void CBattleBaseLayer::placeItem() {
   // The end record holds what was on the field when the battle ended; a
   // finger held across the end, or a touch after it, places nothing more.
   if (m_bEnded) return;
+  // Nor before a start that is held: a placement would start the battle.
+  if (!m_bStarted && startHeld()) return;
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
   const engine::Vec2 tile = map->getTileCoordByScreen(m_touch.point);
@@ -559,13 +561,26 @@ void CBattleBaseLayer::dispatchTroop(int id, const engine::Vec2& tile) {
     }
   }
   if (entry == nullptr) return;
-  bool showDue = false;
   CUnitConfig* units = CUnitConfig::getUnitConfig();
+  // A kind the unit table lacks would come out as a lifeless entity: it
+  // is no unit, and a tap that makes none spends none.
+  if (units != nullptr && units->getUnitInfo(entry->id()) == nullptr) {
+    engine::log("CBattleBaseLayer: troop %d is not in the unit table, not placed", entry->id());
+    return;
+  }
+  bool showDue = false;
   while (count > 0) {
     if (entry->num() < 1) {
       CPromptMsg::createMsg(11);
       break;
     }
+    const engine::Vec2 point = map->getBirthPoint(tile, 0);
+    CEntity* unit = mgr->createCombatUnit(uid, entry->id(), entry->lv(), point, 0);
+    if (unit == nullptr) {
+      engine::log("CBattleBaseLayer: troop %d not made", entry->id());
+      break;
+    }
+    // The count goes down once the unit exists.
     if (count > 1) showDue = true;
     CNodeButton* button =
         findBarButton("troop_view", ShareFunction::formatInt("dwzs_tb_%d.png", id));
@@ -573,12 +588,6 @@ void CBattleBaseLayer::dispatchTroop(int id, const engine::Vec2& tile) {
     if (button != nullptr && shown > 0) itemNumSet(button, shown - 1);
     entry->set_num(entry->num() - 1);
     --count;
-    const engine::Vec2 point = map->getBirthPoint(tile, 0);
-    CEntity* unit = mgr->createCombatUnit(uid, entry->id(), entry->lv(), point, 0);
-    if (unit == nullptr) {
-      engine::log("CBattleBaseLayer: troop %d not made", entry->id());
-      continue;
-    }
     applyTotals(unit, m_nAtkTotals);
     checkAirUnit(unit, false);
     if (units != nullptr) {

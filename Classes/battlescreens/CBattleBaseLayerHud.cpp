@@ -516,6 +516,7 @@ engine::Node* CBattleBaseLayer::getUINode(int kind, int id) {
 }
 
 void CBattleBaseLayer::searchNext() {
+  m_bSearching = true;
   auto request = baserequests::WithIdentity<msg::pick_enemy_random_send>();
   request.set_type(IPublicData::m_nBattleType);
   baserequests::Send(40, request);
@@ -539,6 +540,10 @@ void CBattleBaseLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touc
         if (getParent() != nullptr) BattleEnd(m_nStars > 0, false);
       });
     } else {
+      // Leaving stops the countdown: it must not start a battle (and send
+      // its start) that the screen then leaves without an end.
+      m_bLeaving = true;
+      unscheduleUpdate();
       CTransitionLayer::createWithCallback([this, self] {
         if (getParent() != nullptr) returnBase();
       });
@@ -549,6 +554,8 @@ void CBattleBaseLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touc
       return;
     }
     auto self = engine::hold(this);
+    // From the press on the countdown's start waits for the search's answer.
+    m_bSearching = true;
     CTransitionLayer::createWithCallback([this, self] {
       if (getParent() != nullptr) searchNext();
     });

@@ -79,6 +79,9 @@ void CBattleLayer::msgRecvCallbacks(int cmd, void* data, int len) {
 }
 
 void CBattleLayer::onPickReply(const void* data, int len) {
+  // Answered, whatever the answer: a held countdown may start again (an
+  // error or a bad body leaves the current battle).
+  m_bSearching = false;
   msg::pick_enemy_random_reply reply;
   if (!accepted(40, reply, data, len)) return;
   const int cost = IPublicData::getPvpGold();

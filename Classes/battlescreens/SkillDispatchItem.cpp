@@ -102,6 +102,8 @@ bool SkillDispatchItem::initItem(const char* picture, int entityId, int skillId,
 }
 
 void SkillDispatchItem::startCD(bool front) {
+  // A disabled button stays disabled.
+  if (m_bDisabled) return;
   CSkillDataXml* table = CSkillDataXml::getSkillDataXml();
   if (front) {
     m_nTotal = table != nullptr ? static_cast<int>(table->getFrontCD(m_nID, m_nLv)) : 0;
@@ -168,6 +170,8 @@ void SkillDispatchItem::updateTimeCd(float /*dt*/) {
 }
 
 SkillDispatchItem* SkillDispatchItem::clearSkillCD(bool paid) {
+  // The boss died: a late paid clear (its reply) brings nothing back.
+  if (m_bDisabled) return this;
   m_bFront = false;
   if (paid) {
     if (m_nCDClear <= 0) return this;
@@ -192,6 +196,7 @@ SkillDispatchItem* SkillDispatchItem::clearSkillCD(bool paid) {
 }
 
 void SkillDispatchItem::disable() {
+  m_bDisabled = true;
   if (m_pCdLabel != nullptr) m_pCdLabel->setVisible(false);
   if (m_pCdTimer != nullptr) m_pCdTimer->setVisible(false);
   m_bInCD = true;

@@ -47,9 +47,11 @@ class SkillDispatchItem : public CNodeButton {
   void startCD(bool front);
   // The 1 s cool-down tick.
   void updateTimeCd(float dt);
-  // Ends the running cool-down; paid clears are limited per button.
+  // Ends the running cool-down; paid clears are limited per button. Nothing
+  // on a disabled button.
   SkillDispatchItem* clearSkillCD(bool paid);
-  // The boss died: the skill stays in cool-down for good.
+  // The boss died: the skill stays in cool-down for good; neither a clear
+  // nor a cool-down start changes the button any more.
   void disable();
   // Stores the charges; the "num" label is hidden at 0, else shows them.
   void updateNum(int charges);
@@ -101,6 +103,7 @@ class SkillDispatchItem : public CNodeButton {
   bool m_bFront = true;
   bool m_bInCD = false;
   bool m_bPassive = false;
+  bool m_bDisabled = false;
   int m_nCDClear = 2;
   int m_nCDCost = 5;
   int m_nCharges = 1;

@@ -1,5 +1,7 @@
 #include "data/CAnimationConfig.h"
 
+#include <utility>
+
 #include "data/ConfigFile.h"
 #include "data/ConfigRow.h"
 #include "data/ConfigTable.h"
@@ -23,15 +25,9 @@ bool hasAt(const std::string& text) { return text.find('@') != std::string::npos
 
 }  // namespace
 
-CAnimationConfig::CAnimationConfig() {
-  m_pAnimations = engine::Dictionary::create();
-  m_pAnimations->retain();
-}
+CAnimationConfig::CAnimationConfig() = default;
 
-CAnimationConfig::~CAnimationConfig() {
-  m_pAnimations->release();
-  engine::log("~CAnimationConfig");
-}
+CAnimationConfig::~CAnimationConfig() { engine::log("~CAnimationConfig"); }
 
 CAnimationConfig* CAnimationConfig::create() { return ConfigTable::create<CAnimationConfig>(); }
 
@@ -43,12 +39,12 @@ bool CAnimationConfig::init() {
 }
 
 bool CAnimationConfig::initWithXml(const std::string& path) {
-  std::string text;
-  if (!ConfigFile::read(path, "can not read xml file", text)) return false;
-  return loadText(text, ConfigFile::baseName(path));
+  engine::Data bytes;
+  if (!ConfigFile::read(path, "can not read xml file", bytes)) return false;
+  return loadText(ConfigFile::text(bytes), ConfigFile::baseName(path));
 }
 
-bool CAnimationConfig::loadText(const std::string& text, const std::string& fileName) {
+bool CAnimationConfig::loadText(std::string_view text, const std::string& fileName) {
   using rapidxml::xml_node;
   if (text.empty()) {
     engine::log("can not read xml file");
@@ -59,8 +55,9 @@ bool CAnimationConfig::loadText(const std::string& text, const std::string& file
   xml_node<>* root = doc.root("AnimationConfig");
   if (!root) return true;
   for (xml_node<>* a = root->first_node("Animation"); a; a = a->next_sibling("Animation")) {
-    engine::Dictionary* record = ShareFunction::GetXmlLine(a);
-    m_pAnimations->setObject(record, static_cast<intptr_t>(ConfigRow::intValue(record, "id")));
+    MapRow record = m_rows.rowOfAttributes(a);
+    const int id = DictRowStore::intValue(&record, "id");
+    m_rows.set(id, std::move(record));
   }
   return true;
 }
@@ -69,9 +66,7 @@ CAnimationConfig* CAnimationConfig::getAnimationConfig() {
   return ConfigTable::find<CAnimationConfig>(ConfigTable::TAG_ANIMATION_CONFIG);
 }
 
-engine::Dictionary* CAnimationConfig::getAnimationInfo(int id) const {
-  return dynamic_cast<engine::Dictionary*>(m_pAnimations->objectForKey(static_cast<intptr_t>(id)));
-}
+engine::Dictionary* CAnimationConfig::getAnimationInfo(int id) const { return m_rows.get(id); }
 
 std::string CAnimationConfig::sheetName(const engine::Dictionary* record) {
   std::string path = ConfigRow::text(record, "path");

@@ -19,7 +19,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "data/DictRowStore.h"
 #include "engine/base/Dictionary.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
@@ -43,7 +45,7 @@ class CAnimationConfig : public engine::Node {
   // False for an empty or unreadable file ("can not read xml file") or text
   // that is not well-formed; a file without the root loads with no records.
   bool initWithXml(const std::string& path);
-  bool loadText(const std::string& text, const std::string& fileName);
+  bool loadText(std::string_view text, const std::string& fileName);
 
   static CAnimationConfig* getAnimationConfig();
 
@@ -73,5 +75,5 @@ class CAnimationConfig : public engine::Node {
  private:
   static void place(engine::Node* node, const engine::Dictionary* record);
 
-  engine::Dictionary* m_pAnimations = nullptr;  // id -> record, retained
+  DictRowStore m_rows;  // id -> record, kept compact
 };

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "data/ConfigRow.h"
 #include "data/ConfigTable.h"
@@ -9,15 +10,9 @@
 #include "engine/core/Log.h"
 #include "widgets/Saturate.h"
 
-CGeneralSkillData::CGeneralSkillData() {
-  m_pIndex = engine::Dictionary::create();
-  m_pIndex->retain();
-}
+CGeneralSkillData::CGeneralSkillData() = default;
 
-CGeneralSkillData::~CGeneralSkillData() {
-  if (m_pIndex) m_pIndex->release();
-  engine::log("~CGeneralSkillData");
-}
+CGeneralSkillData::~CGeneralSkillData() { engine::log("~CGeneralSkillData"); }
 
 CGeneralSkillData* CGeneralSkillData::create() { return ConfigTable::create<CGeneralSkillData>(); }
 
@@ -30,28 +25,24 @@ bool CGeneralSkillData::init() {
   return true;
 }
 
-void CGeneralSkillData::addRow(engine::Dictionary* row) {
+void CGeneralSkillData::addRow(const DumpRecord& record) {
   // Grouped by type wherever the row stands, so that a file whose types are
   // interleaved, or whose type has no level-5 row, still answers every row.
-  intptr_t type = ConfigRow::intValue(row, "Ftype");
-  auto* levels = dynamic_cast<engine::Dictionary*>(m_pIndex->objectForKey(type));
-  if (!levels) {
-    levels = engine::Dictionary::create();
-    m_pIndex->setObject(levels, type);
-  }
-  levels->setObject(row, static_cast<intptr_t>(ConfigRow::intValue(row, "Flevel")));
+  DictRowStore& levels = m_types[DictRowStore::intValue(record, "Ftype")];
+  MapRow row = levels.rowOf(record);
+  const int level = DictRowStore::intValue(&row, "Flevel");
+  levels.set(level, std::move(row));
 }
 
 bool CGeneralSkillData::initWithXml(const std::string& path) {
-  return TableDumpLoader::loadWithTinyXml(
-      path, TableDumpLoader::LogStyle::Named,
-      [this](const DumpRecord& r) { addRow(TableDumpLoader::toDictRow(r)); });
+  return TableDumpLoader::loadWithTinyXml(path, TableDumpLoader::LogStyle::Named,
+                                          [this](const DumpRecord& r) { addRow(r); });
 }
 
 bool CGeneralSkillData::loadText(const std::string& text, const std::string& fileName) {
-  return TableDumpLoader::parseWithTinyXml(
-      text.data(), text.size(), fileName, TableDumpLoader::LogStyle::Named,
-      [this](const DumpRecord& r) { addRow(TableDumpLoader::toDictRow(r)); });
+  return TableDumpLoader::parseWithTinyXml(text.data(), text.size(), fileName,
+                                           TableDumpLoader::LogStyle::Named,
+                                           [this](const DumpRecord& r) { addRow(r); });
 }
 
 CGeneralSkillData* CGeneralSkillData::getGeneralSkilData() {
@@ -59,11 +50,8 @@ CGeneralSkillData* CGeneralSkillData::getGeneralSkilData() {
 }
 
 engine::Dictionary* CGeneralSkillData::getSkillInfo(int type, int level) const {
-  if (!m_pIndex) return nullptr;
-  auto* levels =
-      dynamic_cast<engine::Dictionary*>(m_pIndex->objectForKey(static_cast<intptr_t>(type)));
-  if (!levels) return nullptr;
-  return dynamic_cast<engine::Dictionary*>(levels->objectForKey(static_cast<intptr_t>(level)));
+  auto it = m_types.find(type);
+  return it == m_types.end() ? nullptr : it->second.get(level);
 }
 
 std::string CGeneralSkillData::getSkillName(int type) const {

@@ -9,8 +9,11 @@
 // answers null, "" or 0; addPercent on a missing row returns the value
 // unchanged. A child of the main scene under tag 26. Main thread only.
 
+#include <cstdint>
+#include <map>
 #include <string>
 
+#include "data/DictRowStore.h"
 #include "engine/base/Dictionary.h"
 #include "engine/scene/Node.h"
 
@@ -42,7 +45,7 @@ class CGeneralSkillData : public engine::Node {
   int addPercent(int type, int level, int value) const;
 
  private:
-  void addRow(engine::Dictionary* row);
+  void addRow(const DumpRecord& record);
 
-  engine::Dictionary* m_pIndex = nullptr;  // Ftype -> (Flevel -> row), retained
+  std::map<intptr_t, DictRowStore> m_types;  // Ftype -> (Flevel -> row), kept compact
 };

@@ -1,5 +1,7 @@
 #include "data/CLevelupExpXml.h"
 
+#include <utility>
+
 #include "data/ConfigRow.h"
 #include "data/ConfigTable.h"
 #include "data/TableDumpLoader.h"
@@ -7,15 +9,9 @@
 
 int CLevelupExpXml::m_nMaxLv = 0;
 
-CLevelupExpXml::CLevelupExpXml() {
-  m_pIndex = engine::Dictionary::create();
-  m_pIndex->retain();
-}
+CLevelupExpXml::CLevelupExpXml() = default;
 
-CLevelupExpXml::~CLevelupExpXml() {
-  if (m_pIndex) m_pIndex->release();
-  engine::log("~CLevelupExpXml");
-}
+CLevelupExpXml::~CLevelupExpXml() { engine::log("~CLevelupExpXml"); }
 
 CLevelupExpXml* CLevelupExpXml::create() { return ConfigTable::create<CLevelupExpXml>(); }
 
@@ -28,22 +24,22 @@ bool CLevelupExpXml::init() {
   return true;
 }
 
-void CLevelupExpXml::addRow(engine::Dictionary* row) {
-  int level = ConfigRow::intValue(row, "Flevel");
-  m_pIndex->setObject(row, level);
+void CLevelupExpXml::addRow(const DumpRecord& record) {
+  MapRow row = m_rows.rowOf(record);
+  int level = DictRowStore::intValue(&row, "Flevel");
+  m_rows.set(level, std::move(row));
   if (level > m_nMaxLv) m_nMaxLv = level;
 }
 
 bool CLevelupExpXml::initWithXml(const std::string& path) {
-  return TableDumpLoader::loadWithTinyXml(
-      path, TableDumpLoader::LogStyle::Named,
-      [this](const DumpRecord& r) { addRow(TableDumpLoader::toDictRow(r)); });
+  return TableDumpLoader::loadWithTinyXml(path, TableDumpLoader::LogStyle::Named,
+                                          [this](const DumpRecord& r) { addRow(r); });
 }
 
 bool CLevelupExpXml::loadText(const std::string& text, const std::string& fileName) {
-  return TableDumpLoader::parseWithTinyXml(
-      text.data(), text.size(), fileName, TableDumpLoader::LogStyle::Named,
-      [this](const DumpRecord& r) { addRow(TableDumpLoader::toDictRow(r)); });
+  return TableDumpLoader::parseWithTinyXml(text.data(), text.size(), fileName,
+                                           TableDumpLoader::LogStyle::Named,
+                                           [this](const DumpRecord& r) { addRow(r); });
 }
 
 CLevelupExpXml* CLevelupExpXml::getLevelupExpXml() {
@@ -59,7 +55,4 @@ int CLevelupExpXml::getValueByKey(int level) const {
   return ConfigRow::intValue(getLevelupExpDic(level), "Flevelup_exp");
 }
 
-engine::Dictionary* CLevelupExpXml::getLevelupExpDic(int level) const {
-  if (!m_pIndex) return nullptr;
-  return dynamic_cast<engine::Dictionary*>(m_pIndex->objectForKey(static_cast<intptr_t>(level)));
-}
+engine::Dictionary* CLevelupExpXml::getLevelupExpDic(int level) const { return m_rows.get(level); }

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "data/DictRowStore.h"
 #include "engine/base/Dictionary.h"
 #include "engine/scene/Node.h"
 
@@ -38,7 +39,7 @@ class CLevelupExpXml : public engine::Node {
   static int m_nMaxLv;
 
  private:
-  void addRow(engine::Dictionary* row);
+  void addRow(const DumpRecord& record);
 
-  engine::Dictionary* m_pIndex = nullptr;  // Flevel -> row, retained
+  DictRowStore m_rows;  // Flevel -> row, kept compact
 };

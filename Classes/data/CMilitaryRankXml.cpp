@@ -1,6 +1,7 @@
 #include "data/CMilitaryRankXml.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "data/ConfigRow.h"
@@ -13,10 +14,9 @@ namespace {
 // The levels 1 to the highest that have a row, ascending. Walking the rows
 // rather than every number up to the highest level keeps a damaged file with
 // a huge Flevel from turning one lookup into billions of steps.
-std::vector<intptr_t> levelsInOrder(const engine::Dictionary* index, int maxLv) {
+std::vector<intptr_t> levelsInOrder(const DictRowStore& rows, int maxLv) {
   std::vector<intptr_t> levels;
-  if (!index) return levels;
-  for (intptr_t level : index->allIntKeys()) {
+  for (intptr_t level : rows.keys()) {
     if (level >= 1 && level <= maxLv) levels.push_back(level);
   }
   std::sort(levels.begin(), levels.end());
@@ -25,15 +25,9 @@ std::vector<intptr_t> levelsInOrder(const engine::Dictionary* index, int maxLv) 
 
 }  // namespace
 
-CMilitaryRankXml::CMilitaryRankXml() {
-  m_pIndex = engine::Dictionary::create();
-  m_pIndex->retain();
-}
+CMilitaryRankXml::CMilitaryRankXml() = default;
 
-CMilitaryRankXml::~CMilitaryRankXml() {
-  if (m_pIndex) m_pIndex->release();
-  engine::log("~CMilitaryRankXml");
-}
+CMilitaryRankXml::~CMilitaryRankXml() { engine::log("~CMilitaryRankXml"); }
 
 CMilitaryRankXml* CMilitaryRankXml::create() { return ConfigTable::create<CMilitaryRankXml>(); }
 
@@ -46,24 +40,24 @@ bool CMilitaryRankXml::init() {
   return true;
 }
 
-void CMilitaryRankXml::addRow(engine::Dictionary* row) {
-  int level = ConfigRow::intValue(row, "Flevel");
-  m_pIndex->setObject(row, level);
+void CMilitaryRankXml::addRow(const DumpRecord& record) {
+  MapRow row = m_rows.rowOf(record);
+  int level = DictRowStore::intValue(&row, "Flevel");
+  const int type = DictRowStore::intValue(&row, "Ftype");
+  m_rows.set(level, std::move(row));
   if (level > m_nMaxLv) m_nMaxLv = level;
-  int type = ConfigRow::intValue(row, "Ftype");
   if (type > m_nTypeCount) m_nTypeCount = type;
 }
 
 bool CMilitaryRankXml::initWithXml(const std::string& path) {
-  return TableDumpLoader::loadWithTinyXml(
-      path, TableDumpLoader::LogStyle::Named,
-      [this](const DumpRecord& r) { addRow(TableDumpLoader::toDictRow(r)); });
+  return TableDumpLoader::loadWithTinyXml(path, TableDumpLoader::LogStyle::Named,
+                                          [this](const DumpRecord& r) { addRow(r); });
 }
 
 bool CMilitaryRankXml::loadText(const std::string& text, const std::string& fileName) {
-  return TableDumpLoader::parseWithTinyXml(
-      text.data(), text.size(), fileName, TableDumpLoader::LogStyle::Named,
-      [this](const DumpRecord& r) { addRow(TableDumpLoader::toDictRow(r)); });
+  return TableDumpLoader::parseWithTinyXml(text.data(), text.size(), fileName,
+                                           TableDumpLoader::LogStyle::Named,
+                                           [this](const DumpRecord& r) { addRow(r); });
 }
 
 CMilitaryRankXml* CMilitaryRankXml::getMilitaryRankXml() {
@@ -71,8 +65,7 @@ CMilitaryRankXml* CMilitaryRankXml::getMilitaryRankXml() {
 }
 
 engine::Dictionary* CMilitaryRankXml::getMilitaryRankDic(int level) const {
-  if (!m_pIndex) return nullptr;
-  return dynamic_cast<engine::Dictionary*>(m_pIndex->objectForKey(static_cast<intptr_t>(level)));
+  return m_rows.get(level);
 }
 
 CMilitaryRankXml::MILITARY_RANK_INFO_TAG CMilitaryRankXml::getMilitaryRankInfo(int level) const {
@@ -118,10 +111,12 @@ std::string CMilitaryRankXml::getMilitaryRankName(int level) {
 std::string CMilitaryRankXml::getMilitaryTypeNameByType(int type) {
   CMilitaryRankXml* table = getMilitaryRankXml();
   if (!table) return std::string();
-  for (intptr_t level : levelsInOrder(table->m_pIndex, table->m_nMaxLv)) {
-    engine::Dictionary* row = table->getMilitaryRankDic(static_cast<int>(level));
-    if (row && ConfigRow::intValue(row, "Ftype") == type) {
-      return ConfigRow::text(row, "Ftype_name");
+  // Read from the stored rows: a look through the levels makes no
+  // dictionary of each.
+  for (intptr_t level : levelsInOrder(table->m_rows, table->m_nMaxLv)) {
+    const MapRow* row = table->m_rows.find(level);
+    if (row && DictRowStore::intValue(row, "Ftype") == type) {
+      return DictRowStore::text(row, "Ftype_name");
     }
   }
   return std::string();
@@ -131,9 +126,11 @@ engine::Array* CMilitaryRankXml::getAllMilitaryByType(int type) {
   engine::Array* rows = engine::Array::create();
   CMilitaryRankXml* table = getMilitaryRankXml();
   if (!table) return rows;
-  for (intptr_t level : levelsInOrder(table->m_pIndex, table->m_nMaxLv)) {
-    engine::Dictionary* row = table->getMilitaryRankDic(static_cast<int>(level));
-    if (row && ConfigRow::intValue(row, "Ftype") == type) rows->addObject(row);
+  for (intptr_t level : levelsInOrder(table->m_rows, table->m_nMaxLv)) {
+    const MapRow* row = table->m_rows.find(level);
+    if (row && DictRowStore::intValue(row, "Ftype") == type) {
+      rows->addObject(table->getMilitaryRankDic(static_cast<int>(level)));
+    }
   }
   return rows;
 }

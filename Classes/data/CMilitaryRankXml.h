@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "data/DictRowStore.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 #include "engine/scene/Node.h"
@@ -65,10 +66,10 @@ class CMilitaryRankXml : public engine::Node {
   int getTypeCount() const { return m_nTypeCount; }
 
  private:
-  void addRow(engine::Dictionary* row);
+  void addRow(const DumpRecord& record);
   static int staticValue(int level, const char* column);
 
-  engine::Dictionary* m_pIndex = nullptr;  // Flevel -> row, retained
+  DictRowStore m_rows;  // Flevel -> row, kept compact
   int m_nMaxLv = 0;
   int m_nTypeCount = 0;
 };

@@ -28,12 +28,12 @@ bool CSkillConfig::init() {
 }
 
 bool CSkillConfig::initWithXml(const std::string& path) {
-  std::string text;
-  if (!ConfigFile::read(path, "can not read xml file", text)) return false;
-  return loadText(text, ConfigFile::baseName(path));
+  engine::Data bytes;
+  if (!ConfigFile::read(path, "can not read xml file", bytes)) return false;
+  return loadText(ConfigFile::text(bytes), ConfigFile::baseName(path));
 }
 
-bool CSkillConfig::loadText(const std::string& text, const std::string& fileName) {
+bool CSkillConfig::loadText(std::string_view text, const std::string& fileName) {
   using rapidxml::xml_node;
   if (text.empty()) {
     engine::log("can not read xml file");

@@ -15,6 +15,7 @@
 // A child of the main scene under tag 14. Main thread only.
 
 #include <string>
+#include <string_view>
 
 #include "engine/base/Dictionary.h"
 #include "engine/scene/Node.h"
@@ -31,7 +32,7 @@ class CSkillConfig : public engine::Node {
   // False for an empty or unreadable file ("can not read xml file") or text
   // that is not well-formed; a file without the root loads with no skills.
   bool initWithXml(const std::string& path);
-  bool loadText(const std::string& text, const std::string& fileName);
+  bool loadText(std::string_view text, const std::string& fileName);
 
   static CSkillConfig* getSkillConfig();
 

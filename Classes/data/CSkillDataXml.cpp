@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "data/ConfigRow.h"
 #include "data/ConfigTable.h"
@@ -9,15 +10,9 @@
 #include "engine/core/Log.h"
 #include "widgets/Saturate.h"
 
-CSkillDataXml::CSkillDataXml() {
-  m_pIndex = engine::Dictionary::create();
-  m_pIndex->retain();
-}
+CSkillDataXml::CSkillDataXml() = default;
 
-CSkillDataXml::~CSkillDataXml() {
-  if (m_pIndex) m_pIndex->release();
-  engine::log("~CSkillDataXml");
-}
+CSkillDataXml::~CSkillDataXml() { engine::log("~CSkillDataXml"); }
 
 CSkillDataXml* CSkillDataXml::create() { return ConfigTable::create<CSkillDataXml>(); }
 
@@ -30,31 +25,28 @@ bool CSkillDataXml::init() {
   return true;
 }
 
+void CSkillDataXml::addRow(const DumpRecord& record) {
+  MapRow row = m_rows.rowOf(record);
+  const int id = DictRowStore::intValue(&row, "Fid");
+  m_rows.set(id, std::move(row));
+}
+
 bool CSkillDataXml::initWithXml(const std::string& path) {
-  return TableDumpLoader::loadWithTinyXml(
-      path, TableDumpLoader::LogStyle::Named, [this](const DumpRecord& r) {
-        engine::Dictionary* row = TableDumpLoader::toDictRow(r);
-        m_pIndex->setObject(row, ConfigRow::intValue(row, "Fid"));
-      });
+  return TableDumpLoader::loadWithTinyXml(path, TableDumpLoader::LogStyle::Named,
+                                          [this](const DumpRecord& r) { addRow(r); });
 }
 
 bool CSkillDataXml::loadText(const std::string& text, const std::string& fileName) {
-  return TableDumpLoader::parseWithTinyXml(
-      text.data(), text.size(), fileName, TableDumpLoader::LogStyle::Named,
-      [this](const DumpRecord& r) {
-        engine::Dictionary* row = TableDumpLoader::toDictRow(r);
-        m_pIndex->setObject(row, ConfigRow::intValue(row, "Fid"));
-      });
+  return TableDumpLoader::parseWithTinyXml(text.data(), text.size(), fileName,
+                                           TableDumpLoader::LogStyle::Named,
+                                           [this](const DumpRecord& r) { addRow(r); });
 }
 
 CSkillDataXml* CSkillDataXml::getSkillDataXml() {
   return ConfigTable::find<CSkillDataXml>(ConfigTable::TAG_SKILL_DATA_XML);
 }
 
-engine::Dictionary* CSkillDataXml::getSkillInfo(int id) const {
-  if (!m_pIndex) return nullptr;
-  return dynamic_cast<engine::Dictionary*>(m_pIndex->objectForKey(static_cast<intptr_t>(id)));
-}
+engine::Dictionary* CSkillDataXml::getSkillInfo(int id) const { return m_rows.get(id); }
 
 std::string CSkillDataXml::getSkillName(int id) const {
   return ConfigRow::text(getSkillInfo(id), "Fname");

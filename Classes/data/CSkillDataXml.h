@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "data/DictRowStore.h"
 #include "engine/base/Dictionary.h"
 #include "engine/scene/Node.h"
 
@@ -45,5 +46,7 @@ class CSkillDataXml : public engine::Node {
   static int getLvValue(engine::Dictionary* row, const std::string& column, int level);
 
  private:
-  engine::Dictionary* m_pIndex = nullptr;  // Fid -> row, retained
+  DictRowStore m_rows;  // Fid -> row, kept compact
+
+  void addRow(const DumpRecord& record);
 };

@@ -32,12 +32,12 @@ bool CSoundConfig::init() {
 }
 
 bool CSoundConfig::initWithXml(const std::string& path) {
-  std::string text;
-  if (!ConfigFile::read(path, "not file", text)) return false;
-  return loadText(text);
+  engine::Data bytes;
+  if (!ConfigFile::read(path, "not file", bytes)) return false;
+  return loadText(ConfigFile::text(bytes));
 }
 
-bool CSoundConfig::loadText(const std::string& text) {
+bool CSoundConfig::loadText(std::string_view text) {
   tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
   if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
     engine::log("file error!");

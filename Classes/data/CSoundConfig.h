@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/scene/Node.h"
 
@@ -25,7 +26,7 @@ class CSoundConfig : public engine::Node {
   // False with "not file" (empty or unreadable), "file error!" (not XML) or
   // without a log line (root other than SoundConfig).
   bool initWithXml(const std::string& path);
-  bool loadText(const std::string& text);
+  bool loadText(std::string_view text);
 
   // "" for an unknown id.
   std::string getSoundPath(int id) const;

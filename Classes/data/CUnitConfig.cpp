@@ -16,41 +16,30 @@ float CUnitConfig::m_fPathFactor = 5.0f;
 
 namespace {
 
-engine::Dictionary* retainedDictionary() {
-  engine::Dictionary* d = engine::Dictionary::create();
-  d->retain();
-  return d;
-}
-
 std::string textAttribute(const rapidxml::xml_node<>* node, const char* name) {
   return RapidXmlDocument::value(RapidXmlDocument::attribute(node, name));
 }
 
-engine::Array* records(const rapidxml::xml_node<>* entity, const char* name) {
-  engine::Array* list = engine::Array::create();
+std::vector<MapRow> records(const rapidxml::xml_node<>* entity, const char* name,
+                            MapRowColumns& columns) {
+  std::vector<MapRow> list;
   for (rapidxml::xml_node<>* e = entity->first_node(name); e; e = e->next_sibling(name)) {
-    list->addObject(ShareFunction::GetXmlLine(e));
+    list.push_back(columns.rowAsDictionary(DictRowStore::attributesOf(e)));
   }
+  return list;
+}
+
+engine::Array* arrayOfRows(const std::vector<MapRow>& rows) {
+  engine::Array* list = engine::Array::create();
+  for (const MapRow& row : rows) list->addObject(DictRowStore::dictionaryOf(row));
   return list;
 }
 
 }  // namespace
 
-CUnitConfig::CUnitConfig()
-    : m_pUnits(retainedDictionary()),
-      m_pParts(retainedDictionary()),
-      m_pEffects(retainedDictionary()),
-      m_pParticles(retainedDictionary()),
-      m_pSounds(retainedDictionary()) {}
+CUnitConfig::CUnitConfig() = default;
 
-CUnitConfig::~CUnitConfig() {
-  m_pUnits->release();
-  m_pParts->release();
-  m_pEffects->release();
-  m_pParticles->release();
-  m_pSounds->release();
-  engine::log("~CUnitConfig");
-}
+CUnitConfig::~CUnitConfig() { engine::log("~CUnitConfig"); }
 
 CUnitConfig* CUnitConfig::create() { return ConfigTable::create<CUnitConfig>(); }
 
@@ -62,15 +51,12 @@ bool CUnitConfig::init() {
 }
 
 bool CUnitConfig::initWithXml(const char* path) {
-  std::string text = ConfigFile::read(path ? path : "");
-  if (text.empty()) {
-    engine::log("can not read xml file");
-    return false;
-  }
-  return loadText(text, ConfigFile::baseName(path));
+  engine::Data bytes;
+  if (!ConfigFile::read(path ? path : "", "can not read xml file", bytes)) return false;
+  return loadText(ConfigFile::text(bytes), ConfigFile::baseName(path ? path : ""));
 }
 
-bool CUnitConfig::loadText(const std::string& text, const std::string& fileName) {
+bool CUnitConfig::loadText(std::string_view text, const std::string& fileName) {
   using rapidxml::xml_node;
   if (text.empty()) {
     engine::log("can not read xml file");
@@ -89,7 +75,7 @@ bool CUnitConfig::loadText(const std::string& text, const std::string& fileName)
   for (xml_node<>* entity = root->first_node("Entity"); entity;
        entity = entity->next_sibling("Entity")) {
     int id = ConfigRow::toInt(textAttribute(entity, "id").c_str());
-    m_pUnits->setObject(ShareFunction::GetXmlLine(entity), id);
+    m_units.set(id, m_units.rowOfAttributes(entity));
     // The texts keep the first entity of an id; the records the last.
     if (xml_node<>* e = entity->first_node("Prop"))
       m_mapProp.emplace(id, textAttribute(e, "value"));
@@ -101,16 +87,18 @@ bool CUnitConfig::loadText(const std::string& text, const std::string& fileName)
     if (xml_node<>* e = entity->first_node("SpriteFrame")) {
       m_mapFrame.emplace(id, ShareFunction::formatInt(textAttribute(e, "path"), RESOLUTION));
     }
-    engine::Array* parts = engine::Array::create();
+    Lists lists;
     for (xml_node<>* part = entity->first_node("Part"); part; part = part->next_sibling("Part")) {
-      engine::Dictionary* record = ShareFunction::GetXmlLine(part);
-      record->setObject(records(part, "Status"), textAttribute(part, "name"));
-      parts->addObject(record);
+      Part p;
+      p.record = m_partColumns.rowAsDictionary(DictRowStore::attributesOf(part));
+      p.statusKey = textAttribute(part, "name");
+      p.statuses = records(part, "Status", m_statusColumns);
+      lists.parts.push_back(std::move(p));
     }
-    m_pParts->setObject(parts, id);
-    m_pEffects->setObject(records(entity, "Effect"), id);
-    m_pParticles->setObject(records(entity, "Particle"), id);
-    m_pSounds->setObject(records(entity, "Sound"), id);
+    lists.effects.rows = records(entity, "Effect", m_effectColumns);
+    lists.particles.rows = records(entity, "Particle", m_particleColumns);
+    lists.sounds.rows = records(entity, "Sound", m_soundColumns);
+    m_lists[id] = std::move(lists);
   }
   return true;
 }
@@ -119,24 +107,42 @@ CUnitConfig* CUnitConfig::getUnitConfig() {
   return ConfigTable::find<CUnitConfig>(ConfigTable::TAG_UNIT_CONFIG);
 }
 
-engine::Array* CUnitConfig::listFor(const engine::Dictionary* lists, int id) {
-  return dynamic_cast<engine::Array*>(lists->objectForKey(static_cast<intptr_t>(id)));
+const CUnitConfig::Lists* CUnitConfig::listsOf(int id) const {
+  auto it = m_lists.find(id);
+  return it == m_lists.end() ? nullptr : &it->second;
 }
 
-engine::Dictionary* CUnitConfig::getUnitInfo(int id) const {
-  return dynamic_cast<engine::Dictionary*>(m_pUnits->objectForKey(static_cast<intptr_t>(id)));
+engine::Array* CUnitConfig::arrayOf(const RecordList& list) {
+  if (!list.made) list.made = engine::hold(arrayOfRows(list.rows));
+  return static_cast<engine::Array*>(list.made.get());
 }
+
+engine::Dictionary* CUnitConfig::getUnitInfo(int id) const { return m_units.get(id); }
 
 int CUnitConfig::GetUnitType(int id) const {
-  engine::Dictionary* unit = getUnitInfo(id);
-  return unit ? ConfigRow::intValue(unit, "type") : -1;
+  const MapRow* unit = m_units.find(id);
+  return unit ? DictRowStore::intValue(unit, "type") : -1;
 }
 
-engine::Array* CUnitConfig::GetUnitParts(int id) const { return listFor(m_pParts, id); }
+engine::Array* CUnitConfig::GetUnitParts(int id) const {
+  const Lists* lists = listsOf(id);
+  if (!lists) return nullptr;
+  if (!lists->madeParts) {
+    engine::Array* parts = engine::Array::create();
+    for (const Part& part : lists->parts) {
+      engine::Dictionary* record = DictRowStore::dictionaryOf(part.record);
+      record->setObject(arrayOfRows(part.statuses), part.statusKey);
+      parts->addObject(record);
+    }
+    lists->madeParts = engine::hold(parts);
+  }
+  return static_cast<engine::Array*>(lists->madeParts.get());
+}
 
 engine::Dictionary* CUnitConfig::GetUnitEffect(int id, int type) const {
-  engine::Array* effects = listFor(m_pEffects, id);
-  if (!effects) return nullptr;
+  const Lists* lists = listsOf(id);
+  if (!lists) return nullptr;
+  engine::Array* effects = arrayOf(lists->effects);
   for (engine::Ref* object : *effects) {
     auto* effect = dynamic_cast<engine::Dictionary*>(object);
     if (effect && ConfigRow::intValue(effect, "type") == type) return effect;
@@ -145,20 +151,19 @@ engine::Dictionary* CUnitConfig::GetUnitEffect(int id, int type) const {
 }
 
 int CUnitConfig::GetUnitSoundByName(int id, int type) const {
-  engine::Array* sounds = listFor(m_pSounds, id);
-  if (!sounds) return 0;
-  for (engine::Ref* object : *sounds) {
-    auto* sound = dynamic_cast<engine::Dictionary*>(object);
-    if (sound && ConfigRow::intValue(sound, "type") == type) {
-      return ConfigRow::intValue(sound, "id");
-    }
+  const Lists* lists = listsOf(id);
+  if (!lists) return 0;
+  // Numbers only: read from the stored records, making none.
+  for (const MapRow& sound : lists->sounds.rows) {
+    if (DictRowStore::intValue(&sound, "type") == type) return DictRowStore::intValue(&sound, "id");
   }
   return 0;
 }
 
 engine::Array* CUnitConfig::GetUnitParticle(int id, int type) const {
-  engine::Array* particles = listFor(m_pParticles, id);
-  if (!particles) return nullptr;
+  const Lists* lists = listsOf(id);
+  if (!lists) return nullptr;
+  engine::Array* particles = arrayOf(lists->particles);
   engine::Array* matching = engine::Array::create();
   for (engine::Ref* object : *particles) {
     auto* particle = dynamic_cast<engine::Dictionary*>(object);
@@ -205,17 +210,17 @@ int CUnitConfig::bulletCount(int weaponId) {
 }
 
 int CUnitConfig::GetAirWeaponBulletNum(int id) const {
-  engine::Dictionary* unit = getUnitInfo(id);
+  const MapRow* unit = m_units.find(id);
   if (!unit) return 0;
-  int air = ConfigRow::intValue(unit, "air_weapon");
+  int air = DictRowStore::intValue(unit, "air_weapon");
   if (air >= 1) return bulletCount(air);
-  int main = ConfigRow::intValue(unit, "weapon");
+  int main = DictRowStore::intValue(unit, "weapon");
   return main >= 1 ? bulletCount(main) : 0;
 }
 
 int CUnitConfig::GetGroundWeaponBulletNum(int id) const {
-  engine::Dictionary* unit = getUnitInfo(id);
+  const MapRow* unit = m_units.find(id);
   if (!unit) return 0;
-  int main = ConfigRow::intValue(unit, "weapon");
+  int main = DictRowStore::intValue(unit, "weapon");
   return main >= 1 ? bulletCount(main) : 0;
 }

@@ -15,15 +15,21 @@
 //   </EntityConfig>
 //
 // Records are attribute records (ShareFunction::GetXmlLine) owned by the
-// table; callers only read them. The table loads with no entities when the
-// root is missing, but fails, as the other loaders do, when the file is
-// missing, empty or not well-formed. A child of the main scene under tag 0.
-// Main thread only.
+// table; callers only read them. They are kept compact (map rows, as in
+// DictRowStore) and made into engine records per entity and kind the first
+// time a caller asks for them, then kept while the table lives. The table
+// loads with no entities when the root is missing, but fails, as the other
+// loaders do, when the file is missing, empty or not well-formed. A child of
+// the main scene under tag 0. Main thread only.
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "data/DictRowStore.h"
 #include "engine/base/Array.h"
 #include "engine/base/Dictionary.h"
 #include "engine/base/Vec2.h"
@@ -41,7 +47,7 @@ class CUnitConfig : public engine::Node {
   // file, and for text that is not well-formed; a file without the
   // EntityConfig root logs "read root node error" and loads with no entities.
   bool initWithXml(const char* path);
-  bool loadText(const std::string& text, const std::string& fileName);
+  bool loadText(std::string_view text, const std::string& fileName);
 
   static CUnitConfig* getUnitConfig();
 
@@ -71,14 +77,35 @@ class CUnitConfig : public engine::Node {
   static float m_fPathFactor;
 
  private:
-  static engine::Array* listFor(const engine::Dictionary* lists, int id);
+  // A list of one entity's records of one kind, compact, and its engine
+  // array once made.
+  struct RecordList {
+    std::vector<MapRow> rows;
+    mutable std::shared_ptr<engine::Ref> made;  // the array, retained
+  };
+  struct Part {
+    MapRow record;
+    std::string statusKey;  // the part's "name": the key of its status list
+    std::vector<MapRow> statuses;
+  };
+  // One entity's lists, from the last entity of its id.
+  struct Lists {
+    std::vector<Part> parts;
+    mutable std::shared_ptr<engine::Ref> madeParts;
+    RecordList effects;
+    RecordList particles;
+    RecordList sounds;
+  };
+
+  const Lists* listsOf(int id) const;
+  // The list's array of records, made on the first request.
+  static engine::Array* arrayOf(const RecordList& list);
   static int bulletCount(int weaponId);
 
-  engine::Dictionary* m_pUnits = nullptr;      // id -> entity record
-  engine::Dictionary* m_pParts = nullptr;      // id -> array of part records
-  engine::Dictionary* m_pEffects = nullptr;    // id -> array of effect records
-  engine::Dictionary* m_pParticles = nullptr;  // id -> array of particle records
-  engine::Dictionary* m_pSounds = nullptr;     // id -> array of sound records
+  DictRowStore m_units;               // id -> entity record
+  std::map<intptr_t, Lists> m_lists;  // id -> its parts, effects, particles, sounds
+  // The column lists the records of each kind share.
+  MapRowColumns m_partColumns, m_statusColumns, m_effectColumns, m_particleColumns, m_soundColumns;
   std::map<int, std::string> m_mapProp;
   std::map<int, std::string> m_mapFrame;
   std::map<int, std::string> m_mapTile;

@@ -1,5 +1,7 @@
 #include "data/CVipInfoData.h"
 
+#include <utility>
+
 #include "data/ConfigRow.h"
 #include "data/ConfigTable.h"
 #include "data/TableDumpLoader.h"
@@ -7,15 +9,9 @@
 
 int CVipInfoData::m_nMaxLv = 0;
 
-CVipInfoData::CVipInfoData() {
-  m_pIndex = engine::Dictionary::create();
-  m_pIndex->retain();
-}
+CVipInfoData::CVipInfoData() = default;
 
-CVipInfoData::~CVipInfoData() {
-  if (m_pIndex) m_pIndex->release();
-  engine::log("~CVipInfoData");
-}
+CVipInfoData::~CVipInfoData() { engine::log("~CVipInfoData"); }
 
 CVipInfoData* CVipInfoData::create() { return ConfigTable::create<CVipInfoData>(); }
 
@@ -28,32 +24,29 @@ bool CVipInfoData::init() {
   return true;
 }
 
-void CVipInfoData::addRow(engine::Dictionary* row) {
-  int level = ConfigRow::intValue(row, "Fviplevel");
-  m_pIndex->setObject(row, level);
+void CVipInfoData::addRow(const DumpRecord& record) {
+  MapRow row = m_rows.rowOf(record);
+  int level = DictRowStore::intValue(&row, "Fviplevel");
+  m_rows.set(level, std::move(row));
   if (level > m_nMaxLv) m_nMaxLv = level;
 }
 
 bool CVipInfoData::initWithXml(const std::string& path) {
-  return TableDumpLoader::loadWithTinyXml(
-      path, TableDumpLoader::LogStyle::Named,
-      [this](const DumpRecord& r) { addRow(TableDumpLoader::toDictRow(r)); });
+  return TableDumpLoader::loadWithTinyXml(path, TableDumpLoader::LogStyle::Named,
+                                          [this](const DumpRecord& r) { addRow(r); });
 }
 
 bool CVipInfoData::loadText(const std::string& text, const std::string& fileName) {
-  return TableDumpLoader::parseWithTinyXml(
-      text.data(), text.size(), fileName, TableDumpLoader::LogStyle::Named,
-      [this](const DumpRecord& r) { addRow(TableDumpLoader::toDictRow(r)); });
+  return TableDumpLoader::parseWithTinyXml(text.data(), text.size(), fileName,
+                                           TableDumpLoader::LogStyle::Named,
+                                           [this](const DumpRecord& r) { addRow(r); });
 }
 
 CVipInfoData* CVipInfoData::getVipInfoData() {
   return ConfigTable::find<CVipInfoData>(ConfigTable::TAG_VIP_INFO_DATA);
 }
 
-engine::Dictionary* CVipInfoData::getVipInfo(int level) const {
-  if (!m_pIndex) return nullptr;
-  return dynamic_cast<engine::Dictionary*>(m_pIndex->objectForKey(static_cast<intptr_t>(level)));
-}
+engine::Dictionary* CVipInfoData::getVipInfo(int level) const { return m_rows.get(level); }
 
 int CVipInfoData::getValueByKey(int level, const std::string& column) const {
   return ConfigRow::intValue(getVipInfo(level), column);

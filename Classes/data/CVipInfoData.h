@@ -4,14 +4,14 @@
 // and what it grants.
 //
 // Rows are indexed by the integer Fviplevel (a later row of a level replaces
-// the earlier one); m_nMaxLv is the highest level read, only ever raised. A
-// level without a row answers 0, false or "" (getHitNum and getAccMax: 1); a
-// column that a present row lacks reads 0, false or "". Flags follow the
-// dictionary rule: false for "", "0" and "false". A child of the main scene
-// under tag 22. Main thread only.
+// the earlier one) and kept compact (DictRowStore); m_nMaxLv is the highest level read, only ever
+// raised. A level without a row answers 0, false or "" (getHitNum and getAccMax: 1); a column that
+// a present row lacks reads 0, false or "". Flags follow the dictionary rule: false for "", "0" and
+// "false". A child of the main scene under tag 22. Main thread only.
 
 #include <string>
 
+#include "data/DictRowStore.h"
 #include "engine/base/Dictionary.h"
 #include "engine/scene/Node.h"
 
@@ -59,8 +59,8 @@ class CVipInfoData : public engine::Node {
   static int m_nMaxLv;
 
  private:
-  void addRow(engine::Dictionary* row);
+  void addRow(const DumpRecord& record);
   bool flag(int level, const char* column) const;
 
-  engine::Dictionary* m_pIndex = nullptr;  // Fviplevel -> row, retained
+  DictRowStore m_rows;  // Fviplevel -> row
 };

@@ -57,12 +57,12 @@ bool CWeaponConfig::init() {
 }
 
 bool CWeaponConfig::initWithXml(const std::string& path) {
-  std::string text;
-  if (!ConfigFile::read(path, "can not read xml file", text)) return false;
-  return loadText(text, ConfigFile::baseName(path));
+  engine::Data bytes;
+  if (!ConfigFile::read(path, "can not read xml file", bytes)) return false;
+  return loadText(ConfigFile::text(bytes), ConfigFile::baseName(path));
 }
 
-bool CWeaponConfig::loadText(const std::string& text, const std::string& fileName) {
+bool CWeaponConfig::loadText(std::string_view text, const std::string& fileName) {
   using rapidxml::xml_node;
   if (text.empty()) {
     engine::log("can not read xml file");

@@ -20,6 +20,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Array.h"
@@ -48,7 +49,7 @@ class CWeaponConfig : public engine::Node {
   // that is not well-formed, or a file without the WeaponConfig root ("read
   // root node error").
   bool initWithXml(const std::string& path);
-  bool loadText(const std::string& text, const std::string& fileName);
+  bool loadText(std::string_view text, const std::string& fileName);
 
   static CWeaponConfig* getWeaponConfig();
 

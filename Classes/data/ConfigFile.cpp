@@ -14,6 +14,18 @@ bool ConfigFile::read(const std::string& path, const char* missingLine, std::str
   return false;
 }
 
+bool ConfigFile::read(const std::string& path, const char* missingLine, engine::Data& bytes) {
+  bytes = engine::FileUtils::getInstance()->getDataFromFile(path);
+  if (!bytes.isNull()) return true;
+  engine::log("%s", missingLine);
+  return false;
+}
+
+std::string_view ConfigFile::text(const engine::Data& bytes) {
+  if (bytes.isNull()) return std::string_view();
+  return std::string_view(reinterpret_cast<const char*>(bytes.getBytes()), bytes.getSize());
+}
+
 std::string ConfigFile::baseName(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);

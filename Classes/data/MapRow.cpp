@@ -22,6 +22,24 @@ long MapRowShape::slotOf(std::string_view column) const {
 
 namespace {
 
+using Record = std::vector<std::pair<std::string, std::string>>;
+
+// Which fields of `record` stand for their column: the first field of each
+// name, or with `last` the last one.
+std::vector<bool> oneOfEach(const Record& record, bool last) {
+  std::vector<size_t> order(record.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return record[a].first < record[b].first; });
+  std::vector<bool> kept(record.size(), false);
+  for (size_t k = 0; k < order.size(); ++k) {
+    const std::string& name = record[order[k]].first;
+    kept[order[k]] = last ? k + 1 == order.size() || name != record[order[k + 1]].first
+                          : k == 0 || name != record[order[k - 1]].first;
+  }
+  return kept;
+}
+
 uint32_t endAt(const char* block, size_t slot) {
   uint32_t end;
   std::memcpy(&end, block + slot * sizeof(uint32_t), sizeof(uint32_t));
@@ -158,14 +176,7 @@ MapRow MapRowColumns::row(const std::vector<std::pair<std::string, std::string>>
     }
   }
   // The first field of each column, in document order.
-  std::vector<size_t> order(record.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return record[a].first < record[b].first; });
-  std::vector<bool> kept(record.size(), false);
-  for (size_t k = 0; k < order.size(); ++k) {
-    kept[order[k]] = k == 0 || record[order[k]].first != record[order[k - 1]].first;
-  }
+  const std::vector<bool> kept = oneOfEach(record, false);
   std::vector<std::string> names;
   std::string key;
   for (size_t i = 0; i < record.size(); ++i) {
@@ -180,4 +191,39 @@ MapRow MapRowColumns::row(const std::vector<std::pair<std::string, std::string>>
   if (!shape) shape = std::make_shared<const MapRowShape>(std::move(names));
   m_last = shape;
   return MapRow(shape, texts);
+}
+
+namespace {
+
+// True when `record` names a column twice. Most records name the columns of
+// the row before them, whose list never repeats one.
+bool repeatsAColumn(const Record& record, const MapRowShape* previous) {
+  if (previous != nullptr && previous->size() == record.size()) {
+    size_t i = 0;
+    while (i < record.size() && record[i].first == previous->name(i)) ++i;
+    if (i == record.size()) return false;
+  }
+  std::vector<std::string_view> names;
+  names.reserve(record.size());
+  for (const auto& field : record) names.emplace_back(field.first);
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
+// setObject keeps the last text of a column and moves the column to the end
+// when it replaces it, so each column stands at its last occurrence.
+Record lastOfEach(const Record& record) {
+  const std::vector<bool> kept = oneOfEach(record, true);
+  Record out;
+  for (size_t i = 0; i < record.size(); ++i) {
+    if (kept[i]) out.push_back(record[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
+MapRow MapRowColumns::rowAsDictionary(const Record& record) {
+  if (repeatsAColumn(record, m_last.get())) return row(lastOfEach(record));
+  return row(record);
 }

@@ -92,6 +92,8 @@ class MapRow {
 
   // The columns in the order of the texts (null for a row without any).
   const MapRowShape* shape() const { return m_shape.get(); }
+  // The text of the column shape()->name(slot); slot below size().
+  std::string_view valueAt(size_t slot) const;
 
  private:
   friend class MapRowColumns;
@@ -99,7 +101,6 @@ class MapRow {
   MapRow(std::shared_ptr<const MapRowShape> shape, const std::vector<std::string_view>& texts);
 
   long slotOf(std::string_view column) const { return m_shape ? m_shape->slotOf(column) : -1; }
-  std::string_view valueAt(size_t slot) const;
   const char* textAt(size_t slot) const;
   void setAt(size_t slot, std::string_view text);
   void assign(const std::vector<std::string_view>& texts);
@@ -118,6 +119,10 @@ class MapRowColumns {
   // The record's row: its first text of each column, over the shared list
   // of those columns.
   MapRow row(const std::vector<std::pair<std::string, std::string>>& record);
+  // The row an engine dictionary of the record would hold (a setObject per
+  // field, in order): a column that occurs twice keeps its last text, in the
+  // place of its last occurrence.
+  MapRow rowAsDictionary(const std::vector<std::pair<std::string, std::string>>& record);
 
   // The number of distinct lists handed out.
   size_t shapeCount() const { return m_shapes.size(); }

@@ -1,10 +1,11 @@
 #include "data/RapidXmlDocument.h"
 
+#include <cstring>
 #include <exception>
 
 #include "engine/core/Log.h"
 
-bool RapidXmlDocument::parse(const std::string& text, const std::string& fileName) {
+bool RapidXmlDocument::parse(std::string_view text, const std::string& fileName) {
   doc_.clear();
   if (!nestingWithin(text, kMaxDepth)) {
     engine::log("Parse xml(%s) error = elements nested deeper than %d", fileName.c_str(),
@@ -12,8 +13,9 @@ bool RapidXmlDocument::parse(const std::string& text, const std::string& fileNam
     return false;
   }
   // In-place parsing writes into the text and needs a terminating zero.
-  buffer_.assign(text.begin(), text.end());
-  buffer_.push_back('\0');
+  buffer_ = engine::PageBuffer(text.size() + 1);
+  if (!text.empty()) std::memcpy(buffer_.data(), text.data(), text.size());
+  buffer_.data()[text.size()] = '\0';
   try {
     doc_.parse<0>(buffer_.data());
   } catch (const rapidxml::parse_error& e) {
@@ -46,18 +48,19 @@ const rapidxml::xml_attribute<>* RapidXmlDocument::attribute(const rapidxml::xml
 namespace {
 
 // Index just past the first occurrence of `end` at or after `from`, or npos.
-size_t skipPast(const std::string& text, size_t from, const char* end) {
+size_t skipPast(std::string_view text, size_t from, const char* end) {
   size_t at = text.find(end, from);
-  return at == std::string::npos ? std::string::npos : at + std::char_traits<char>::length(end);
+  return at == std::string_view::npos ? std::string_view::npos
+                                      : at + std::char_traits<char>::length(end);
 }
 
-bool startsWith(const std::string& text, size_t at, const char* prefix) {
+bool startsWith(std::string_view text, size_t at, const char* prefix) {
   return text.compare(at, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
 }  // namespace
 
-bool RapidXmlDocument::nestingWithin(const std::string& text, int limit) {
+bool RapidXmlDocument::nestingWithin(std::string_view text, int limit) {
   // Follows the parser's own reading of markup, so that what it treats as one
   // nesting level (and so one level of recursion) is counted here as one:
   // comments, CDATA, processing instructions and declarations are skipped the
@@ -68,7 +71,7 @@ bool RapidXmlDocument::nestingWithin(const std::string& text, int limit) {
   size_t i = 0;
   while (i < n) {
     i = text.find('<', i);
-    if (i == std::string::npos) break;
+    if (i == std::string_view::npos) break;
     if (startsWith(text, i, "<?")) {
       i = skipPast(text, i + 2, "?>");
     } else if (startsWith(text, i, "<!--")) {

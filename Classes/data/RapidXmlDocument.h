@@ -1,6 +1,6 @@
 #pragma once
 // A RapidXML document parsed in place on its own zero-terminated copy of the
-// text, for the element-layout files and the RapidXML table dumps.
+// text (a PageBuffer), for the element-layout files and the RapidXML table dumps.
 //
 // RapidXML reports bad XML by throwing; parse() catches that and turns it into
 // one log line and a false result, so a damaged file fails its table's load
@@ -12,7 +12,9 @@
 
 #include <rapidxml/rapidxml.hpp>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "engine/storage/PageBuffer.h"
 
 class RapidXmlDocument {
  public:
@@ -25,7 +27,7 @@ class RapidXmlDocument {
   // Parses a copy of `text` with RapidXML's default flags (entities expanded,
   // white space kept). On failure logs "Parse xml(<fileName>) error = <what>"
   // and returns false; the document is then empty.
-  bool parse(const std::string& text, const std::string& fileName);
+  bool parse(std::string_view text, const std::string& fileName);
 
   rapidxml::xml_document<>& document() { return doc_; }
   // The first top-level element with that name, or null.
@@ -41,9 +43,11 @@ class RapidXmlDocument {
 
   // True when no element of `text` is nested deeper than `limit` levels,
   // counting conservatively (markup inside comments counts too).
-  static bool nestingWithin(const std::string& text, int limit);
+  static bool nestingWithin(std::string_view text, int limit);
 
  private:
-  std::vector<char> buffer_;
+  // Its own copy of the text, given back to the system with the document
+  // (a table's text is read for its load only).
+  engine::PageBuffer buffer_;
   rapidxml::xml_document<> doc_;
 };

@@ -20,16 +20,19 @@ void logFieldWithoutName(const std::string& fileName, int rowIndex) {
   engine::log("table dump %s: field without name in row %d skipped", fileName.c_str(), rowIndex);
 }
 
-// The rows of a plain dump, handed over as the XML walks below hand them.
-void deliver(const TableDumpScanner::Rows& rows, const std::string& fileName,
-             const RecordSink& sink) {
+// Reads a plain dump row by row (TableDumpScanner::scanRows), handing each
+// record over as the XML walks below do: false when the text is not plain
+// (`*plain` false: the caller parses it with its library); otherwise the
+// load's answer: false, after `badRootLine`, when the root is not the
+// dump's; true with the rows delivered or the missing table logged.
+bool loadScanned(const char* text, size_t length, const char* badRootLine,
+                 const std::string& fileName, const RecordSink& sink, bool* plain) {
   DumpRecord record;
-  size_t next = 0;
   int rowIndex = 0;
-  for (size_t end : rows.rowEnds) {
+  TableDumpScanner::Rows rows;
+  auto deliver = [&](const std::vector<TableDumpScanner::Field>& fields) {
     record.clear();
-    for (; next < end; ++next) {
-      const TableDumpScanner::Field& field = rows.fields[next];
+    for (const TableDumpScanner::Field& field : fields) {
       if (!field.named) {
         logFieldWithoutName(fileName, rowIndex);
         continue;
@@ -38,23 +41,14 @@ void deliver(const TableDumpScanner::Rows& rows, const std::string& fileName,
     }
     sink(record);
     ++rowIndex;
-  }
-}
-
-// What a load answers for rows the scanner read: false, after `badRootLine`,
-// when the root is not the dump's; true otherwise, with the rows delivered or
-// the missing table logged.
-bool deliverScanned(const TableDumpScanner::Rows& rows, const char* badRootLine,
-                    const std::string& fileName, const RecordSink& sink) {
+  };
+  *plain = TableDumpScanner::scanRows(text, length, rows, deliver);
+  if (!*plain) return false;
   if (!rows.root.equals("mysqldump")) {
     engine::log("%s", badRootLine);
     return false;
   }
-  if (!rows.hasTable) {
-    logNoTable(fileName);
-    return true;
-  }
-  deliver(rows, fileName, sink);
+  if (!rows.hasTable) logNoTable(fileName);
   return true;
 }
 
@@ -62,8 +56,9 @@ bool deliverScanned(const TableDumpScanner::Rows& rows, const char* badRootLine,
 
 bool TableDumpLoader::loadWithTinyXml(const std::string& path, LogStyle style,
                                       const RecordSink& sink) {
-  std::string text;
-  if (!ConfigFile::read(path, kEmptyText, text)) return false;
+  engine::Data bytes;
+  if (!ConfigFile::read(path, kEmptyText, bytes)) return false;
+  const std::string_view text = ConfigFile::text(bytes);
   return parseWithTinyXml(text.data(), text.size(), ConfigFile::baseName(path), style, sink);
 }
 
@@ -77,12 +72,11 @@ bool TableDumpLoader::parseWithTinyXml(const char* text, size_t length, const st
   const bool plain = style == LogStyle::Plain;
   // Text in the dump tools' own form is read straight from its bytes: the
   // same rows and lines as the document walk below, without the document.
-  TableDumpScanner::Rows rows;
-  if (TableDumpScanner::scan(text, length, rows)) {
-    return deliverScanned(
-        rows, plain ? "read root node error name" : "read root node(mysqldump) error name",
-        fileName, sink);
-  }
+  bool scanned = false;
+  const bool loaded = loadScanned(
+      text, length, plain ? "read root node error name" : "read root node(mysqldump) error name",
+      fileName, sink, &scanned);
+  if (scanned) return loaded;
   XMLDocument doc(true, PRESERVE_WHITESPACE);
   XMLError err = doc.Parse(text, length);
   if (err != XML_SUCCESS) {
@@ -132,23 +126,23 @@ bool TableDumpLoader::parseWithTinyXml(const char* text, size_t length, const st
 
 bool TableDumpLoader::loadWithRapidXml(const std::string& path, const RecordSink& sink,
                                        const std::string& emptyText) {
-  std::string text;
-  if (!ConfigFile::read(path, emptyText.c_str(), text)) return false;
-  return parseWithRapidXml(text, ConfigFile::baseName(path), sink);
+  engine::Data bytes;
+  if (!ConfigFile::read(path, emptyText.c_str(), bytes)) return false;
+  return parseWithRapidXml(ConfigFile::text(bytes), ConfigFile::baseName(path), sink);
 }
 
-bool TableDumpLoader::parseWithRapidXml(const std::string& text, const std::string& fileName,
+bool TableDumpLoader::parseWithRapidXml(std::string_view text, const std::string& fileName,
                                         const RecordSink& sink) {
   using rapidxml::xml_node;
   if (text.empty()) {
     engine::log("%s", kEmptyText);
     return false;
   }
-  TableDumpScanner::Rows rows;
-  if (TableDumpScanner::scan(text.data(), text.size(), rows)) {
-    // One root element: when it is not the dump's, the document has another.
-    return deliverScanned(rows, "read root node(mysqldump) error name", fileName, sink);
-  }
+  // One root element: when it is not the dump's, the document has another.
+  bool scanned = false;
+  const bool loaded = loadScanned(text.data(), text.size(), "read root node(mysqldump) error name",
+                                  fileName, sink, &scanned);
+  if (scanned) return loaded;
   RapidXmlDocument doc;
   if (!doc.parse(text, fileName)) return false;
   xml_node<>* root = doc.root("mysqldump");

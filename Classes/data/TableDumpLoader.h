@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,7 +67,7 @@ class TableDumpLoader {
   // The same on text already read (parsed on a copy of its own). Errors log
   // "Parse xml(<file>) error = <what>", "read root node(mysqldump)  error"
   // (no element at all) or "read root node(mysqldump) error name".
-  static bool parseWithRapidXml(const std::string& text, const std::string& fileName,
+  static bool parseWithRapidXml(std::string_view text, const std::string& fileName,
                                 const RecordSink& sink);
 
   // A record as a map row: a column that occurs twice keeps its first value.

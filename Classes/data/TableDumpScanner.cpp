@@ -1,6 +1,9 @@
 #include "data/TableDumpScanner.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "engine/storage/PageBuffer.h"
 
 namespace {
 
@@ -34,10 +37,43 @@ bool same(const TableDumpScanner::Text& a, const TableDumpScanner::Text& b) {
   return a.size == b.size && std::memcmp(a.data, b.data, a.size) == 0;
 }
 
+// A field as offsets into the scanned text, the compact form a whole table's
+// fields are listed in while its text is checked (scanRows).
+struct FieldSpan {
+  static constexpr uint32_t kUnnamed = UINT32_MAX;
+  uint32_t nameAt = 0;
+  uint32_t nameSize = kUnnamed;
+  uint32_t valueAt = 0;
+  uint32_t valueSize = 0;
+};
+
+// The spans of a table's fields, in a PageBuffer: the list lasts one load
+// and its pages go back to the system with it.
+class SpanList {
+ public:
+  size_t size() const { return size_; }
+  FieldSpan& operator[](size_t at) { return spans()[at]; }
+  FieldSpan& back() { return spans()[size_ - 1]; }
+  void reserve(size_t count) {
+    if (count * sizeof(FieldSpan) > buffer_.size()) buffer_.resize(count * sizeof(FieldSpan));
+  }
+  void push() {
+    if ((size_ + 1) * sizeof(FieldSpan) > buffer_.size()) reserve(size_ * 2 + 64);
+    spans()[size_++] = FieldSpan();
+  }
+
+ private:
+  FieldSpan* spans() { return reinterpret_cast<FieldSpan*>(buffer_.data()); }
+  engine::PageBuffer buffer_;
+  size_t size_ = 0;
+};
+
 class Scanner {
  public:
-  Scanner(const char* text, size_t length, TableDumpScanner::Rows& out)
-      : p_(text), end_(text + length), out_(out), classes_(bytes()) {}
+  // Lists the fields in `out.fields`, or with `spans` in the compact list
+  // there instead (the text must then be shorter than 4 GiB).
+  Scanner(const char* text, size_t length, TableDumpScanner::Rows& out, SpanList* spans = nullptr)
+      : p_(text), begin_(text), end_(text + length), out_(out), classes_(bytes()), spans_(spans) {}
 
   bool run() {
     skipSpace();
@@ -130,7 +166,7 @@ class Scanner {
     if (stack_.size() >= static_cast<size_t>(TableDumpScanner::kMaxDepth)) return false;
     const Role role = roleOf(name);
     if (role == Role::Root) out_.root = name;
-    if (role == Role::Field) out_.fields.emplace_back();
+    if (role == Role::Field) newField();
     attributes_.clear();
     for (;;) {
       skipSpace();
@@ -164,16 +200,11 @@ class Scanner {
       const char* close =
           static_cast<const char*>(std::memchr(p_, quote, static_cast<size_t>(end_ - p_)));
       if (!close || !plain(p_, close, false)) return false;
-      if (role == Role::Field && attribute.equals("name")) {
-        TableDumpScanner::Field& field = out_.fields.back();
-        field.named = true;
-        field.name.data = p_;
-        field.name.size = static_cast<size_t>(close - p_);
-      }
+      if (role == Role::Field && attribute.equals("name")) setName(p_, close);
       p_ = close + 1;
     }
     if (closed) {
-      if (role == Role::Row) out_.rowEnds.push_back(out_.fields.size());
+      if (role == Role::Row) rowEnded();
     } else {
       stack_.push_back({name, role});
     }
@@ -188,9 +219,41 @@ class Scanner {
     skipSpace();
     if (p_ == end_ || *p_ != '>') return false;
     ++p_;
-    if (stack_.back().role == Role::Row) out_.rowEnds.push_back(out_.fields.size());
+    if (stack_.back().role == Role::Row) rowEnded();
     stack_.pop_back();
     return true;
+  }
+
+  void newField() {
+    if (spans_ != nullptr) {
+      spans_->push();
+    } else {
+      out_.fields.emplace_back();
+    }
+  }
+  void setName(const char* from, const char* to) {
+    if (spans_ != nullptr) {
+      spans_->back().nameAt = static_cast<uint32_t>(from - begin_);
+      spans_->back().nameSize = static_cast<uint32_t>(to - from);
+      return;
+    }
+    TableDumpScanner::Field& field = out_.fields.back();
+    field.named = true;
+    field.name.data = from;
+    field.name.size = static_cast<size_t>(to - from);
+  }
+  void setValue(const char* from, const char* to) {
+    if (spans_ != nullptr) {
+      spans_->back().valueAt = static_cast<uint32_t>(from - begin_);
+      spans_->back().valueSize = static_cast<uint32_t>(to - from);
+      return;
+    }
+    TableDumpScanner::Field& field = out_.fields.back();
+    field.value.data = from;
+    field.value.size = static_cast<size_t>(to - from);
+  }
+  void rowEnded() {
+    out_.rowEnds.push_back(spans_ != nullptr ? spans_->size() : out_.fields.size());
   }
 
   // The text up to the next '<'; a field's first text is its value unless it
@@ -205,11 +268,7 @@ class Scanner {
       ++p_;
     }
     if (p_ == end_) return false;
-    if (!onlySpace && stack_.back().role == Role::Field) {
-      TableDumpScanner::Field& field = out_.fields.back();
-      field.value.data = from;
-      field.value.size = static_cast<size_t>(p_ - from);
-    }
+    if (!onlySpace && stack_.back().role == Role::Field) setValue(from, p_);
     return true;
   }
 
@@ -232,9 +291,11 @@ class Scanner {
   }
 
   const char* p_;
+  const char* const begin_;
   const char* const end_;
   TableDumpScanner::Rows& out_;
   const ByteClass& classes_;
+  SpanList* const spans_;
   std::vector<Open> stack_;
   std::vector<TableDumpScanner::Text> attributes_;
   bool database_ = false;
@@ -254,4 +315,38 @@ bool TableDumpScanner::scan(const char* text, size_t length, Rows& out) {
   // A field takes some 30 bytes of text at the least; most take more.
   out.fields.reserve(length / 64);
   return Scanner(text, length, out).run();
+}
+
+bool TableDumpScanner::scanRows(const char* text, size_t length, Rows& out, const RowSink& sink) {
+  out = Rows();
+  if (!text || length == 0 || length >= FieldSpan::kUnnamed) return false;
+  // The whole text is checked before any row is handed over, so that a text
+  // found not plain half-way has handed over nothing; meanwhile its fields
+  // are listed as offsets, some 16 bytes each, instead of as Fields.
+  // A field takes 8 bytes of text at the least ("<field/>"), so the list
+  // never grows (a copy of it would be the load's peak); of the room, only
+  // the pages the spans fill are ever touched.
+  SpanList spans;
+  spans.reserve(length / 8 + 1);
+  if (!Scanner(text, length, out, &spans).run()) return false;
+  if (!out.root.equals("mysqldump") || !out.hasTable) {
+    out.rowEnds.clear();
+    return true;
+  }
+  std::vector<Field> row;
+  size_t next = 0;
+  for (size_t end : out.rowEnds) {
+    row.clear();
+    for (; next < end; ++next) {
+      const FieldSpan& span = spans[next];
+      Field field;
+      field.named = span.nameSize != FieldSpan::kUnnamed;
+      if (field.named) field.name = Text{text + span.nameAt, span.nameSize};
+      if (span.valueSize > 0) field.value = Text{text + span.valueAt, span.valueSize};
+      row.push_back(field);
+    }
+    sink(row);
+  }
+  out.rowEnds.clear();
+  return true;
 }

@@ -26,6 +26,7 @@
 // Pure; any thread.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,4 +56,15 @@ class TableDumpScanner {
 
   // True when `text` is plain (see above); `out` then holds its rows.
   static bool scan(const char* text, size_t length, Rows& out);
+
+  // One row's fields, valid during the call only.
+  using RowSink = std::function<void(const std::vector<Field>& fields)>;
+  // The same check, handing the rows over instead of listing them as
+  // Fields: when `text` is plain, and its root is "mysqldump" with a table,
+  // each row's fields go to `sink` in document order; none when it is not
+  // plain (checked whole first). `out` then holds `root` and `hasTable`
+  // only. While the text is checked its fields are held as offsets, some 16
+  // bytes each where a Field takes 40, in memory that goes back to the
+  // system afterwards. Texts of 4 GiB and more are declined.
+  static bool scanRows(const char* text, size_t length, Rows& out, const RowSink& sink);
 };

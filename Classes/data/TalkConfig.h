@@ -9,6 +9,7 @@
 // under tag 17. Main thread only.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Dictionary.h"
@@ -32,7 +33,7 @@ class TalkConfig : public engine::Node {
   // False for an empty or unreadable file ("can not read xml file") or text
   // that is not well-formed; a file without the root loads with no talks.
   bool initWithXml(const std::string& path);
-  bool loadText(const std::string& text, const std::string& fileName);
+  bool loadText(std::string_view text, const std::string& fileName);
 
   static TalkConfig* getTalkConfig();
 

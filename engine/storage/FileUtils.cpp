@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "engine/core/EngineReset.h"
 #include "engine/core/Log.h"
@@ -196,18 +197,44 @@ bool FileUtils::isFileExist(const std::string& name) const {
 
 // --- reading -----------------------------------------------------------------
 
-bool FileUtils::readWhole(const std::string& name, std::string* out) const {
-  out->clear();
+namespace {
+
+// Reads the open file to its end into `out` (a std::string or a PageBuffer).
+// The buffer is sized once from the file's length, so a large table is held
+// once instead of through the doubling copies of appending; whatever the file
+// holds beyond that length (it grew meanwhile) is still read.
+template <class Bytes>
+bool readToEnd(FILE* f, Bytes* out) {
+  struct stat st {};
+  size_t expected = 0;
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    expected = static_cast<size_t>(st.st_size);
+  }
+  out->resize(expected);
+  size_t size = expected > 0 ? std::fread(out->data(), 1, expected, f) : 0;
+  out->resize(size);
+  char buf[64 * 1024];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    out->resize(size + n);
+    std::memcpy(out->data() + size, buf, n);
+    size += n;
+  }
+  return !std::ferror(f);
+}
+
+}  // namespace
+
+template <class Bytes>
+bool FileUtils::readWhole(const std::string& name, Bytes* out) const {
+  out->resize(0);
   std::string path = fullPathForFilename(name);
   if (path.empty()) return false;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
-  char buf[64 * 1024];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-  bool ok = !std::ferror(f);
+  const bool ok = readToEnd(f, out);
   std::fclose(f);
-  if (!ok) out->clear();
+  if (!ok) out->resize(0);
   return ok;
 }
 
@@ -218,9 +245,9 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 }
 
 Data FileUtils::getDataFromFile(const std::string& name) const {
-  std::string bytes;
+  PageBuffer bytes;
   if (!readWhole(name, &bytes)) return Data();
-  return Data(bytes.data(), bytes.size());
+  return Data(std::move(bytes));
 }
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& name) const {
@@ -246,8 +273,8 @@ std::string FileUtils::getWritablePath() const {
   }
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (ec) log("FileUtils: cannot create the writable folder %s: %s", path.c_str(),
-              ec.message().c_str());
+  if (ec)
+    log("FileUtils: cannot create the writable folder %s: %s", path.c_str(), ec.message().c_str());
   return path;
 }
 

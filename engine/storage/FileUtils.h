@@ -83,7 +83,10 @@ class FileUtils {
  private:
   FileUtils();
   std::vector<std::string> resolvedSearchPathsLocked() const;
-  bool readWhole(const std::string& name, std::string* out) const;
+  // The file's bytes into a std::string or a byte vector; false when it
+  // cannot be found or read.
+  template <class Bytes>
+  bool readWhole(const std::string& name, Bytes* out) const;
   bool writeBytes(const char* bytes, size_t size, const std::string& path) const;
 
   mutable std::mutex mutex_;

@@ -97,6 +97,32 @@ TEST_F(BattleDeploy, GeneralSkill1MakesSeveralTroopsPerPlacementUpToWhatIsLeft) 
   EXPECT_FLOAT_EQ(r.action_list(0).time(), CBattleBaseLayer::kBattleTime);
 }
 
+// A troop kind the unit table lacks makes no unit: the tap spends none of
+// its count (button and start record), records nothing and shows no skill 1.
+TEST_F(BattleDeploy, ATapThatMakesNoUnitSpendsNone) {
+  constexpr int kUnknown = 4242;
+  for (bool skill1 : {false, true}) {
+    SCOPED_TRACE(skill1 ? "general skill 1, three per tap" : "one per tap");
+    if (skill1) writeGeneralSkills({{1, 1, 3}});
+    StartRecordBuilder b = plainBase();
+    b.troop(kUnknown, 1, 4);
+    if (skill1) b.attackGeneral(31, 0, 0, 0, {{1, 1}});
+    open(b.build());
+    touch.tap(screenOf(kField));
+    std::vector<CEntity*> made;
+    CUnitMgr::getUnitMgr()->getAllUnit(kPlayer, made, true);
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(own().empty());
+    EXPECT_TRUE(battle->getTroopRecords().empty());
+    EXPECT_EQ(IPublicData::m_battle_info.atk_troops(0).num(), 4);
+    EXPECT_EQ(battle->getTroopNum(kUnknown), 4);
+    EXPECT_EQ(showsOf(1), 0);
+    battle->removeFromParent();
+    battle = nullptr;
+    frames.step();
+  }
+}
+
 TEST_F(BattleDeploy, DefenderSupportComesInAtTheNearestCornerTiesToTheEarlier) {
   struct Row {
     Vec2 tile;
@@ -201,6 +227,33 @@ TEST_F(BattleDeploy, BossIsPlacedOnceAndItsSkillItemTakesItsPlace) {
   touch.tap(screenOf(Vec2(8, 8)));
   EXPECT_EQ(battle->getBossRecords().size(), 1u);
   EXPECT_EQ(prompts(11), 1);
+}
+
+// A boss skill without cool-down (passive) is cast for its boss at once
+// when the boss is placed: the defender's when the base is built, the
+// player's at the tap.
+TEST_F(BattleDeploy, APassiveBossSkillIsCastWhenItsBossIsPlaced) {
+  writePassiveSkill(1002);
+  writeBossTable(SRB::kBoss, 500);
+  auto casts = [] { return castsOnTheMap(1002); };
+  open(plainBase()
+           .building(5015, SRB::kTurret, 1, 24, 24)
+           .boss(SRB::kBoss, 1, 0, kDefender, SRB::kTurret, 1002, 1)
+           .boss(SRB::kBoss, 2, 0, kPlayer, 0, 1002, 1)
+           .build());
+  ASSERT_EQ(battle->getDefSkillItems().size(), 1u);
+  EXPECT_TRUE(battle->getDefSkillItems()[0]->isPassive());
+  EXPECT_EQ(casts(), 1);
+  auto* button =
+      dynamic_cast<CNodeButton*>(battle->getBossView()->getChildByName("dwzs_tb_100171.png"));
+  ASSERT_NE(button, nullptr);
+  battle->selectBossEvent(button);
+  touch.tap(screenOf(kField));
+  ASSERT_EQ(battle->getAtkSkillItems().size(), 1u);
+  EXPECT_TRUE(battle->getAtkSkillItems()[0]->isPassive());
+  EXPECT_EQ(casts(), 2);
+  // A passive cast is no recorded skill.
+  EXPECT_TRUE(battle->getSkillRecords().empty());
 }
 
 TEST_F(BattleDeploy, CastThatMakesNoSkillSpendsNeitherUsesNorChargeNorCooldown) {

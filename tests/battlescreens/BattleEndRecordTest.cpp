@@ -172,6 +172,44 @@ TEST_F(BattleEndRecord, DefenderNineNineNineNineGetsTheDamageDealt) {
   EXPECT_EQ(endBuild(r, 5001)->life(), 37);
 }
 
+// The defender's support is reported by its dead only (HP 0); a boss on
+// the field by its current HP, and against the defender 9999 by the damage
+// it took.
+TEST_F(BattleEndRecord, DefenderSupportByItsDeadAndBossesByHpOrDamage) {
+  writeBossTable(SRB::kBoss, 500);
+  for (int defender : {kDefender, 9999}) {
+    SCOPED_TRACE(testing::Message() << "defender " << defender);
+    open(SRB()
+             .defender(defender)
+             .building(5001, SRB::kHeadquarters, 1, 20, 20)
+             .building(5015, SRB::kTurret, 1, 24, 24)
+             .boss(SRB::kBoss, 1, 0, defender, SRB::kTurret)
+             .defSupport(SRB::kTank, 1, 3)
+             .troop(SRB::kTank, 1, 3)
+             .build());
+    touch.tap(screenOf(kField));
+    const auto& support = battle->getDefSupportRecords();
+    ASSERT_EQ(support.size(), 3u);
+    CUnitMgr::getUnitMgr()->getEntityByID(support[1].entity_id())->setDead();
+    ASSERT_EQ(battle->getBossRecords().size(), 1u);
+    CEntity* boss = CUnitMgr::getUnitMgr()->getEntityByID(battle->getBossRecords()[0].entity_id());
+    ASSERT_NE(boss, nullptr);
+    boss->setCurrentHp(boss->getHp() - 37);
+    battle->BattleEnd(false, true);
+    const msg::battle_end_info& r = battle->endRecords.at(0);
+    ASSERT_EQ(r.def_support_size(), 1);
+    EXPECT_EQ(r.def_support(0).id(), SRB::kTank);
+    EXPECT_EQ(r.def_support(0).hp(), 0);
+    ASSERT_EQ(r.bosses_size(), 1);
+    EXPECT_EQ(r.bosses(0).id(), SRB::kBoss);
+    EXPECT_EQ(r.bosses(0).hp(), defender == 9999 ? 37 : boss->getHp() - 37);
+    battle->removeFromParent();
+    battle = nullptr;
+    frames.step();
+    replyArrived(42);
+  }
+}
+
 TEST_F(BattleEndRecord, BackgroundSendCarriesThatMomentAndTheEndStepDoesNotWriteAgain) {
   open(plainBase().troop(SRB::kTank, 1, 3).build());
   touch.tap(screenOf(kField));

@@ -8,7 +8,6 @@
 #include "BattleScreenKit.h"
 #include "battlescreens/SkillDispatchItem.h"
 #include "battlesim/CCombatUnit.h"
-#include "data/CBossData.h"
 #include "data/CSkillDataXml.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/ui/Helper.h"
@@ -123,9 +122,7 @@ TEST_F(BattleFlow, StarsShownAreNeverTakenBack) {
 }
 
 TEST_F(BattleFlow, DefenderBossesGuardTheirBuildingWhileTheyHaveHpLeft) {
-  env.writable().write("config/t_dict_hero_new.xml",
-                       SRB::dump({{{"Fid", std::to_string(SRB::kBoss)}, {"Fblood", "500"}}}));
-  if (CBossData* bosses = CBossData::create()) scene->addChild(bosses);
+  writeBossTable(SRB::kBoss, 500);
   struct Row {
     int defender;
     int damage;
@@ -158,9 +155,7 @@ TEST_F(BattleFlow, DefenderBossesGuardTheirBuildingWhileTheyHaveHpLeft) {
 
 TEST_F(BattleFlow, DefenderSkill19SendsOutASecondBossAtTheStart) {
   writeGeneralSkills({{19, 1, 50}});
-  env.writable().write("config/t_dict_hero_new.xml",
-                       SRB::dump({{{"Fid", std::to_string(SRB::kBoss)}, {"Fblood", "500"}}}));
-  if (CBossData* bosses = CBossData::create()) scene->addChild(bosses);
+  writeBossTable(SRB::kBoss, 500);
   open(SRB()
            .defender(kDefender)
            .building(5001, SRB::kHeadquarters, 1, 20, 20)

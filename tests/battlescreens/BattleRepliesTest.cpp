@@ -151,21 +151,30 @@ TEST_F(BattleReplies, ClearReplyActsOnTheItemAskedForWhateverIsSelected) {
   EXPECT_EQ(IPublicData::m_nDiamond, 45);
 }
 
-TEST_F(BattleReplies, ClearReplyWithNothingToClearKeepsTheDiamonds) {
+// The server has charged for every success reply: its price is taken when
+// the item asked for is there, also when the clear does nothing (no clear
+// left, the boss died: a disabled button stays disabled). An error, or the
+// item gone, takes nothing.
+TEST_F(BattleReplies, ClearReplyTakesThePriceOfASuccessWhateverTheClearDid) {
   skillTable();
   struct Row {
     const char* name;
     int err;
     bool spendLastClears;
     bool removeItem;
+    bool bossDied;
+    int diamonds;
   };
-  for (const Row& row : {Row{"error", 4, false, false}, Row{"no clear left", 0, true, false},
-                         Row{"item gone", 0, false, true}}) {
+  for (const Row& row :
+       {Row{"error", 4, false, false, false, 50}, Row{"no clear left", 0, true, false, false, 45},
+        Row{"item gone", 0, false, true, false, 50}, Row{"cleared", 0, false, false, false, 45},
+        Row{"boss died", 0, false, false, true, 45}}) {
     SCOPED_TRACE(row.name);
     IPublicData::m_nDiamond = 50;
     open(plainBase().build());
     SkillDispatchItem* asked = askedClear(2, 8);
     ASSERT_NE(asked, nullptr);
+    ASSERT_EQ(childOf<CTipsLayer>(), nullptr) << "the prompt's OK was not taken";
     if (row.spendLastClears) {
       asked->clearSkillCD(true);
       asked->clearSkillCD(true);
@@ -173,9 +182,23 @@ TEST_F(BattleReplies, ClearReplyWithNothingToClearKeepsTheDiamonds) {
       ASSERT_EQ(asked->getCDClear(), 0);
     }
     if (row.removeItem) asked->removeFromParent();
+    if (row.bossDied) SkillDispatchItem::disableItem(2, 8, 1);
     deliver(battle, 49, msg::clear_skill_cd_reply(), row.err);
-    EXPECT_EQ(IPublicData::m_nDiamond, 50);
-    if (!row.removeItem) EXPECT_TRUE(asked->isInCD());
+    replyArrived(49);
+    EXPECT_EQ(IPublicData::m_nDiamond, row.diamonds);
+    if (!row.removeItem) {
+      const bool cleared = row.err == 0 && !row.spendLastClears && !row.bossDied;
+      EXPECT_EQ(asked->isInCD(), !cleared);
+      EXPECT_EQ(asked->getChildByName("cd_ok") != nullptr, cleared);
+    }
+    if (row.bossDied) {
+      EXPECT_FALSE(asked->isTouchEnabled());
+      // Nor does its own cool-down bring it back.
+      frames.advance(40);
+      EXPECT_TRUE(asked->isInCD());
+      EXPECT_EQ(asked->getChildByName("cd_ok"), nullptr);
+    }
+    // The error's dialog.
     if (childOf<CTipsLayer>() != nullptr) childOf<CTipsLayer>()->removeFromParent();
     battle->removeFromParent();
     battle = nullptr;

@@ -12,14 +12,18 @@
 #include "battlescreens/BattleType.h"
 #include "battlescreens/CBattleLayer.h"
 #include "battlesim/CEntity.h"
+#include "battlesim/CSkill.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/GeneralSkillImpl.h"
 #include "data/CAnimationConfig.h"
+#include "data/CBossData.h"
 #include "data/CBuildingData.h"
 #include "data/CCorpsData.h"
 #include "data/CGeneralSkillData.h"
 #include "data/CMsgTxt.h"
+#include "data/CSkillConfig.h"
+#include "data/CSkillDataXml.h"
 #include "data/CUnitConfig.h"
 #include "data/CVipInfoData.h"
 #include "data/IPublicData.h"
@@ -131,6 +135,35 @@ class BattleScreenTest : public ::testing::Test {
     env.writable().write("config/t_dict_general_skill.xml",
                          StartRecordBuilder::generalSkillTable(rows));
     if (CGeneralSkillData* table = CGeneralSkillData::create()) scene->addChild(table);
+  }
+
+  // The boss table: boss `id` with `hp` hit points.
+  void writeBossTable(int id, int hp) {
+    env.writable().write(
+        "config/t_dict_hero_new.xml",
+        StartRecordBuilder::dump({{{"Fid", std::to_string(id)}, {"Fblood", std::to_string(hp)}}}));
+    if (CBossData* bosses = CBossData::create()) scene->addChild(bosses);
+  }
+  // Skill `id` without any cool-down (a passive skill), with the sample
+  // resources' look of the skill.
+  void writePassiveSkill(int id) {
+    env.writable().write("config/t_dict_skill.xml",
+                         StartRecordBuilder::dump({{{"Fid", std::to_string(id)},
+                                                    {"Ftype", "2"},
+                                                    {"Ffront_cd", "0"},
+                                                    {"Fnormal_cd", "0"},
+                                                    {"Fduration_time", "5"}}}));
+    if (CSkillDataXml* skills = CSkillDataXml::create()) scene->addChild(skills);
+    if (CSkillConfig* casts = CSkillConfig::create()) scene->addChild(casts);
+  }
+  // How many casts of skill `id` are on the tile map now.
+  static int castsOnTheMap(int id) {
+    int n = 0;
+    for (engine::Node* child : CTileMap::getTileMap()->getChildren()) {
+      auto* skill = dynamic_cast<CSkill*>(child);
+      n += skill != nullptr && skill->getInfo().id == id;
+    }
+    return n;
   }
 
   // Opens the screen on this start record and steps past the 0.1 s build.

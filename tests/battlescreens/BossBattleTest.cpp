@@ -460,6 +460,40 @@ TEST_F(BossBattleTest, SharedChargesGoDownOnlyWhenACastGoesThroughAndTheClearAct
   EXPECT_EQ(IPublicData::m_nDiamond, 30);
 }
 
+// An own boss whose skill has no cool-down casts it at once when placed.
+TEST_F(BossBattleTest, APassiveSkillOfAnOwnBossIsCastWhenTheBossIsPlaced) {
+  writePassiveSkill(1002);
+  msg::start_bb_attack_reply r = reply(kWorldBoss, 1);
+  ownBoss(r, kOwnBoss, kPlayer, 1002);
+  openBoss(r, 0);
+  auto casts = [] { return castsOnTheMap(1002); };
+  EXPECT_EQ(casts(), 0);
+  Vec2 tile(14, 20);
+  screen->dispatchBoss(kOwnBoss, tile);
+  ASSERT_EQ(screen->getSkillItems().size(), 1u);
+  EXPECT_TRUE(screen->getSkillItems()[0]->isPassive());
+  EXPECT_EQ(casts(), 1);
+}
+
+// The boss HP the world-boss screen hands over is set on the boss only
+// when it is 1 or more; otherwise the boss keeps its table HP.
+TEST_F(BossBattleTest, TheHandedBossHpIsSetOnlyWhenAtLeastOne) {
+  writeBossTable(kExtraBoss, 800);
+  struct Row {
+    int handed;
+    int hp;
+  };
+  for (const Row& row : {Row{0, 800}, Row{-5, 800}, Row{1, 1}, Row{500, 500}}) {
+    SCOPED_TRACE(testing::Message() << "handed " << row.handed);
+    openBoss(reply(kExtraBoss, 1), row.handed);
+    ASSERT_NE(screen->getWorldBoss(), nullptr);
+    EXPECT_EQ(screen->getWorldBoss()->getEntity()->getCurrentHp(), row.hp);
+    screen->removeFromParent();
+    screen = nullptr;
+    frames.step();
+  }
+}
+
 TEST_F(BossBattleTest, OwnShowsWaitForTheFirstPlacementOncePerSkillAndBadgeOnce) {
   writeGeneralSkills({{22, 1, 1, 0}, {5, 1, 0, 0}});
   msg::start_bb_attack_reply r = reply(kWorldBoss, 3);

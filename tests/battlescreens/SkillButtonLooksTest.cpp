@@ -138,5 +138,29 @@ TEST_F(SkillButtonLooks, UpdateNumShowsAndHidesTheCharges) {
   EXPECT_FALSE(num->isVisible());
 }
 
+// Two paid clears per button; the third leaves the cool-down running.
+TEST_F(SkillButtonLooks, TwoPaidClearsWorkAndAThirdDoesNothing) {
+  SkillDispatchItem* item = make(7, 1);
+  ASSERT_NE(item, nullptr);
+  frames.advance(3.0);
+  for (int clear = 1; clear <= 3; ++clear) {
+    SCOPED_TRACE(testing::Message() << "clear " << clear);
+    SkillDispatchItem::startSkillCD(1, 7, 1);
+    frames.advance(1.0);
+    ASSERT_TRUE(item->isInCD());
+    item->clearSkillCD(true);
+    if (clear <= 2) {
+      expectLook(item, {false, false, 0, false, "", true, nullptr});
+      EXPECT_EQ(item->getCDClear(), 2 - clear);
+    } else {
+      expectLook(item, {true, true, 75, false, "", false, nullptr});
+      EXPECT_EQ(item->getCDClear(), 0);
+      // Its own cool-down still ends it.
+      frames.advance(3.0);
+      expectLook(item, {false, false, 0, false, "", true, nullptr});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace battlescreens

@@ -21,6 +21,7 @@
 #include "data/CSysParam.h"
 #include "data/CUnitConfig.h"
 #include "data/CVipInfoData.h"
+#include "data/ConfigTable.h"
 #include "data/UIConfig.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -35,6 +36,7 @@
 #include "engine/ui/Text.h"
 #include "support/TouchInjector.h"
 #include "messages/msg.pb.h"
+#include "session/NetLoadingLayer.h"
 #include "support/StartRecordBuilder.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
@@ -72,6 +74,7 @@ class PanelTest : public basemenu::BaseMenuTest {
     writeDump("t_dict_buildings.xml", {
         hq(1, 800, 5000, 4000, 0, 0, 1), hq(2, 1600, 8000, 6000, 1000, 600, 1),
         hq(3, 2400, 9000, 7000, 2000, 1200, 5), hq(4, 2500, 9500, 7500, 3000, 1800, 1),
+        hq(5, 2600, 9900, 7900, 4000, 2400, 1),
         {{"Fid", "10001"}, {"Ftype", "2"}, {"Flevel", "1"}, {"Fname", "Steel mill"}, {"Fblood", "100"},
          {"Fbring_resource", "12.7"}, {"Fsteel_max", "500"}, {"Fbuild_max", "1,2,3"}},
         {{"Fid", "10001"}, {"Ftype", "2"}, {"Flevel", "2"}, {"Fblood", "150"},
@@ -116,6 +119,7 @@ class PanelTest : public basemenu::BaseMenuTest {
     auto* vips = new CVipInfoData();
     EXPECT_TRUE(vips->engine::Node::init());
     EXPECT_TRUE(vips->loadText(testsupport::StartRecordBuilder::dump(vip), "t_dict_vip.xml"));
+    vips->setTag(ConfigTable::TAG_VIP_INFO_DATA);
     vips->autorelease();
     scene->addChild(vips);
     IPublicData::m_nLv = 10;
@@ -189,6 +193,12 @@ class PanelTest : public basemenu::BaseMenuTest {
     for (engine::Node* child : node->getChildren())
       if (findFrame(child, frame)) return true;
     return false;
+  }
+  // The wait overlay the requests (and the marker of sent()) armed lets
+  // touches through again.
+  static void liftWait() {
+    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer())
+      for (int cmd : {29, 31, kMarker}) wait->setCmdRecv(cmd);
   }
   CTipsLayer* tips() { return dynamic_cast<CTipsLayer*>(scene->getChildByTag(LAYER_TAG_TIPS)); }
   static engine::Node* find(engine::Node* root, const std::string& name) {

@@ -221,6 +221,10 @@ TEST(TableDumpScanner, ReadsTheToolsOwnFormDirectly) {
       {"character reference", dump("<row><field name=\"Fa\">&#65;</field></row>"), false},
       {"carriage returns", dump("<row>\r\n<field name=\"Fa\">1\r\n2</field></row>"), false},
       {"comment", dump("<!-- c --><row/>"), false},
+      // Found not plain only after every row: none is handed over twice.
+      {"comment after the rows", dump(plainRows) + "<!-- late -->", false},
+      {"row after the rows not plain",
+       dump(plainRows + "<row><field name=\"Fa\">&#65;</field></row>"), false},
       {"CDATA", dump("<row><field name=\"Fa\"><![CDATA[x]]></field></row>"), false},
       {"doctype", "<!DOCTYPE x>" + dump(""), false},
       {"byte order mark", "\xEF\xBB\xBF" + dump(""), false},

@@ -15,6 +15,7 @@
 
 #include "support/DevServerProcess.h"
 #include "support/HostProcess.h"
+#include "support/MissingFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -32,6 +33,19 @@ std::vector<std::string> linesWith(const std::string& text, const std::vector<st
   return found;
 }
 
+// No body the game could not read, no press or touch the player could not
+// make, no script error; no request the devserver could not read, no reply
+// it could not build.
+void expectACleanRun(const std::string& out, const std::string& served) {
+  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: passed over", "host: refused to",
+                            "host: never pressed", "host: never touched", "[LUA ERROR]"}),
+            std::vector<std::string>{})
+      << out;
+  EXPECT_EQ(linesWith(served, {"cannot build", " bytes, not a msg.", "does not parse"}),
+            std::vector<std::string>{})
+      << served;
+}
+
 TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
   testsupport::DevServerProcess server;
   ASSERT_TRUE(server.running()) << server.output();
@@ -45,8 +59,8 @@ TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
   ASSERT_EQ(run.exitCode, 0) << out;
 
   // The game's markers of a body it could not read; the player's refusals.
-  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to press",
-                            "host: never pressed"}),
+  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: passed over",
+                            "host: refused to press", "host: never pressed"}),
             std::vector<std::string>{})
       << out;
   // The devserver's markers of a request it could not read or a reply it
@@ -135,9 +149,10 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
   const testsupport::HostRun run = testsupport::runHost(args, data.path());
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
-  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to press",
-                            "host: never pressed", "[LUA ERROR]", "#ferror"}),
-            std::vector<std::string>{})
+  EXPECT_EQ(
+      linesWith(out, {"parseError", "is not a valid", "host: passed over", "host: refused to press",
+                      "host: never pressed", "[LUA ERROR]", "#ferror"}),
+      std::vector<std::string>{})
       << out;
   const std::string served = server.output();
   EXPECT_EQ(linesWith(served, {"cannot build", " bytes, not a msg."}), std::vector<std::string>{})
@@ -245,14 +260,8 @@ TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase
   const testsupport::HostRun run = testsupport::runHost(args, data.path(), 240);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
-  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to",
-                            "host: never pressed", "host: never touched", "[LUA ERROR]"}),
-            std::vector<std::string>{})
-      << out;
   const std::string served = server.output();
-  EXPECT_EQ(linesWith(served, {"cannot build", " bytes, not a msg.", "does not parse"}),
-            std::vector<std::string>{})
-      << served;
+  expectACleanRun(out, served);
 
   // 40 (the PvP pick), 41 (the start against the defender) and 42 (the end
   // record) in this order, then the home base's 13 and 17 again.
@@ -323,14 +332,8 @@ TEST(HostAgainstDevServerTest, TheBarracksIsHeldMovedByTwoTilesAndNotDroppedOnTh
   const testsupport::HostRun run = testsupport::runHost(args, data.path(), 150);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
-  EXPECT_EQ(linesWith(out, {"parseError", "is not a valid", "host: refused to",
-                            "host: never pressed", "host: never touched", "[LUA ERROR]"}),
-            std::vector<std::string>{})
-      << out;
   const std::string served = server.output();
-  EXPECT_EQ(linesWith(served, {"cannot build", " bytes, not a msg.", "does not parse"}),
-            std::vector<std::string>{})
-      << served;
+  expectACleanRun(out, served);
 
   // The three touches in order; the hold opened the barracks' menu before
   // the first drag began.
@@ -418,6 +421,70 @@ TEST(HostAgainstDevServerTest, TheBarracksIsHeldMovedByTwoTilesAndNotDroppedOnTh
     EXPECT_TRUE(marked(x, 18)) << x << ",18 around the new place";
     EXPECT_FALSE(marked(x, 13)) << x << ",13 around the old place";
   }
+}
+
+// The demo exactly as `make run` plays it: the host with the demo's script
+// (host/demo.txt) against the default scenario, with a first run's settings
+// folder. It ends by itself once its script is done, and its log names no
+// file the sample resource set lacks.
+// The values of the script's lines of `option` ("--press NAME"), in order.
+std::vector<std::string> scriptValues(const std::string& option) {
+  std::ifstream in(GAME_DEMO_SCRIPT);
+  std::vector<std::string> values;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(option + " ", 0) == 0) values.push_back(line.substr(option.size() + 1));
+  return values;
+}
+
+TEST(HostAgainstDevServerTest, TheDemoScriptEndsByItselfOnceDoneAndLoadsNoMissingFile) {
+  const std::vector<std::string> presses = scriptValues("--press");
+  ASSERT_GE(presses.size(), 10u) << "no presses in " GAME_DEMO_SCRIPT;
+  testsupport::DevServerProcess server;
+  ASSERT_TRUE(server.running()) << server.output();
+  testsupport::TempDir data("e2e-demo");
+  const testsupport::HostRun run = testsupport::runHost(
+      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
+       std::to_string(server.httpPort()), "--script", GAME_DEMO_SCRIPT},
+      data.path(), 300);
+  const std::string& out = run.output;
+  ASSERT_EQ(run.exitCode, 0) << out;
+
+  EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
+  const std::string served = server.output();
+  expectACleanRun(out, served);
+
+  // Every press of the script, each once (the talk's three taps three
+  // times), and the hold on the stage's map.
+  for (const std::string& p : presses) {
+    const std::string pressed = "host: pressing " + p + " at";
+    size_t wanted = 0;
+    for (const std::string& q : presses) wanted += q == p ? 1 : 0;
+    EXPECT_EQ(linesWith(out, {pressed}).size(), wanted) << p;
+  }
+  for (const std::string& hold : scriptValues("--hold-tile")) {
+    const std::string tile = hold.substr(0, hold.rfind(','));
+    EXPECT_EQ(linesWith(out, {"host: hold tile " + tile + " for "}).size(), 1u) << hold;
+  }
+
+  // It ended by itself, well before its cap, after the last press.
+  const std::vector<std::string> ended = linesWith(out, {"host: the script is done"});
+  ASSERT_EQ(ended.size(), 1u) << out;
+  EXPECT_EQ(out.find("host: time is up"), std::string::npos);
+  const size_t open = ended[0].find(" frames (");
+  ASSERT_NE(open, std::string::npos) << ended[0];
+  const double seconds = std::atof(ended[0].c_str() + open + 9);
+  EXPECT_GT(seconds, 10);
+  EXPECT_LT(seconds, 120) << ended[0];
+  EXPECT_LT(out.rfind("host: pressing "), out.find("host: the script is done"));
+
+  // Back on the home base, with the settlement and the battle gone.
+  const size_t treeAt = out.find("---- running scene");
+  ASSERT_NE(treeAt, std::string::npos) << out;
+  const std::string tree = out.substr(treeAt);
+  EXPECT_NE(tree.find("CBaseLayer name="), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("CBattleLayer name="), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("WinSettlementLayer name="), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("CTransitionLayer name="), std::string::npos) << tree;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/HostProcess.h"
 #include "support/HttpTestServer.h"
@@ -59,6 +60,65 @@ TEST(HostBinaryTest, ARefusedPressEndsTheRunWithAFailure) {
   EXPECT_NE(run.output.find("host: refused to press btn_login: its centre"), std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("is off the visible screen"), std::string::npos);
+}
+
+// The demo's way of running: its options from a script file, and an end of
+// its own once the script is done and the screen has settled, well before
+// the time cap.
+TEST(HostBinaryTest, AScriptFileGivesTheOptionsAndTheRunEndsOnceItIsDone) {
+  testsupport::TempDir files("host-script");
+  const std::string script =
+      files.write("demo.txt",
+                  "# the permission prompt, then nothing\n\n--seconds 30\n  --end-when-done  \n"
+                  "--press acceptBtn\n");
+  testsupport::TempDir data("host-data");
+  const testsupport::HostRun run =
+      testsupport::runHost({"--server", nowhere(), "--script", script}, data.path(), 60);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("host: pressing acceptBtn at"), std::string::npos) << run.output;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      run.output, m,
+      std::regex("host: the script is done and the screen has settled after \\d+ frames "
+                 "\\(([0-9.]+) s\\)")))
+      << run.output;
+  EXPECT_LT(std::stod(m[1].str()), 10) << run.output;
+  EXPECT_EQ(run.output.find("host: time is up"), std::string::npos) << run.output;
+
+  // Without --end-when-done the cap ends it.
+  const testsupport::HostRun capped = testsupport::runHost(
+      {"--server", nowhere(), "--seconds", "2", "--press", "acceptBtn"}, data.path());
+  EXPECT_EQ(capped.exitCode, 0) << capped.output;
+  EXPECT_NE(capped.output.find("host: time is up after 120 frames"), std::string::npos)
+      << capped.output;
+}
+
+TEST(HostBinaryTest, AScriptThatIsNoListOfOptionsIsRefused) {
+  testsupport::TempDir files("host-script");
+  testsupport::TempDir data("host-data");
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::string path = files.file("bad.txt");
+  const std::vector<Case> cases = {
+      {"--seconds 1\npress acceptBtn\n", path + ":2: not an option line: press acceptBtn"},
+      {"--script other.txt\n", path + ":1: not an option line: --script other.txt"},
+      {"--\n", path + ":1: not an option line: --"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    files.write("bad.txt", c.text);
+    const testsupport::HostRun run = testsupport::runHost({"--script", path}, data.path());
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("host: --script " + c.error), std::string::npos) << run.output;
+  }
+  const testsupport::HostRun missing =
+      testsupport::runHost({"--script", files.file("none.txt")}, data.path());
+  EXPECT_EQ(missing.exitCode, 2) << missing.output;
+  EXPECT_NE(missing.output.find("host: --script cannot read " + files.file("none.txt")),
+            std::string::npos)
+      << missing.output;
 }
 
 TEST(HostBinaryTest, ABadServerOptionIsRefused) {

@@ -411,4 +411,111 @@ TEST_F(ScriptedPlayerTest, TheGuideOverlayLetsThroughOnlyItsTarget) {
   guide->stop();
 }
 
+TEST_F(ScriptedPlayerTest, AlternativesPressWhicheverOfThemShows) {
+  addButton({640, 360});
+  EXPECT_EQ(pressFor("defeat|go"), "");
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(pressFor("go|defeat"), "");
+  EXPECT_EQ(presses, 2);
+  // Neither shows: it never is pressed, and it is no refusal.
+  EXPECT_EQ(pressFor("defeat|victory"), "host: never pressed defeat|victory");
+}
+
+// The script is done once its last press is made and the screen has stayed
+// settled for a second since: no transition, no reply awaited, the same
+// screens.
+TEST_F(ScriptedPlayerTest, TheScriptIsDoneOnceItsLastPressIsMadeAndTheScreenHasSettled) {
+  constexpr int kQuietFrames = 60;  // ScriptedPlayer::kQuietTime at 60 frames a second
+  addButton({640, 360});
+  NetLoadingLayer* wait = NetLoadingLayer::getNetLoadingLayer();
+  ASSERT_NE(wait, nullptr);
+  frames.step();
+  ScriptedPlayer player;
+  player.press("go");
+  pollFrames(player, kSettleFrames - 1);
+  EXPECT_FALSE(player.isDone());
+  pollFrames(player, 1);
+  ASSERT_EQ(presses, 1);
+  pollFrames(player, kQuietFrames - 1);
+  EXPECT_FALSE(player.isDone()) << "the press restarts the quiet time";
+  pollFrames(player, 1);
+  EXPECT_TRUE(player.isDone());
+
+  // What keeps a screen from having settled: a transition and a reply
+  // awaited while they last, a screen that opens for a second after it.
+  struct Case {
+    const char* what;
+    std::function<void()> start;
+    std::function<void()> stop;
+  };
+  engine::Layer* transition = nullptr;
+  const std::vector<Case> cases = {
+      {"a transition",
+       [&] {
+         transition = engine::Layer::create();
+         scene->addChild(transition, 0, ScriptedPlayer::kTransitionTag);
+       },
+       [&] { transition->removeFromParent(); }},
+      {"a reply awaited", [&] { wait->setWaitCmd(14); }, [&] { wait->setCmdRecv(14); }},
+      {"a screen that opens", [&] { scene->addChild(engine::Layer::create()); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(player.isDone());
+    c.start();
+    pollFrames(player, 1);
+    EXPECT_FALSE(player.isDone());
+    if (c.stop) {
+      pollFrames(player, 2 * kQuietFrames);
+      EXPECT_FALSE(player.isDone());
+      c.stop();
+    }
+    pollFrames(player, kQuietFrames / 2);
+    EXPECT_FALSE(player.isDone());
+    pollFrames(player, kQuietFrames);
+    EXPECT_TRUE(player.isDone());
+  }
+}
+
+// A press that never was pressable while a press given after it was made is
+// passed over (the first run's permission prompt, the login button a
+// remembered login hides): the script can be done without it, and it is no
+// refusal. Without a later press it keeps the script from being done.
+TEST_F(ScriptedPlayerTest, APressTheGameWentOnWithoutIsPassedOver) {
+  addButton({640, 360});
+  engine::ui::Button* hidden = addButton({200, 200});
+  hidden->setName("login");
+  hidden->setVisible(false);
+  // Shown for less than the settle time, then hidden: never pressable.
+  engine::ui::Button* flash = addButton({1000, 200});
+  flash->setName("flash");
+  frames.step();
+  ScriptedPlayer player;
+  player.press("prompt");
+  player.press("login");
+  player.press("flash");
+  player.press("go");
+  pollFrames(player, kSettleFrames / 2);
+  flash->setVisible(false);
+  pollFrames(player, kSettleFrames + 60);
+  ASSERT_EQ(presses, 1);
+  EXPECT_TRUE(player.isDone());
+  testsupport::LogCapture log;
+  EXPECT_EQ(player.finish(), 0);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"host: never pressed prompt",
+                                                   "host: passed over login: it is hidden",
+                                                   "host: passed over flash: it is hidden"}));
+
+  ScriptedPlayer last;
+  last.press("go");
+  last.press("login");
+  pollFrames(last, kSettleFrames + 120);
+  EXPECT_EQ(presses, 2);
+  EXPECT_FALSE(last.isDone());
+  testsupport::LogCapture refusal;
+  EXPECT_EQ(last.finish(), 1);
+  EXPECT_EQ(refusal.lines(),
+            std::vector<std::string>{"host: refused to press login: it is hidden"});
+}
+
 }  // namespace

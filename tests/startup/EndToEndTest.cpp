@@ -15,9 +15,14 @@
 
 #include "StartupFixture.h"
 #include "arena/JJCBattleRecordLayer.h"
+#include "base/AttackTipLayer.h"
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
 #include "base/CBuildingMenu.h"
+#include "base/CPlayerBaseLayer.h"
+#include "battlescreens/BattleType.h"
+#include "buildings/BaseInfoLayer.h"
+#include "engine/ui/ImageView.h"
 #include "battlescreens/BossBattleLayer.h"
 #include "battlescreens/CArenaBattleLayer.h"
 #include "battlescreens/CArenaBattleReplayLayer.h"
@@ -48,6 +53,7 @@
 #include "session/PlatformCallsIn.h"
 #include "social/CChatLayer.h"
 #include "support/DevServerProcess.h"
+#include "support/MissingFiles.h"
 #include "support/NodeTree.h"
 #include "widgets/CAnimation.h"
 #include "widgets/CTipsLayer.h"
@@ -131,6 +137,13 @@ class EndToEndTest : public StartupTest {
     engine::Node* button = menu->getChildByTag(item);
     ASSERT_NE(button, nullptr) << item;
     menu->selectItemEvent(button, engine::ui::Widget::TouchEventType::ENDED);
+  }
+  // Times the devserver has logged `what` so far.
+  size_t timesServed(const std::string& what) const {
+    const std::string out = server.output();
+    size_t count = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++count;
+    return count;
   }
   testsupport::DevServerProcess server;
 };
@@ -635,12 +648,7 @@ TEST_F(EndToEndTest, TheChatAndLegionReplaysPlayToTheirRecordedEndAndRebuildTheB
   CGameApp app;
   ASSERT_NE(reachTheLoadedBase(app, "e2e-replay"), nullptr);
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  auto timesLogged = [&](const std::string& what) {
-    const std::string out = server.output();
-    size_t count = 0;
-    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++count;
-    return count;
-  };
+  auto timesLogged = [&](const std::string& what) { return timesServed(what); };
   // From the transition to the rebuilt base, for the replay on the scene
   // under `tag` that `open` starts.
   auto playToTheEnd = [&](const char* which, int tag, const std::function<void()>& open,
@@ -722,6 +730,170 @@ TEST_F(EndToEndTest, TheChatAndLegionReplaysPlayToTheirRecordedEndAndRebuildTheB
   const size_t playback = legion.find("<- 158 msg.get_playback_info_send");
   ASSERT_NE(playback, std::string::npos) << legion;
   EXPECT_NE(legion.find("target_uid: 170", playback), std::string::npos) << legion;
+}
+
+// ---- the under-attack lock and the visit view --------------------------------------------
+// The devserver refuses the first login of "besieged": another player is
+// attacking its base for 3 s more. The lock covers the screen with its
+// countdown; at zero the game logs in again by itself, is let in, and the
+// base loads.
+TEST_F(EndToEndTest, ALoginRefusedUnderAttackLocksTheScreenUntilItsCountdownEndsAndLogsInAgain) {
+  CGameApp app;
+  enterTheGame(app, "besieged");
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  ASSERT_TRUE(pumpUntil([] { return AttackTipLayer::getAttackTipLayer() != nullptr; }))
+      << server.output();
+  AttackTipLayer* lock = AttackTipLayer::getAttackTipLayer();
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  EXPECT_EQ(lock->getParent(), scene);
+  EXPECT_EQ(lock->getLocalZOrder(), 1046);
+  EXPECT_EQ(lock->getPicture(), "zcts.png");
+  EXPECT_EQ(lock->getCountdownText(), ShareFunction::formatTime(3));
+  EXPECT_EQ(timesServed("<- 10 msg.login_send"), 1u) << server.output();
+  EXPECT_EQ(playerUnits(), 0);
+  EXPECT_EQ(IPublicData::m_nUID, 0);
+
+  frames.advance(1.05);
+  EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), lock);
+  EXPECT_EQ(lock->getCountdownText(), ShareFunction::formatTime(2));
+  frames.advance(2.0);
+  EXPECT_EQ(AttackTipLayer::getAttackTipLayer(), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return playerUnits() == 11; })) << server.output();
+  const std::string served = server.output();
+  EXPECT_EQ(timesServed("<- 10 msg.login_send"), 2u) << served;
+  EXPECT_NE(served.find("puid: \"besieged\"", served.rfind("<- 10 msg.login_send")),
+            std::string::npos)
+      << served;
+  EXPECT_EQ(IPublicData::m_nUID, 10001);
+  EXPECT_EQ(scene->getChildByName("AttackTipLayer"), nullptr);
+  EXPECT_EQ(testsupport::missingFileLines(log.lines()), std::vector<std::string>{});
+}
+
+// A visit (44 of type 1, as the chat's visit sends it): the home base makes
+// way behind the transition for the view of the other player's base, its
+// buildings at their places with the ruin, the running upgrade and the hero
+// on its building; its button leads back to a home base built again.
+TEST_F(EndToEndTest, AVisitShowsTheOtherPlayersBaseAndItsButtonLeadsBackToARebuiltHomeBase) {
+  CGameApp app;
+  ASSERT_NE(reachTheLoadedBase(app, "e2e-visit"), nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  const size_t logged = log.lines().size();
+  CCommonHandleMsg::getInstance()->visitUserBase(150);
+  CPlayerBaseLayer* view = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (engine::Node* child : scene->getChildren())
+      if (auto* v = dynamic_cast<CPlayerBaseLayer*>(child)) view = v;
+    return view != nullptr && CTileMap::getTileMap() != nullptr &&
+           ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
+  })) << server.output();
+  const std::string asked = server.output();
+  EXPECT_NE(asked.find("<- 44 msg.pick_enemy_uid_send"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("enemy_id: 150 type: 1", asked.find("<- 44 ")), std::string::npos) << asked;
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_VISIT);
+
+  // The defender's five buildings, on the view's own map and unit manager.
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  ASSERT_NE(units, nullptr);
+  EXPECT_EQ(units->getParent(), view);
+  EXPECT_EQ(CTileMap::getTileMap()->getParent(), view);
+  std::vector<CEntity*> defender;
+  units->getAllUnit(150, defender, false);
+  EXPECT_EQ(defender.size(), 5u);
+  const std::vector<CEntity*> vaults = units->getEntityByNameID(10004);
+  ASSERT_EQ(vaults.size(), 1u);
+  EXPECT_TRUE(vaults[0]->isDead()) << "the vault with no life left is a ruin";
+  const std::vector<CEntity*> depots = units->getEntityByNameID(10002);
+  ASSERT_EQ(depots.size(), 1u);
+  EXPECT_FALSE(depots[0]->isDead());
+  auto* depot = dynamic_cast<CBuildingUnit*>(depots[0]);
+  ASSERT_NE(depot, nullptr);
+  EXPECT_GT(depot->getBuildTime(), 0) << "the upgrade counts down";
+  // The defender's hero stands on its building; the visitor's own does not.
+  ASSERT_EQ(view->getBosses().size(), 1u);
+  EXPECT_EQ(view->getBosses()[0].uid(), 150);
+  const std::vector<CEntity*> heroes = units->getEntityByNameID(100101);
+  ASSERT_EQ(heroes.size(), 1u);
+  EXPECT_EQ(heroes[0]->getCamp(), 150);
+  EXPECT_EQ(heroes[0]->getPosition(), units->getEntityByNameID(10015).at(0)->getPosition());
+  EXPECT_NE(testsupport::findByName(view, "btn_exp"), nullptr);
+  const std::string tree = view->dumpTree();
+  EXPECT_NE(tree.find("text=\"Raider Base\""), std::string::npos) << tree;
+  EXPECT_NE(tree.find("text=\"3\""), std::string::npos) << tree;
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_EQ(
+      testsupport::missingFileLines(std::vector<std::string>(lines.begin() + logged, lines.end())),
+      std::vector<std::string>{});
+
+  // Tapping the map selects nothing; only the return button leaves.
+  touch.tap(engine::Vec2(640, 360));
+  frames.advance(0.5);
+  EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION), nullptr);
+  const size_t basesAsked = timesServed("<- 14 msg.base_info_send");
+  engine::Node* back = testsupport::findByName(view, "btn_end");
+  ASSERT_NE(back, nullptr);
+  touch.tapNode(back);
+  ASSERT_TRUE(pumpUntil([&] {
+    CBaseLayer* base = CBaseLayer::getBaseLayer();
+    return base != nullptr && playerUnits() == 11 && base->areMapTouchesOn() &&
+           ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
+  })) << server.output();
+  for (engine::Node* child : scene->getChildren())
+    EXPECT_EQ(dynamic_cast<CPlayerBaseLayer*>(child), nullptr);
+  EXPECT_EQ(timesServed("<- 14 msg.base_info_send"), basesAsked + 1) << server.output();
+  EXPECT_TRUE(CBaseLayer::getBaseLayer()->isVisible());
+  EXPECT_EQ(CUnitMgr::getUnitMgr()->getParent(), CBaseLayer::getBaseLayer());
+}
+
+// ---- the building panels ------------------------------------------------------------------
+// A second builder hired, a tap on the headquarters (entity 101), its menu's upgrade item (the
+// upgrade page of the command centre), "lvup_btn": the server hears 31
+// {id 101, type 0}, no panel is left, and the reply starts the headquarters'
+// countdown.
+TEST_F(EndToEndTest, TheHeadquartersUpgradeGoesFromItsMenuToTheServerAndStartsItsCountdown) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-panels");
+  ASSERT_NE(base, nullptr);
+  auto* hq = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(101));
+  ASSERT_NE(hq, nullptr);
+  EXPECT_EQ(hq->getNameID(), 10000);
+  EXPECT_LE(hq->getBuildTime(), 0);
+  // The one builder works on the gold store, and without a free builder the
+  // upgrade button only prompts: the player hires a second one (36).
+  engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_add_worker"));
+  frames.step();
+  auto* hire = dynamic_cast<CTipsLayer*>(running->getChildByTag(1026));
+  ASSERT_NE(hire, nullptr);
+  touch.tapNode(testsupport::findByName(hire, "ok_btn"));
+  ASSERT_TRUE(pumpUntil([] { return IPublicData::m_nCurWorker >= 1; })) << server.output();
+  // The hiring's prompt goes by.
+  frames.advance(3.0);
+  base->setUnitSelect(hq);
+  frames.step();
+  ASSERT_NE(CBuildingMenu::getMenu(), nullptr);
+  ASSERT_EQ(CBuildingMenu::getMenu()->getBuilding(), hq);
+  pressMenuItem(1);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  auto* panel = dynamic_cast<BaseInfoLayer*>(scene->getChildByName("CommandCenterLayer"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->getViewType(), BaseInfoLayer::VIEW_UPGRADE);
+  EXPECT_EQ(CBuildingMenu::getMenu(), nullptr);
+  frames.advance(0.4);
+  engine::Node* up = panel->getBg()->getChildByName("lvup_btn");
+  ASSERT_NE(up, nullptr) << testsupport::dumpTree(panel);
+  EXPECT_EQ(server.output().find("<- 31 "), std::string::npos);
+  touch.tapNode(up);
+  frames.step();
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), nullptr) << "no panel left";
+  ASSERT_TRUE(pumpUntil([&] { return hq->getBuildTime() > 0; })) << server.output();
+  const std::string out = server.output();
+  const size_t sent = out.find("<- 31 msg.build_up_send");
+  ASSERT_NE(sent, std::string::npos) << out;
+  EXPECT_NE(out.find("id: 101", sent), std::string::npos) << out;
+  EXPECT_EQ(out.find("type: 1", sent), std::string::npos) << out;
+  EXPECT_NE(out.find("-> 31 msg.build_up_reply"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,11 +1,25 @@
 // The sample layout and sheets of Resources/ are enough for the shared
 // widgets: no permissive frames, the shipped text table, resolution class 1.
+// The battle tables name animations of the kind their callers build.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/CAnimationConfig.h"
 #include "data/CLoginConfig.h"
 #include "data/CMsgTxt.h"
+#include "data/CUnitConfig.h"
+#include "data/CWeaponConfig.h"
 #include "data/Resolution.h"
+#include "engine/base/Array.h"
+#include "engine/base/Dictionary.h"
+#include "engine/base/String.h"
 #include "engine/core/Director.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/ui/Button.h"
@@ -14,6 +28,7 @@
 #include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"
 #include "support/LogCapture.h"
+#include "widgets/CAnimation.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/InputTextEx.h"
@@ -81,6 +96,70 @@ TEST_F(ShippedResourcesTest, DialogPromptAndInputFindTheirPictures) {
   EXPECT_NE(CInputText::createWithPlaceHolder("name", "", 20, engine::Size(300, 40)), nullptr);
   EXPECT_EQ(log.count("cannot find"), 0u);
   EXPECT_EQ(log.count("missing"), 0u);
+}
+
+int intOf(engine::Dictionary* record, const char* key) {
+  engine::String* value = record != nullptr ? record->valueForKey(key) : nullptr;
+  return value != nullptr ? value->intValue() : 0;
+}
+
+// A weapon's fire (status 3) and impact (status 4), a bullet's own
+// animation and the death effect of every kind are skeletal animations
+// (CAnimation::createAnimation), except the still death picture 524, a
+// frame one: each row they name builds from a data file that holds its
+// armature.
+TEST_F(ShippedResourcesTest, TheBattleTablesNameSkeletalAnimationsTheirDataFilesHold) {
+  for (engine::Node* table : std::vector<engine::Node*>{
+           CAnimationConfig::create(), CWeaponConfig::create(), CUnitConfig::create()}) {
+    ASSERT_NE(table, nullptr);
+    scene->addChild(table);
+  }
+  std::ifstream in(GAME_RESOURCE_DIR "/config/entity.xml");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string entities = text.str();
+  std::set<int> kinds;
+  const std::regex entity("<Entity id=\"(\\d+)\"");
+  for (std::sregex_iterator it(entities.begin(), entities.end(), entity), end; it != end; ++it)
+    kinds.insert(std::stoi((*it)[1].str()));
+  ASSERT_GE(kinds.size(), 10u);
+
+  // Animation id -> what names it.
+  std::vector<std::pair<int, std::string>> skeletal;
+  std::set<int> weapons;
+  CUnitConfig* units = CUnitConfig::getUnitConfig();
+  for (int kind : kinds) {
+    engine::Dictionary* info = units->getUnitInfo(kind);
+    ASSERT_NE(info, nullptr) << kind;
+    for (const char* key : {"weapon", "air_weapon"})
+      if (intOf(info, key) > 0) weapons.insert(intOf(info, key));
+    const int death = intOf(units->GetUnitEffect(kind, 6), "id");
+    if (death > 0 && death != 524)
+      skeletal.emplace_back(death, "the death of " + std::to_string(kind));
+  }
+  ASSERT_FALSE(weapons.empty());
+  CWeaponConfig* table = CWeaponConfig::getWeaponConfig();
+  for (int weapon : weapons) {
+    for (int status : {3, 4}) {
+      const int id = intOf(table->getWeaponStatus(weapon, status), "animation");
+      if (id >= 1)
+        skeletal.emplace_back(
+            id, "status " + std::to_string(status) + " of weapon " + std::to_string(weapon));
+    }
+    if (engine::Array* bullets = table->getWeaponBullet(weapon))
+      for (engine::Ref* bullet : *bullets) {
+        const int id = intOf(dynamic_cast<engine::Dictionary*>(bullet), "animation");
+        if (id >= 1) skeletal.emplace_back(id, "a bullet of weapon " + std::to_string(weapon));
+      }
+  }
+  // The settlement's light.
+  skeletal.emplace_back(61, "the settlement's light");
+
+  for (const auto& [id, user] : skeletal) {
+    testsupport::LogCapture log;
+    EXPECT_NE(CAnimation::createAnimation(id, engine::Vec2::ZERO), nullptr) << id << ", " << user;
+    EXPECT_EQ(log.lines(), std::vector<std::string>{}) << id << ", " << user;
+  }
 }
 
 }  // namespace

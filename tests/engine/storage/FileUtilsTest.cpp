@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <atomic>
@@ -106,7 +105,8 @@ TEST_F(FileUtilsTest, NamesAreNormalisedAndCannotLeaveTheirFolder) {
 
   // A relative name from a downloaded list must not reach files outside the
   // search paths.
-  std::string escape = "../" + std::filesystem::path(writable.path()).parent_path().filename().string() +
+  std::string escape = "../" +
+                       std::filesystem::path(writable.path()).parent_path().filename().string() +
                        "/secret.txt";
   EXPECT_EQ(fu->fullPathForFilename(escape), "");
   EXPECT_EQ(fu->getStringFromFile("config/../../etc/passwd"), "");
@@ -127,6 +127,24 @@ TEST_F(FileUtilsTest, DataKeepsEveryByte) {
   EXPECT_TRUE(fu->isFileExist("empty.txt"));
   EXPECT_TRUE(fu->getDataFromFile("empty.txt").isNull());
   EXPECT_EQ(fu->getDataFromFile("empty.txt").getBytes(), nullptr);
+}
+
+// A file of megabytes (a full-size table) reads whole; so does one whose
+// length the system does not know ahead (it gives 0), read to its end.
+TEST_F(FileUtilsTest, LargeFilesAndFilesWithoutALengthReadWhole) {
+  std::string big;
+  for (int i = 0; i < 3 * 1024 * 1024 + 5; ++i) big.push_back(static_cast<char>('a' + i % 23));
+  root.write("config/big.xml", big);
+  EXPECT_EQ(fu->getDataFromFile("config/big.xml").toString(), big);
+  EXPECT_EQ(fu->getStringFromFile("config/big.xml"), big);
+
+  struct stat st {};
+  ASSERT_EQ(::stat("/proc/self/status", &st), 0);
+  ASSERT_EQ(st.st_size, 0);
+  fu->setDefaultResourceRootPath("/proc/self/");
+  const std::string status = fu->getStringFromFile("status");
+  EXPECT_NE(status.find("VmRSS:"), std::string::npos);
+  EXPECT_NE(fu->getDataFromFile("status").toString().find("VmRSS:"), std::string::npos);
 }
 
 TEST_F(FileUtilsTest, WritablePathIsCreatedAndEndsInSlash) {
