@@ -139,7 +139,8 @@ void GeneralInfoLayer::initInfoData() {
   ShareFunction::formatIntsText(CMsgTxt::getMsgTxt(100), {m_nBuildLv}, m_sName, title);
   setAnTitle(title);
 
-  float x = placement("boss_lv_btn").x;
+  const Vec2 actionAt = placement("boss_lv_btn");
+  float x = actionAt.x;
   for (int tag = 100; tag <= 102; ++tag) {
     auto* box = engine::ui::CheckBox::create(
         "jtz_czmd_czxz_bgk.png", "jtz_czmd_czxz_bgk.png", "jtz_czmd_czxz_tb.png",
@@ -148,7 +149,8 @@ void GeneralInfoLayer::initInfoData() {
     box->setAnchorPoint(Vec2(0, 0));
     box->setVisible(false);
     box->setTag(tag);
-    box->setPosition(Vec2(x, 150));
+    // Just above the action button (100 high) at every class.
+    box->setPosition(Vec2(x, actionAt.y + 110 * uiScale()));
     engine::Label* text = label(CMsgTxt::getMsgTxt(tag + 263), 36);
     text->setAnchorPoint(Vec2(0, 0.5f));
     const engine::Size size = box->getContentSize();

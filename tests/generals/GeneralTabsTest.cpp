@@ -275,3 +275,13 @@ TEST_F(GeneralTabs, ASlotWithoutARecordHidesTheAction) {
 }
 
 }  // namespace
+namespace {
+TEST_F(GeneralTabs, TheActionButtonTakesATap) {
+  GeneralInfoLayer* panel = withRoster({General(1, 5)});
+  engine::Node* action = bgChild(panel, "lvup_btn");
+  ASSERT_TRUE(action->isVisible());
+  touch.tapNode(action);
+  frames.step();
+  EXPECT_NE(GeneralBagLayer::getGeneralBagLayer(), nullptr);
+}
+}  // namespace
