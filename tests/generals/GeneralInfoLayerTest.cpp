@@ -6,6 +6,7 @@
 
 #include "GeneralKit.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/ScrollView.h"
 #include "widgets/LevelUpLayer.h"
 #include "widgets/ShareFunction.h"
 
@@ -235,6 +236,53 @@ TEST_F(GeneralPanel, ClosingClearsTheOpenPanelAndTellsTheScripts) {
   frames.step();
   EXPECT_EQ(GeneralInfoLayer::getGeneralInfoLayer(), nullptr);
   EXPECT_NE(events().find("close 1038;"), std::string::npos) << events();
+}
+
+}  // namespace
+namespace {
+
+TEST_F(GeneralPanel, ACountForAnItemTheListLacksAddsIt) {
+  GeneralInfoLayer* panel = openGenerals();
+  msg::get_general_info_reply roster = Roster({General(1, 3)});
+  *roster.add_skills() = generalkit::Book(2, 1, 4);
+  msg::general_spirit spirit;
+  spirit.set_type(2);
+  spirit.set_num(3);
+  *roster.add_spirits() = spirit;
+  ASSERT_TRUE(serve(184, roster));
+  panel->updateSkillbookNum(generalkit::Book(2, 1, 6));
+  panel->updateSkillbookNum(generalkit::Book(2, 3, 1));  // returned by a take-off
+  ASSERT_EQ(panel->getSkillBooks().size(), 2u);
+  EXPECT_EQ(panel->getSkillBooks()[0].num(), 6);
+  EXPECT_EQ(panel->getSkillBooks()[1].level(), 3);
+  spirit.set_type(3);
+  spirit.set_num(1);
+  panel->updateSpiritNum(spirit);
+  ASSERT_EQ(panel->getSpirits().size(), 2u);
+  EXPECT_EQ(panel->getSpirits()[1].type(), 3);
+
+  msg::general_info g = General(1, 3);
+  g.set_type(2);
+  GeneralBagLayer* bag = GeneralBagLayer::createWithType(1, g, Vec2(0, 0));
+  ASSERT_NE(bag, nullptr);
+  bag->setItem(std::vector<msg::general_spirit>{});
+  bag->setItem(spirit);  // the first spirit of kind 3, the general's next
+  ASSERT_EQ(bag->getStrip()->getChildrenCount(), 1u);
+  EXPECT_TRUE(dynamic_cast<engine::ui::Widget*>(bag->getStrip()->getChildren().at(0))->isTouchEnabled())
+      << "the spirit, not the placeholder";
+}
+
+TEST_F(GeneralPanel, AStateOutsideTheThreeGetsNoLabel) {
+  GeneralInfoLayer* panel = openGenerals();
+  ASSERT_TRUE(serve(184, Roster({General(1, 3, 150), General(2, 2, 101)})));
+  EXPECT_EQ(panel->getListView()->getItems().at(0)->getChildByTag(214), nullptr);
+  engine::Node* state = panel->getListView()->getItems().at(1)->getChildByTag(214);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(textOf(state), msgTxt(361));
+  // The skills of a slot outside 0 to 3 get no slot text either.
+  EXPECT_EQ(generaldata::slotText(4), 0);
+  EXPECT_EQ(generaldata::slotText(-1), 0);
+  EXPECT_EQ(generaldata::slotText(3), 643);
 }
 
 }  // namespace
