@@ -179,16 +179,9 @@ bool GeneralBagLayer::initWithPos(const Vec2& pos) {
   return ScreenOpener::addToRunningScene(this, kBagZ, -1, kName) != nullptr;
 }
 
-bool GeneralBagLayer::onTouchBegan(engine::Touch*, engine::Event*) {
-  m_bTouchBegun = true;
-  return true;
-}
+bool GeneralBagLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void GeneralBagLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  // The touch that opened the bag belongs to the panel's button: only a
-  // touch that began on the bag can close it.
-  if (!m_bTouchBegun) return;
-  m_bTouchBegun = false;
   if (touch == nullptr || m_pPanel == nullptr) return;
   const Vec2 at = convertToNodeSpace(touch->getLocation());
   if (!m_pPanel->getBoundingBox().containsPoint(at)) close();

@@ -103,7 +103,6 @@ class GeneralBagLayer : public engine::Layer, public IMsgProcess {
   engine::ui::ScrollView* m_pStrip = nullptr;
   engine::ui::Widget* m_pTouchedItem = nullptr;
   bool m_bClosing = false;
-  bool m_bTouchBegun = false;
 
   static inline GeneralBagLayer* m_pGeneralBagLayer = nullptr;
 };
