@@ -96,6 +96,18 @@ TEST_F(Panels, TheResourcePanelTruncatesTheRateAndShowsTheGatheredOverTheCapacit
   opened();
   EXPECT_TRUE(has(texts(up), "12"));
   EXPECT_TRUE(has(texts(up), "+8")) << "20.2 - 12.7 as whole numbers";
+  up->removeFromParent();
+
+  // At the kind's top level the page compares the level with itself: only
+  // the level line shows a change.
+  CBuildingUnit* top = building(kPlayer, 10001, 2, Vec2(14, 14));
+  auto* last = ResInfoLayer::createWithId(top->getEntityID(), BaseInfoLayer::VIEW_UPGRADE);
+  ASSERT_NE(last, nullptr);
+  opened();
+  std::vector<std::string> changes;
+  for (engine::Node* n : last->getBg()->getChildren())
+    if (n->getName() == "change") changes.push_back(textOf(n));
+  EXPECT_EQ(changes, std::vector<std::string>{"Lv.3"});
 }
 
 TEST_F(Panels, DefenceLinesOfTheMortarReadSecondsAndTheWallsHpChangeRises) {

@@ -487,4 +487,45 @@ TEST(HostAgainstDevServerTest, TheDemoScriptEndsByItselfOnceDoneAndLoadsNoMissin
   EXPECT_EQ(tree.find("CTransitionLayer name="), std::string::npos) << tree;
 }
 
+// The buildings demo as `make run DEMO=buildings` plays it: its script
+// against the default scenario. The headquarters' upgrade reaches the server
+// as 31 {id 101, type 0}, every press is made once, the run ends by itself
+// and its log names no missing file.
+TEST(HostAgainstDevServerTest, TheBuildingsDemoUpgradesTheHeadquarters) {
+  const std::string script = GAME_NAMED_DEMOS "/buildings.script";
+  std::vector<std::string> presses;
+  {
+    std::ifstream in(script);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("--press ", 0) == 0) presses.push_back(line.substr(8));
+  }
+  ASSERT_GE(presses.size(), 10u) << "no presses in " << script;
+  testsupport::DevServerProcess server;
+  ASSERT_TRUE(server.running()) << server.output();
+  testsupport::TempDir data("e2e-buildings");
+  const testsupport::HostRun run = testsupport::runHost(
+      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
+       std::to_string(server.httpPort()), "--script", script},
+      data.path(), 300);
+  const std::string& out = run.output;
+  ASSERT_EQ(run.exitCode, 0) << out;
+  EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
+  const std::string served = server.output();
+  expectACleanRun(out, served);
+  for (const std::string& p : presses) {
+    size_t wanted = 0;
+    for (const std::string& q : presses) wanted += q == p ? 1 : 0;
+    EXPECT_EQ(linesWith(out, {"host: pressing " + p + " at"}).size(), wanted) << p;
+  }
+  const size_t upgrade = served.find("<- 31 msg.build_up_send");
+  ASSERT_NE(upgrade, std::string::npos) << served;
+  const std::string line = served.substr(upgrade, served.find('\n', upgrade) - upgrade);
+  EXPECT_NE(line.find("id: 101 type: 0"), std::string::npos) << line;
+  EXPECT_NE(served.find("-> 31 msg.build_up_reply"), std::string::npos) << served;
+  EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
+  const size_t treeAt = out.find("---- running scene");
+  ASSERT_NE(treeAt, std::string::npos) << out;
+  EXPECT_EQ(out.find("CommandCenterLayer name=", treeAt), std::string::npos) << "no panel left";
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 # The devserver's default scenario, which the raid test extends with a base
-# that falls at once, and the demo's script, which `make run` plays.
+# that falls at once, the demo's script, which `make run` plays, and the
+# folder of the named demos (`make run DEMO=<name>`).
 target_compile_definitions(${TEST_TARGET} PRIVATE
   GAME_DEVSERVER_SCENARIO="${CMAKE_SOURCE_DIR}/tools/devserver/scenarios/default.txt"
-  GAME_DEMO_SCRIPT="${CMAKE_SOURCE_DIR}/host/demo.txt")
+  GAME_DEMO_SCRIPT="${CMAKE_SOURCE_DIR}/host/demo.txt"
+  GAME_NAMED_DEMOS="${CMAKE_SOURCE_DIR}/tools/devserver/scenarios")
