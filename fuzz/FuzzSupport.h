@@ -6,8 +6,10 @@
 #include <google/protobuf/stubs/logging.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/storage/FileUtils.h"
+#include "session/ComService.h"
 
 namespace fuzzsupport {
 
@@ -52,8 +55,15 @@ class Folder {
 inline void SilentProtobuf(google::protobuf::LogLevel, const char*, int, const std::string&) {}
 
 // Logs go nowhere: the targets' inputs are mostly malformed, and each
-// malformed input is meant to give a log line.
+// malformed input is meant to give a log line. With FUZZ_LOG=1 in the
+// environment the engine's log goes to stderr instead, to see what one
+// input did.
 inline void Quiet() {
+  const char* keep = std::getenv("FUZZ_LOG");
+  if (keep != nullptr && std::string(keep) == "1") {
+    engine::setLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    return;
+  }
   engine::setLogSink([](const std::string&) {});
   google::protobuf::SetLogHandler(&SilentProtobuf);
 }
@@ -67,6 +77,27 @@ inline void UseResources(const Folder& writable) {
   files->setWritablePath(writable.path());
   engine::Director* director = engine::Director::getInstance();
   if (director->getOpenGLView() == nullptr) director->setOpenGLView(engine::GLView::create("fuzz"));
+}
+
+// The message inputs are records of a 4-byte command number (little-endian,
+// any value), a 2-byte body length and the body, cut at the end of the input.
+// Hands the record at `at` to the session's inbox as the receive thread
+// would (the inbox owns the body: malloc'd, one zero byte after it) and
+// moves `at` past it; false, and nothing handed over, when fewer than six
+// bytes are left.
+inline bool HandOverMessage(const uint8_t* data, size_t size, size_t& at) {
+  if (at + 6 > size) return false;
+  int32_t cmd = 0;
+  std::memcpy(&cmd, data + at, 4);
+  uint16_t length = 0;
+  std::memcpy(&length, data + at + 4, 2);
+  at += 6;
+  const size_t len = length < size - at ? length : size - at;
+  char* body = static_cast<char*>(std::calloc(len + 1, 1));
+  if (len > 0) std::memcpy(body, data + at, len);
+  at += len;
+  ComService::ShareComService()->AddMsg(cmd, body, static_cast<int>(len));
+  return true;
 }
 
 }  // namespace fuzzsupport

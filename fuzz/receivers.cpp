@@ -8,8 +8,6 @@
 // command reaches the receivers (the login reply may replace it).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -55,22 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<IMsgHandler> global(IMsgHandler::createMsgHandler());
   CBaseLayer::create();
 
-  ComService* service = ComService::ShareComService();
   size_t at = 0;
-  for (size_t n = 0; n < kMaxRecords && at + 6 <= size; ++n) {
-    int32_t cmd = 0;
-    std::memcpy(&cmd, data + at, 4);
-    uint16_t length = 0;
-    std::memcpy(&length, data + at + 4, 2);
-    at += 6;
-    const size_t len = length < size - at ? length : size - at;
-    // The dispatcher owns the body: malloc'd, one zero byte after it.
-    char* body = static_cast<char*>(std::calloc(len + 1, 1));
-    if (len > 0) std::memcpy(body, data + at, len);
-    at += len;
-    service->AddMsg(cmd, body, static_cast<int>(len));
-  }
-  service->ProcessMsg(0);
+  size_t records = 0;
+  while (records < kMaxRecords && fuzzsupport::HandOverMessage(data, size, at)) ++records;
+  ComService::ShareComService()->ProcessMsg(0);
   for (int i = 0; i < kFramesAfter; ++i) director->mainLoop(1.0f / 60);
 
   global.reset();

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "base/AttackTipLayer.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CTileMap.h"
 #include "data/CLoginConfig.h"
@@ -31,7 +32,6 @@
 #include "session/CTransitionLayer.h"
 #include "session/ComService.h"
 #include "session/IMsgHandler.h"
-#include "session/NetLoadingLayer.h"
 #include "session/PlatformBridge.h"
 #include "social/CChatLayer.h"
 
@@ -246,20 +246,18 @@ void CArmorRealmScene::restart(float) {
   restartSession(app && app->needRelogin());
 }
 
-void CArmorRealmScene::resetWaitOverlay() {
-  // A wait armed before the restart must not restart the session again.
-  if (NetLoadingLayer* overlay = NetLoadingLayer::existingNetLoadingLayer()) {
-    overlay->removeFromParent();
-  }
+bool CArmorRealmScene::loginScreenUp() {
+  if (!CLoadingLayer::getLoadingLayer()) return false;
+  // Still logging in or loading: nothing is torn down, the wait overlay
+  // included. Only a shown attack lock ends (it asks the home base for a
+  // new login); it would otherwise swallow every touch for good.
+  if (AttackTipLayer* tip = AttackTipLayer::getAttackTipLayer()) tip->restart();
+  return true;
 }
 
 void CArmorRealmScene::restartSession(bool relogin) {
   engine::log("before CArmorRealmScene::restart");
-  resetWaitOverlay();
-  if (CLoadingLayer::getLoadingLayer()) {
-    // Still logging in or loading: nothing is torn down.
-    return;
-  }
+  if (loginScreenUp()) return;
   engine::log("CArmorRealmScene::restart pApp = %p",
               static_cast<void*>(engine::Application::getInstance()));
   // Without a re-login the chat panel stays (it is made when missing, so one
@@ -285,10 +283,13 @@ void CArmorRealmScene::restartSession(bool relogin) {
 
 void CArmorRealmScene::appRestart(engine::EventCustom*) {
   CLoadingLayer::m_bSdkLogin = false;
-  resetWaitOverlay();
-  if (CLoadingLayer::getLoadingLayer()) return;
+  if (loginScreenUp()) return;
   engine::log("CArmorRealmScene::appRestart pApp = %p",
               static_cast<void*>(engine::Application::getInstance()));
+  returnToLoginScreen();
+}
+
+void CArmorRealmScene::returnToLoginScreen() {
   removeLayers(nullptr);
   scheduleOnce([this](float dt) { dealyLoad(dt); }, 0.1f, "CArmorRealmScene::dealyLoad");
 }

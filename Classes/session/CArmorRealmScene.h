@@ -16,6 +16,9 @@
 //   dealyLoad   the return to the login screen asked for by the host: every
 //               layer goes, the identity is cleared, a new login screen shows;
 //   delayQuit   ends the application (5 s after the server's kick).
+// While the login screen is up (logging in or the first loading) neither
+// restart tears anything down, the wait overlay included: a shown attack lock
+// restarts (it asks the home base to log in again) and that is all.
 // Main thread only.
 
 #include <cstdint>
@@ -70,6 +73,11 @@ class CArmorRealmScene : public engine::Scene {
   // request schedules it with `relogin` bound, so that going to the background
   // before it runs (which clears the application's flag) keeps the switch.
   void restartSession(bool relogin);
+  // The host's "restart" event's way back: every layer goes (the login
+  // screen and the chat panel included) and dealyLoad follows 0.1 s later.
+  // Also taken when replies of the first loading were lost and cannot be
+  // asked for again.
+  void returnToLoginScreen();
   // Return to the login screen (scheduled by the "restart" event handler).
   void dealyLoad(float dt);
   // Resumes the engine and ends the application.
@@ -103,8 +111,9 @@ class CArmorRealmScene : public engine::Scene {
   CArmorRealmScene() = default;
 
  private:
-  // Every restart drops the wait overlay with its armed wait.
-  void resetWaitOverlay();
+  // True while the login screen is up (logging in or the first loading): a
+  // restart then changes nothing but a shown attack lock, which restarts.
+  static bool loginScreenUp();
   // Removes every child that is a layer, keeping `keep` (may be null).
   void removeLayers(engine::Node* keep);
   // Sends the kept purchases when a session exists; otherwise looks again

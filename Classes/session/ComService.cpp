@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "data/IPublicData.h"
 #include "engine/core/Clock.h"
@@ -15,6 +16,7 @@
 #include "messages/MsgBody.h"
 #include "messages/msg.pb.h"
 #include "session/CArmorRealmScene.h"
+#include "session/CLoadingLayer.h"
 #include "session/CSyncSocket.h"
 #include "session/IMsgProcess.h"
 #include "session/NetLoadingLayer.h"
@@ -106,17 +108,29 @@ void ComService::SendCmd(int cmd, std::string body) {
   if (client_ != nullptr) client_->SendData(cmd, std::move(frame));
   // The overlay is a screen object: only requests of the main thread arm it.
   if (cmd != kHeartbeatCmd && std::this_thread::get_id() == mainThread_) {
-    if (client_ != nullptr) NoteAwaited(cmd);
+    if (client_ != nullptr) NoteAwaited(cmd, body);
     ArmWaitOverlay(cmd);
   }
 }
 
-void ComService::NoteAwaited(int cmd) {
+bool ComService::IsFetch(int cmd) {
+  // Requests that only read: the player, the base, troops, the lists kept
+  // while away, tasks, achievements, activities, the legion, the arena, the
+  // campaign's lists, the bosses, the ranks and the shops' price lists.
+  static constexpr int kFetches[] = {13,  14,  17,  21,  45,  46,  50,  53,  55,  59,  60,
+                                     64,  70,  76,  79,  80,  85,  86,  90,  120, 140, 141,
+                                     142, 143, 151, 158, 160, 164, 166, 170, 184, 200, 203,
+                                     220, 240, 241, 260, 263, 280, 291, 296};
+  return std::binary_search(std::begin(kFetches), std::end(kFetches), cmd);
+}
+
+void ComService::NoteAwaited(int cmd, const std::string& body) {
   const CommandInfo* info = CommandTable::find(cmd);
   if (info == nullptr || info->reply == nullptr) return;  // nothing will answer it
   // A request queued while the connection is down leaves on the next one.
   const uint64_t made = client_->ConnectionsMade();
-  awaited_.push_back(Awaited{cmd, client_->IsConnected() ? made : made + 1});
+  awaited_.push_back(Awaited{cmd, client_->IsConnected() ? made : made + 1,
+                             IsFetch(cmd) ? body : std::string()});
   if (awaited_.size() > kMaxAwaited) {
     engine::log("ComService: over %zu requests await a reply; forgot the oldest (command %d)",
                 kMaxAwaited, awaited_.front().cmd);
@@ -133,19 +147,41 @@ std::vector<int> ComService::AwaitedReplies() const {
 void ComService::RecoverLostReplies(uint64_t connectionsBefore) {
   if (connectionsBefore <= connectionsSeen_) return;
   connectionsSeen_ = connectionsBefore;
-  std::string lost;
-  size_t count = 0;
-  for (const Awaited& a : awaited_) {
-    if (a.connection >= connectionsBefore) continue;
-    lost += (count++ == 0 ? "" : ", ") + std::to_string(a.cmd);
+  std::vector<Awaited> lost;
+  std::string commands;
+  bool allFetches = true;
+  for (auto it = awaited_.begin(); it != awaited_.end();) {
+    if (it->connection >= connectionsBefore) {
+      ++it;
+      continue;
+    }
+    commands += (lost.empty() ? "" : ", ") + std::to_string(it->cmd);
+    allFetches = allFetches && IsFetch(it->cmd);
+    lost.push_back(std::move(*it));
+    it = awaited_.erase(it);
   }
-  if (count == 0) return;
-  engine::log("ComService: connected anew with %zu replies lost (commands %s); restarting the session",
-              count, lost.c_str());
-  awaited_.clear();
+  if (lost.empty()) return;
   auto* scene =
       dynamic_cast<CArmorRealmScene*>(engine::Director::getInstance()->getRunningScene());
-  if (scene != nullptr) scene->restart(0.1f);
+  if (CLoadingLayer::getLoadingLayer() == nullptr) {
+    engine::log("ComService: connected anew with %zu replies lost (commands %s); restarting the session",
+                lost.size(), commands.c_str());
+    awaited_.clear();
+    if (scene != nullptr) scene->restart(0.1f);
+    return;
+  }
+  // The login screen is up: the session restart would change nothing, and
+  // the loading would wait for the lost replies for good.
+  if (allFetches) {
+    engine::log("ComService: connected anew with %zu replies lost (commands %s); asking for them again",
+                lost.size(), commands.c_str());
+    // In the order first asked; each awaits its reply on this connection.
+    for (Awaited& a : lost) SendCmd(a.cmd, std::move(a.fetchBody));
+    return;
+  }
+  engine::log("ComService: connected anew with %zu replies lost (commands %s); back to the login screen",
+              lost.size(), commands.c_str());
+  if (scene != nullptr) scene->returnToLoginScreen();
 }
 
 void ComService::AddMsg(int cmd, void* data, int len) {

@@ -112,6 +112,10 @@ class ComService : public engine::Ref {
   // At most this many requests are remembered as awaiting a reply; beyond it
   // the oldest is forgotten with a log line.
   static constexpr size_t kMaxAwaited = 256;
+  // True for a request that only asks for state and changes nothing on the
+  // server (the player's information, the base, the offline lists, ...): one
+  // that may be sent again when its reply was lost.
+  static bool IsFetch(int cmd);
 
   // ---- used by the socket threads -------------------------------------------
   // The heartbeat request, queued like any other (heartbeat thread).
@@ -131,12 +135,15 @@ class ComService : public engine::Ref {
   void ArmWaitOverlay(int cmd);
   void NoteArrival(int cmd);
   // Main thread: remembers a request whose reply will be awaited.
-  void NoteAwaited(int cmd);
-  // Main thread, at the start of a pass: when the client has connected anew
+  void NoteAwaited(int cmd, const std::string& body);
+  // Main thread, at the end of a pass: when the client has connected anew
   // since the last pass and a request written on an earlier connection still
-  // awaits its reply, that reply is lost with the old connection. The game is
-  // then led through the session restart, which asks the server again for the
-  // player's state.
+  // awaits its reply, that reply is lost with the old connection. Without the
+  // login screen the game is led through the session restart, whose new home
+  // base asks the server again for the player's state. With the login screen
+  // up (the first loading) that restart changes nothing, so the lost requests
+  // are asked again when every one of them is a fetch (IsFetch), and
+  // otherwise the game goes back to the login screen.
   void RecoverLostReplies(uint64_t connectionsBefore);
 
   CSyncSocket* client_ = nullptr;
@@ -158,10 +165,12 @@ class ComService : public engine::Ref {
   std::vector<MSG_STRUCT> inbox_;
 
   // Requests awaiting a reply, with the connection each leaves on (the one up
-  // when it was sent, or the next one when the connection was down).
+  // when it was sent, or the next one when the connection was down), and the
+  // body of a fetch, kept to ask again for a reply lost during the loading.
   struct Awaited {
     int cmd;
     uint64_t connection;
+    std::string fetchBody;
   };
   std::deque<Awaited> awaited_;
   uint64_t connectionsSeen_ = 0;

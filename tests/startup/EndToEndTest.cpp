@@ -89,13 +89,7 @@ class EndToEndTest : public StartupTest {
     engine::UserDefault::getInstance()->setBoolForKey("showPermission", true);
     ASSERT_TRUE(app.launch());
     frames.step();
-    nativeInitOK(0);
-    frames.advance(0.1);
-    nativeLoginOK(puid.c_str());
-    frames.advance(0.1);
-    CLoadingLayer* loading = CLoadingLayer::getLoadingLayer();
-    ASSERT_NE(loading, nullptr);
-    touch.tapNode(loading->getChildByName("ok_btn"));
+    ASSERT_NE(confirmServer(puid), nullptr);
   }
   // The player's live entities the unit manager holds (0 without a manager).
   static int playerUnits() {

@@ -18,7 +18,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/storage/UserDefault.h"
-#include "engine/ui/Button.h"
 #include "messages/MsgBody.h"
 #include "messages/msg.pb.h"
 #include "session/CArmorRealmScene.h"
@@ -74,16 +73,8 @@ class FileCheckTest : public StartupTest {
     app = std::make_unique<CGameApp>();
     ASSERT_TRUE(app->launch());
     frames.step();
-    nativeInitOK(0);
-    frames.advance(0.1);
-    nativeLoginOK("player-1");
-    frames.advance(0.1);
-    loading = CLoadingLayer::getLoadingLayer();
+    loading = confirmServer();
     ASSERT_NE(loading, nullptr);
-    auto* confirm = dynamic_cast<engine::ui::Button*>(loading->getChildByName("ok_btn"));
-    ASSERT_NE(confirm, nullptr);
-    touch.tapNode(confirm);
-    ASSERT_TRUE(CLoadingLayer::m_bSdkLogin);
   }
   // Steps frames (the worker runs in real time) until the hand-over.
   void untilHandOver() {

@@ -17,6 +17,7 @@
 #include "session/CLoadingLayer.h"
 #include "session/ComService.h"
 #include "session/PlatformBridge.h"
+#include "session/PlatformCallsIn.h"
 #include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"
 #include "support/HttpTestServer.h"
@@ -114,6 +115,25 @@ class StartupTest : public ::testing::Test {
     app = std::make_unique<CGameApp>();
     ASSERT_TRUE(app->launch());
     frames.step();
+  }
+
+  // On a launched application: lets the platform initialise and log in as
+  // `puid`, and confirms the server the login screen chose: the first
+  // loading begins. The login screen it confirmed on; null (and a test
+  // failure) when there was none.
+  CLoadingLayer* confirmServer(const std::string& puid = "player-1") {
+    nativeInitOK(0);
+    frames.advance(0.1);
+    nativeLoginOK(puid.c_str());
+    frames.advance(0.1);
+    CLoadingLayer* loading = CLoadingLayer::getLoadingLayer();
+    if (loading == nullptr || loading->getChildByName("ok_btn") == nullptr) {
+      ADD_FAILURE() << "no login screen with a confirm button";
+      return nullptr;
+    }
+    touch.tapNode(loading->getChildByName("ok_btn"));
+    EXPECT_TRUE(CLoadingLayer::m_bSdkLogin);
+    return loading;
   }
 
   testsupport::EngineEnvironment env;

@@ -290,28 +290,32 @@ TEST_F(StartupFlowTest, ARestartWhileTheLoginScreenIsUpTearsNothingDown) {
   EXPECT_EQ(scene->getChildByTag(1028), nullptr);
 }
 
-TEST_F(StartupFlowTest, EveryRestartDropsTheArmedWaitOverlay) {
+// With the login screen up neither restart removes anything, the armed wait
+// overlay included: it keeps swallowing touches until its reply comes, and
+// its own tick restarts once after 30 s (which again removes nothing).
+TEST_F(StartupFlowTest, ARestartWithTheLoginScreenUpLeavesTheArmedWaitOverlay) {
   launch();
   nativeInitOK(0);
   frames.advance(0.1);
   ComService::ShareComService()->StartComm("127.0.0.1", testsupport::closedLoopbackPort());
-  for (int path = 0; path < 2; ++path) {
-    SCOPED_TRACE(path);
-    ComService::ShareComService()->SendCmd(13, "x");
-    frames.step();
-    ASSERT_NE(NetLoadingLayer::existingNetLoadingLayer(), nullptr);
-    if (path == 0) {
-      scene->restart(0);
-    } else {
-      nativeRestart();
-    }
-    frames.step();  // an overlay made this frame goes at the frame's end
-    EXPECT_EQ(NetLoadingLayer::existingNetLoadingLayer(), nullptr);
-  }
-  // With the login screen up nothing else went.
+  ComService::ShareComService()->SendCmd(13, "x");
+  frames.step();
+  NetLoadingLayer* overlay = NetLoadingLayer::existingNetLoadingLayer();
+  ASSERT_NE(overlay, nullptr);
+  scene->restart(0);
+  nativeRestart();
+  frames.step();
+  ASSERT_EQ(NetLoadingLayer::existingNetLoadingLayer(), overlay);
+  EXPECT_EQ(overlay->waitCmd(), 13);
+  EXPECT_TRUE(overlay->onTouchBegan(nullptr, nullptr));
   EXPECT_NE(CLoadingLayer::getLoadingLayer(), nullptr);
   frames.advance(31);
-  EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 1u);
+  EXPECT_EQ(log.count("NetLoadingLayer::playAni restart for cmd=13"), 1u);
+  EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 2u);
+  EXPECT_EQ(NetLoadingLayer::existingNetLoadingLayer(), overlay);
+  EXPECT_NE(CLoadingLayer::getLoadingLayer(), nullptr);
+  frames.advance(31);
+  EXPECT_EQ(log.count("before CArmorRealmScene::restart"), 2u);
 }
 
 TEST_F(StartupFlowTest, PayOkSendsThePurchaseAndReleasesTheRecord) {
