@@ -10,8 +10,14 @@ class VipShopUILayer : public engine::Layer {
  public:
   // Null without a running scene.
   static VipShopUILayer* create();
+  // Opens the shop on its item list `list`.
+  void showType(int list) { m_nShowType = list; }
+  int getShowType() const { return m_nShowType; }
 
  protected:
   friend struct engine::Creator;
   VipShopUILayer() = default;
+
+ private:
+  int m_nShowType = 0;
 };

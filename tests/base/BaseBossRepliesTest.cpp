@@ -43,6 +43,39 @@ msg::get_boss_info_reply BossList(int building, const std::vector<msg::boss_info
   return reply;
 }
 
+// The general panel on a building, recording what the home base hands it.
+struct HeardGeneralPanel : GeneralInfoLayer {
+  static HeardGeneralPanel* openOn(int entityId) {
+    auto* panel = openFrame<HeardGeneralPanel>(entityId, VIEW_FUNCTION, 1038, "GeneralInfoLayer");
+    if (panel != nullptr) m_pGeneralInfoLayer = panel;
+    return panel;
+  }
+  void resfreshUI(const msg::get_general_info_reply& reply) override {
+    lists.push_back(reply);
+    GeneralInfoLayer::resfreshUI(reply);
+  }
+  void resfreshGeneral(const msg::general_info& general) override {
+    generals.push_back(general);
+    GeneralInfoLayer::resfreshGeneral(general);
+  }
+  void changeState(msg::general_set_stat_reply& reply) override {
+    stateReplies.push_back(reply);
+    GeneralInfoLayer::changeState(reply);
+  }
+  void updateSkillbookNum(const msg::general_skill& book) override {
+    bookCounts.push_back(book);
+    GeneralInfoLayer::updateSkillbookNum(book);
+  }
+  const std::vector<msg::get_general_info_reply>& shownLists() const { return lists; }
+  const std::vector<msg::general_info>& shownGenerals() const { return generals; }
+  const std::vector<msg::general_set_stat_reply>& states() const { return stateReplies; }
+  const std::vector<msg::general_skill>& books() const { return bookCounts; }
+  std::vector<msg::get_general_info_reply> lists;
+  std::vector<msg::general_info> generals;
+  std::vector<msg::general_set_stat_reply> stateReplies;
+  std::vector<msg::general_skill> bookCounts;
+};
+
 class BossReplies : public BaseTest {
  protected:
   void SetUp() override {
@@ -212,7 +245,8 @@ TEST_F(BossReplies, TheGeneralPanelHearsItsRepliesTheFirstTwoEvenOnFailure) {
   recv(183, wash);
   EXPECT_EQ(IPublicData::m_nGold, 40);
 
-  GeneralInfoLayer* panel = GeneralInfoLayer::createWithType(0, 7);
+  CBuildingUnit* hall = building(10015, 10, 10, 95);
+  HeardGeneralPanel* panel = HeardGeneralPanel::openOn(hall->getEntityID());
   ASSERT_NE(panel, nullptr);
   ASSERT_EQ(GeneralInfoLayer::getGeneralInfoLayer(), panel);
   msg::general_add_point_reply points;

@@ -356,13 +356,14 @@ void useTheShippedTables(testsupport::EngineEnvironment& env, engine::Scene* sce
 // The start of the challenge the default scenario answers 82 with.
 msg::start_arena_attack_reply defaultChallenge() {
   msg::start_arena_attack_reply start;
-  std::ifstream in(std::string(kScenarios) + "default.txt");
+  // The shared answers the default scenario includes.
+  std::ifstream in(std::string(kScenarios) + "base_answers.txt");
   std::ostringstream whole;
   whole << in.rdbuf();
   const std::string scenario = whole.str();
   const std::string line = "reply 82 msg.start_arena_attack_reply {";
   const size_t at = scenario.find(line);
-  EXPECT_NE(at, std::string::npos) << "no 82 reply in default.txt";
+  EXPECT_NE(at, std::string::npos) << "no 82 reply in base_answers.txt";
   if (at == std::string::npos) return start;
   const size_t open = at + line.size() - 1;
   int depth = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -228,19 +229,27 @@ TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase
               "}\n";
   testsupport::TempDir files("e2e-raid-scenario");
   const std::string path = files.write("raid.txt", scenario.str());
-  // The files the default scenario includes come along, beside it.
+  // The files the default scenario includes come along, beside it, and the
+  // files they include in turn.
   {
     const std::string from = GAME_DEVSERVER_SCENARIO;
     const std::string dir = from.substr(0, from.rfind('/') + 1);
-    std::istringstream lines(scenario.str());
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("include ", 0) != 0) continue;
-      const std::string name = line.substr(8);
-      std::ifstream included(dir + name);
-      ASSERT_TRUE(included.good()) << "missing " << dir << name;
-      std::ostringstream body;
-      body << included.rdbuf();
-      files.write(name, body.str());
+    std::vector<std::string> texts = {scenario.str()};
+    std::set<std::string> copied;
+    while (!texts.empty()) {
+      std::istringstream lines(texts.back());
+      texts.pop_back();
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("include ", 0) != 0) continue;
+        const std::string name = line.substr(8);
+        if (!copied.insert(name).second) continue;
+        std::ifstream included(dir + name);
+        ASSERT_TRUE(included.good()) << "missing " << dir << name;
+        std::ostringstream body;
+        body << included.rdbuf();
+        files.write(name, body.str());
+        texts.push_back(body.str());
+      }
     }
   }
   testsupport::DevServerProcess server({"--scenario", path});

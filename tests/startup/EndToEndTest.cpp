@@ -25,6 +25,9 @@
 #include "buildings/UseAccCardLayer.h"
 #include "battlescreens/BattleType.h"
 #include "buildings/BaseInfoLayer.h"
+#include "generals/GeneralBagLayer.h"
+#include "generals/GeneralInfoLayer.h"
+#include "widgets/LevelUpLayer.h"
 #include "engine/ui/ImageView.h"
 #include "battlescreens/BossBattleLayer.h"
 #include "battlescreens/CArenaBattleLayer.h"
@@ -74,6 +77,8 @@ namespace {
 
 class EndToEndTest : public StartupTest {
  protected:
+  // `extra`: the devserver's arguments (its scenario); none for the default.
+  explicit EndToEndTest(const std::vector<std::string>& extra = {}) : server(extra) {}
   ~EndToEndTest() override { testsupport::EngineEnvironment::resetEngine(); }
   // Steps frames in real time until `done` or about 20 s.
   bool pumpUntil(const std::function<bool()>& done) {
@@ -897,6 +902,69 @@ TEST_F(EndToEndTest, TheHeadquartersUpgradeGoesFromItsMenuToTheServerAndStartsIt
   EXPECT_NE(out.find("id: 101", sent), std::string::npos) << out;
   EXPECT_EQ(out.find("type: 1", sent), std::string::npos) << out;
   EXPECT_NE(out.find("-> 31 msg.build_up_reply"), std::string::npos) << out;
+}
+
+// The veteran: a level-30 player with a general building (112), on the
+// devserver's veteran scenario.
+class VeteranEndToEnd : public EndToEndTest {
+ protected:
+  VeteranEndToEnd()
+      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {}
+};
+
+TEST_F(VeteranEndToEnd, TheGeneralPanelListsTheGeneralsItsTabsSwitchAndABookRaisesALevel) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-veteran");
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(IPublicData::m_nLv, 30);
+  auto* hall = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(112));
+  ASSERT_NE(hall, nullptr) << server.output();
+  EXPECT_EQ(hall->getNameID(), 10020);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  // The login's system notice runs its banner over the panel's lower buttons.
+  if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+  base->setUnitSelect(hall);
+  frames.step();
+  ASSERT_NE(CBuildingMenu::getMenu(), nullptr);
+  pressMenuItem(17);
+  auto* panel = dynamic_cast<GeneralInfoLayer*>(scene->getChildByName("GeneralInfoLayer"));
+  ASSERT_NE(panel, nullptr) << testsupport::dumpTree(scene);
+  frames.advance(0.4);
+  ASSERT_TRUE(pumpUntil([&] { return panel->getGenerals().size() == 4; })) << server.output();
+  EXPECT_NE(server.output().find("<- 184 msg.get_general_info_send"), std::string::npos);
+  EXPECT_EQ(panel->getListView()->getItems().size(), 4u);
+  EXPECT_EQ(panel->getGenerals()[0].name(), "Iron Wolf");
+
+  touch.tapNode(panel->getBg()->getChildByName("right_btn"));
+  frames.step();
+  EXPECT_EQ(panel->getCurTab()->getName(), "right_btn") << testsupport::dumpTree(panel);
+  EXPECT_NE(testsupport::findByName(panel->getDetailPanel(), "skill_slot"), nullptr);
+  touch.tapNode(panel->getBg()->getChildByName("left_btn"));
+  frames.step();
+  EXPECT_EQ(panel->getCurTab()->getName(), "left_btn");
+  engine::Node* action = panel->getBg()->getChildByName("lvup_btn");
+  ASSERT_NE(action, nullptr);
+  ASSERT_TRUE(action->isVisible());
+  touch.tapNode(action);
+  frames.step();
+  GeneralBagLayer* bag = GeneralBagLayer::getGeneralBagLayer();
+  ASSERT_NE(bag, nullptr) << testsupport::dumpTree(scene);
+  EXPECT_EQ(bag->getType(), 0);
+  engine::Node* book = nullptr;
+  for (engine::Node* child : bag->getStrip()->getChildren())
+    if (child->getName() == "item_btn") book = book != nullptr ? book : child;
+  ASSERT_NE(book, nullptr) << testsupport::dumpTree(bag);
+  touch.tapNode(book);
+  ASSERT_TRUE(pumpUntil([&] { return panel->getGenerals()[0].level() == 8; })) << server.output();
+  const std::string out = server.output();
+  const size_t eaten = out.find("<- 176 msg.general_eat_book_send");
+  ASSERT_NE(eaten, std::string::npos) << out;
+  EXPECT_NE(out.find("id: 2", eaten), std::string::npos) << out;
+  bool levelUp = false;
+  for (engine::Node* child : scene->getChildren())
+    levelUp = levelUp || dynamic_cast<LevelUpLayer*>(child) != nullptr;
+  EXPECT_TRUE(levelUp) << testsupport::dumpTree(scene);
+  EXPECT_EQ(GeneralBagLayer::getGeneralBagLayer(), bag) << "the bag stays for more books";
 }
 
 }  // namespace
