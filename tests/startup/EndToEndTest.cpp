@@ -1051,6 +1051,13 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
   SetLayer* settings = SetLayer::getSetLayer();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->getCurType(), SetLayer::SET_TYPE_SOUND);
+  // The agreement and privacy buttons carry their own captions.
+  for (const auto& [name, caption] : std::vector<std::pair<const char*, const char*>>{
+           {"user_btn", "User agreement"}, {"secret_btn", "Privacy policy"}, {"exit_btn", "Exit"}}) {
+    auto* button = dynamic_cast<engine::ui::Button*>(testsupport::findByName(settings, name));
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->getTitleText(), caption) << name;
+  }
   touch.tapNode(testsupport::findByName(settings, "bgmoff_btn"));
   EXPECT_FALSE(SetLayer::getBGMVolume());
   touch.tapNode(testsupport::findByName(settings, "game_btn"));
