@@ -560,6 +560,32 @@ TEST(HostAgainstDevServerTest, TheVipDemoPaysThroughThePlatformAndMovesTheBase) 
     EXPECT_NE(served.find(wire), std::string::npos) << wire << "\n" << served;
   EXPECT_EQ(linesWith(out, {"CArmorRealmScene::restart pApp"}).size(), 1u) << out;
   EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
+  // The exit summary shows the five stored settings.
+  EXPECT_EQ(linesWith(out, {"---- settings: \"_flag\" true, \"_BGMSoundVolume\" false, "
+                            "\"_effectSoundVolume\" true, \"_mapSceneID\" 2, \"_openPush\" false; "
+                            "music not playing"})
+                .size(),
+            1u)
+      << out;
+
+  // A second run on the same settings folder starts with the music paused:
+  // the home base asks for its music and none plays, and the settings screen
+  // shows music off.
+  const testsupport::HostRun again = testsupport::runHost(
+      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
+       std::to_string(server.httpPort()), "--seconds", "60", "--press", "btn_login", "--press",
+       "ok_btn", "--press", "clost_btn", "--press", "AttackLayer", "--press", "set_btn",
+       "--end-when-done"},
+      data.path(), 120);
+  const std::string& second = again.output;
+  ASSERT_EQ(again.exitCode, 0) << second;
+  EXPECT_EQ(linesWith(second, {"host: the script is done"}).size(), 1u) << second;
+  EXPECT_EQ(linesWith(second, {"---- settings: \"_flag\" true, \"_BGMSoundVolume\" false"}).size(), 1u)
+      << second;
+  EXPECT_EQ(linesWith(second, {"; music not playing"}).size(), 1u) << second;
+  const size_t treeAt = second.find("---- running scene");
+  ASSERT_NE(treeAt, std::string::npos) << second;
+  EXPECT_NE(second.find("SetLayer name=", treeAt), std::string::npos) << second;
 }
 
 }  // namespace
