@@ -588,4 +588,35 @@ TEST(HostAgainstDevServerTest, TheVipDemoPaysThroughThePlatformAndMovesTheBase) 
   EXPECT_NE(second.find("SetLayer name=", treeAt), std::string::npos) << second;
 }
 
+// The VIP reminder demo as `make run DEMO=viprecall` plays it: its script
+// against its own scenario. The first upgrade press stops at the reminder,
+// whose cancel sends nothing; the second time its OK sends the
+// headquarters' upgrade, 31 {id 101, type 0}, once; the run ends by itself
+// and its log names no missing file.
+TEST(HostAgainstDevServerTest, TheVipReminderDemoSendsTheUpgradeOnlyOnOk) {
+  testsupport::DevServerProcess server({"--scenario", GAME_NAMED_DEMOS "/viprecall.txt"});
+  ASSERT_TRUE(server.running()) << server.output();
+  testsupport::TempDir data("e2e-viprecall");
+  const testsupport::HostRun run = testsupport::runHost(
+      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
+       std::to_string(server.httpPort()), "--script", GAME_NAMED_DEMOS "/viprecall.script"},
+      data.path(), 300);
+  const std::string& out = run.output;
+  ASSERT_EQ(run.exitCode, 0) << out;
+  EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
+  const std::string served = server.output();
+  expectACleanRun(out, served);
+  for (const char* press : {"btn_cancel", "btn_ok"})
+    EXPECT_EQ(linesWith(out, {std::string("host: pressing ") + press + " at"}).size(), 1u) << press;
+  const std::vector<std::string> upgrades = linesWith(served, {"<- 31 msg.build_up_send"});
+  ASSERT_EQ(upgrades.size(), 1u) << served;
+  EXPECT_NE(upgrades[0].find("id: 101 type: 0"), std::string::npos) << upgrades[0];
+  EXPECT_NE(served.find("-> 31 msg.build_up_reply"), std::string::npos) << served;
+  EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
+  const size_t treeAt = out.find("---- running scene");
+  ASSERT_NE(treeAt, std::string::npos) << out;
+  EXPECT_EQ(out.find("VipRecallLayer", treeAt), std::string::npos) << "no reminder left";
+  EXPECT_EQ(out.find("CommandCenterLayer name=", treeAt), std::string::npos) << "no panel left";
+}
+
 }  // namespace
