@@ -6,7 +6,6 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -21,7 +20,6 @@
 namespace {
 
 constexpr char kName[] = "VipRecallLayer";
-constexpr char kFont[] = "Microsoft YaHei";
 constexpr int kBuildUp = 31;
 
 // The placement `key` of "viprecall"; a missing one leaves anchor and offset
@@ -124,17 +122,8 @@ bool VipRecallLayer::init() {
 
 CNodeButton* VipRecallLayer::createBtn(const char* picture, int textId, const engine::Vec2& anchor,
                                        const engine::Vec2& position) {
-  engine::Sprite* look = frameSprite(picture);
-  engine::Label* caption =
-      engine::Label::createWithSystemFont(CMsgTxt::getMsgTxt(textId), kFont, 42 * uiScale());
-  caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  caption->setPosition(engine::Vec2(look->getContentSize().width / 2, look->getContentSize().height / 2));
-  look->addChild(caption);
-  CNodeButton* button = CNodeButton::create(look, nullptr, nullptr);
-  if (button == nullptr) return nullptr;
-  button->setAnchorPoint(anchor);
-  button->setPosition(position);
-  return button;
+  return CNodeButton::createCaptioned(picture, CMsgTxt::getMsgTxt(textId), 42 * uiScale(), anchor,
+                                      position);
 }
 
 bool VipRecallLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
