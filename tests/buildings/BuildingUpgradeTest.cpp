@@ -58,6 +58,18 @@ class Upgrade : public PanelTest {
     }
     return out;
   }
+  // Opens the upgrade page of the headquarters `b`, presses its upgrade
+  // button and returns the reminder that stands in the scene then, or null;
+  // `panel` gets the page.
+  VipRecallLayer* upgradeToReminder(CBuildingUnit* b, BaseInfoLayer*& panel) {
+    panel = CommandCenterLayer::createWithType(b->getEntityID(), BaseInfoLayer::VIEW_UPGRADE);
+    EXPECT_NE(panel, nullptr);
+    if (panel == nullptr) return nullptr;
+    opened();
+    press(panel, "lvup_btn");
+    frames.step();
+    return dynamic_cast<VipRecallLayer*>(scene->getChildByName("VipRecallLayer"));
+  }
   CBuildingUnit* hq = nullptr;
 };
 
@@ -308,13 +320,10 @@ TEST_F(Upgrade, TheReminderStandsOnlyBetweenALowVipUnderABuffAndALevelThreeHeadq
     IPublicData::m_nVipLv = g.vip;
     IPublicData::m_nVip_lv_buff = g.buff;
     CBuildingUnit* b = building(kPlayer, 10000, g.level, Vec2(12, 24));
-    BaseInfoLayer* panel = CommandCenterLayer::createWithType(b->getEntityID(), BaseInfoLayer::VIEW_UPGRADE);
-    ASSERT_NE(panel, nullptr);
-    opened();
     const size_t before = sent(31).size();
-    press(panel, "lvup_btn");
-    frames.step();
-    auto* reminder = dynamic_cast<VipRecallLayer*>(scene->getChildByName("VipRecallLayer"));
+    BaseInfoLayer* panel = nullptr;
+    VipRecallLayer* reminder = upgradeToReminder(b, panel);
+    ASSERT_NE(panel, nullptr);
     EXPECT_EQ(reminder != nullptr, g.held);
     EXPECT_EQ(sent(31).size(), before + (g.held ? 0 : 1));
     if (reminder != nullptr) {
@@ -337,13 +346,9 @@ TEST_F(Upgrade, TheReminderOkSendsExactlyThePreparedBytesOnce) {
   IPublicData::m_nVipLv = 1;
   IPublicData::m_nVip_lv_buff = 2;
   CBuildingUnit* b = building(kPlayer, 10000, 3, Vec2(12, 24));
-  BaseInfoLayer* panel = CommandCenterLayer::createWithType(b->getEntityID(), BaseInfoLayer::VIEW_UPGRADE);
-  ASSERT_NE(panel, nullptr);
-  opened();
   const size_t before = sent(31).size();
-  press(panel, "lvup_btn");
-  frames.step();
-  auto* reminder = dynamic_cast<VipRecallLayer*>(scene->getChildByName("VipRecallLayer"));
+  BaseInfoLayer* panel = nullptr;
+  VipRecallLayer* reminder = upgradeToReminder(b, panel);
   ASSERT_NE(reminder, nullptr);
   EXPECT_EQ(reminder->getLocalZOrder(), LAYER_TAG_POPUP_Z);
   EXPECT_EQ(reminder->getTag(), engine::Node::INVALID_TAG);

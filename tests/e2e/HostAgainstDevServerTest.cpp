@@ -47,6 +47,22 @@ void expectACleanRun(const std::string& out, const std::string& served) {
       << served;
 }
 
+// The host's arguments against `server`, followed by `more`.
+std::vector<std::string> against(const testsupport::DevServerProcess& server,
+                                 const std::vector<std::string>& more) {
+  std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
+                                   "--http-port", std::to_string(server.httpPort())};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// A named demo's script played by the host against `server` in the settings
+// folder `data`, to its end.
+testsupport::HostRun playDemo(const testsupport::DevServerProcess& server, const std::string& script,
+                              const testsupport::TempDir& data) {
+  return testsupport::runHost(against(server, {"--script", script}), data.path(), 300);
+}
+
 TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
   testsupport::DevServerProcess server;
   ASSERT_TRUE(server.running()) << server.output();
@@ -512,10 +528,7 @@ TEST(HostAgainstDevServerTest, TheBuildingsDemoUpgradesTheHeadquarters) {
   testsupport::DevServerProcess server;
   ASSERT_TRUE(server.running()) << server.output();
   testsupport::TempDir data("e2e-buildings");
-  const testsupport::HostRun run = testsupport::runHost(
-      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
-       std::to_string(server.httpPort()), "--script", script},
-      data.path(), 300);
+  const testsupport::HostRun run = playDemo(server, script, data);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
   EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
@@ -545,10 +558,7 @@ TEST(HostAgainstDevServerTest, TheVipDemoPaysThroughThePlatformAndMovesTheBase) 
   testsupport::DevServerProcess server;
   ASSERT_TRUE(server.running()) << server.output();
   testsupport::TempDir data("e2e-vip");
-  const testsupport::HostRun run = testsupport::runHost(
-      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
-       std::to_string(server.httpPort()), "--script", GAME_NAMED_DEMOS "/vip.script"},
-      data.path(), 300);
+  const testsupport::HostRun run = playDemo(server, GAME_NAMED_DEMOS "/vip.script", data);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
   EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
@@ -572,10 +582,8 @@ TEST(HostAgainstDevServerTest, TheVipDemoPaysThroughThePlatformAndMovesTheBase) 
   // the home base asks for its music and none plays, and the settings screen
   // shows music off.
   const testsupport::HostRun again = testsupport::runHost(
-      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
-       std::to_string(server.httpPort()), "--seconds", "60", "--press", "btn_login", "--press",
-       "ok_btn", "--press", "clost_btn", "--press", "AttackLayer", "--press", "set_btn",
-       "--end-when-done"},
+      against(server, {"--seconds", "60", "--press", "btn_login", "--press", "ok_btn", "--press",
+                       "clost_btn", "--press", "AttackLayer", "--press", "set_btn", "--end-when-done"}),
       data.path(), 120);
   const std::string& second = again.output;
   ASSERT_EQ(again.exitCode, 0) << second;
@@ -597,10 +605,7 @@ TEST(HostAgainstDevServerTest, TheVipReminderDemoSendsTheUpgradeOnlyOnOk) {
   testsupport::DevServerProcess server({"--scenario", GAME_NAMED_DEMOS "/viprecall.txt"});
   ASSERT_TRUE(server.running()) << server.output();
   testsupport::TempDir data("e2e-viprecall");
-  const testsupport::HostRun run = testsupport::runHost(
-      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
-       std::to_string(server.httpPort()), "--script", GAME_NAMED_DEMOS "/viprecall.script"},
-      data.path(), 300);
+  const testsupport::HostRun run = playDemo(server, GAME_NAMED_DEMOS "/viprecall.script", data);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
   EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
