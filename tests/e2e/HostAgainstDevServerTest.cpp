@@ -477,6 +477,13 @@ TEST(HostAgainstDevServerTest, TheDemoScriptEndsByItselfOnceDoneAndLoadsNoMissin
   EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
   const std::string served = server.output();
   expectACleanRun(out, served);
+  // Only the settings screen writes the stored settings, and the demo never
+  // opens it: the summary reads every key absent.
+  EXPECT_EQ(linesWith(out, {"---- settings: \"_flag\" false, \"_BGMSoundVolume\" false, "
+                            "\"_effectSoundVolume\" false, \"_mapSceneID\" 0, \"_openPush\" false;"})
+                .size(),
+            1u)
+      << out;
 
   // Every press of the script, each once (the talk's three taps three
   // times), and the hold on the stage's map.
