@@ -76,6 +76,12 @@ inline msg::search_legion_reply_legion_info Listed(int id, int cond, int lv, int
 class LegionTest : public generalkit::GeneralTest {
  protected:
   LegionTest() {
+    // The legion fortress: the page asks whether the player has one.
+    addUnitKinds("<Entity id=\"10013\" type=\"0\"><Tile value=\"0,0\"/></Entity>");
+    writeDump("t_dict_buildings.xml",
+              {{{"Fid", "10013"}, {"Ftype", "1"}, {"Flevel", "1"}, {"Fname", "Fortress"}, {"Fblood", "500"}}});
+    if (CBuildingData* old = CBuildingData::getBuildingData()) old->removeFromParent();
+    if (CBuildingData* table = CBuildingData::create()) scene->addChild(table);
     for (engine::Node* table :
          std::vector<engine::Node*>{LegionAuthorityData::create(), CMilitaryRankXml::create()})
       if (table != nullptr) scene->addChild(table);
