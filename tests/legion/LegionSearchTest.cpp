@@ -190,3 +190,17 @@ TEST_F(LegionSearch, AnApplicationMarksItsOwnRowOnceAndNothingWhenTheRowIsGone) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LegionSearch, ATouchOnARowsButtonApplies) {
+  LegionSearchLayer* search = open();
+  reply(search, {Listed(5, 0, 1, 0, 1, 9)});
+  frames.advance(0.3f);
+  requests<msg::search_legion_send>(71);  // its wait lifted, as the reply would
+  touch.tapNode(apply(search, 0));
+  frames.step();
+  EXPECT_EQ(requests<msg::send_msg_send>(51).size(), 1u) << testsupport::dumpTree(search);
+}
+
+}  // namespace
