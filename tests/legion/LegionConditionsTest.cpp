@@ -152,6 +152,23 @@ TEST_F(LegionConditions, ATapStepsOnceAHoldRepeatsToTheEndAndACancelStops) {
   EXPECT_EQ(sent[0].apply_cond(), 0);
 }
 
+TEST_F(LegionConditions, ASecondTouchDownReArmsTheHold) {
+  IPublicData::m_nGold = 40000;
+  LegionBuildLayer* build = openFounding();
+  const Vec2 right = at(build, "right2_btn");
+  touch.began(0, right);
+  frames.advance(0.5f);
+  touch.ended(0, right);  // a tap: one step
+  frames.advance(0.1f);
+  touch.began(0, right);
+  // 0.8 s after the first touch-down, 0.2 s after the second: still no repeat.
+  frames.advance(0.6f);
+  EXPECT_EQ(build->currentIndex(LegionConditionsLayer::COND_LEVEL), 1);
+  frames.advance(0.2f + 0.16f + 0.02f);
+  EXPECT_GE(build->currentIndex(LegionConditionsLayer::COND_LEVEL), 2) << "0.8 s after the second";
+  touch.ended(0, right);
+}
+
 TEST_F(LegionConditions, SettingsOpenOnTheStoredConditionsClampedAndSendThemBackWithTheNotice) {
   struct Case {
     int cond, lv, rank;

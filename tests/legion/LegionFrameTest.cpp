@@ -61,6 +61,24 @@ TEST_F(LegionFrame, EachKindHasItsNameZOrderAndPanelAndIsFoundByKind) {
   }
 }
 
+TEST_F(LegionFrame, BuiltPanelsScaleTheInsetsTheirBackgroundKept) {
+  engine::Rect insets[2];
+  for (int cls : {1, 2}) {
+    RESOLUTION = cls;
+    FSCALE = cls == 2 ? 1.5f : 1.f;
+    LegionBaseLayer* frame = LegionBaseLayer::createWithType(LegionBaseLayer::TYPE_LEGIONDAILYRECORD);
+    ASSERT_NE(frame, nullptr);
+    insets[cls - 1] = frame->getRoot()->getBackGroundImageCapInsets();
+    frame->removeFromParent();
+  }
+  RESOLUTION = 1;
+  EXPECT_GT(insets[0].size.width, 0);
+  EXPECT_FLOAT_EQ(insets[1].origin.x, insets[0].origin.x * 1.5f);
+  EXPECT_FLOAT_EQ(insets[1].origin.y, insets[0].origin.y * 1.5f);
+  EXPECT_FLOAT_EQ(insets[1].size.width, insets[0].size.width * 1.5f);
+  EXPECT_FLOAT_EQ(insets[1].size.height, insets[0].size.height * 1.5f);
+}
+
 TEST_F(LegionFrame, ATouchEndingOutsideClosesOnTheNextStepInsideDoesNotAndTheBaseHearsNone) {
   LegionBaseLayer* frame = LegionBaseLayer::createWithType(LegionBaseLayer::TYPE_LEGIONSENDMSG);
   ASSERT_NE(frame, nullptr);

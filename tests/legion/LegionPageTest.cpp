@@ -261,6 +261,21 @@ TEST_F(LegionPage, APromotionNamesTheNextRankAndSendsTheMemberAndType) {
   EXPECT_EQ(sent[0].legion_id(), 9);
 }
 
+TEST_F(LegionPage, ADemotionNamesTheRankBelow) {
+  ownLegion(9, 3);
+  MyLegionLayer* page = showPage(Legion(9, {Mate(kPlayer, 3, 10, 0), Mate(41, 2, 5, 0)}));
+  press(page, page->getMemberList()->getItems().at(1));
+  LegionItemLayer* popup = LegionItemLayer::getLegionItemLayer();
+  ASSERT_NE(popup, nullptr);
+  popup->selectItemEvent(widget(popup->getPanel(), "downrank_btn"), TouchType::ENDED);
+  EXPECT_EQ(dialogText("desc_lab"), "Demote mate41 to " + msgTxt(485) + "?");
+  pressDialog("ok_btn");
+  const auto sent = requests<msg::change_legion_rank_send>(74);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].type(), 1);
+  EXPECT_EQ(sent[0].target_uid(), 41);
+}
+
 TEST_F(LegionPage, AMemberTheStoredReplyLacksGetsOnlyTheProfileOfTheRow) {
   ownLegion(9, 3);
   MyLegionLayer* page = showPage(Legion(9, {Mate(kPlayer, 3, 10, 0), Mate(42, 0, 3, 0)}));
