@@ -17,6 +17,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/ListView.h"
+#include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
@@ -233,6 +234,14 @@ void LegionBaseLayer::closeEvent(engine::Ref*, engine::ui::Widget::TouchEventTyp
 void LegionBaseLayer::closeSelf() {
   if (getParent() == nullptr) return;
   runAction(engine::RemoveSelf::create());
+}
+
+CTipsLayer* LegionBaseLayer::showTips(const std::string& desc) {
+  CTipsLayer* tips = CTipsLayer::create();
+  if (tips == nullptr) return nullptr;
+  tips->setTitle(CMsgTxt::getMsgTxt(52));
+  tips->setDesc(desc);
+  return tips;
 }
 
 bool LegionBaseLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }

@@ -28,6 +28,8 @@ class ListView;
 }  // namespace ui
 }  // namespace engine
 
+class CTipsLayer;
+
 class LegionBaseLayer : public engine::Layer {
  public:
   // Fixed to int: a value from outside the seven (a script's) is refused, never
@@ -74,6 +76,9 @@ class LegionBaseLayer : public engine::Layer {
   void openActionCallBack() {}
   // A remove-self action on the frame: it leaves on the next action step.
   void closeSelf();
+  // The legion screens' dialog: title text 52 and `desc`; null when it
+  // cannot open.
+  static CTipsLayer* showTips(const std::string& desc);
 
   int getType() const { return m_nType; }
   engine::ui::Layout* getRoot() const { return m_pRoot; }

@@ -76,9 +76,7 @@ msg::create_legion_send LegionBuildLayer::request() const {
   auto message = baserequests::WithIdentity<msg::create_legion_send>();
   message.set_title(m_pInput != nullptr ? m_pInput->getString() : std::string());
   message.set_desc(m_pDesc != nullptr ? m_pDesc->getString() : std::string());
-  message.set_apply_cond(conditionValue(COND_MODE));
-  message.set_apply_lv(conditionValue(COND_LEVEL));
-  message.set_apply_rank(conditionValue(COND_RANK));
+  putConditions(message);
   return message;
 }
 
@@ -88,10 +86,7 @@ void LegionBuildLayer::selectEvent(engine::Ref*, engine::ui::Widget::TouchEventT
   if (type != engine::ui::Widget::TouchEventType::ENDED) return;
   const std::string name = m_pInput != nullptr ? m_pInput->getString() : std::string();
   if (name.empty()) {
-    if (CTipsLayer* tips = CTipsLayer::create()) {
-      tips->setTitle(txt(52));
-      tips->setDesc(txt(155));
-    }
+    showTips(txt(155));
     return;
   }
   if (nameWidth(name) >= kWidestName) {
@@ -104,16 +99,14 @@ void LegionBuildLayer::selectEvent(engine::Ref*, engine::ui::Widget::TouchEventT
   }
   const int missing = saturate::toInt(static_cast<long long>(kFoundingGold) - IPublicData::m_nGold);
   const int diamonds = CSysParam::goldToDiamond(missing);
-  CTipsLayer* tips = CTipsLayer::create();
-  if (tips == nullptr) return;
-  tips->setTitle(txt(52));
   if (IPublicData::m_nDiamond < diamonds) {
-    tips->setDesc(txt(3));
+    showTips(txt(3));
     return;
   }
   std::string desc;
   if (!ShareFunction::formatInts(txt(154), {diamonds, missing}, desc)) desc = txt(154);
-  tips->setDesc(desc);
+  CTipsLayer* tips = showTips(desc);
+  if (tips == nullptr) return;
   tips->setCost(diamonds, RES_DIAMOND);
   // What is entered when the player is asked is what goes out.
   const msg::create_legion_send founding = request();

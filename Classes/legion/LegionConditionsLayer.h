@@ -46,6 +46,13 @@ class LegionConditionsLayer : public LegionBaseLayer {
   // rank's index + 1.
   int conditionValue(int condition) const;
   int currentIndex(int condition) const;
+  // The three values into a founding or settings request.
+  template <class Request>
+  void putConditions(Request& request) const {
+    request.set_apply_cond(conditionValue(COND_MODE));
+    request.set_apply_lv(conditionValue(COND_LEVEL));
+    request.set_apply_rank(conditionValue(COND_RANK));
+  }
   engine::ui::Text* getConditionLabel(int condition) const { return m_pLabels[condition]; }
 
  protected:

@@ -41,9 +41,7 @@ msg::manage_legion_send LegionManagerLayer::request() const {
   auto message = baserequests::WithIdentity<msg::manage_legion_send>();
   message.set_legion_id(IPublicData::m_nLegion);
   message.set_desc(m_pNotice != nullptr ? m_pNotice->getString() : std::string());
-  message.set_apply_cond(conditionValue(COND_MODE));
-  message.set_apply_lv(conditionValue(COND_LEVEL));
-  message.set_apply_rank(conditionValue(COND_RANK));
+  putConditions(message);
   return message;
 }
 

@@ -125,10 +125,7 @@ void LegionSearchLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Tou
   if (name == "search_btn") {
     const std::string keyword = m_pInput != nullptr ? m_pInput->getString() : std::string();
     if (keyword.empty()) {
-      if (CTipsLayer* tips = CTipsLayer::create()) {
-        tips->setTitle(txt(52));
-        tips->setDesc(txt(155));
-      }
+      showTips(txt(155));
       return;
     }
     clearRows();

@@ -286,10 +286,8 @@ void MyLegionLayer::askToQuit() {
     CPromptMsg::createMsg(479);
     return;
   }
-  CTipsLayer* tips = CTipsLayer::create();
+  CTipsLayer* tips = showTips(withText(480, IPublicData::m_legion_info.name()));
   if (tips == nullptr) return;
-  tips->setTitle(txt(52));
-  tips->setDesc(withText(480, IPublicData::m_legion_info.name()));
   const int legion = IPublicData::m_nLegion;
   tips->setCallFunc([legion] {
     auto request = baserequests::WithIdentity<msg::quit_legion_send>();
@@ -299,10 +297,8 @@ void MyLegionLayer::askToQuit() {
 }
 
 void MyLegionLayer::askToDismiss() {
-  CTipsLayer* tips = CTipsLayer::create();
+  CTipsLayer* tips = showTips(withText(481, IPublicData::m_legion_info.name()));
   if (tips == nullptr) return;
-  tips->setTitle(txt(52));
-  tips->setDesc(withText(481, IPublicData::m_legion_info.name()));
   const int legion = IPublicData::m_nLegion;
   tips->setCallFunc([legion] {
     auto request = baserequests::WithIdentity<msg::dismiss_legion_send>();

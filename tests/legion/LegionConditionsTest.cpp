@@ -50,7 +50,9 @@ TEST_F(LegionConditions, NamesUpToFourteenWidePassFifteenIsRefused) {
     create(build);
     expected += c.sent;
     EXPECT_EQ(requests<msg::create_legion_send>(72).size(), expected);
-    if (!c.sent) EXPECT_TRUE(promptShown(175));
+    if (!c.sent) {
+      EXPECT_TRUE(promptShown(175));
+    }
   }
   name(build, "");
   create(build);

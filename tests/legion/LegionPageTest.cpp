@@ -36,9 +36,14 @@ TEST_F(LegionPage, TheMemberOrderIsAStrictWeakOrderingEvenWithNegativeTimes) {
   for (const Member& a : all) {
     EXPECT_FALSE(compare(a, a));
     for (const Member& b : all) {
-      if (compare(a, b)) EXPECT_FALSE(compare(b, a));
-      for (const Member& c : all)
-        if (compare(a, b) && compare(b, c)) EXPECT_TRUE(compare(a, c)) << a.uid() << b.uid() << c.uid();
+      if (compare(a, b)) {
+        EXPECT_FALSE(compare(b, a));
+      }
+      for (const Member& c : all) {
+        if (compare(a, b) && compare(b, c)) {
+          EXPECT_TRUE(compare(a, c)) << a.uid() << b.uid() << c.uid();
+        }
+      }
     }
   }
   std::vector<Member> sorted = all;
@@ -53,7 +58,9 @@ TEST_F(LegionPage, TheMemberOrderIsAStrictWeakOrderingEvenWithNegativeTimes) {
     ASSERT_GE(onA, onB) << "online first";
     if (onA != onB) continue;
     ASSERT_GE(a.lv(), b.lv());
-    if (a.lv() == b.lv()) ASSERT_LT(a.uid(), b.uid());
+    if (a.lv() == b.lv()) {
+      ASSERT_LT(a.uid(), b.uid());
+    }
   }
 }
 

@@ -15,7 +15,9 @@ class LegionRouting : public LegionTest {
   void expectOwnLegionAsked(size_t times) {
     const auto sent = requests<msg::get_legion_info_send>(79);
     ASSERT_EQ(sent.size(), times);
-    if (times > 0) EXPECT_EQ(sent.back().target_uid(), kPlayer);
+    if (times > 0) {
+      EXPECT_EQ(sent.back().target_uid(), kPlayer);
+    }
   }
 };
 
