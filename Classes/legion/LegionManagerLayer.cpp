@@ -53,7 +53,8 @@ void LegionManagerLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::To
   if (node == nullptr) return;
   if (node->getName() == "create_btn") {
     sendMsg();
-  } else if (node->getName() == "authority_btn") {
+  } else if (node->getName() == "authority_btn" && getLegionLayerByType(TYPE_LEGIONAUTHORITY) == nullptr) {
+    // A second press opens no second table.
     LegionAnthorityLayer::createWithType(TYPE_LEGIONAUTHORITY);
   }
 }

@@ -243,12 +243,13 @@ void MyLegionLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEv
   auto* node = dynamic_cast<engine::ui::Widget*>(sender);
   if (node == nullptr) return;
   const std::string& name = node->getName();
+  // A second press opens no second screen of a kind.
   if (name == "lgmanager_btn") {
-    LegionManagerLayer::createWithType(TYPE_LEGIONMANAGER);
+    if (getLegionLayerByType(TYPE_LEGIONMANAGER) == nullptr) LegionManagerLayer::createWithType(TYPE_LEGIONMANAGER);
   } else if (name == "lgrecord_btn") {
-    LegionBaseLayer::createWithType(TYPE_LEGIONDAILYRECORD);
+    if (getLegionLayerByType(TYPE_LEGIONDAILYRECORD) == nullptr) createWithType(TYPE_LEGIONDAILYRECORD);
   } else if (name == "lgemail_btn") {
-    LegionBaseLayer::createWithType(TYPE_LEGIONSENDMSG);
+    if (getLegionLayerByType(TYPE_LEGIONSENDMSG) == nullptr) createWithType(TYPE_LEGIONSENDMSG);
   } else if (name == "lgquit_btn") {
     switch (userInt(node)) {
       case QUIT_LEAVE:

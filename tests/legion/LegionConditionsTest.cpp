@@ -209,6 +209,10 @@ TEST_F(LegionConditions, TheAuthorityButtonOpensTheTableAboveTheSettings) {
   LegionManagerLayer* settings = LegionManagerLayer::createWithType(LegionBaseLayer::TYPE_LEGIONMANAGER);
   ASSERT_NE(settings, nullptr);
   press(settings, widget(settings->getRoot(), "authority_btn"));
+  press(settings, widget(settings->getRoot(), "authority_btn"));
+  size_t tables = 0;
+  for (engine::Node* child : scene->getChildren()) tables += child->getName() == "legionauthority";
+  EXPECT_EQ(tables, 1u) << "a second press opens no second table";
   LegionBaseLayer* table = LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_LEGIONAUTHORITY);
   ASSERT_NE(table, nullptr);
   // The same z-order, added later: drawn above.

@@ -125,6 +125,16 @@ TEST_F(LegionSearch, PagesCarryTheListingOrTheSearchLastChosen) {
   EXPECT_EQ(sent.back().lastlegionid(), 8);
 }
 
+TEST_F(LegionSearch, ASecondPressOpensNoSecondFoundingScreen) {
+  LegionSearchLayer* search = open();
+  press(search, widget(search->getRoot(), "create_btn"));
+  press(search, widget(search->getRoot(), "create_btn"));
+  size_t screens = 0;
+  for (engine::Node* child : scene->getChildren()) screens += child->getName() == "legionbuild";
+  EXPECT_EQ(screens, 1u);
+  EXPECT_EQ(search->getParent(), scene) << "the search stays below it";
+}
+
 TEST_F(LegionSearch, AKeywordSearchWithoutRowsSaysSo) {
   LegionSearchLayer* search = open();
   reply(search, {}, 2);
