@@ -139,7 +139,8 @@ void LegionSearchLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Tou
     if (m_pListBtn != nullptr) m_pListBtn->setTitleText(txt(listing != 0 ? 426 : 446));
     clearRows();
   } else if (name == "create_btn") {
-    LegionBuildLayer::createWithType(TYPE_LEGIONBUILD);
+    // A second press opens no second founding screen.
+    if (getLegionLayerByType(TYPE_LEGIONBUILD) == nullptr) LegionBuildLayer::createWithType(TYPE_LEGIONBUILD);
   } else if (name == "apple_btn") {
     switch (userInt(node)) {
       case APPLY_OPEN:
