@@ -197,6 +197,7 @@ void BossBattleLayer::initHud() {
 
   engine::Sprite* damageBox = frameSprite("bossz_dqsh_bgk.png");
   damageBox->setName("dqsh");
+  m_pDamageBox = damageBox;
   place(damageBox, "bossbattle", "bossz_dqsh_bgk");
   hud->addChild(damageBox);
   engine::ui::Text* name = text(IPublicData::m_sNickName, 30);
@@ -295,6 +296,7 @@ void BossBattleLayer::initHud() {
   bossView->setAnchorPoint(engine::Vec2(0, 0));
   bossView->setPosition(engine::Vec2(10, 0));
   m_pBossPanel->addChild(bossView, 100);
+  m_pBossView = bossView;
 
   if (CNodeButton* speed = createBtn("tyan_js_1x_btn.png", 0, engine::Vec2(1, 0.5f),
                                      engine::Vec2(visible.width, visible.height / 2))) {
@@ -383,7 +385,7 @@ void BossBattleLayer::initData() {
 
 void BossBattleLayer::initTroopPanel() {
   if (m_pTroopPanel == nullptr) return;
-  if (engine::Node* old = m_pTroopPanel->getChildByName("troop_view")) old->removeFromParent();
+  if (m_pTroopView != nullptr) m_pTroopView->removeFromParent();
   const engine::Size panel = m_pTroopPanel->getContentSize();
   auto* view = engine::ui::ScrollView::create();
   view->setName("troop_view");
@@ -394,6 +396,7 @@ void BossBattleLayer::initTroopPanel() {
   view->setBounceEnabled(false);
   view->setTouchEnabled(true);
   m_pTroopPanel->addChild(view, 100);
+  m_pTroopView = view;
   float x = 30;
   const float y = panel.height / 2;
   const float spacing = uiScaled(15);
@@ -482,8 +485,7 @@ void BossBattleLayer::initGenerals() {
   GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
   CGeneralSkillData* table = CGeneralSkillData::getGeneralSkilData();
   const int uid = IPublicData::m_nUID;
-  engine::Node* damageBox = m_pResLayer->getChildByName("dqsh");
-  const float top = damageBox != nullptr ? damageBox->getBoundingBox().getMinY() - 10 : 0;
+  const float top = m_pDamageBox != nullptr ? m_pDamageBox->getBoundingBox().getMinY() - 10 : 0;
   float x = 40;
   for (const msg::general_info& g : m_startReply.atk_general()) {
     int atk = g.atk(), def = g.def(), speed = g.speed();
@@ -672,16 +674,6 @@ void BossBattleLayer::deadCallback(CEntity*) {}
 
 // ---- panels and selection
 // ------------------------------------------------------------------------
-
-engine::ui::ScrollView* BossBattleLayer::getTroopView() const {
-  if (m_pTroopPanel == nullptr) return nullptr;
-  return dynamic_cast<engine::ui::ScrollView*>(m_pTroopPanel->getChildByName("troop_view"));
-}
-
-engine::ui::ScrollView* BossBattleLayer::getBossView() const {
-  if (m_pBossPanel == nullptr) return nullptr;
-  return dynamic_cast<engine::ui::ScrollView*>(m_pBossPanel->getChildByName("boss_view"));
-}
 
 CNodeButton* BossBattleLayer::findButton(engine::ui::ScrollView* view,
                                          const std::string& name) const {

@@ -151,8 +151,8 @@ class BossBattleLayer : public engine::Layer,
   }
   engine::Node* getTroopPanel() const { return m_pTroopPanel; }
   engine::Node* getBossPanel() const { return m_pBossPanel; }
-  engine::ui::ScrollView* getTroopView() const;
-  engine::ui::ScrollView* getBossView() const;
+  engine::ui::ScrollView* getTroopView() const { return m_pTroopView; }
+  engine::ui::ScrollView* getBossView() const { return m_pBossView; }
   engine::ui::Text* getDamageLabel() const { return m_pDamageLabel; }
   engine::ui::Text* getThresholdLabel() const { return m_pThresholdLabel; }
   engine::ui::LoadingBar* getAngerBar() const { return m_pAngerBar; }
@@ -180,6 +180,11 @@ class BossBattleLayer : public engine::Layer,
   engine::Node* m_pTroopPanel = nullptr;
   engine::Node* m_pSelectPicture = nullptr;
   engine::Node* m_pBossPanel = nullptr;
+  // Made with the HUD ("boss_view", "dqsh") and with the troop panel
+  // ("troop_view"); kept here so that nothing looks them up again.
+  engine::ui::ScrollView* m_pTroopView = nullptr;
+  engine::ui::ScrollView* m_pBossView = nullptr;
+  engine::Node* m_pDamageBox = nullptr;
   CBattleBaseLayer::MapTouch m_touch;  // touch point, serial placing, touch moved, tiles
   int m_nSelectKind = SELECT_TROOP;
   int m_nSelectTroopId = 0;
