@@ -453,6 +453,8 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // A search for another target (40) is unanswered; its answer replaces
   // this battle.
   bool m_bSearching = false;
+  // A 40 has gone out and is unanswered: only its answer is another target.
+  bool m_bPickSent = false;
   bool m_bScripted = false;
   bool m_bPvpHud = false;
   msg::battle_end_info m_endInfo;
