@@ -599,13 +599,15 @@ void BossBattleLayer::BattleEnd(bool, bool) {
   GuideLayer::stopGuide();
   if (m_bEnded) return;
   unscheduleUpdate();
-  scheduleOnce([this](float dt) { delayEnd(dt); }, 1.0f, kDelayEnd);
   m_bEnded = true;
+  // The end is this moment: the report holds the damage and the survivors
+  // now, and nothing the field does in the second before it goes out.
+  getEndCmd();
+  scheduleOnce([this](float dt) { delayEnd(dt); }, 1.0f, kDelayEnd);
 }
 
 void BossBattleLayer::delayEnd(float) {
   if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->pauseAll(true);
-  getEndCmd();
   baserequests::Send(162, m_endMsg);
   msg::battle_end_info record;
   record.set_star(m_endMsg.damage() >= 1 ? 3 : 0);

@@ -9,9 +9,10 @@
 // troops), the panels, the world boss and the generals. From then on every
 // frame redraws the HUD and ends the fight when the boss's remaining HP is
 // used up (never for boss 1000001) or when no unit of the player is on the
-// map and nothing is left to place. One second after the end, delayEnd
-// sends 162 with the damage and the survivors and opens the settlement over
-// this screen, which removes it when the player goes back. The end command
+// map and nothing is left to place. The end takes the damage and the
+// survivors at once; one second later delayEnd sends them in 162 and opens
+// the settlement over this screen, which removes it when the player goes
+// back. The end command
 // goes out once: BattleEnd schedules delayEnd only while not ended.
 //
 // It is no attack screen, but its map touch, bar buttons, general icons,
@@ -95,8 +96,9 @@ class BossBattleLayer : public engine::Layer,
   void updateInitBuildings(float dt);
   void updatePlayMusic(float dt);
   void initData();
-  // Time scale 1 and the guide stopped; the first call schedules delayEnd.
-  // Both flags are accepted and not used.
+  // Time scale 1 and the guide stopped; the first call takes the end report
+  // (getEndCmd: the damage and the survivors at this moment) and schedules
+  // delayEnd, which sends it. Both flags are accepted and not used.
   void BattleEnd(bool win, bool sendNow);
   void delayEnd(float dt);
   bool isInBattle() const { return !m_bEnded; }

@@ -177,6 +177,33 @@ TEST_F(BossBattleReport, ABossMissingFromTheTablesEndsTheFightAtOnceWithNoDamage
   EXPECT_EQ(settlement->getRecord().star(), 0);
 }
 
+// The end is one moment: what the report and the settlement say is the
+// field at the end, not what the second before the report added to it.
+TEST_F(BossBattleReport, TheReportHoldsTheFieldAtTheEndNotASecondLater) {
+  openBoss(reply(kExtraBoss, 2), 100000);
+  Vec2 tile(14, 20);
+  screen->dispatchTroop(kTank, tile);
+  ASSERT_EQ(screen->getPlacedTroops().size(), 1u);
+  CEntity* tank = CUnitMgr::getUnitMgr()->getEntityByID(screen->getPlacedTroops()[0].entityId);
+  ASSERT_NE(tank, nullptr);
+  const int tankHp = tank->getCurrentHp();
+  ASSERT_GT(tankHp, 0);
+  screen->getWorldBoss()->delHp(200);
+  screen->BattleEnd(false, false);
+  // After the end: more damage on the boss, the tank falls.
+  screen->getWorldBoss()->delHp(500);
+  tank->setDead();
+  frames.advance(1.1);
+  const std::vector<msg::end_bb_attack_send> ends = sentEnds();
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].damage(), 200);
+  ASSERT_EQ(ends[0].troops_size(), 1);
+  EXPECT_EQ(ends[0].troops(0).hp(), tankHp) << "alive at the end";
+  WinSettlementLayer* settlement = WinSettlementLayer::getWinSettlementLayer();
+  ASSERT_NE(settlement, nullptr);
+  EXPECT_EQ(settlement->getTip(), "You dealt 200 damage to the boss");
+}
+
 TEST_F(BossBattleTest, GoingToTheBackgroundLeavesTheFightRunning) {
   openBoss(reply(kExtraBoss, 2), 800);
   {
