@@ -12,8 +12,8 @@
 // map and nothing is left to place. The end takes the damage and the
 // survivors at once; one second later delayEnd sends them in 162 and opens
 // the settlement over this screen, which removes it when the player goes
-// back. The end command
-// goes out once: BattleEnd schedules delayEnd only while not ended.
+// back. The end command goes out once: BattleEnd schedules delayEnd only
+// while not ended.
 //
 // It is no attack screen, but its map touch, bar buttons, general icons,
 // show queue, speed button and cool-down purchase are the attack screen's
