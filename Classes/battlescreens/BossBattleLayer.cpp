@@ -58,20 +58,11 @@ const char* const kPlayMusic = "BossBattleLayer::updatePlayMusic";
 const char* const kDelayEnd = "BossBattleLayer::delayEnd";
 constexpr int kBattleMusic = 22;
 constexpr int kChestAnimation = 87;
-constexpr int kSupportArrival = 76;
 constexpr int kDialogZ = 1043;
 constexpr int kEndDialogZ = 1045;
 
 engine::ui::Text* text(const std::string& content, float size) {
   return engine::ui::Text::create(content, kFont, uiScaled(size));
-}
-
-void loadUnitSheet(int id) {
-  CUnitConfig* units = CUnitConfig::getUnitConfig();
-  std::string sheet;
-  if (units != nullptr && units->GetUnitFrame(id, sheet) && !sheet.empty()) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-  }
 }
 
 std::string iconName(int uid, int gid) {
@@ -409,16 +400,13 @@ void BossBattleLayer::initTroopPanel() {
                                          t.id(), t.lv(), count);
     if (button == nullptr) continue;
     button->setPressCallback([this](engine::Ref* sender) { selectItemEvent(sender); });
-    button->setAnchorPoint(engine::Vec2(0, 0.5f));
-    button->setPosition(engine::Vec2(x, y));
     if (first) {
       m_nSelectTroopId = t.id();
       setCurSelectItem(button);
       first = false;
     }
-    loadUnitSheet(t.id());
-    view->addChild(button);
-    x += button->getContentSize().width + spacing;
+    CBattleBaseLayer::loadUnitSheet(t.id());
+    x = CBattleBaseLayer::addBarButton(view, button, x, y, spacing);
   }
   if (m_startReply.attack_support_size() > 0) {
     m_nUnitsLeft = saturate::add(m_nUnitsLeft, 1);
@@ -441,10 +429,7 @@ void BossBattleLayer::initTroopPanel() {
     if (CNodeButton* button = CNodeButton::create(normal, nullptr, nullptr)) {
       button->setName("dw_xtb_yj.png");
       button->setPressCallback([this](engine::Ref* sender) { selectSupportEvent(sender); });
-      button->setAnchorPoint(engine::Vec2(0, 0.5f));
-      button->setPosition(engine::Vec2(x, y));
-      view->addChild(button);
-      x += button->getContentSize().width + spacing;
+      x = CBattleBaseLayer::addBarButton(view, button, x, y, spacing);
     }
   }
   view->setInnerContainerSize(engine::Size(x, panel.height));
@@ -465,11 +450,8 @@ void BossBattleLayer::initBossPanel() {
                                          b.id(), b.lv(), 1);
     if (button == nullptr) continue;
     button->setPressCallback([this](engine::Ref* sender) { selectBossEvent(sender); });
-    button->setAnchorPoint(engine::Vec2(0, 0.5f));
-    button->setPosition(engine::Vec2(x, height / 2));
-    view->addChild(button, 100);
-    x += button->getContentSize().width + spacing;
-    loadUnitSheet(b.id());
+    x = CBattleBaseLayer::addBarButton(view, button, x, height / 2, spacing, 100);
+    CBattleBaseLayer::loadUnitSheet(b.id());
     if (skills != nullptr && b.skill_list_size() > 0) {
       engine::Dictionary* info = skills->getSkillInfo(b.skill_list(0).id());
       engine::String* skillId = info != nullptr ? info->valueForKey("id") : nullptr;
@@ -702,36 +684,29 @@ void BossBattleLayer::setCurSelectItem(engine::Node* button) {
   auto* target = dynamic_cast<CNodeButton*>(button);
   engine::Node* picture = target != nullptr ? target->getNodeNormal() : nullptr;
   if (picture == m_pSelectPicture) return;
-  if (m_pSelectPicture != nullptr) {
-    if (engine::Node* mark = m_pSelectPicture->getChildByName("select")) mark->setVisible(false);
-  }
+  CBattleBaseLayer::moveSelectMark(m_pSelectPicture, picture);
   m_pSelectPicture = picture;
-  if (picture != nullptr) {
-    if (engine::Node* mark = picture->getChildByName("select")) mark->setVisible(true);
-  }
 }
 
 void BossBattleLayer::selectItemEvent(engine::Ref* sender) {
-  auto* button = dynamic_cast<CNodeButton*>(sender);
-  if (button == nullptr) return;
-  setCurSelectItem(button);
-  m_nSelectTroopId = userInt(button);
-  m_nSelectKind = SELECT_TROOP;
+  if (CNodeButton* b = CBattleBaseLayer::chooseBarItem(sender, SELECT_TROOP, m_nSelectKind,
+                                                       &m_nSelectTroopId)) {
+    setCurSelectItem(b);
+  }
 }
 
 void BossBattleLayer::selectSupportEvent(engine::Ref* sender) {
-  auto* button = dynamic_cast<CNodeButton*>(sender);
-  if (button == nullptr) return;
-  setCurSelectItem(button);
-  m_nSelectKind = SELECT_SUPPORT;
+  if (CNodeButton* b =
+          CBattleBaseLayer::chooseBarItem(sender, SELECT_SUPPORT, m_nSelectKind, nullptr)) {
+    setCurSelectItem(b);
+  }
 }
 
 void BossBattleLayer::selectBossEvent(engine::Ref* sender) {
-  auto* button = dynamic_cast<CNodeButton*>(sender);
-  if (button == nullptr) return;
-  setCurSelectItem(button);
-  m_nSelectBossId = userInt(button);
-  m_nSelectKind = SELECT_BOSS;
+  if (CNodeButton* b = CBattleBaseLayer::chooseBarItem(sender, SELECT_BOSS, m_nSelectKind,
+                                                       &m_nSelectBossId)) {
+    setCurSelectItem(b);
+  }
 }
 
 void BossBattleLayer::selectSkillEvent(engine::Ref* sender) {
@@ -781,12 +756,7 @@ void BossBattleLayer::placeItem() {
     engine::Vec2 point = map->convertTileToMapCoord(tile);
     // A refused cast keeps the shared charge, as on the attack screen.
     if (!dispatchSkill(m_pSelectSkill, point)) return;
-    if (m_nSkillCharges > 1) {
-      --m_nSkillCharges;
-      for (SkillDispatchItem* item : m_vecSkillItems) {
-        if (item != m_pSelectSkill) item->updateNum(m_nSkillCharges);
-      }
-    }
+    CBattleBaseLayer::spendSharedCharge(m_vecSkillItems, m_pSelectSkill, m_nSkillCharges);
     return;
   }
   if (inside && map->isEnabled(tile)) {
@@ -816,12 +786,7 @@ void BossBattleLayer::placeItem() {
 }
 
 void BossBattleLayer::applyTotals(CEntity* unit, float factor) const {
-  auto scaled = [factor](int total) {
-    return saturate::truncToInt(static_cast<double>(static_cast<float>(total) * factor));
-  };
-  unit->setExtAtk(scaled(m_nTotals[0]));
-  unit->setExtDef(scaled(m_nTotals[1]));
-  unit->setExtSpd(scaled(m_nTotals[2]));
+  CBattleBaseLayer::applyGeneralTotals(unit, m_nTotals, factor);
 }
 
 void BossBattleLayer::dispatchTroop(int id, engine::Vec2& tile) {
@@ -832,13 +797,7 @@ void BossBattleLayer::dispatchTroop(int id, engine::Vec2& tile) {
   GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
   int p1 = 0, p2 = 0, p3 = 0;
   int perTap = skills != nullptr && skills->getSkillParam(uid, 1, p1, p2, p3) ? p1 : 1;
-  msg::troop_info* entry = nullptr;
-  for (msg::troop_info& t : *m_startReply.mutable_troops()) {
-    if (t.id() == id) {
-      entry = &t;
-      break;
-    }
-  }
+  msg::troop_info* entry = CBattleBaseLayer::findTroop(m_startReply.mutable_troops(), id);
   if (entry == nullptr) return;
   bool skillActed = false;
   CUnitConfig* units = CUnitConfig::getUnitConfig();
@@ -882,13 +841,7 @@ void BossBattleLayer::dispatchBoss(int id, engine::Vec2& tile) {
   const int uid = IPublicData::m_nUID;
   const engine::Vec2 point = map->getBirthPoint(tile, 0);
   auto* bosses = m_startReply.mutable_bosses();
-  int index = -1;
-  for (int i = 0; i < bosses->size(); ++i) {
-    if (bosses->Get(i).id() == id && bosses->Get(i).uid() == uid) {
-      index = i;
-      break;
-    }
-  }
+  const int index = CBattleBaseLayer::findOwnBoss(*bosses, id, uid);
   if (index < 0) {
     CPromptMsg::createMsg(11);
     return;
@@ -911,14 +864,10 @@ void BossBattleLayer::dispatchBoss(int id, engine::Vec2& tile) {
 
   if (boss.skill_list_size() > 0) {
     const msg::boss_skill_info& skill = boss.skill_list(0);
-    SkillDispatchItem* item =
-        SkillDispatchItem::createItem(ShareFunction::formatInt("jn_xtu_%d.png", skill.id()).c_str(),
-                                      unit->getEntityID(), skill.id(), skill.lv(), m_nSkillCharges);
+    SkillDispatchItem* item = CBattleBaseLayer::makeBossSkillItem(
+        skill, unit->getEntityID(), m_nSkillCharges, button, view,
+        [this](engine::Ref* sender) { selectSkillEvent(sender); });
     if (item != nullptr) {
-      item->setPressCallback([this](engine::Ref* sender) { selectSkillEvent(sender); });
-      item->setAnchorPoint(engine::Vec2(0, 0.5f));
-      if (button != nullptr) item->setPosition(button->getPosition());
-      if (view != nullptr) view->addChild(item, 100);
       if (item->isPassive()) dispatchSkill(item, unit);
       m_vecSkillItems.push_back(item);
     }
@@ -972,23 +921,11 @@ void BossBattleLayer::dispatchSupport(int uid, engine::Vec2& tile) {
   m_startReply.clear_attack_support();
   itemNumSet(findButton(getTroopView(), "dw_xtb_yj.png"), 0);
   --m_nUnitsLeft;
-  const engine::Vec2 centre = map->convertTileToMapCoord(tile);
-  if (CAnimation* arrival = CAnimation::createAnimation(kSupportArrival, engine::Vec2::ZERO)) {
-    arrival->setPosition(centre);
-    map->addUnit(arrival, static_cast<float>(map->getOrderByPoint(centre)));
-  }
+  CBattleBaseLayer::showSupportArrival(map, tile);
 }
 
 bool BossBattleLayer::dispatchSkill(SkillDispatchItem* item, engine::Vec2& point) {
-  if (item == nullptr) return false;
-  if (item->isInCD()) {
-    CPromptMsg::createMsg(62);
-    return false;
-  }
-  CSkill* skill = CSkill::createSkill(nullptr, IPublicData::m_nUID, item->getID(), item->getLv(),
-                                      point, CTileMap::getTileMap());
-  if (skill == nullptr) {
-    engine::log("BossBattleLayer: skill %d not cast", item->getID());
+  if (CBattleBaseLayer::castSkill(item, IPublicData::m_nUID, point, "BossBattleLayer") == nullptr) {
     return false;
   }
   item->startCD(false);
@@ -996,13 +933,7 @@ bool BossBattleLayer::dispatchSkill(SkillDispatchItem* item, engine::Vec2& point
 }
 
 void BossBattleLayer::dispatchSkill(SkillDispatchItem* item, CEntity* entity) {
-  if (item == nullptr) return;
-  if (item->isInCD()) {
-    CPromptMsg::createMsg(62);
-    return;
-  }
-  CSkill::createSkill(entity, IPublicData::m_nUID, item->getID(), item->getLv(), engine::Vec2::ZERO,
-                      CTileMap::getTileMap());
+  CBattleBaseLayer::castOnEntity(item, IPublicData::m_nUID, entity);
 }
 
 // ---- generals and shows
