@@ -65,12 +65,6 @@ engine::ui::Text* text(const std::string& content, float size) {
   return engine::ui::Text::create(content, kFont, uiScaled(size));
 }
 
-std::string iconName(int uid, int gid) {
-  std::string name;
-  ShareFunction::formatInts("%d_%d", {uid, gid}, name);
-  return name;
-}
-
 }  // namespace
 
 // ---- creation ------------------------------------------------------------------------
@@ -102,17 +96,7 @@ bool BossBattleLayer::initWithData(const msg::start_bb_attack_reply& reply, int 
   m_startReply = reply;
   IPublicData::m_nBattleType = BATTLE_BOSS;
 
-  if (UIConfig* ui = UIConfig::getUIConfig()) {
-    loadSheet(ui->getPlist("battle", RESOLUTION), "BossBattleLayer");
-    loadSheet(ui->getPlist("bossbattle", RESOLUTION), "BossBattleLayer");
-  }
-  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION), "BossBattleLayer");
-  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), "BossBattleLayer");
-
-  CUnitMgr* mgr = CUnitMgr::create();
-  if (mgr == nullptr) return false;
-  addChild(mgr);
-  CUnitMgr::m_pUnitMgr = mgr;
+  if (!CBattleBaseLayer::prepareBattle(this, "BossBattleLayer", "bossbattle")) return false;
 
   initHud();
 
@@ -968,15 +952,8 @@ void BossBattleLayer::createSkillShowAni(int skillId, bool own) {
 void BossBattleLayer::onSkillShowEnd(engine::Node* node) {
   const bool own = node->getUserData() != nullptr;
   std::deque<GENERAL_SKILL_SHOW>& queue = own ? m_ownShows : m_otherShows;
-  if (queue.empty()) {
-    node->removeFromParent();
-    return;
-  }
-  const GENERAL_SKILL_SHOW done = queue.front();
-  queue.pop_front();
+  GENERAL_SKILL_SHOW done;
+  if (!CBattleBaseLayer::takeEndedShow(queue, node, done)) return;
   if (!queue.empty()) createSkillShowAni(queue.front().skillId, own);
-  engine::Node* icon = m_pResLayer != nullptr
-                           ? m_pResLayer->getChildByName(iconName(done.camp, done.extra))
-                           : nullptr;
-  CBattleBaseLayer::badgeShow(node, icon, done.skillId, 0.3f);
+  CBattleBaseLayer::badgeUnderGeneral(node, m_pResLayer, done.camp, done.extra, done.skillId, 0.3f);
 }

@@ -84,21 +84,26 @@ int CBattleBaseLayer::defenderCamp() const { return m_bScripted ? 0 : defenderUi
 
 int CBattleBaseLayer::getHitNum() const { return m_encrpt.decrypt(m_nHitMasked); }
 
+bool CBattleBaseLayer::prepareBattle(engine::Node* screen, const char* owner,
+                                     const char* sheetLayer) {
+  if (UIConfig* ui = UIConfig::getUIConfig()) {
+    loadSheet(ui->getPlist("battle", RESOLUTION), owner);
+    loadSheet(ui->getPlist(sheetLayer, RESOLUTION), owner);
+  }
+  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION), owner);
+  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), owner);
+  CUnitMgr* mgr = CUnitMgr::create();
+  if (mgr == nullptr) return false;
+  screen->addChild(mgr);
+  CUnitMgr::m_pUnitMgr = mgr;
+  return true;
+}
+
 bool CBattleBaseLayer::init() {
   engine::log("before CBattleBaseLayer::init");
   if (!engine::Layer::init()) return false;
 
-  if (UIConfig* ui = UIConfig::getUIConfig()) {
-    loadSheet(ui->getPlist("battle", RESOLUTION), "CBattleBaseLayer");
-    loadSheet(ui->getPlist("CMedalLayer", RESOLUTION), "CBattleBaseLayer");
-  }
-  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION), "CBattleBaseLayer");
-  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), "CBattleBaseLayer");
-
-  CUnitMgr* mgr = CUnitMgr::create();
-  if (mgr == nullptr) return false;
-  addChild(mgr);
-  CUnitMgr::m_pUnitMgr = mgr;
+  if (!prepareBattle(this, "CBattleBaseLayer", "CMedalLayer")) return false;
 
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   if (engine::Sprite* mask = engine::Sprite::create("base_mask.png")) {

@@ -155,6 +155,24 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // The ended show's picture becomes a badge under `icon`, `below` × its
   // height under it; removed when the icon has that badge already.
   static void badgeShow(engine::Node* picture, engine::Node* icon, int skillId, float below);
+  // badgeShow under the general's icon "<camp>_<gid>" among `iconParent`'s
+  // children (none: the picture stays where it is).
+  static void badgeUnderGeneral(engine::Node* picture, engine::Node* iconParent, int camp, int gid,
+                                int skillId, float below);
+  // The end of a show picture: the show at the front of `queue` leaves it
+  // into `done` (true). A picture that is not of the front show (its battle
+  // left for another target, the queues emptied) is removed (false), and
+  // takes none of the new battle's shows with it.
+  template <class Show>
+  static bool takeEndedShow(std::deque<Show>& queue, engine::Node* picture, Show& done) {
+    if (queue.empty() || queue.front().skillId != picture->getTag()) {
+      picture->removeFromParent();
+      return false;
+    }
+    done = queue.front();
+    queue.pop_front();
+    return true;
+  }
   // Selected kinds of the bars.
   enum SELECT_KIND {
     SELECT_TROOP = 0,
@@ -364,6 +382,12 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
       const google::protobuf::RepeatedPtrField<msg::general_info>& generals, int camp, int* totals);
   // The generals' extra attack, defence and speed on an entity.
   static void applyGeneralTotals(CEntity* e, const int* totals, float factor = 1.0f);
+
+  // The sheets of a battle screen ("battle" and `sheetLayer` of the UI
+  // table, the general sheets; a missing one logged under `owner`) and the
+  // screen's own unit manager, its child and the current one. False when
+  // the manager cannot be made.
+  static bool prepareBattle(engine::Node* screen, const char* owner, const char* sheetLayer);
 
   // ---- deployment pieces the world-boss screen shares (CBattleBaseLayerDeploy.cpp)
   // A press on a bar button: the selected kind becomes `kind` and, with

@@ -70,12 +70,6 @@ bool placement(const std::string& key, engine::Vec2& anchor, engine::Vec2& offse
   return ui != nullptr && ui->getUIInfo("battle", RESOLUTION, key, anchor, offset);
 }
 
-std::string iconName(int uid, int gid) {
-  std::string name;
-  ShareFunction::formatInts("%d_%d", {uid, gid}, name);
-  return name;
-}
-
 }  // namespace
 
 CBattleReplayLayer* CBattleReplayLayer::createLayer(msg::battle_report_info& report) {
@@ -783,17 +777,11 @@ void CBattleReplayLayer::showPicture(int skill, bool defender) {
 void CBattleReplayLayer::onSkillShowEnd(engine::Node* picture) {
   const bool defender = picture->getUserData() != nullptr;
   std::deque<GENERAL_SKILL_SHOW>& queue = defender ? m_defShows : m_atkShows;
-  if (queue.empty()) {
-    picture->removeFromParent();
-    return;
-  }
-  const GENERAL_SKILL_SHOW done = queue.front();
-  queue.pop_front();
+  GENERAL_SKILL_SHOW done;
+  if (!CBattleBaseLayer::takeEndedShow(queue, picture, done)) return;
   if (!queue.empty()) showPicture(queue.front().skillId, defender);
-  engine::Node* icon = m_pGeneralBar != nullptr
-                           ? m_pGeneralBar->getChildByName(iconName(done.uid, done.gid))
-                           : nullptr;
-  CBattleBaseLayer::badgeShow(picture, icon, done.skillId, 0.15f);
+  CBattleBaseLayer::badgeUnderGeneral(picture, m_pGeneralBar, done.uid, done.gid, done.skillId,
+                                      0.15f);
 }
 
 // ---- buttons, loot and touches -----------------------------------------------------
