@@ -150,16 +150,7 @@ void BossBattleLayer::initHud() {
   m_pResLayer = hud;
   const engine::Size hudSize = hud->getContentSize();
 
-  if (engine::Sprite* mask = engine::Sprite::create("base_mask.png")) {
-    const engine::Size size = mask->getContentSize();
-    if (size.width > 0 && size.height > 0) {
-      mask->setScaleX((visible.width + 20) / size.width);
-      mask->setScaleY((visible.height + 20) / size.height);
-    }
-    mask->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
-    mask->setName("base_mask");
-    addChild(mask, 5);
-  }
+  CBattleBaseLayer::addScreenMask(this, nullptr);
 
   engine::Vec2 anchor, offset;
   auto place = [&](engine::Node* node, const char* screen, const char* key) {

@@ -388,6 +388,9 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // screen's own unit manager, its child and the current one. False when
   // the manager cannot be made.
   static bool prepareBattle(engine::Node* screen, const char* owner, const char* sheetLayer);
+  // The screen's dark mask ("base_mask" at z 5, over the whole view and a
+  // margin); without its picture, one line naming `owner` (none: no line).
+  static void addScreenMask(engine::Node* screen, const char* owner);
 
   // ---- deployment pieces the world-boss screen shares (CBattleBaseLayerDeploy.cpp)
   // A press on a bar button: the selected kind becomes `kind` and, with

@@ -143,16 +143,7 @@ bool CBattleReplayLayer::initScreen(const Options& options) {
   engine::log("after CTileMap::timeLab1");
 
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  if (engine::Sprite* mask = engine::Sprite::create("base_mask.png")) {
-    const engine::Size size = mask->getContentSize();
-    if (size.width > 0 && size.height > 0) {
-      mask->setScaleX((visible.width + 20) / size.width);
-      mask->setScaleY((visible.height + 20) / size.height);
-    }
-    mask->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
-    mask->setName("base_mask");
-    addChild(mask, 5);
-  }
+  CBattleBaseLayer::addScreenMask(this, nullptr);
   // Single touches are the legion replay's own listener's (it derives from
   // this screen): only the all-at-once one here.
   m_listeners.attachAllAtOnce(this);
