@@ -22,6 +22,7 @@
 #include "base/CBaseLayer.h"
 #include "generals/GeneralInfoLayer.h"
 #include "messages/msg.pb.h"
+#include "support/GeneralRecords.h"
 
 namespace {
 
@@ -30,41 +31,20 @@ constexpr double kGoalTimerUs = 50.0;
 constexpr int kGenerals = 300;
 constexpr int kGeneralHall = 10020;
 
-msg::general_skill_info slot(int slot, int id, int level, int openType) {
-  msg::general_skill_info s;
-  s.set_slot(slot);
-  s.set_id(id);
-  s.set_level(level);
-  s.set_open_type(openType);
-  return s;
-}
-
+// 300 generals of the test records, of varied grades, stars and levels, a
+// tenth of them unrecruited (stat 37), every one with blessing time that
+// outlasts any run.
 msg::get_general_info_reply roster() {
   msg::get_general_info_reply reply;
   reply.mutable_reply()->set_err_no(0);
   for (int i = 0; i < kGenerals; ++i) {
     msg::general_info* g = reply.add_general_list();
-    g->set_id(1000 + i);
-    g->set_gid(i % 8 + 1);
+    *g = testsupport::General(1000 + i, 1 + i % 40, i % 10 == 0 ? 37 : 100 + i % 3);
     g->set_type(1 + i % 3);
     g->set_star(i % 4);
-    g->set_name("General " + std::to_string(i));
-    g->set_atk(100 + i);
-    g->set_def(50 + i);
-    g->set_speed(10 + i % 50);
-    g->set_level(1 + i % 40);
-    g->set_exp(i);
-    g->set_stat(i % 10 == 0 ? 37 : 100 + i % 3);
-    g->set_desc("Born in the hills.");
     g->set_free_point(i % 4);
-    g->set_wash_diamond(30);
-    // Blessing time that lasts longer than any bench run.
     g->set_bless_cd(1 << 30);
     g->set_bless_percent(0.5f);
-    *g->add_skills() = slot(0, 1, 1, 0);
-    *g->add_skills() = slot(1, 2, 2, 0);
-    *g->add_skills() = slot(2, 0, 0, 0);
-    *g->add_skills() = slot(3, 0, 0, 2);
   }
   return reply;
 }
@@ -82,22 +62,31 @@ GeneralInfoLayer* panel() {
   return open;
 }
 
-void BM_GeneralRoster184(benchmark::State& state) {
+// The roster `body` handed to the open panel through the home base's reply
+// switch; false (the bench skipped) when the panel is missing or did not
+// take the 300.
+bool deliverRoster(benchmark::State& state, std::string& body) {
   GeneralInfoLayer* layer = panel();
   CBaseLayer* base = CBaseLayer::getBaseLayer();
   if (layer == nullptr || base == nullptr) {
     state.SkipWithError("no general panel on the sample map");
-    return;
+    return false;
   }
+  base->msgRecvCallbacks(184, body.data(), static_cast<int>(body.size()));
+  if (layer->getGenerals().size() != static_cast<size_t>(kGenerals)) {
+    state.SkipWithError("the panel did not take the 300 generals");
+    return false;
+  }
+  return true;
+}
+
+void BM_GeneralRoster184(benchmark::State& state) {
   std::string body = roster().SerializeAsString();
+  if (!deliverRoster(state, body)) return;
+  CBaseLayer* base = CBaseLayer::getBaseLayer();
   auto deliver = [&] {
     base->msgRecvCallbacks(184, body.data(), static_cast<int>(body.size()));
   };
-  deliver();
-  if (layer->getGenerals().size() != static_cast<size_t>(kGenerals)) {
-    state.SkipWithError("the panel did not take the 300 generals");
-    return;
-  }
   double replyUs = 0;
   for (auto _ : state) replyUs = panelbench::bestUs(3, 5, deliver);
   const double parseUs = panelbench::bestUs(3, 5, [&] {
@@ -115,19 +104,10 @@ void BM_GeneralRoster184(benchmark::State& state) {
 BENCHMARK(BM_GeneralRoster184)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GeneralTimer(benchmark::State& state) {
-  GeneralInfoLayer* layer = panel();
-  CBaseLayer* base = CBaseLayer::getBaseLayer();
-  if (layer == nullptr || base == nullptr) {
-    state.SkipWithError("no general panel on the sample map");
-    return;
-  }
   const msg::get_general_info_reply reply = roster();
-  const std::string body = reply.SerializeAsString();
-  base->msgRecvCallbacks(184, const_cast<char*>(body.data()), static_cast<int>(body.size()));
-  if (layer->getGenerals().size() != static_cast<size_t>(kGenerals)) {
-    state.SkipWithError("the panel did not take the 300 generals");
-    return;
-  }
+  std::string body = reply.SerializeAsString();
+  if (!deliverRoster(state, body)) return;
+  GeneralInfoLayer* layer = panel();
   const int before = layer->getGenerals().front().bless_cd();
   double timerUs = 0;
   for (auto _ : state) timerUs = panelbench::bestUs(5, 200, [&] { layer->updateCD(1.0f); });

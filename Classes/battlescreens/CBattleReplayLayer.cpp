@@ -142,7 +142,6 @@ bool CBattleReplayLayer::initScreen(const Options& options) {
   }
   engine::log("after CTileMap::timeLab1");
 
-  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   CBattleBaseLayer::addScreenMask(this, nullptr);
   // Single touches are the legion replay's own listener's (it derives from
   // this screen): only the all-at-once one here.
