@@ -116,6 +116,13 @@ TEST_F(ArenaMainView, TheCoolDownTextAndTheActionButtonFollowTheSharedState) {
     EXPECT_EQ(arena->getActionButton()->getName(), m.name);
     EXPECT_EQ(arena->getActionButton()->getTitleText(), msgTxt(m.title));
   }
+  // The tick leaves the wins and purchases as the last reply drew them.
+  IPublicData::m_jjcWin_num = 99;
+  IPublicData::m_nBuy_num = 4;
+  frames.advance(1.0);
+  EXPECT_EQ(textOf(widget(arena, "win_lab")), "Wins: 7");
+  EXPECT_EQ(textOf(widget(arena, "count_lab_0")), "0/0");
+  IPublicData::m_nBuy_num = 0;
   // The screen counts the shared cool-down down and stops at 0.
   IPublicData::m_nChallenge_cd = 2;
   frames.advance(3.0);

@@ -225,6 +225,27 @@ TEST_F(ArenaRanking, TheOwnRowHighlightsWithoutAMenuAndTheHighlightMoves) {
   EXPECT_EQ(list->getCurSelect(), row(list, 1));
 }
 
+TEST_F(ArenaRanking, AtTheHighClassesEveryRowLengthScalesButTheLevelsFont) {
+  const int oldClass = RESOLUTION;
+  const float oldScale = FSCALE;
+  RESOLUTION = 2;
+  FSCALE = 1.5f;
+  JJCRankLayer* list = JJCRankLayer::create();
+  ASSERT_NE(list, nullptr);
+  engine::ui::Widget* first = row(list, 0);
+  EXPECT_FLOAT_EQ(first->getContentSize().width, 1426 * 1.5f);
+  EXPECT_FLOAT_EQ(first->getContentSize().height, 125 * 1.5f);
+  auto* level = dynamic_cast<engine::Label*>(first->getChildByName("level"));
+  auto* pos = dynamic_cast<engine::Label*>(first->getChildByName("pos"));
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(pos, nullptr);
+  EXPECT_FLOAT_EQ(level->getSystemFontSize(), 36);
+  EXPECT_FLOAT_EQ(level->getPosition().x, 700 * 1.5f);
+  EXPECT_FLOAT_EQ(pos->getSystemFontSize(), 36 * 1.5f);
+  RESOLUTION = oldClass;
+  FSCALE = oldScale;
+}
+
 TEST_F(ArenaRanking, TheInvitationGoesToTheRowsPlayerWhenTheLegionAllowsIt) {
   JJCRankLayer* list = JJCRankLayer::create();
   ASSERT_NE(list, nullptr);
