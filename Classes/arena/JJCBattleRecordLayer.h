@@ -20,6 +20,7 @@
 #include "engine/base/Size.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
+#include "widgets/PopupPanel.h"
 #include "messages/msg.pb.h"
 
 namespace engine {
@@ -85,10 +86,7 @@ class JJCBattleRecordLayer : public engine::Layer {
  private:
   engine::ui::Widget* m_pPanel = nullptr;
   engine::ui::ListView* m_pRecordList = nullptr;  // "ListView_3"
-  float m_fScaleX = 1;
-  float m_fScaleY = 1;
-  float m_fScale = 1;
-  engine::Size m_visibleSize;
+  PopupPanel m_fit;  // the visible size and the panel's scales
   int m_nSelectedIndex = -1;
   // The report of each row as it was built, by row index.
   std::vector<msg::arena_report> m_rowReports;

@@ -23,6 +23,7 @@
 #include "widgets/CPromptMsg.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PopupPanel.h"
 #include "widgets/LuaFunc.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
@@ -85,32 +86,10 @@ bool JJCEnemyMsgLayer::initWithArenaInfo(const msg::arena_info& info) {
   m_nEnemyId = info.enemy_id();
   // The troop icons and the cell picture come with the battle sheet.
   if (UIConfig* ui = UIConfig::getUIConfig()) loadSheet(ui->getPlist("battle", RESOLUTION), kName);
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  if (DEFAULT_RESOLUTION.width > 0 && DEFAULT_RESOLUTION.height > 0) {
-    m_fScaleX = m_visibleSize.width / DEFAULT_RESOLUTION.width;
-    m_fScaleY = m_visibleSize.height / DEFAULT_RESOLUTION.height;
-  }
-  m_fScale = std::min(m_fScaleX, m_fScaleY);
-  m_pPanel = engine::ui::LayoutReader::widgetFromFile(kLayout);
-  if (m_pPanel == nullptr) {
-    engine::log("JJCEnemyMsgLayer: no layout %s", kLayout);
-    return false;
-  }
-  ShareFunction::scaleUIEditWordsSizeByResolution(m_pPanel, RESOLUTION);
+  // Offset from the centre by (50, 50), with no backdrop of its own.
+  if (!m_fit.load(this, kLayout, kName, Vec2(50, 50))) return false;
+  m_pPanel = m_fit.panel;
   const float s = uiScale();
-  if (RESOLUTION >= 2) {
-    const engine::Size size = m_pPanel->getContentSize();
-    m_pPanel->setContentSize(engine::Size(size.width * s, size.height * s));
-    if (auto* layout = dynamic_cast<engine::ui::Layout*>(m_pPanel)) {
-      const engine::Rect in = layout->getBackGroundImageCapInsets();
-      layout->setBackGroundImageCapInsets(
-          engine::Rect(in.origin.x * s, in.origin.y * s, in.size.width * s, in.size.height * s));
-    }
-  }
-  m_pPanel->setAnchorPoint(Vec2(0.5f, 0.5f));
-  m_pPanel->setPosition(Vec2(m_visibleSize.width / 2 + 50, m_visibleSize.height / 2 + 50));
-  m_pPanel->setScale(m_fScale);
-  addChild(m_pPanel);
 
   m_pBg = seekWidget<engine::ui::ImageView>(m_pPanel, "Image_8", kName);
   if (m_pBg == nullptr) return false;

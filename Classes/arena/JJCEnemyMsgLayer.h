@@ -13,6 +13,7 @@
 #include "engine/base/Size.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
+#include "widgets/PopupPanel.h"
 #include "messages/msg.pb.h"
 
 namespace engine {
@@ -71,10 +72,7 @@ class JJCEnemyMsgLayer : public engine::Layer {
 
   engine::ui::ImageView* m_pBg = nullptr;         // "Image_8"
   engine::ui::Widget* m_pPanel = nullptr;         // the layout's root
-  engine::Size m_visibleSize;
-  float m_fScaleX = 1;
-  float m_fScaleY = 1;
-  float m_fScale = 1;
+  PopupPanel m_fit;  // the visible size and the panel's scales
   engine::ui::ListView* m_pTroopList = nullptr;   // "ListView_12"
   engine::ui::Button* m_pBattle = nullptr;        // "battle"
   msg::arena_info m_info;

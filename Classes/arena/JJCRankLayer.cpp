@@ -24,6 +24,7 @@
 #include "session/CCommonHandleMsg.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PopupPanel.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/WidgetSeek.h"
@@ -56,33 +57,10 @@ bool JJCRankLayer::init() {
     return false;
   }
   addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 200)), -1);
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  if (DEFAULT_RESOLUTION.width > 0 && DEFAULT_RESOLUTION.height > 0) {
-    m_fScaleX = m_visibleSize.width / DEFAULT_RESOLUTION.width;
-    m_fScaleY = m_visibleSize.height / DEFAULT_RESOLUTION.height;
-  }
-  m_fScale = std::min(m_fScaleX, m_fScaleY);
-  engine::ui::Widget* panel = engine::ui::LayoutReader::widgetFromFile(kLayout);
-  if (panel == nullptr) {
-    engine::log("JJCRankLayer: no layout %s", kLayout);
-    return false;
-  }
-  ShareFunction::scaleUIEditWordsSizeByResolution(panel, RESOLUTION);
-  const float s = uiScale();
-  if (RESOLUTION >= 2) {
-    const engine::Size size = panel->getContentSize();
-    panel->setContentSize(engine::Size(size.width * s, size.height * s));
-    if (auto* layout = dynamic_cast<engine::ui::Layout*>(panel)) {
-      const engine::Rect in = layout->getBackGroundImageCapInsets();
-      layout->setBackGroundImageCapInsets(
-          engine::Rect(in.origin.x * s, in.origin.y * s, in.size.width * s, in.size.height * s));
-    }
-  }
-  panel->setAnchorPoint(Vec2(0.5f, 0.5f));
-  panel->setPosition(Vec2(m_visibleSize.width / 2, m_visibleSize.height / 2));
-  panel->setScale(m_fScale);
-  addChild(panel);
+  if (!m_fit.load(this, kLayout, kName)) return false;
+  engine::ui::Widget* panel = m_fit.panel;
   m_pPanel = panel;
+  const float s = uiScale();
   if (auto* close = seekWidget<engine::ui::Button>(panel, "close_btn", kName)) {
     close->setPressedActionEnabled(true);
     close->addTouchEventListener(

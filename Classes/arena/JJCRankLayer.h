@@ -13,6 +13,7 @@
 #include "engine/base/Size.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
+#include "widgets/PopupPanel.h"
 #include "messages/msg.pb.h"
 
 namespace engine {
@@ -63,10 +64,7 @@ class JJCRankLayer : public engine::Layer {
 
   engine::ui::Widget* m_pPanel = nullptr;
   engine::ui::ListView* m_pRankList = nullptr;  // "ListView_9"
-  engine::Size m_visibleSize;
-  float m_fScaleX = 1;
-  float m_fScaleY = 1;
-  float m_fScale = 1;
+  PopupPanel m_fit;  // the visible size and the panel's scales
   engine::ui::Widget* m_pCurSelect = nullptr;   // a row of the list, owned by it
   bool m_bClosing = false;
 };

@@ -1,16 +1,16 @@
 #pragma once
-// Fixture of the arena screens: the building panels' kit (home base, the
+// Fixture of the arena screens: the general screens' kit (home base, the
 // session to a loopback game server, the sample set's placements, texts,
-// sounds and system parameters, real Lua recording the script events) with
-// the real global receiver, a VIP table of arena rights, and helpers that
-// serve replies, read the requests the server got and look into dialogs.
+// sounds and system parameters, real Lua recording the script events, its
+// helpers that serve replies, read the requests the server got and look into
+// dialogs) with the real global receiver and a VIP table of arena rights.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "buildings/PanelKit.h"
+#include "generals/GeneralKit.h"
 #include "data/IPublicData.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
@@ -42,7 +42,7 @@ inline msg::pick_arena_random_reply Opponents(const std::vector<msg::arena_info>
   return reply;
 }
 
-class ArenaTest : public panelkit::PanelTest {
+class ArenaTest : public generalkit::GeneralTest {
  protected:
   ArenaTest() {
     handler.reset(IMsgHandler::createMsgHandler());
@@ -80,57 +80,13 @@ class ArenaTest : public panelkit::PanelTest {
     IPublicData::m_nLegion = 0;
   }
 
-  bool serve(int cmd, const google::protobuf::MessageLite& reply) {
-    return receiver.serve(server, cmd, reply.SerializeAsString());
-  }
-  // The requests `cmd` the server got so far, parsed; the wait overlay is
-  // lifted so that later taps land.
-  template <class M>
-  std::vector<M> requests(int cmd) {
-    const auto got = sent(cmd);
-    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer())
-      wait->setCmdRecv(wait->waitCmd());
-    liftWait();
-    std::vector<M> out;
-    for (const auto& f : got) {
-      M m;
-      EXPECT_TRUE(m.ParseFromString(f.body)) << cmd;
-      out.push_back(m);
-    }
-    return out;
-  }
-  size_t count(int cmd) { return sent(cmd).size(); }
-
-  // The topmost dialog, one of its texts, and a tap on one of its buttons.
-  CTipsLayer* dialog() const {
-    CTipsLayer* found = nullptr;
-    for (engine::Node* child : scene->getChildren())
-      if (auto* t = dynamic_cast<CTipsLayer*>(child)) found = t;
-    return found;
-  }
-  std::string dialogText(const char* widget) const {
-    CTipsLayer* t = dialog();
-    if (t == nullptr) return "<none>";
-    auto* text = dynamic_cast<engine::ui::Text*>(engine::ui::Helper::seekWidgetByName(t, widget));
-    return text != nullptr ? text->getString() : "<no " + std::string(widget) + ">";
-  }
-  void pressDialog(const char* button) {
-    CTipsLayer* t = dialog();
-    ASSERT_NE(t, nullptr);
-    auto* b = engine::ui::Helper::seekWidgetByName(t, button);
-    ASSERT_NE(b, nullptr);
-    touch.tapNode(b);
-    frames.advance(0.1);
-  }
   static std::string textOf(engine::Node* node) {
     if (auto* l = dynamic_cast<engine::Label*>(node)) return l->getString();
     if (auto* t = dynamic_cast<engine::ui::Text*>(node)) return t->getString();
     return "<none>";
   }
-  static std::string msgTxt(int id) { return CMsgTxt::getMsgTxt(id); }
 
   std::unique_ptr<IMsgHandler> handler;
-  testsupport::RecordingReceiver receiver;
 };
 
 }  // namespace arenakit
