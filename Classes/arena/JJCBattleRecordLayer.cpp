@@ -73,13 +73,7 @@ bool JJCBattleRecordLayer::init() {
   engine::ui::Widget* panel = m_fit.panel;
   m_pPanel = panel;
   const float s = uiScale();
-  if (auto* close = seekWidget<engine::ui::Button>(panel, "close_btn", kName)) {
-    close->setPressedActionEnabled(true);
-    close->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-          selectEvent(sender, type);
-        });
-  }
+  seekButton(panel, "close_btn", kName, this);
   m_pRecordList = seekWidget<engine::ui::ListView>(panel, "ListView_3", kName);
   if (m_pRecordList != nullptr) {
     m_pRecordList->setItemsMargin(m_pRecordList->getItemsMargin() * s);

@@ -94,19 +94,9 @@ bool JJCEnemyMsgLayer::initWithArenaInfo(const msg::arena_info& info) {
   m_pBg = seekWidget<engine::ui::ImageView>(m_pPanel, "Image_8", kName);
   if (m_pBg == nullptr) return false;
   m_pBg->setCapInsets(engine::Rect(85 * s, 85 * s, 60 * s, 60 * s));
-  for (const char* name : {"close_btn", "battle"}) {
-    auto* button = seekWidget<engine::ui::Button>(m_pPanel, name, kName);
-    if (button == nullptr) continue;
-    button->setPressedActionEnabled(true);
-    button->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-          selectEvent(sender, type);
-        });
-    if (std::string(name) == "battle") {
-      button->setTag(kBattleTag);
-      m_pBattle = button;
-    }
-  }
+  seekButton(m_pPanel, "close_btn", kName, this);
+  m_pBattle = seekButton(m_pPanel, "battle", kName, this);
+  if (m_pBattle != nullptr) m_pBattle->setTag(kBattleTag);
   m_pTroopList = seekWidget<engine::ui::ListView>(m_pPanel, "ListView_12", kName);
   if (m_pTroopList != nullptr) m_pTroopList->setItemsMargin(m_pTroopList->getItemsMargin() * s);
   if (auto* name = seekWidget<engine::ui::Text>(m_pPanel, "name_lab", kName))

@@ -120,18 +120,11 @@ bool JJCMainViewLayer::init() {
 
   m_pName = seekWidget<engine::ui::Text>(m_pRoot, "name_lab", kName);
   setText(m_pName, IPublicData::m_sNickName);
-  engine::ui::Button* record = nullptr;
-  for (const char* name : {"close_btn", "record_btn", "rank_btn", "rule_btn", "button"}) {
-    auto* button = seekWidget<engine::ui::Button>(m_pRoot, name, kName);
-    if (button == nullptr) continue;
-    button->setPressedActionEnabled(true);
-    button->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-          selectEvent(sender, type);
-        });
-    if (std::string(name) == "record_btn") record = button;
-    if (std::string(name) == "button") m_pButton = button;
-  }
+  seekButton(m_pRoot, "close_btn", kName, this);
+  engine::ui::Button* record = seekButton(m_pRoot, "record_btn", kName, this);
+  seekButton(m_pRoot, "rank_btn", kName, this);
+  seekButton(m_pRoot, "rule_btn", kName, this);
+  m_pButton = seekButton(m_pRoot, "button", kName, this);
   m_pRecordRedTip = frameSprite("zjm_hyq_tb.png");
   m_pRecordRedTip->setAnchorPoint(Vec2(0.5f, 0.5f));
   m_pRecordRedTip->setName("arena_tips");

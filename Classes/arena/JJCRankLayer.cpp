@@ -61,13 +61,7 @@ bool JJCRankLayer::init() {
   engine::ui::Widget* panel = m_fit.panel;
   m_pPanel = panel;
   const float s = uiScale();
-  if (auto* close = seekWidget<engine::ui::Button>(panel, "close_btn", kName)) {
-    close->setPressedActionEnabled(true);
-    close->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-          selectEvent(sender, type);
-        });
-  }
+  seekButton(panel, "close_btn", kName, this);
   m_pRankList = seekWidget<engine::ui::ListView>(panel, "ListView_9", kName);
   if (m_pRankList != nullptr) {
     m_pRankList->setItemsMargin(m_pRankList->getItemsMargin() * s);

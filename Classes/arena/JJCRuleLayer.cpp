@@ -63,13 +63,7 @@ bool JJCRuleLayer::init() {
   m_pRuleList->setName("rule_list");
   m_pPanel->addChild(m_pRuleList);
 
-  if (auto* close = seekWidget<engine::ui::Button>(m_pPanel, "close_btn", kName)) {
-    close->setPressedActionEnabled(true);
-    close->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-          selectEvent(sender, type);
-        });
-  }
+  seekButton(m_pPanel, "close_btn", kName, this);
   m_pTitle = seekWidget<engine::ui::Text>(m_pPanel, "Label_2", kName);
 
   LayerTouch touches;

@@ -54,13 +54,7 @@ class ArenaTest : public generalkit::GeneralTest {
     for (int v = 0; v <= 3; ++v)
       vip.push_back({{"Fviplevel", std::to_string(v)}, {"Farena_buy_times", std::to_string(v)},
                      {"Freset_arena_cd", v >= 3 ? "1" : "0"}});
-    if (CVipInfoData* old = CVipInfoData::getVipInfoData()) old->removeFromParent();
-    auto* vips = new CVipInfoData();
-    EXPECT_TRUE(vips->engine::Node::init());
-    EXPECT_TRUE(vips->loadText(testsupport::StartRecordBuilder::dump(vip), "t_dict_vip.xml"));
-    vips->setTag(ConfigTable::TAG_VIP_INFO_DATA);
-    vips->autorelease();
-    scene->addChild(vips);
+    useVipTable(vip);
     IPublicData::m_nJJCRank_cur = 12;
     IPublicData::m_nNum_cur = 5;
     IPublicData::m_nNum_max = 5;
