@@ -8,6 +8,7 @@
 
 #include "ArenaKit.h"
 #include "arena/JJCBattleRecordLayer.h"
+#include "arena/JJCEnemyMsgLayer.h"
 #include "arena/JJCMainViewLayer.h"
 #include "arena/JJCRuleLayer.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -20,6 +21,7 @@ namespace {
 
 using arenakit::Opponent;
 using arenakit::Opponents;
+using arenakit::TouchType;
 
 class ArenaMainView : public arenakit::ArenaTest {
  protected:
@@ -189,6 +191,34 @@ TEST_F(ArenaMainView, TheActionButtonResetsBuysOrChanges) {
   const size_t asked = requests<msg::pick_arena_random_send>(81).size();
   press(arena->getActionButton());
   EXPECT_EQ(requests<msg::pick_arena_random_send>(81).size(), asked + 1);
+}
+
+TEST_F(ArenaMainView, ASlotOpensItsOpponentByIdAndTheFirstRankedHasNoChallenge) {
+  JJCMainViewLayer* arena = open();
+  ASSERT_NE(arena, nullptr);
+  ASSERT_TRUE(serve(81, Opponents({Opponent(5, "A", 30), Opponent(6, "B", 31)})));
+  arena->selectEvent(arena->getSlot(1), TouchType::ENDED);
+  JJCEnemyMsgLayer* shown = JJCEnemyMsgLayer::getJJCEnemyMsgLayer();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->getArenaInfo().enemy_name(), "A");
+  arena->selectEvent(arena->getSlot(0), TouchType::ENDED);
+  EXPECT_EQ(JJCEnemyMsgLayer::getJJCEnemyMsgLayer(), shown) << "no second pop-up over the first";
+  shown->removeFromParent();
+  // The kept list changed under the slots (no redraw): the slot's opponent
+  // is looked for by its id when touched, and a missing one opens nothing.
+  IPublicData::m_arena_random_info = Opponents({Opponent(6, "B2", 31)});
+  arena->selectEvent(arena->getSlot(1), TouchType::ENDED);
+  EXPECT_EQ(JJCEnemyMsgLayer::getJJCEnemyMsgLayer(), nullptr);
+  arena->selectEvent(arena->getSlot(0), TouchType::ENDED);
+  ASSERT_NE(JJCEnemyMsgLayer::getJJCEnemyMsgLayer(), nullptr);
+  EXPECT_EQ(JJCEnemyMsgLayer::getJJCEnemyMsgLayer()->getArenaInfo().enemy_name(), "B2");
+  JJCEnemyMsgLayer::getJJCEnemyMsgLayer()->removeFromParent();
+
+  press(widget(arena, "image_0"));
+  JJCEnemyMsgLayer* first = JJCEnemyMsgLayer::getJJCEnemyMsgLayer();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->getArenaInfo().enemy_name(), "Champion");
+  EXPECT_FALSE(first->getBattleButton()->isVisible());
 }
 
 TEST_F(ArenaMainView, TheButtonBeforeItsFirstModeDoesNothing) {
