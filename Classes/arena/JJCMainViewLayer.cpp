@@ -125,15 +125,14 @@ bool JJCMainViewLayer::init() {
   seekButton(m_pRoot, "rank_btn", kName, this);
   seekButton(m_pRoot, "rule_btn", kName, this);
   m_pButton = seekButton(m_pRoot, "button", kName, this);
-  m_pRecordRedTip = frameSprite("zjm_hyq_tb.png");
-  m_pRecordRedTip->setAnchorPoint(Vec2(0.5f, 0.5f));
-  m_pRecordRedTip->setName("arena_tips");
   if (record != nullptr) {
-    m_pRecordRedTip->setPosition(Vec2(record->getContentSize().width / 2 + 95 * uiScale(),
-                                      record->getContentSize().height / 2));
-    record->addChild(m_pRecordRedTip);
-  } else {
-    m_pRecordRedTip = nullptr;
+    engine::Sprite* dot = frameSprite("zjm_hyq_tb.png");
+    dot->setAnchorPoint(Vec2(0.5f, 0.5f));
+    dot->setName("arena_tips");
+    dot->setPosition(Vec2(record->getContentSize().width / 2 + 95 * uiScale(),
+                          record->getContentSize().height / 2));
+    record->addChild(dot);
+    m_pRecordRedTip = dot;
   }
   m_pRankPanel = seekWidget<engine::ui::ImageView>(m_pRoot, "image_name", kName);
   m_pSteel = seekWidget<engine::ui::Text>(m_pRoot, "steel_lab", kName);

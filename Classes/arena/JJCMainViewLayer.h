@@ -74,7 +74,7 @@ class JJCMainViewLayer : public engine::Layer {
   engine::ui::ImageView* getSlot(int i) const {
     return i >= 0 && i < kSlots ? m_pSlots[i] : nullptr;
   }
-  engine::Sprite* getRecordRedTip() const { return m_pRecordRedTip; }
+  engine::Node* getRecordRedTip() const { return m_pRecordRedTip; }
 
  protected:
   friend struct engine::Creator;
@@ -91,6 +91,9 @@ class JJCMainViewLayer : public engine::Layer {
   void setChangeBtn(const std::string& text, int mode);
   void updateNO1Data();
 
+  engine::Node* m_pRecordRedTip = nullptr;  // the records red dot, owned by the tree
+  int m_nHaveBuyNum = 0;                    // purchases made, as last shown
+
  private:
   void opened();
   void pressReset();
@@ -105,7 +108,6 @@ class JJCMainViewLayer : public engine::Layer {
   bool m_bOpenAnnounced = false;
   engine::ui::ImageView* m_pRankPanel = nullptr;  // "image_name"
   engine::ui::Button* m_pButton = nullptr;        // "button", renamed by its mode
-  engine::Sprite* m_pRecordRedTip = nullptr;      // the records red dot, owned by the tree
   engine::ui::Text* m_pGold = nullptr;
   engine::ui::Text* m_pSteel = nullptr;
   engine::ui::Text* m_pDiamond = nullptr;
@@ -119,6 +121,5 @@ class JJCMainViewLayer : public engine::Layer {
   engine::ui::ImageView* m_pSlots[kSlots] = {nullptr, nullptr, nullptr};
   int m_slotEnemy[kSlots] = {0, 0, 0};            // enemy_id shown in each slot
   int m_nNo1Enemy = 0;
-  int m_nHaveBuyNum = 0;                          // purchases made, as last shown
   bool m_bSheetLoaded = false;
 };
