@@ -64,15 +64,10 @@ bool JJCSettlementLayer::initWithResult(bool won, int first, int second, const C
   m_pRedText->setName("red_text");
   addChild(m_pRedText);
 
-  engine::Sprite* face = frameSprite("universal_button.png");
-  engine::Label* ok = engine::Label::createWithSystemFont(CMsgTxt::getMsgTxt(499), kFont, 50 * s);
-  ok->setPosition(Vec2(face->getContentSize().width / 2, face->getContentSize().height / 2));
-  face->addChild(ok);
-  m_pOk = CNodeButton::create(face, nullptr, nullptr);
+  m_pOk = CNodeButton::createCaptioned("universal_button.png", CMsgTxt::getMsgTxt(499), 50 * s,
+                                       Vec2(0.5f, 0), Vec2(size.width / 2, 20));
   if (m_pOk == nullptr) return false;
   m_pOk->setName("btn_ok");
-  m_pOk->setAnchorPoint(Vec2(0.5f, 0));
-  m_pOk->setPosition(Vec2(size.width / 2, 20));
   m_pOk->addTouchEventListener(
       [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         selectEvent(sender, type);
