@@ -16,6 +16,11 @@
 
 #include "StartupFixture.h"
 #include "arena/JJCBattleRecordLayer.h"
+#include "arena/JJCEnemyMsgLayer.h"
+#include "arena/JJCMainViewLayer.h"
+#include "arena/JJCPanelItem.h"
+#include "arena/JJCRankLayer.h"
+#include "engine/ui/Text.h"
 #include "base/AttackTipLayer.h"
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
@@ -1199,6 +1204,130 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
                       picture->getGLProgram()->getVertexShaderName().find("gray") != std::string::npos);
   EXPECT_TRUE(grey);
   *SetLayer::m_gameSettings = GameSettings(false, 0, true, true, true);
+}
+
+// ---- the arena ----------------------------------------------------------------------------
+// The veteran's arena, pressed the way the demo does: the battle-mode menu's
+// arena entry behind its transition (80, then 81: three opponents and the
+// first-ranked player), an opponent's pop-up, the ranking (86) with the
+// player's own row, the records (85); then a challenge ("battle", 82) that
+// leads to the deployment screen.
+TEST_F(VeteranEndToEnd, TheArenaShowsItsOpponentsRankingAndRecordsAndAChallengeLeadsToDeployment) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-veteran-arena");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+  // A press of a shown widget, once nothing awaits a reply.
+  auto press = [&](engine::Node* node) {
+    ASSERT_NE(node, nullptr) << testsupport::dumpTree(scene);
+    ASSERT_TRUE(pumpUntil([] {
+      NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
+      return (wait == nullptr || wait->waitCmd() == 0) &&
+             ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
+    })) << server.output();
+    touch.tapNode(node);
+    frames.step();
+  };
+  press(testsupport::findByName(scene, "btn_attack"));
+  engine::Node* menu = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    menu = scene->getChildByTag(LAYER_TAG_BATTLE_SELECT);
+    return menu != nullptr;
+  }));
+  frames.advance(1.0);  // the entries fly in
+  // The arena entry: the menu's node tagged 9 (on its background).
+  std::function<engine::Node*(engine::Node*)> arenaEntry = [&](engine::Node* node) {
+    for (engine::Node* child : node->getChildren()) {
+      if (child->getTag() == 9) return child;
+      if (engine::Node* hit = arenaEntry(child)) return hit;
+    }
+    return static_cast<engine::Node*>(nullptr);
+  };
+  press(arenaEntry(menu));
+  JJCMainViewLayer* arena = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    arena = JJCMainViewLayer::getJJCMainViewLayer();
+    return arena != nullptr && IPublicData::m_arena_random_info.arena_users_size() == 3 &&
+           ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
+  })) << server.output();
+  EXPECT_EQ(arena->getTag(), LAYER_TAG_JJC_MAIN);
+  auto textOf = [](engine::Node* root, const std::string& name) {
+    auto* text = dynamic_cast<engine::ui::Text*>(testsupport::findByName(root, name));
+    return text != nullptr ? text->getString() : std::string("<none>");
+  };
+  auto slotName = [](engine::Node* slot) {
+    auto* label = dynamic_cast<engine::Label*>(testsupport::findByName(slot, "name"));
+    return label != nullptr ? label->getString() : std::string("<none>");
+  };
+  EXPECT_EQ(slotName(arena->getSlot(0)), "Raider") << testsupport::dumpTree(arena);
+  EXPECT_EQ(slotName(arena->getSlot(1)), "Scout");
+  EXPECT_EQ(slotName(arena->getSlot(2)), "Rival");
+  EXPECT_EQ(textOf(arena, "no1_name"), "Champion");
+  EXPECT_EQ(textOf(arena, "rank_lab"), "12");
+  EXPECT_EQ(arena->getActionButton()->getName(), "change_btn");
+
+  press(arena->getSlot(0));
+  JJCEnemyMsgLayer* opponent = JJCEnemyMsgLayer::getJJCEnemyMsgLayer();
+  ASSERT_NE(opponent, nullptr) << testsupport::dumpTree(scene);
+  EXPECT_EQ(textOf(opponent, "name_lab"), "Raider");
+  EXPECT_EQ(textOf(opponent, "legion_lab"), "Night Wolves");
+  EXPECT_EQ(opponent->getTroopList()->getItems().size(), 1u);
+  press(testsupport::findByName(opponent, "close_btn"));
+  frames.step();
+  EXPECT_EQ(JJCEnemyMsgLayer::getJJCEnemyMsgLayer(), nullptr);
+
+  press(testsupport::findByName(arena, "rank_btn"));
+  JJCRankLayer* ranking = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    ranking = JJCRankLayer::getJJCRankLayer();
+    return ranking != nullptr;
+  })) << server.output();
+  ASSERT_EQ(ranking->getRankList()->getItems().size(), 4u) << testsupport::dumpTree(ranking);
+  press(ranking->getRankList()->getItems()[2]);  // the player's own row
+  EXPECT_EQ(ranking->getCurSelect(), ranking->getRankList()->getItems()[2]);
+  EXPECT_EQ(JJCPanelItem::getJJCPanelItem(), nullptr) << "no menu on the own row";
+  press(testsupport::findByName(ranking, "close_btn"));
+  frames.step();
+  EXPECT_EQ(JJCRankLayer::getJJCRankLayer(), nullptr);
+
+  press(testsupport::findByName(arena, "record_btn"));
+  JJCBattleRecordLayer* records = JJCBattleRecordLayer::getJJCBattleRecordLayer();
+  ASSERT_NE(records, nullptr) << testsupport::dumpTree(scene);
+  ASSERT_TRUE(pumpUntil([&] { return records->getRecordList()->getItems().size() == 1; }))
+      << server.output();
+  EXPECT_NE(testsupport::findByName(records->getRecordList()->getItems()[0], "btn_playback"),
+            nullptr);
+  press(testsupport::findByName(records, "close_btn"));
+  frames.step();
+  EXPECT_EQ(JJCBattleRecordLayer::getJJCBattleRecordLayer(), nullptr);
+
+  // The requests in the order the player made them.
+  const std::string out = server.output();
+  std::vector<size_t> at;
+  for (const char* request : {"<- 80 msg.get_arena_info_send", "<- 81 msg.pick_arena_random_send",
+                              "<- 86 msg.get_arena_rank_send", "<- 85 msg.get_arena_report_send"})
+    at.push_back(out.rfind(request));
+  for (size_t i = 0; i < at.size(); ++i) ASSERT_NE(at[i], std::string::npos) << i << out;
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << out;
+
+  // A challenge: the opponent's "battle" sends 82 and the deployment screen
+  // follows in place of the arena.
+  IPublicData::m_nCurTroops = IPublicData::m_nMaxTroops = 100;
+  press(arena->getSlot(2));
+  opponent = JJCEnemyMsgLayer::getJJCEnemyMsgLayer();
+  ASSERT_NE(opponent, nullptr);
+  press(opponent->getBattleButton());
+  ASSERT_TRUE(pumpUntil([&] {
+    return server.output().find("<- 82 msg.start_arena_attack_send") != std::string::npos;
+  })) << server.output();
+  EXPECT_NE(server.output().find("enemy_id: 9", server.output().find("<- 82 ")), std::string::npos);
+  ASSERT_TRUE(pumpUntil([&] {
+    return scene->getChildByName(CArenaPreLayer::kName) != nullptr &&
+           ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
+  })) << server.output();
+  EXPECT_EQ(JJCMainViewLayer::getJJCMainViewLayer(), nullptr);
+  EXPECT_EQ(JJCEnemyMsgLayer::getJJCEnemyMsgLayer(), nullptr);
 }
 
 // The barracks (entity 104): its menu's production item opens the
