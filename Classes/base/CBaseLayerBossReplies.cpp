@@ -13,6 +13,7 @@
 #include "battlesim/CEntity.h"
 #include "battlesim/CUnitMgr.h"
 #include "boss/BossInfoLayer.h"
+#include "campaign/EliteSelectLayer.h"
 #include "data/IPublicData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -177,7 +178,11 @@ void CBaseLayer::onEliteListReply(const void* data, int len) {
 }
 
 void CBaseLayer::openEliteSelect(const msg::get_elite_base_list_reply& list) {
-  // The elite stage selection is not part of this build yet.
-  engine::log("CBaseLayer: elite list of %d bases, no selection screen to show it",
-              list.elite_list_size());
+  // A second list (a second press before the first answer) opens no second map.
+  if (EliteSelectLayer::getEliteSelectLayer() != nullptr) {
+    engine::log("CBaseLayer: elite list of %d bases while the elite map is open, ignored",
+                list.elite_list_size());
+    return;
+  }
+  EliteSelectLayer::createWithData(list);
 }

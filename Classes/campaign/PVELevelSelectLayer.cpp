@@ -151,14 +151,7 @@ void PVELevelSelectLayer::initPages() {
   for (int p = 0;; ++p) {
     engine::Node* page = m_pMapView->getChildByTag(p);
     if (page == nullptr) break;
-    std::string file;
-    ShareFunction::formatInts("zdlx_pve_gk_%02d@%d.png", {p + 1, RESOLUTION}, file);
-    engine::Sprite* picture = engine::Sprite::create(file);
-    if (picture == nullptr) {
-      engine::log("PVELevelSelectLayer: no page picture %s", file.c_str());
-      picture = engine::Sprite::create();
-      picture->setContentSize(design);
-    }
+    engine::Sprite* picture = StagePager::pagePicture(p, design, kName);
     picture->setPosition(engine::Vec2(page->getContentSize().width / 2, design.height / 2));
     picture->setScale(0.9f);
     picture->setName(ShareFunction::formatInt("pve_%d", p));
@@ -198,9 +191,9 @@ void PVELevelSelectLayer::addStageButtons(engine::Node* picture, int page) {
   }
 }
 
-engine::Node* PVELevelSelectLayer::getTopContainer() const { return m_pTopContainer; }
-engine::Node* PVELevelSelectLayer::getLeftArrow() const { return m_pLeftArrow; }
-engine::Node* PVELevelSelectLayer::getRightArrow() const { return m_pRightArrow; }
+engine::Node* PVELevelSelectLayer::getTopContainer() const { return m_topBar.container(); }
+engine::Node* PVELevelSelectLayer::getLeftArrow() const { return m_topBar.leftArrow(); }
+engine::Node* PVELevelSelectLayer::getRightArrow() const { return m_topBar.rightArrow(); }
 
 engine::Node* PVELevelSelectLayer::stageButton(int id) const {
   if (id < 1 || m_pMapView == nullptr) return nullptr;
@@ -214,8 +207,8 @@ engine::Node* PVELevelSelectLayer::stageButton(int id) const {
 }
 
 void PVELevelSelectLayer::updateFlag() {
-  if (m_pLeftArrow != nullptr) m_pLeftArrow->setVisible(m_pager.hasPrevious());
-  if (m_pRightArrow != nullptr) m_pRightArrow->setVisible(m_pager.hasNext());
+  if (engine::Node* left = m_topBar.leftArrow()) left->setVisible(m_pager.hasPrevious());
+  if (engine::Node* right = m_topBar.rightArrow()) right->setVisible(m_pager.hasNext());
 }
 
 bool PVELevelSelectLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {

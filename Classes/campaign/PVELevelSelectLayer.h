@@ -23,6 +23,7 @@
 // items "star_bar_bg_sp" or "star_max_lab" are missing. Main thread only.
 #include <string>
 
+#include "campaign/CampaignTopBar.h"
 #include "campaign/StagePager.h"
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
@@ -126,25 +127,13 @@ class PVELevelSelectLayer : public engine::Layer, public IMsgProcess {
 
   // map members
   engine::ui::ScrollView* m_pMapView = nullptr;
-  engine::Sprite* m_pLeftArrow = nullptr;
-  engine::Sprite* m_pRightArrow = nullptr;
   engine::Size m_visibleSize;
   float m_fScaleX = 1;
   int m_nMaxLevel = 0;
-  // top-bar members
-  engine::ui::Layout* m_pTopContainer = nullptr;
+  // top bar: the campaign maps' bar and the stage map's own labels
+  CampaignTopBar m_topBar;
   engine::Label* m_pStaminaLabel = nullptr;
   engine::Label* m_pSweepLabel = nullptr;
-  engine::ProgressTimer* m_pGoldBar = nullptr;
-  engine::Label* m_pGoldStoreLabel = nullptr;
-  engine::Label* m_pGoldLabel = nullptr;
-  engine::ProgressTimer* m_pSteelBar = nullptr;
-  engine::Label* m_pSteelStoreLabel = nullptr;
-  engine::Label* m_pSteelLabel = nullptr;
-  engine::Label* m_pDiamondLabel = nullptr;
-  engine::Label* m_pNameLabel = nullptr;
-  engine::Label* m_pLevelLabel = nullptr;
-  engine::ProgressTimer* m_pExpBar = nullptr;
   // paging
   StagePager m_pager;
   engine::Size m_pageSize;
