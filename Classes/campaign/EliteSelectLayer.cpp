@@ -150,6 +150,7 @@ void EliteSelectLayer::initUIView() {
 
 void EliteSelectLayer::updateRes() { m_topBar.refresh(); }
 
+engine::Node* EliteSelectLayer::getTopContainer() const { return m_topBar.container(); }
 engine::Node* EliteSelectLayer::getLeftArrow() const { return m_topBar.leftArrow(); }
 engine::Node* EliteSelectLayer::getRightArrow() const { return m_topBar.rightArrow(); }
 

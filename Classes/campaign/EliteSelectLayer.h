@@ -77,7 +77,7 @@ class EliteSelectLayer : public engine::Layer, public IMsgProcess {
 
   // ---- reading the screen (tests) ----
   engine::ui::ScrollView* getMapView() const { return m_pMapView; }
-  engine::Node* getTopContainer() const { return m_topBar.container(); }
+  engine::Node* getTopContainer() const;
   engine::Node* getLeftArrow() const;
   engine::Node* getRightArrow() const;
   int getCurPage() const { return m_pager.getCurrentPage(); }
