@@ -23,6 +23,9 @@
 #include "base/CPlayerBaseLayer.h"
 #include "buildings/ShiledBaseLayer.h"
 #include "buildings/UseAccCardLayer.h"
+#include "campaign/EliteSelectLayer.h"
+#include "battlescreens/EliteBattleLayer.h"
+#include "generals/GeneralSearchLayer.h"
 #include "battlescreens/BattleType.h"
 #include "buildings/BaseInfoLayer.h"
 #include "generals/GeneralBagLayer.h"
@@ -118,7 +121,7 @@ class EndToEndTest : public StartupTest {
     enterTheGame(app, puid);
     if (::testing::Test::HasFatalFailure()) return nullptr;
     if (!pumpUntil([&] {
-          return playerUnits() == 11 && CBaseLayer::getBaseLayer() != nullptr &&
+          return playerUnits() == baseUnits && CBaseLayer::getBaseLayer() != nullptr &&
                  CBaseLayer::getBaseLayer()->areMapTouchesOn();
         })) {
       ADD_FAILURE() << playerUnits() << " units\n" << server.output();
@@ -154,6 +157,8 @@ class EndToEndTest : public StartupTest {
     return count;
   }
   testsupport::DevServerProcess server;
+  // The player's buildings of the scenario's base.
+  int baseUnits = 11;
 };
 
 TEST_F(EndToEndTest, LogsInAndReceivesThePlayerInformation) {
@@ -909,7 +914,9 @@ TEST_F(EndToEndTest, TheHeadquartersUpgradeGoesFromItsMenuToTheServerAndStartsIt
 class VeteranEndToEnd : public EndToEndTest {
  protected:
   VeteranEndToEnd()
-      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {}
+      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {
+    baseUnits = 12;  // with the general search building (113)
+  }
 };
 
 TEST_F(VeteranEndToEnd, TheGeneralPanelListsTheGeneralsItsTabsSwitchAndABookRaisesALevel) {
@@ -1175,6 +1182,119 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
                       picture->getGLProgram()->getVertexShaderName().find("gray") != std::string::npos);
   EXPECT_TRUE(grey);
   *SetLayer::m_gameSettings = GameSettings(false, 0, true, true, true);
+}
+
+}  // namespace
+}  // namespace startuptest
+
+namespace startuptest {
+namespace {
+
+// The veteran's elite map and general search: "btn_elite" opens the map of
+// eleven bases, a base's price dialog asks for it (281), the transition
+// hands over to the elite battle, which is fought to its settlement (282,
+// 283) and back to the base; then the general search building's menu item
+// opens the search (170) and a slot searches (171).
+TEST_F(VeteranEndToEnd, TheEliteMapFightsAPickedBaseAndTheSearchSearchesASlot) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-elite");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+  // Troops enough: no low-troop warning before the price.
+  IPublicData::m_nCurTroops = IPublicData::m_nMaxTroops = 100;
+  base->showUI(0, true);
+  frames.step();
+  engine::Node* eliteButton = testsupport::findByName(base->getUILayout(), "btn_elite");
+  ASSERT_NE(eliteButton, nullptr);
+  touch.tapNode(eliteButton);
+  EliteSelectLayer* map = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (map = EliteSelectLayer::getEliteSelectLayer()) != nullptr; }))
+      << server.output();
+  EXPECT_EQ(timesServed("<- 280 msg.get_elite_base_list_send"), 1u);
+  EXPECT_EQ(map->getBaseCount(), 11);
+  EXPECT_EQ(map->getPageCount(), 2);
+  EXPECT_TRUE(map->getRightArrow()->isVisible());
+  engine::Node* rival = map->baseButton(41);
+  ASSERT_NE(rival, nullptr) << testsupport::dumpTree(map);
+  EXPECT_EQ(rival->getName(), "item_btn_41");
+  touch.tapNode(rival);
+  frames.step();
+  auto* price = dynamic_cast<CTipsLayer*>(scene->getChildByTag(1026));
+  ASSERT_NE(price, nullptr) << testsupport::dumpTree(scene);
+  EXPECT_EQ(price->getCost(), 10);
+  frames.advance(0.3);
+  touch.tapNode(testsupport::findByName(price, "ok_btn"));
+  EliteBattleLayer* fight = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    fight = dynamic_cast<EliteBattleLayer*>(scene->getChildByTag(EliteBattleLayer::kTag));
+    return fight != nullptr;
+  })) << server.output();
+  std::string out = server.output();
+  const size_t pick = out.find("<- 281 msg.elite_pick_enemy_send");
+  ASSERT_NE(pick, std::string::npos) << out;
+  EXPECT_NE(out.find("elite_id: 41", pick), std::string::npos) << out;
+  EXPECT_EQ(fight->getEliteId(), 41);
+  EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_ELITE);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  EXPECT_EQ(EliteSelectLayer::getEliteSelectLayer(), nullptr);
+  ASSERT_TRUE(
+      pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr; }));
+
+  CTileMap* tiles = CTileMap::getTileMap();
+  ASSERT_NE(tiles, nullptr);
+  const engine::Vec2 edge =
+      tiles->getMapNode()->convertToWorldSpace(tiles->convertTileToMapCoord(engine::Vec2(27, 14)));
+  for (int i = 0; i < 10; ++i) {
+    touch.tap(edge);
+    frames.step();
+  }
+  for (int i = 0; i < 60 * 180 && fight->isInBattle(); ++i) frames.step();
+  ASSERT_FALSE(fight->isInBattle());
+  frames.advance(1.1);
+  ASSERT_TRUE(pumpUntil([&] {
+    return server.output().find("<- 283 msg.elite_end_attack_enemy_send") != std::string::npos;
+  })) << server.output();
+  EXPECT_NE(server.output().find("<- 282 msg.elite_start_attack_enemy_send"), std::string::npos);
+  WinSettlementLayer* settlement = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (settlement = WinSettlementLayer::getWinSettlementLayer()) != nullptr; }));
+  ASSERT_TRUE(pumpUntil([&] { return settlement->hasReward(); })) << server.output();
+  settlement->startReturn();
+  ASSERT_TRUE(pumpUntil([&] {
+    CBaseLayer* back = CBaseLayer::getBaseLayer();
+    return back != nullptr && playerUnits() == baseUnits && back->areMapTouchesOn();
+  })) << server.output();
+  EXPECT_EQ(scene->getChildByTag(EliteBattleLayer::kTag), nullptr);
+  base = CBaseLayer::getBaseLayer();
+
+  // The general search building's menu, its search item, a slot.
+  std::vector<CEntity*> centres = CUnitMgr::getUnitMgr()->getEntityByNameID(10019);
+  ASSERT_EQ(centres.size(), 1u);
+  auto* centre = dynamic_cast<CBuildingUnit*>(centres[0]);
+  ASSERT_NE(centre, nullptr);
+  base->setUnitSelect(centre);
+  frames.step();
+  ASSERT_NE(CBuildingMenu::getMenu(), nullptr);
+  engine::Node* item = CBuildingMenu::getMenu()->getChildByTag(16);
+  ASSERT_NE(item, nullptr) << testsupport::dumpTree(CBuildingMenu::getMenu());
+  touch.tapNode(item);
+  frames.step();
+  GeneralSearchLayer* search = GeneralSearchLayer::getGeneralSearchLayer();
+  ASSERT_NE(search, nullptr) << testsupport::dumpTree(scene);
+  ASSERT_TRUE(pumpUntil([&] { return search->getSlots().size() == 3; })) << server.output();
+  EXPECT_EQ(timesServed("<- 170 msg.get_general_search_info_send"), 1u);
+  EXPECT_EQ(search->getResultList()->getItems().size(), 2u);
+  frames.advance(0.3);
+  touch.tapNode(search->slotButton(0));
+  ASSERT_TRUE(pumpUntil([&] { return search->getSlots().Get(0).num() == 0; })) << server.output();
+  out = server.output();
+  const size_t searched = out.find("<- 171 msg.search_general_send");
+  ASSERT_NE(searched, std::string::npos) << out;
+  EXPECT_EQ(search->slotButton(0)->getNormalTextureName(), "tyan_hs_btn.png");
+  EXPECT_EQ(search->slotButton(1)->getNormalTextureName(), "tyan_ls_btn.png");
+  touch.tapNode(testsupport::findByName(search->getRoot(), "close_btn"));
+  frames.step();
+  EXPECT_EQ(GeneralSearchLayer::getGeneralSearchLayer(), nullptr);
 }
 
 }  // namespace
