@@ -15,9 +15,6 @@
 #include "data/UIConfig.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/events/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -40,7 +37,6 @@ namespace {
 const char* const kName = "EliteSelectLayer";
 const char* const kBattleSheetOwner = "LegionBattleBaseLayer";
 const char* const kBasePrefix = "item_btn_";
-constexpr int kPageSound = 112;
 constexpr int kCloseSound = 110;
 constexpr int kPriceText = 230;
 constexpr int kAttackCountText = 895;
@@ -90,39 +86,10 @@ bool EliteSelectLayer::initWithData(const msg::get_elite_base_list_reply& reply)
   if (scene == nullptr) return false;
   loadSheet(sheetOf(kName), kName);
   loadSheet(sheetOf(kBattleSheetOwner), kName);
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  const engine::Size design = designSize(m_visibleSize);
-  m_fScaleX = design.width > 0 ? m_visibleSize.width / design.width : 1;
-
-  m_pMapView = engine::ui::ScrollView::create();
-  m_pMapView->setDirection(engine::ui::ScrollView::Direction::HORIZONTAL);
-  m_pMapView->setTouchEnabled(false);
-  m_pMapView->setContentSize(m_visibleSize);
-  m_pMapView->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  m_pMapView->setPosition(engine::Vec2(m_visibleSize.width / 2, m_visibleSize.height / 2));
-  m_pMapView->setScale(m_fScaleX);
-  m_pMapView->setBackGroundImage(ShareFunction::formatInt("zdle_pve_bg@%d.png", RESOLUTION));
-  m_pMapView->setName("map_view");
-  addChild(m_pMapView);
-
+  initMapView();
   initUIView();
 
-  // Paging sees every touch first and lets it go on to the buttons; the
-  // map's own listener, beneath its children, keeps touches from the base.
-  engine::Layer* touchLayer = engine::Layer::create();
-  touchLayer->setName("touch_layer");
-  addChild(touchLayer, 50);
-  auto* paging = engine::EventListenerTouchOneByOne::create();
-  paging->setSwallowTouches(false);
-  paging->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-  paging->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-  paging->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-  paging->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(paging, touchLayer);
-  auto* swallow = engine::EventListenerTouchOneByOne::create();
-  swallow->setSwallowTouches(true);
-  swallow->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, this);
+  attachPaging();
 
   setTag(LAYER_TAG_ELITE_SELECT);
   scene->addChild(this, kZOrder, LAYER_TAG_ELITE_SELECT);
@@ -149,10 +116,6 @@ void EliteSelectLayer::initUIView() {
 }
 
 void EliteSelectLayer::updateRes() { m_topBar.refresh(); }
-
-engine::Node* EliteSelectLayer::getTopContainer() const { return m_topBar.container(); }
-engine::Node* EliteSelectLayer::getLeftArrow() const { return m_topBar.leftArrow(); }
-engine::Node* EliteSelectLayer::getRightArrow() const { return m_topBar.rightArrow(); }
 
 void EliteSelectLayer::createBaseByList(const msg::get_elite_base_list_reply& reply) {
   m_baseList.CopyFrom(reply);
@@ -233,30 +196,6 @@ engine::Node* EliteSelectLayer::baseButton(int id) const {
     if (engine::Node* button = picture->getChildByName(kBasePrefix + std::to_string(id))) return button;
   }
   return nullptr;
-}
-
-void EliteSelectLayer::updateFlag() {
-  if (engine::Node* left = m_topBar.leftArrow()) left->setVisible(m_pager.hasPrevious());
-  if (engine::Node* right = m_topBar.rightArrow()) right->setVisible(m_pager.hasNext());
-}
-
-bool EliteSelectLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
-  m_pager.touchBegan(touch->getLocation());
-  return true;
-}
-
-void EliteSelectLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
-  m_pager.touchMoved(touch->getLocation(), m_pMapView);
-}
-
-void EliteSelectLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (m_pager.touchEnded(touch->getLocation(), m_pageSize.width)) adjustPage();
-}
-
-void EliteSelectLayer::adjustPage() {
-  m_pager.adjustPage(m_pMapView);
-  ShareFunction::SoundPlay(kPageSound, false);
-  updateFlag();
 }
 
 void EliteSelectLayer::selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
@@ -363,17 +302,4 @@ void EliteSelectLayer::goBattle(const msg::elite_pick_enemy_reply& reply) {
 
 EliteBattleLayer* EliteSelectLayer::createBattle(const msg::battle_start_info& info, int eliteId) {
   return EliteBattleLayer::createWithData(info, eliteId);
-}
-
-bool EliteSelectLayer::isLock(int id) const {
-  for (const auto& mission : IPublicData::m_pve_list.mission_list())
-    if (mission.id() == id) return false;
-  return true;
-}
-
-engine::Node* EliteSelectLayer::getUINode(int a, int b) {
-  engine::Node* container = m_pMapView != nullptr ? m_pMapView->getChildByTag(a) : nullptr;
-  if (container == nullptr || b == 0) return container;
-  engine::Node* picture = container->getChildByTag(a);
-  return picture != nullptr ? picture->getChildByTag(b) : nullptr;
 }

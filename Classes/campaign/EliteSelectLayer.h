@@ -18,8 +18,7 @@
 // name "EliteSelectLayer"); create() opens it with an empty list. A
 // receiver (IMsgProcess) of 281 while it lives; a reply after it has left
 // the scene is ignored. Main thread only.
-#include "campaign/CampaignTopBar.h"
-#include "campaign/StagePager.h"
+#include "campaign/CampaignPageMap.h"
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -28,13 +27,7 @@
 
 class EliteBattleLayer;
 
-namespace engine {
-namespace ui {
-class ScrollView;
-}
-}  // namespace engine
-
-class EliteSelectLayer : public engine::Layer, public IMsgProcess {
+class EliteSelectLayer : public CampaignPageMap, public IMsgProcess {
  public:
   static constexpr int kBasesPerPage = 10;
   static constexpr int kZOrder = 1020;
@@ -62,26 +55,7 @@ class EliteSelectLayer : public engine::Layer, public IMsgProcess {
   void showPriceDialog(int id);
   void updateRes();
 
-  // Paging, as the stage map pages.
-  bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
-  void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
-  void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
-  void adjustPage();
-  void updateFlag();
-
-  // True unless `id` is a stage of IPublicData::m_pve_list.mission_list.
-  bool isLock(int id) const;
-  // Guide hook: page container `a`, or in it page picture `a` and in that
-  // the child tagged `b`.
-  engine::Node* getUINode(int a, int b);
-
-  // ---- reading the screen (tests) ----
-  engine::ui::ScrollView* getMapView() const { return m_pMapView; }
-  engine::Node* getTopContainer() const;
-  engine::Node* getLeftArrow() const;
-  engine::Node* getRightArrow() const;
-  int getCurPage() const { return m_pager.getCurrentPage(); }
-  int getPageCount() const { return m_pager.getPageCount(); }
+  // ---- reading the screen (tests; the map's pages and bar: CampaignPageMap) ----
   int getBaseCount() const { return m_nBaseCount; }
   int getPickedBase() const { return m_nPickedBase; }
   // The button of the base with `id`, or null.
@@ -94,6 +68,7 @@ class EliteSelectLayer : public engine::Layer, public IMsgProcess {
   virtual EliteBattleLayer* createBattle(const msg::battle_start_info& info, int eliteId);
 
  private:
+  void pageTurned() override { updateFlag(); }
   void initUIView();
   void createBaseByList(const msg::get_elite_base_list_reply& reply);
   void initOneMap(engine::Node* picture, int page);
@@ -102,13 +77,7 @@ class EliteSelectLayer : public engine::Layer, public IMsgProcess {
   void onPick(const void* data, int len);
   void goBattle(const msg::elite_pick_enemy_reply& reply);
 
-  engine::ui::ScrollView* m_pMapView = nullptr;
-  engine::Size m_visibleSize;
-  float m_fScaleX = 1;
   int m_nBaseCount = 0;
-  CampaignTopBar m_topBar;
-  StagePager m_pager;
-  engine::Size m_pageSize;
   int m_nPickedBase = 0;
   msg::get_elite_base_list_reply m_baseList;
   bool m_bReported = false;  // sheet loaded and script event raised

@@ -12,8 +12,6 @@
 #include "data/UIConfig.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
@@ -34,7 +32,6 @@
 
 namespace {
 const char* const kName = "PVELevelSelectLayer";
-constexpr int kPageSound = 112;
 constexpr int kCloseSound = 110;
 
 std::string sheet() {
@@ -76,21 +73,8 @@ bool PVELevelSelectLayer::init() {
   setName(kName);
   const std::string plist = sheet();
   if (!plist.empty()) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
+  initMapView();
   const engine::Size design = designSize();
-  m_fScaleX = design.width > 0 ? m_visibleSize.width / design.width : 1;
-  m_pageSize = m_visibleSize;
-
-  m_pMapView = engine::ui::ScrollView::create();
-  m_pMapView->setDirection(engine::ui::ScrollView::Direction::HORIZONTAL);
-  m_pMapView->setTouchEnabled(false);
-  m_pMapView->setContentSize(m_visibleSize);
-  m_pMapView->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  m_pMapView->setPosition(engine::Vec2(m_visibleSize.width / 2, m_visibleSize.height / 2));
-  m_pMapView->setScale(m_fScaleX);
-  m_pMapView->setBackGroundImage(ShareFunction::formatInt("zdle_pve_bg@%d.png", RESOLUTION));
-  m_pMapView->setName("map_view");
-  addChild(m_pMapView);
 
   CPveInfo* stages = CPveInfo::getPveInfo();
   m_nMaxLevel = stages != nullptr ? stages->getMaxLevel() : 0;
@@ -113,22 +97,7 @@ bool PVELevelSelectLayer::init() {
     return false;
   }
 
-  // Paging sees every touch first and lets it go on to the buttons; the
-  // screen's own listener, beneath its children, keeps touches from the base.
-  engine::Layer* touchLayer = engine::Layer::create();
-  touchLayer->setName("touch_layer");
-  addChild(touchLayer, 50);
-  auto* paging = engine::EventListenerTouchOneByOne::create();
-  paging->setSwallowTouches(false);
-  paging->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-  paging->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-  paging->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-  paging->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(paging, touchLayer);
-  auto* swallow = engine::EventListenerTouchOneByOne::create();
-  swallow->setSwallowTouches(true);
-  swallow->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, this);
+  attachPaging();
 
   setTag(LAYER_TAG_PVE_LEVEL_SELECT);
 
@@ -191,10 +160,6 @@ void PVELevelSelectLayer::addStageButtons(engine::Node* picture, int page) {
   }
 }
 
-engine::Node* PVELevelSelectLayer::getTopContainer() const { return m_topBar.container(); }
-engine::Node* PVELevelSelectLayer::getLeftArrow() const { return m_topBar.leftArrow(); }
-engine::Node* PVELevelSelectLayer::getRightArrow() const { return m_topBar.rightArrow(); }
-
 engine::Node* PVELevelSelectLayer::stageButton(int id) const {
   if (id < 1 || m_pMapView == nullptr) return nullptr;
   const int page = (id - 1) / kStagesPerPage;
@@ -204,30 +169,6 @@ engine::Node* PVELevelSelectLayer::stageButton(int id) const {
                            : nullptr;
   return picture != nullptr ? picture->getChildByName(ShareFunction::formatInt("button_%d", id))
                             : nullptr;
-}
-
-void PVELevelSelectLayer::updateFlag() {
-  if (engine::Node* left = m_topBar.leftArrow()) left->setVisible(m_pager.hasPrevious());
-  if (engine::Node* right = m_topBar.rightArrow()) right->setVisible(m_pager.hasNext());
-}
-
-bool PVELevelSelectLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
-  m_pager.touchBegan(touch->getLocation());
-  return true;
-}
-
-void PVELevelSelectLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
-  m_pager.touchMoved(touch->getLocation(), m_pMapView);
-}
-
-void PVELevelSelectLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (m_pager.touchEnded(touch->getLocation(), m_pageSize.width)) adjustPage();
-}
-
-void PVELevelSelectLayer::adjustPage() {
-  m_pager.adjustPage(m_pMapView);
-  ShareFunction::SoundPlay(kPageSound, false);
-  updateRewardStage();
 }
 
 void PVELevelSelectLayer::jumpToPage(int page) {
@@ -295,25 +236,12 @@ void PVELevelSelectLayer::setStarNum(engine::Node* button, int stars) {
   }
 }
 
-bool PVELevelSelectLayer::isLock(int id) const {
-  for (const auto& mission : IPublicData::m_pve_list.mission_list())
-    if (mission.id() == id) return false;
-  return true;
-}
-
 engine::Node* PVELevelSelectLayer::getNodeByLevelID(int id) {
   if (id < 1 || id > m_nMaxLevel) return nullptr;
   m_nGuideStage = id;
   jumpToPage((id - 1) / kStagesPerPage + 1);
   updateRewardStage();
   return stageButton(id);
-}
-
-engine::Node* PVELevelSelectLayer::getUINode(int a, int b) {
-  engine::Node* container = m_pMapView != nullptr ? m_pMapView->getChildByTag(a) : nullptr;
-  if (container == nullptr || b == 0) return container;
-  engine::Node* picture = container->getChildByTag(a);
-  return picture != nullptr ? picture->getChildByTag(b) : nullptr;
 }
 
 void PVELevelSelectLayer::selectItemEvent(engine::Ref* sender,

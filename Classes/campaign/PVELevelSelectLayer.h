@@ -23,8 +23,7 @@
 // items "star_bar_bg_sp" or "star_max_lab" are missing. Main thread only.
 #include <string>
 
-#include "campaign/CampaignTopBar.h"
-#include "campaign/StagePager.h"
+#include "campaign/CampaignPageMap.h"
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -40,7 +39,7 @@ class ScrollView;
 }  // namespace ui
 }  // namespace engine
 
-class PVELevelSelectLayer : public engine::Layer, public IMsgProcess {
+class PVELevelSelectLayer : public CampaignPageMap, public IMsgProcess {
  public:
   static constexpr int kStagesPerPage = 10;
 
@@ -59,21 +58,9 @@ class PVELevelSelectLayer : public engine::Layer, public IMsgProcess {
   // outside 1 to the stage count. Remembers `id` as the guide stage, which
   // keeps later stage lists from moving the map.
   engine::Node* getNodeByLevelID(int id);
-  // Guide hook: page container `a`, or in it page picture `a` and in that
-  // the stage button tagged `b`.
-  engine::Node* getUINode(int a, int b);
   // Puts the stars of a stage on its button (no duplicates).
   void setStarNum(engine::Node* button, int stars);
-  // True when `id` is not in IPublicData::m_pve_list.mission_list.
-  bool isLock(int id) const;
 
-  // Paging: the touches feed the pager; adjustPage turns or snaps back.
-  bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
-  void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
-  void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
-  void adjustPage();
-  // The page arrows: left from page 2, right while a next page exists.
-  void updateFlag();
 
   // A stage button's, reward box's or the close button's touch.
   void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
@@ -100,12 +87,6 @@ class PVELevelSelectLayer : public engine::Layer, public IMsgProcess {
   int getResRefreshCount() const { return m_nResRefreshes; }
 
   // ---- reading the screen (tests, benches) ----
-  engine::ui::ScrollView* getMapView() const { return m_pMapView; }
-  engine::Node* getTopContainer() const;
-  engine::Node* getLeftArrow() const;
-  engine::Node* getRightArrow() const;
-  int getCurPage() const { return m_pager.getCurrentPage(); }
-  int getPageCount() const { return m_pager.getPageCount(); }
   int getStageCount() const { return m_nMaxLevel; }
   int getGuideStage() const { return m_nGuideStage; }
   // The button of stage `id` where the stage list puts its stars, or null.
@@ -116,6 +97,8 @@ class PVELevelSelectLayer : public engine::Layer, public IMsgProcess {
   PVELevelSelectLayer() = default;
 
  private:
+  // The star bar follows the page.
+  void pageTurned() override { updateRewardStage(); }
   void initPages();
   void addStageButtons(engine::Node* picture, int page);
   bool initStarBar();
@@ -125,18 +108,10 @@ class PVELevelSelectLayer : public engine::Layer, public IMsgProcess {
   void openStage(engine::Node* button, int id);
   void jumpToPage(int page);
 
-  // map members
-  engine::ui::ScrollView* m_pMapView = nullptr;
-  engine::Size m_visibleSize;
-  float m_fScaleX = 1;
   int m_nMaxLevel = 0;
-  // top bar: the campaign maps' bar and the stage map's own labels
-  CampaignTopBar m_topBar;
+  // the stage map's own labels of the top bar
   engine::Label* m_pStaminaLabel = nullptr;
   engine::Label* m_pSweepLabel = nullptr;
-  // paging
-  StagePager m_pager;
-  engine::Size m_pageSize;
   int m_nGuideStage = 0;
   int m_nResRefreshes = 0;
   bool m_bReported = false;  // sheet loaded and script event raised
