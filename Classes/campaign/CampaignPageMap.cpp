@@ -52,6 +52,31 @@ void CampaignPageMap::attachPaging() {
   getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, this);
 }
 
+void CampaignPageMap::buildTopBar(const char* screen, CampaignTopBar::Arrangement arrangement) {
+  CampaignTopBar::Handlers handlers;
+  handlers.select = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+    selectEvent(sender, type);
+  };
+  handlers.close = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+    selectItemEvent(sender, type);
+  };
+  handlers.addDiamond = [this](engine::Ref* sender) { pressCallback(sender); };
+  m_topBar.build(this, screen, arrangement, m_visibleSize, m_fScaleX, handlers);
+}
+
+engine::ui::Layout* CampaignPageMap::addPage(int p) {
+  const float designHeight = DEFAULT_RESOLUTION.height > 0 ? DEFAULT_RESOLUTION.height : m_visibleSize.height;
+  engine::ui::Layout* page = engine::ui::Layout::create();
+  page->setContentSize(m_pageSize);
+  page->setPosition(engine::Vec2(m_visibleSize.width * p, 0));
+  page->setClippingEnabled(true);
+  page->setTouchEnabled(false);
+  page->setTag(p);
+  m_pMapView->addChild(page);
+  m_pMapView->setInnerContainerSize(engine::Size(m_visibleSize.width * (p + 1), designHeight));
+  return page;
+}
+
 engine::Node* CampaignPageMap::getTopContainer() const { return m_topBar.container(); }
 engine::Node* CampaignPageMap::getLeftArrow() const { return m_topBar.leftArrow(); }
 engine::Node* CampaignPageMap::getRightArrow() const { return m_topBar.rightArrow(); }

@@ -14,8 +14,9 @@
 
 namespace engine {
 namespace ui {
+class Layout;
 class ScrollView;
-}
+}  // namespace ui
 }  // namespace engine
 
 class CampaignPageMap : public engine::Layer {
@@ -45,6 +46,18 @@ class CampaignPageMap : public engine::Layer {
   void initMapView();
   // The two touch listeners; call from init.
   void attachPaging();
+  // The top bar of `screen`'s UIConfig items, its buttons on the handlers
+  // below.
+  void buildTopBar(const char* screen, CampaignTopBar::Arrangement arrangement);
+  // Page container `p` (tag p) at its place in the map view, which grows to
+  // hold it.
+  engine::ui::Layout* addPage(int p);
+  // The close button's and the map's own buttons' touches.
+  virtual void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) = 0;
+  // The name plate's and the level badge's.
+  virtual void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) = 0;
+  // "btn_add_diamond".
+  virtual void pressCallback(engine::Ref* sender) = 0;
   // After adjustPage has moved the view.
   virtual void pageTurned() = 0;
 

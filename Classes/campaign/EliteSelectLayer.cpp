@@ -103,17 +103,7 @@ bool EliteSelectLayer::initWithData(const msg::get_elite_base_list_reply& reply)
   return true;
 }
 
-void EliteSelectLayer::initUIView() {
-  CampaignTopBar::Handlers handlers;
-  handlers.select = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-    selectEvent(sender, type);
-  };
-  handlers.close = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-    selectItemEvent(sender, type);
-  };
-  handlers.addDiamond = [this](engine::Ref* sender) { pressCallback(sender); };
-  m_topBar.build(this, kName, CampaignTopBar::kFromCloseButton, m_visibleSize, m_fScaleX, handlers);
-}
+void EliteSelectLayer::initUIView() { buildTopBar(kName, CampaignTopBar::kFromCloseButton); }
 
 void EliteSelectLayer::updateRes() { m_topBar.refresh(); }
 
@@ -125,14 +115,7 @@ void EliteSelectLayer::createBaseByList(const msg::get_elite_base_list_reply& re
   m_pageSize = m_visibleSize;
   const engine::Size design = designSize(m_visibleSize);
   for (int p = 0; p < m_pager.getPageCount(); ++p) {
-    engine::ui::Layout* page = engine::ui::Layout::create();
-    page->setContentSize(m_pageSize);
-    page->setPosition(engine::Vec2(m_visibleSize.width * p, 0));
-    page->setClippingEnabled(true);
-    page->setTouchEnabled(false);
-    page->setTag(p);
-    m_pMapView->addChild(page);
-    m_pMapView->setInnerContainerSize(engine::Size(m_visibleSize.width * (p + 1), design.height));
+    engine::ui::Layout* page = addPage(p);
     engine::Sprite* picture = StagePager::pagePicture(p, design, kName);
     picture->setPosition(engine::Vec2(page->getContentSize().width / 2, design.height / 2));
     picture->setName(ShareFunction::formatInt("pve_%d", p));

@@ -45,11 +45,11 @@ class EliteSelectLayer : public CampaignPageMap, public IMsgProcess {
   void msgRecvCallbacks(int cmd, void* data, int len) override;
 
   // A base button's or the close button's touch (acts when it ends).
-  void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) override;
   // The name plate and the level badge.
-  void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) override;
   // "btn_add_diamond": the recharge screen.
-  void pressCallback(engine::Ref* sender);
+  void pressCallback(engine::Ref* sender) override;
   // The price dialog for base `id` (text 230 with the list's cost); its OK
   // asks for the base picked last. Also the way on past the low-troop tip.
   void showPriceDialog(int id);

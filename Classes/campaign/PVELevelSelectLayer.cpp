@@ -74,22 +74,12 @@ bool PVELevelSelectLayer::init() {
   const std::string plist = sheet();
   if (!plist.empty()) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
   initMapView();
-  const engine::Size design = designSize();
 
   CPveInfo* stages = CPveInfo::getPveInfo();
   m_nMaxLevel = stages != nullptr ? stages->getMaxLevel() : 0;
   m_pager.setPageCount((m_nMaxLevel + kStagesPerPage - 1) / kStagesPerPage);
   m_pager.setCurrentPage(1);
-  for (int p = 0; p < m_pager.getPageCount(); ++p) {
-    engine::ui::Layout* page = engine::ui::Layout::create();
-    page->setContentSize(m_visibleSize);
-    page->setPosition(engine::Vec2(m_visibleSize.width * p, 0));
-    page->setClippingEnabled(true);
-    page->setTouchEnabled(false);
-    page->setTag(p);
-    m_pMapView->addChild(page);
-    m_pMapView->setInnerContainerSize(engine::Size(m_visibleSize.width * (p + 1), design.height));
-  }
+  for (int p = 0; p < m_pager.getPageCount(); ++p) addPage(p);
 
   initUIView();
   if (!initStarBar()) {

@@ -63,7 +63,7 @@ class PVELevelSelectLayer : public CampaignPageMap, public IMsgProcess {
 
 
   // A stage button's, reward box's or the close button's touch.
-  void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) override;
 
   // ---- star bar and page rewards (PVELevelSelectLayerRewards.cpp) ----
   void updateRewardStage();
@@ -79,8 +79,8 @@ class PVELevelSelectLayer : public CampaignPageMap, public IMsgProcess {
   // ---- top bar (PVELevelSelectLayerTopBar.cpp) ----
   // Refreshes every value of the bar; with `gain` the stamina-gain effect.
   void updateRes(bool gain);
-  void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-  void pressCallback(engine::Ref* sender);
+  void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) override;
+  void pressCallback(engine::Ref* sender) override;
   // The purchase dialog (texts 52, 69, 31) and its request (19).
   void showBuyStaminaDialog();
   void buyStamina();

@@ -51,15 +51,7 @@ int vipLevel() { return std::max(IPublicData::m_nVipLv, IPublicData::m_nVip_lv_b
 }  // namespace
 
 void PVELevelSelectLayer::initUIView() {
-  CampaignTopBar::Handlers handlers;
-  handlers.select = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-    selectEvent(sender, type);
-  };
-  handlers.close = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-    selectItemEvent(sender, type);
-  };
-  handlers.addDiamond = [this](engine::Ref* sender) { pressCallback(sender); };
-  m_topBar.build(this, kScreen, CampaignTopBar::kFromNamePlate, m_visibleSize, m_fScaleX, handlers);
+  buildTopBar(kScreen, CampaignTopBar::kFromNamePlate);
   const float u = uiScale();
 
   // The stage map's own parts: stamina on the name plate, its purchase
@@ -72,7 +64,9 @@ void PVELevelSelectLayer::initUIView() {
     buy->setName("btn_buy_stamina");
     buy->setAnchorPoint(engine::Vec2::ZERO);
     buy->setPosition(engine::Vec2(257, 3) * u);
-    buy->addTouchEventListener(handlers.select);
+    buy->addTouchEventListener([this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+      selectEvent(sender, type);
+    });
     nameButton->addChild(buy);
   }
   engine::Sprite* staminaIcon = frameSprite("zjm_tl_tb.png");
