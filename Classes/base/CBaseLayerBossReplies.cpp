@@ -178,11 +178,13 @@ void CBaseLayer::onEliteListReply(const void* data, int len) {
 }
 
 void CBaseLayer::openEliteSelect(const msg::get_elite_base_list_reply& list) {
-  // A second list (a second press before the first answer) opens no second map.
-  if (EliteSelectLayer::getEliteSelectLayer() != nullptr) {
-    engine::log("CBaseLayer: elite list of %d bases while the elite map is open, ignored",
+  // One map at a time: a newer list (a second press, or the list asked for
+  // on the return from an elite battle, which reopens the map empty)
+  // takes the place of the open map.
+  if (EliteSelectLayer* open = EliteSelectLayer::getEliteSelectLayer()) {
+    engine::log("CBaseLayer: elite list of %d bases replaces the open elite map",
                 list.elite_list_size());
-    return;
+    open->removeFromParent();
   }
   EliteSelectLayer::createWithData(list);
 }

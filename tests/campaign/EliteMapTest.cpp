@@ -340,6 +340,19 @@ TEST_F(EliteMap, TheBaseOpensTheMapFromItsListOnceAndTheTopBarShowsThePlayer) {
   EXPECT_LT(find(bar, "gold_bg")->getPositionX(), find(bar, "steel_bg")->getPositionX());
   EXPECT_LT(find(bar, "steel_bg")->getPositionX(), find(bar, "diamond_bg")->getPositionX());
   EXPECT_LT(find(bar, "diamond_bg")->getPositionX(), find(bar, "close_btn")->getPositionX());
+  // The list asked for on the return from an elite battle fills the empty
+  // map the return opened: still one map.
+  map->removeFromParent();
+  ASSERT_NE(EliteSelectLayer::create(), nullptr);
+  recv(280, list(3));
+  frames.advance(0.15);
+  maps = 0;
+  for (engine::Node* child : scene->getChildren()) maps += dynamic_cast<EliteSelectLayer*>(child) != nullptr;
+  EXPECT_EQ(maps, 1u);
+  map = EliteSelectLayer::getEliteSelectLayer();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->getBaseCount(), 3);
+  bar = map->getTopContainer();
   // The close button takes the map away.
   map->selectItemEvent(find(bar, "close_btn"), kEnded);
   frames.step();
