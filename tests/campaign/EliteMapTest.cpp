@@ -7,6 +7,8 @@
 #include "campaign/EliteSelectLayer.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/ScrollView.h"
+#include "progression/VIPLayer.h"
+#include "social/UserInfoLayer.h"
 #include "session/CTransitionLayer.h"
 #include "support/LogCapture.h"
 #include "widgets/LayerTag.h"
@@ -357,6 +359,32 @@ TEST_F(EliteMap, TheBaseOpensTheMapFromItsListOnceAndTheTopBarShowsThePlayer) {
   map->selectItemEvent(find(bar, "close_btn"), kEnded);
   frames.step();
   EXPECT_EQ(EliteSelectLayer::getEliteSelectLayer(), nullptr);
+}
+
+TEST_F(EliteMap, ItEndsAnOpenTransitionAndItsBadgeAndAddButtonLeadOn) {
+  CTransitionLayer* transition = CTransitionLayer::createWithCallback([] {});
+  ASSERT_NE(transition, nullptr);
+  ASSERT_FALSE(transition->isStopped());
+  EliteSelectLayer* map = open(2);
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(transition->isStopped());
+  engine::Node* badge = find(map->getTopContainer(), "btn_exp");
+  ASSERT_NE(badge, nullptr);
+  map->selectEvent(badge, engine::ui::Widget::TouchEventType::BEGAN);
+  EXPECT_EQ(UserInfoLayer::getUserInfoLayer(), nullptr) << "only when the touch ends";
+  map->selectEvent(badge, kEnded);
+  EXPECT_NE(UserInfoLayer::getUserInfoLayer(), nullptr);
+  size_t vip = 0;
+  for (engine::Node* child : scene->getChildren()) vip += dynamic_cast<VIPLayer*>(child) != nullptr;
+  map->pressCallback(find(map->getTopContainer(), "btn_add_diamond"));
+  size_t after = 0;
+  for (engine::Node* child : scene->getChildren()) after += dynamic_cast<VIPLayer*>(child) != nullptr;
+  EXPECT_EQ(after, vip + 1);
+  // The name plate does nothing on this map.
+  const size_t children = scene->getChildrenCount();
+  map->selectEvent(find(map->getTopContainer(), "btn_staminaLayer"), engine::ui::Widget::TouchEventType::BEGAN);
+  map->selectEvent(find(map->getTopContainer(), "btn_staminaLayer"), kEnded);
+  EXPECT_EQ(scene->getChildrenCount(), children);
 }
 
 }  // namespace

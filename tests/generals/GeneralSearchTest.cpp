@@ -172,6 +172,7 @@ TEST_F(GeneralSearch, AFreeSearchGoesAtOnceAPaidOneAsksFirstAndTheSearchedSlotIs
 
   msg::search_general_reply reply;
   reply.mutable_reply()->set_err_no(0);
+  reply.mutable_resource()->set_diamond(950);
   *reply.mutable_search_status() = Slot(2, 0, 600, 60);
   *reply.add_search_result() = Found(601, 0, {0, 12, 0, 7});
   ASSERT_TRUE(serve(171, reply));
@@ -181,6 +182,7 @@ TEST_F(GeneralSearch, AFreeSearchGoesAtOnceAPaidOneAsksFirstAndTheSearchedSlotIs
   EXPECT_EQ(screen->getSlots().Get(2).cd(), 600);
   EXPECT_EQ(screen->getSlots().Get(2).cost(), 60);
   EXPECT_EQ(screen->getResultList()->getItems().size(), 1u);
+  EXPECT_EQ(IPublicData::m_nDiamond, 950) << "the price as the server charged it";
 }
 
 TEST_F(GeneralSearch, CardsShowOnlyTheirSkillsAndAnAttackedBaseHasNoAttack) {
