@@ -38,6 +38,7 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/WidgetSeek.h"
 
 namespace {
 const char* const kName = "GeneralSearchLayer";
@@ -73,10 +74,6 @@ engine::Label* label(const std::string& s, float size) {
   return engine::Label::createWithSystemFont(s, kFont, uiScaled(size));
 }
 
-template <class T>
-T* seek(engine::ui::Widget* root, const std::string& name) {
-  return dynamic_cast<T*>(engine::ui::Helper::seekWidgetByName(root, name));
-}
 }  // namespace
 
 GeneralSearchLayer* GeneralSearchLayer::create() { return engine::createNode<GeneralSearchLayer>(); }
@@ -113,15 +110,10 @@ bool GeneralSearchLayer::init() {
     engine::log("GeneralSearchLayer::init missing layout %s", kLayout);
     return false;
   }
-  m_pResultList = seek<engine::ui::ListView>(m_pRoot, "ListView_7");
-  auto* close = seek<engine::ui::Widget>(m_pRoot, "close_btn");
-  for (const auto& [widget, name] : {std::pair<void*, const char*>{m_pResultList, "ListView_7"},
-                                     std::pair<void*, const char*>{close, "close_btn"}}) {
-    if (widget == nullptr) {
-      engine::log("GeneralSearchLayer::init missing widget %s", name);
-      return false;
-    }
-  }
+  // The screen cannot work without these: it does not open at all.
+  m_pResultList = seekWidget<engine::ui::ListView>(m_pRoot, "ListView_7", kName);
+  auto* close = seekWidget<engine::ui::Widget>(m_pRoot, "close_btn", kName);
+  if (m_pResultList == nullptr || close == nullptr) return false;
   m_pRoot->setPosition(engine::Vec2(m_visibleSize.width / 2, m_visibleSize.height / 2));
   ShareFunction::scaleUIEditWordsSizeByResolution(m_pRoot, RESOLUTION);
   if (RESOLUTION >= 2) {
@@ -131,7 +123,7 @@ bool GeneralSearchLayer::init() {
   m_pRoot->setScale(m_fScale);
   m_pRoot->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   addChild(m_pRoot);
-  if (auto* bg = seek<engine::ui::ImageView>(m_pRoot, "bg")) {
+  if (auto* bg = seekWidget<engine::ui::ImageView>(m_pRoot, "bg", kName)) {
     bg->setScale9Enabled(true);
     bg->setCapInsets(ShareFunction::getSprite9Rect("general_search_bg"));
   }
@@ -139,9 +131,12 @@ bool GeneralSearchLayer::init() {
       [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { selectEvent(sender, type); });
   m_pResultList->setItemsMargin(1);
   for (int t = 0; t < kSlots; ++t) {
-    m_pSlotButtons[t] = seek<engine::ui::Button>(m_pRoot, ShareFunction::formatInt("search%d_btn", t));
-    m_pSlotDescTexts[t] = seek<engine::ui::Text>(m_pRoot, ShareFunction::formatInt("search%d_cd_text", t));
-    m_pSlotCostTexts[t] = seek<engine::ui::Text>(m_pRoot, ShareFunction::formatInt("search%d_cost_text", t));
+    m_pSlotButtons[t] =
+        seekWidget<engine::ui::Button>(m_pRoot, ShareFunction::formatInt("search%d_btn", t).c_str(), kName);
+    m_pSlotDescTexts[t] =
+        seekWidget<engine::ui::Text>(m_pRoot, ShareFunction::formatInt("search%d_cd_text", t).c_str(), kName);
+    m_pSlotCostTexts[t] =
+        seekWidget<engine::ui::Text>(m_pRoot, ShareFunction::formatInt("search%d_cost_text", t).c_str(), kName);
   }
 
   baserequests::Send(170, baserequests::WithIdentity<msg::get_general_search_info_send>());

@@ -294,4 +294,18 @@ TEST_F(GeneralSearch, TheCloseButtonActsOnTouchDownAndAGoneScreenReadsNothing) {
   EXPECT_EQ(screen->getSlots().Get(0).num(), 0);
 }
 
+TEST_F(GeneralSearch, ALayoutWithoutItsListDoesNotOpen) {
+  env.writable().write("ui/general_search.ExportJson",
+                       R"({"widgetTree": {"classname": "Panel", "name": "general_search",
+                           "options": {"width": 400, "height": 300},
+                           "children": [{"classname": "Button", "name": "close_btn",
+                                         "options": {"x": 380, "y": 280, "width": 40, "height": 40}}]}})");
+  testsupport::LogCapture log;
+  EXPECT_EQ(GeneralSearchLayer::create(), nullptr);
+  EXPECT_TRUE(log.contains("GeneralSearchLayer: no widget ListView_7"));
+  EXPECT_EQ(GeneralSearchLayer::getGeneralSearchLayer(), nullptr);
+  EXPECT_TRUE(requests<msg::get_general_search_info_send>(170).empty());
+  EXPECT_EQ(events().find("layer 1016"), std::string::npos);
+}
+
 }  // namespace
