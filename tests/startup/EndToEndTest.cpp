@@ -24,6 +24,7 @@
 #include "buildings/ShiledBaseLayer.h"
 #include "buildings/UseAccCardLayer.h"
 #include "campaign/EliteSelectLayer.h"
+#include "battlescreens/CBattleLayer.h"
 #include "battlescreens/EliteBattleLayer.h"
 #include "generals/GeneralSearchLayer.h"
 #include "battlescreens/BattleType.h"
@@ -1194,8 +1195,9 @@ namespace {
 // eleven bases, a base's price dialog asks for it (281), the transition
 // hands over to the elite battle, which is fought to its settlement (282,
 // 283) and back to the base; then the general search building's menu item
-// opens the search (170) and a slot searches (171).
-TEST_F(VeteranEndToEnd, TheEliteMapFightsAPickedBaseAndTheSearchSearchesASlot) {
+// opens the search (170), a slot searches (171) and a found base is
+// attacked (172) and fought to its settlement (173, 174).
+TEST_F(VeteranEndToEnd, TheEliteMapAndTheGeneralSearchEachFightAPickedBaseToItsSettlement) {
   CGameApp app;
   CBaseLayer* base = reachTheLoadedBase(app, "e2e-elite");
   ASSERT_NE(base, nullptr);
@@ -1292,9 +1294,55 @@ TEST_F(VeteranEndToEnd, TheEliteMapFightsAPickedBaseAndTheSearchSearchesASlot) {
   ASSERT_NE(searched, std::string::npos) << out;
   EXPECT_EQ(search->slotButton(0)->getNormalTextureName(), "tyan_hs_btn.png");
   EXPECT_EQ(search->slotButton(1)->getNormalTextureName(), "tyan_ls_btn.png");
-  touch.tapNode(testsupport::findByName(search->getRoot(), "close_btn"));
-  frames.step();
+
+  // The found base guarded by a general: its attack (172), the base's
+  // departure for the battle (type 10) and the battle's start and end with
+  // the result id (173, 174).
+  ASSERT_FALSE(search->getResultList()->getItems().empty());
+  engine::Node* attack = testsupport::findByName(search->getResultList()->getItems()[0], "layout_btn");
+  ASSERT_NE(attack, nullptr) << testsupport::dumpTree(search->getResultList());
+  touch.tapNode(attack);
+  CBattleLayer* raid = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    raid = dynamic_cast<CBattleLayer*>(scene->getChildByTag(CBattleLayer::kTag));
+    return raid != nullptr;
+  })) << server.output();
+  out = server.output();
+  const size_t picked = out.find("<- 172 msg.gb_pick_enemy_send");
+  ASSERT_NE(picked, std::string::npos) << out;
+  EXPECT_NE(out.find("result_id: 601", picked), std::string::npos) << out;
+  EXPECT_EQ(GeneralSearchLayer::m_nLastAttackResultID, 601);
+  EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_GENERAL_SEARCH);
+  EXPECT_EQ(IPublicData::m_nMission, 170);
   EXPECT_EQ(GeneralSearchLayer::getGeneralSearchLayer(), nullptr);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  ASSERT_TRUE(
+      pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr; }));
+  tiles = CTileMap::getTileMap();
+  ASSERT_NE(tiles, nullptr);
+  const engine::Vec2 side =
+      tiles->getMapNode()->convertToWorldSpace(tiles->convertTileToMapCoord(engine::Vec2(27, 14)));
+  for (int i = 0; i < 10; ++i) {
+    touch.tap(side);
+    frames.step();
+  }
+  for (int i = 0; i < 60 * 180 && raid->isInBattle(); ++i) frames.step();
+  ASSERT_FALSE(raid->isInBattle());
+  frames.advance(1.1);
+  ASSERT_TRUE(pumpUntil([&] {
+    return server.output().find("<- 174 msg.gb_end_attack_enemy_send") != std::string::npos;
+  })) << server.output();
+  out = server.output();
+  const size_t started = out.find("<- 173 msg.gb_start_attack_enemy_send");
+  ASSERT_NE(started, std::string::npos) << out;
+  EXPECT_NE(out.find("result_id: 601", started), std::string::npos) << out;
+  ASSERT_TRUE(pumpUntil([&] { return (settlement = WinSettlementLayer::getWinSettlementLayer()) != nullptr; }));
+  ASSERT_TRUE(pumpUntil([&] { return settlement->hasReward(); })) << server.output();
+  settlement->startReturn();
+  ASSERT_TRUE(pumpUntil([&] {
+    CBaseLayer* back = CBaseLayer::getBaseLayer();
+    return back != nullptr && playerUnits() == baseUnits && back->areMapTouchesOn();
+  })) << server.output();
 }
 
 }  // namespace
