@@ -1201,6 +1201,7 @@ TEST_F(VeteranEndToEnd, TheEliteMapAndTheGeneralSearchEachFightAPickedBaseToItsS
   CGameApp app;
   CBaseLayer* base = reachTheLoadedBase(app, "e2e-elite");
   ASSERT_NE(base, nullptr);
+  const size_t logged = log.lines().size();
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
   // Troops enough: no low-troop warning before the price.
@@ -1343,6 +1344,9 @@ TEST_F(VeteranEndToEnd, TheEliteMapAndTheGeneralSearchEachFightAPickedBaseToItsS
     CBaseLayer* back = CBaseLayer::getBaseLayer();
     return back != nullptr && playerUnits() == baseUnits && back->areMapTouchesOn();
   })) << server.output();
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_EQ(testsupport::missingFileLines(std::vector<std::string>(lines.begin() + logged, lines.end())),
+            std::vector<std::string>{});
 }
 
 }  // namespace
