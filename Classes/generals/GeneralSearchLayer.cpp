@@ -369,13 +369,9 @@ engine::ui::Widget* GeneralSearchLayer::initCustomMode(const msg::general_search
   }
 
   if (result.status() == 0) {
-    engine::Sprite* normal = frameSprite("tyan_hs_hb_btn.png");
-    engine::Label* caption = label(CMsgTxt::getMsgTxt(595), 36);
-    caption->setPosition(engine::Vec2(normal->getContentSize().width / 2, normal->getContentSize().height / 2));
-    normal->addChild(caption);
-    if (CNodeButton* attack = CNodeButton::create(normal, nullptr, nullptr)) {
-      attack->setAnchorPoint(engine::Vec2(0.5f, 0));
-      attack->setPosition(engine::Vec2(cardSize.width / 2, 0));
+    if (CNodeButton* attack =
+            CNodeButton::createCaptioned("tyan_hs_hb_btn.png", CMsgTxt::getMsgTxt(595), uiScaled(36),
+                                         engine::Vec2(0.5f, 0), engine::Vec2(cardSize.width / 2, 0))) {
       attack->setUserData(asUserData(result.id()));
       attack->setName("layout_btn");
       attack->addTouchEventListener(
