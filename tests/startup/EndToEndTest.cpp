@@ -24,6 +24,7 @@
 #include "buildings/ShiledBaseLayer.h"
 #include "buildings/UseAccCardLayer.h"
 #include "campaign/EliteSelectLayer.h"
+#include "battlescreens/CBattleBaseLayer.h"
 #include "battlescreens/CBattleLayer.h"
 #include "battlescreens/EliteBattleLayer.h"
 #include "generals/GeneralSearchLayer.h"
@@ -919,6 +920,35 @@ class VeteranEndToEnd : public EndToEndTest {
       : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {
     baseUnits = 12;  // with the general search building (113)
   }
+  // Past the transition, ten tanks onto the edge tile (27, 14) of the
+  // battle map; the battle runs to its end, whose record (`endSent`, a
+  // devserver log line) goes out, the settlement's reward arrives and its
+  // return brings the home base back whole.
+  void fightBackToTheBase(CBattleBaseLayer* fight, const std::string& endSent) {
+    ASSERT_TRUE(
+        pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr; }));
+    CTileMap* tiles = CTileMap::getTileMap();
+    ASSERT_NE(tiles, nullptr);
+    const engine::Vec2 edge =
+        tiles->getMapNode()->convertToWorldSpace(tiles->convertTileToMapCoord(engine::Vec2(27, 14)));
+    for (int i = 0; i < 10; ++i) {
+      touch.tap(edge);
+      frames.step();
+    }
+    for (int i = 0; i < 60 * 180 && fight->isInBattle(); ++i) frames.step();
+    ASSERT_FALSE(fight->isInBattle());
+    frames.advance(1.1);
+    ASSERT_TRUE(pumpUntil([&] { return server.output().find(endSent) != std::string::npos; }))
+        << server.output();
+    WinSettlementLayer* settlement = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (settlement = WinSettlementLayer::getWinSettlementLayer()) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return settlement->hasReward(); })) << server.output();
+    settlement->startReturn();
+    ASSERT_TRUE(pumpUntil([&] {
+      CBaseLayer* back = CBaseLayer::getBaseLayer();
+      return back != nullptr && playerUnits() == baseUnits && back->areMapTouchesOn();
+    })) << server.output();
+  }
 };
 
 TEST_F(VeteranEndToEnd, TheGeneralPanelListsTheGeneralsItsTabsSwitchAndABookRaisesALevel) {
@@ -1313,32 +1343,9 @@ TEST_F(VeteranEndToEnd, TheEliteMapAndTheGeneralSearchEachFightAPickedBaseToItsS
   EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_ELITE);
   EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
   EXPECT_EQ(EliteSelectLayer::getEliteSelectLayer(), nullptr);
-  ASSERT_TRUE(
-      pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr; }));
-
-  CTileMap* tiles = CTileMap::getTileMap();
-  ASSERT_NE(tiles, nullptr);
-  const engine::Vec2 edge =
-      tiles->getMapNode()->convertToWorldSpace(tiles->convertTileToMapCoord(engine::Vec2(27, 14)));
-  for (int i = 0; i < 10; ++i) {
-    touch.tap(edge);
-    frames.step();
-  }
-  for (int i = 0; i < 60 * 180 && fight->isInBattle(); ++i) frames.step();
-  ASSERT_FALSE(fight->isInBattle());
-  frames.advance(1.1);
-  ASSERT_TRUE(pumpUntil([&] {
-    return server.output().find("<- 283 msg.elite_end_attack_enemy_send") != std::string::npos;
-  })) << server.output();
+  fightBackToTheBase(fight, "<- 283 msg.elite_end_attack_enemy_send");
+  if (HasFatalFailure()) return;
   EXPECT_NE(server.output().find("<- 282 msg.elite_start_attack_enemy_send"), std::string::npos);
-  WinSettlementLayer* settlement = nullptr;
-  ASSERT_TRUE(pumpUntil([&] { return (settlement = WinSettlementLayer::getWinSettlementLayer()) != nullptr; }));
-  ASSERT_TRUE(pumpUntil([&] { return settlement->hasReward(); })) << server.output();
-  settlement->startReturn();
-  ASSERT_TRUE(pumpUntil([&] {
-    CBaseLayer* back = CBaseLayer::getBaseLayer();
-    return back != nullptr && playerUnits() == baseUnits && back->areMapTouchesOn();
-  })) << server.output();
   EXPECT_EQ(scene->getChildByTag(EliteBattleLayer::kTag), nullptr);
   base = CBaseLayer::getBaseLayer();
 
@@ -1389,33 +1396,12 @@ TEST_F(VeteranEndToEnd, TheEliteMapAndTheGeneralSearchEachFightAPickedBaseToItsS
   EXPECT_EQ(IPublicData::m_nMission, 170);
   EXPECT_EQ(GeneralSearchLayer::getGeneralSearchLayer(), nullptr);
   EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
-  ASSERT_TRUE(
-      pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr; }));
-  tiles = CTileMap::getTileMap();
-  ASSERT_NE(tiles, nullptr);
-  const engine::Vec2 side =
-      tiles->getMapNode()->convertToWorldSpace(tiles->convertTileToMapCoord(engine::Vec2(27, 14)));
-  for (int i = 0; i < 10; ++i) {
-    touch.tap(side);
-    frames.step();
-  }
-  for (int i = 0; i < 60 * 180 && raid->isInBattle(); ++i) frames.step();
-  ASSERT_FALSE(raid->isInBattle());
-  frames.advance(1.1);
-  ASSERT_TRUE(pumpUntil([&] {
-    return server.output().find("<- 174 msg.gb_end_attack_enemy_send") != std::string::npos;
-  })) << server.output();
+  fightBackToTheBase(raid, "<- 174 msg.gb_end_attack_enemy_send");
+  if (HasFatalFailure()) return;
   out = server.output();
   const size_t started = out.find("<- 173 msg.gb_start_attack_enemy_send");
   ASSERT_NE(started, std::string::npos) << out;
   EXPECT_NE(out.find("result_id: 601", started), std::string::npos) << out;
-  ASSERT_TRUE(pumpUntil([&] { return (settlement = WinSettlementLayer::getWinSettlementLayer()) != nullptr; }));
-  ASSERT_TRUE(pumpUntil([&] { return settlement->hasReward(); })) << server.output();
-  settlement->startReturn();
-  ASSERT_TRUE(pumpUntil([&] {
-    CBaseLayer* back = CBaseLayer::getBaseLayer();
-    return back != nullptr && playerUnits() == baseUnits && back->areMapTouchesOn();
-  })) << server.output();
   const std::vector<std::string> lines = log.lines();
   EXPECT_EQ(testsupport::missingFileLines(std::vector<std::string>(lines.begin() + logged, lines.end())),
             std::vector<std::string>{});
