@@ -77,6 +77,12 @@ engine::ui::Layout* CampaignPageMap::addPage(int p) {
   return page;
 }
 
+void CampaignPageMap::closeFromTouch() {
+  retain();
+  removeFromParent();
+  autorelease();
+}
+
 engine::Node* CampaignPageMap::getTopContainer() const { return m_topBar.container(); }
 engine::Node* CampaignPageMap::getLeftArrow() const { return m_topBar.leftArrow(); }
 engine::Node* CampaignPageMap::getRightArrow() const { return m_topBar.rightArrow(); }

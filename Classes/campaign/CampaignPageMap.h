@@ -58,6 +58,9 @@ class CampaignPageMap : public engine::Layer {
   virtual void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) = 0;
   // "btn_add_diamond".
   virtual void pressCallback(engine::Ref* sender) = 0;
+  // Leaves the scene from inside one of its own touch handlers: the map
+  // itself goes at the end of the frame.
+  void closeFromTouch();
   // After adjustPage has moved the view.
   virtual void pageTurned() = 0;
 

@@ -187,10 +187,7 @@ void EliteSelectLayer::selectItemEvent(engine::Ref* sender, engine::ui::Widget::
   if (node == nullptr) return;
   const std::string& name = node->getName();
   if (name == "close_btn") {
-    // The touch handler runs inside this screen: it goes at the end of the frame.
-    retain();
-    removeFromParent();
-    autorelease();
+    closeFromTouch();
     return;
   }
   if (name.find(kBasePrefix) == std::string::npos) return;

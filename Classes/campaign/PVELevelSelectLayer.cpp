@@ -242,10 +242,7 @@ void PVELevelSelectLayer::selectItemEvent(engine::Ref* sender,
   const int n = userDataOf(node);
   const std::string& name = node->getName();
   if (name == "close_btn") {
-    // The touch handler runs inside this screen: it goes at the end of the frame.
-    retain();
-    removeFromParent();
-    autorelease();
+    closeFromTouch();
     return;
   }
   if (name == ShareFunction::formatInt("stage_%d", n)) {
