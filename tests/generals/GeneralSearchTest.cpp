@@ -308,4 +308,23 @@ TEST_F(GeneralSearch, ALayoutWithoutItsListDoesNotOpen) {
   EXPECT_EQ(events().find("layer 1016"), std::string::npos);
 }
 
+TEST_F(GeneralSearch, ANewSlotListRestartsTheTickAndASearchOfAnUnknownSlotChangesNoStoredOne) {
+  GeneralSearchLayer* screen = open();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(serve(170, Slots({Slot(0, 0, 10, 20)})));
+  frames.advance(0.6);
+  ASSERT_TRUE(serve(170, Slots({Slot(0, 0, 10, 20)})));
+  frames.advance(0.6);
+  EXPECT_EQ(screen->getSlots().Get(0).cd(), 10) << "the old phase is gone";
+  frames.advance(0.5);
+  EXPECT_EQ(screen->getSlots().Get(0).cd(), 9);
+  msg::search_general_reply reply;
+  reply.mutable_reply()->set_err_no(0);
+  *reply.mutable_search_status() = Slot(2, 3, 0, 70);
+  ASSERT_TRUE(serve(171, reply));
+  ASSERT_EQ(screen->getSlots().size(), 1);
+  EXPECT_EQ(screen->getSlots().Get(0).type(), 0);
+  EXPECT_EQ(screen->getSlots().Get(0).cost(), 20);
+}
+
 }  // namespace
