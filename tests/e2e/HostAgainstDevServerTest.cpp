@@ -521,8 +521,9 @@ TEST(HostAgainstDevServerTest, TheDemoScriptEndsByItselfOnceDoneAndLoadsNoMissin
 
 // The buildings demo as `make run DEMO=buildings` plays it: its script
 // against the default scenario. The headquarters' upgrade reaches the server
-// as 31 {id 101, type 0}, every press is made once, the run ends by itself
-// and its log names no missing file.
+// as 31 {id 101, type 0}, the barracks' unit as 22, every press is made once,
+// the run ends by itself with the base on top and its log names no missing
+// file.
 TEST(HostAgainstDevServerTest, TheBuildingsDemoUpgradesTheHeadquarters) {
   const std::string script = GAME_NAMED_DEMOS "/buildings.script";
   std::vector<std::string> presses;
@@ -555,6 +556,14 @@ TEST(HostAgainstDevServerTest, TheBuildingsDemoUpgradesTheHeadquarters) {
   const size_t treeAt = out.find("---- running scene");
   ASSERT_NE(treeAt, std::string::npos) << out;
   EXPECT_EQ(out.find("CommandCenterLayer name=", treeAt), std::string::npos) << "no panel left";
+  // The barracks' production panel queued one unit of the first kind.
+  const size_t produce = served.find("<- 22 msg.produce_army_send");
+  ASSERT_NE(produce, std::string::npos) << served;
+  const std::string queued = served.substr(produce, served.find('\n', produce) - produce);
+  EXPECT_NE(queued.find("id: 20001 num: 1 barrack_id: 104 lv: 1"), std::string::npos) << queued;
+  EXPECT_NE(served.find("-> 22 msg.produce_army_reply"), std::string::npos) << served;
+  EXPECT_EQ(out.find("TroopsProduceLayer name=", treeAt), std::string::npos) << "no panel left";
+  EXPECT_EQ(out.find("CBuildingMenu name=", treeAt), std::string::npos) << "no menu left";
 }
 
 // The settings and VIP demo as `make run DEMO=vip` plays it: the push switch

@@ -21,7 +21,9 @@
 #include "base/CBaseLayer.h"
 #include "base/CBuildingMenu.h"
 #include "base/CPlayerBaseLayer.h"
+#include "buildings/CProduceItem.h"
 #include "buildings/ShiledBaseLayer.h"
+#include "buildings/TroopsProduceLayer.h"
 #include "buildings/UseAccCardLayer.h"
 #include "campaign/EliteSelectLayer.h"
 #include "battlescreens/CBattleBaseLayer.h"
@@ -1221,6 +1223,60 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
                       picture->getGLProgram()->getVertexShaderName().find("gray") != std::string::npos);
   EXPECT_TRUE(grey);
   *SetLayer::m_gameSettings = GameSettings(false, 0, true, true, true);
+}
+
+// The barracks (entity 104): its menu's production item opens the
+// production panel, its produce button sends 22 for the first kind, the
+// queue item counts down under the home base's one-second timer and, once
+// the unit is done, the base asks for the production lists (17) again.
+TEST_F(EndToEndTest, TheBarracksQueuesAUnitThatCountsDownAndAsksForTheListsWhenDone) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-produce");
+  ASSERT_NE(base, nullptr);
+  // The recruit in training at the login joins the troops first, and the
+  // lists that say so have come back.
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const msg::troop_info& t : IPublicData::m_produce_info.troops())
+      if (t.id() == 20005) return true;
+    return false;
+  })) << server.output();
+  auto* barracks = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(104));
+  ASSERT_NE(barracks, nullptr);
+  EXPECT_EQ(barracks->getNameID(), 10009);
+  base->setUnitSelect(barracks);
+  frames.step();
+  ASSERT_NE(CBuildingMenu::getMenu(), nullptr);
+  pressMenuItem(4);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  auto* panel = dynamic_cast<TroopsProduceLayer*>(scene->getChildByTag(LAYER_TAG_TROOPS_PRODUCE));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->getEntityId(), 104);
+  frames.advance(0.4);
+  ASSERT_NE(panel->getCreateBtn(), nullptr) << testsupport::dumpTree(panel);
+  EXPECT_EQ(panel->frontItem(), nullptr) << "an empty queue";
+  const size_t asked17 = timesServed("<- 17 ");
+
+  touch.tapNode(panel->getCreateBtn());
+  frames.step();
+  ASSERT_TRUE(pumpUntil([&] { return timesServed("-> 22 msg.produce_army_reply") == 1; }))
+      << server.output();
+  const std::string out = server.output();
+  const size_t sent = out.find("<- 22 msg.produce_army_send");
+  ASSERT_NE(sent, std::string::npos) << out;
+  const std::string line = out.substr(sent, out.find('\n', sent) - sent);
+  for (const char* field : {"id: 20001", "num: 1", "barrack_id: 104", "lv: 1"})
+    EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
+  CProduceItem* item = panel->frontItem();
+  ASSERT_NE(item, nullptr) << testsupport::dumpTree(panel);
+  EXPECT_EQ(item->getNum(), 1);
+  EXPECT_EQ(item->getProduceTime(), 20);
+  const int before = item->getTime();
+  frames.advance(3.0);
+  EXPECT_LT(item->getTime(), before) << "the base's timer counts the unit down";
+
+  frames.advance(18.0);
+  ASSERT_TRUE(pumpUntil([&] { return timesServed("<- 17 ") > asked17; })) << server.output();
+  EXPECT_EQ(panel->frontItem(), nullptr) << "the unit left the queue";
 }
 
 // A player of VIP level 0 under a VIP buff, with a headquarters at level 3,
