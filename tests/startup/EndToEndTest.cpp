@@ -1298,7 +1298,7 @@ class LegionEndToEnd : public EndToEndTest {
  protected:
   explicit LegionEndToEnd(const char* scenario = "veteran.txt")
       : EndToEndTest({"--scenario", std::string(GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/") + scenario}) {
-    baseUnits = 12;
+    baseUnits = 13;  // the veteran's, with the fortress and the general search building
     leave();
   }
   ~LegionEndToEnd() override { leave(); }
