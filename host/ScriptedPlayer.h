@@ -42,6 +42,11 @@
 // before a hold on the battle map), and every press given after a tile
 // action waits for it (what follows the troops placed).
 //
+// An ordered press (pressAfter) also waits for the action given just before
+// it, as a tile action does: a button of a pop-up that only the press before
+// it fills (an offer shown after the pop-up's opening) comes before the
+// pop-up's close.
+//
 // One touch at a time, one per frame at most, and every screen settles
 // again after a touch: a drag or a hold in progress makes no other press.
 //
@@ -74,6 +79,7 @@ class ScriptedPlayer {
   static constexpr float kQuietTime = 1.0f;  // seconds settled before the script is done
 
   void press(const std::string& target);
+  void pressAfter(const std::string& target);
   void tapTile(const engine::Vec2& tile);
   void dragTile(const engine::Vec2& from, const engine::Vec2& to);
   void holdTile(const engine::Vec2& tile, float seconds);
@@ -115,6 +121,7 @@ class ScriptedPlayer {
     float seconds = 0;
     int id = 0;
     int after = 0;  // it waits for this one (0: none)
+    bool ordered = false;  // a press that waits for the action before it
     float settled = 0;
     bool pressable = false;  // it has been pressable for kSettleTime on some frame
     std::string refusal;  // the last reason it could not be made

@@ -155,6 +155,16 @@ bool ShopUILayer::init() {
     if (RESOLUTION >= 2) {
       const engine::Size size = bg->getContentSize();
       bg->setContentSize(engine::Size(size.width * FSCALE, size.height * FSCALE));
+      // The layout places the tabs and lists in design units of the low
+      // class: they grow with the background.
+      for (engine::Node* child : bg->getChildren()) {
+        child->setPosition(child->getPosition() * FSCALE);
+        if (auto* tab = dynamic_cast<engine::ui::Button*>(child)) {
+          const engine::Size tabSize = tab->getContentSize();
+          tab->setContentSize(engine::Size(tabSize.width * FSCALE, tabSize.height * FSCALE));
+          for (engine::Node* badge : tab->getChildren()) badge->setPosition(badge->getPosition() * FSCALE);
+        }
+      }
     }
   }
   back->setPosition(engine::Vec2(m_visibleSize.width / m_fScale - len(120), design.height - len(120)));

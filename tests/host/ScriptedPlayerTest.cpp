@@ -518,4 +518,29 @@ TEST_F(ScriptedPlayerTest, APressTheGameWentOnWithoutIsPassedOver) {
             std::vector<std::string>{"host: refused to press login: it is hidden"});
 }
 
+
+// An ordered press waits for the press before it: a pop-up's close given
+// after its offer, which shows only later, is not pressed first.
+TEST_F(ScriptedPlayerTest, AnOrderedPressWaitsForTheActionBeforeIt) {
+  engine::ui::Button* close = addButton({200, 200});
+  close->setName("close");
+  engine::ui::Button* offer = addButton({640, 360});
+  offer->setName("offer");
+  offer->setVisible(false);
+  std::vector<std::string> order;
+  for (engine::ui::Button* b : {close, offer})
+    b->addTouchEventListener([&order, b](engine::Ref*, engine::ui::Widget::TouchEventType type) {
+      if (type == engine::ui::Widget::TouchEventType::ENDED) order.push_back(b->getName());
+    });
+  frames.step();
+  ScriptedPlayer player;
+  player.press("offer");
+  player.pressAfter("close");
+  pollFrames(player, kSettleFrames * 2);
+  EXPECT_TRUE(order.empty()) << "the close waits for the offer";
+  offer->setVisible(true);
+  pollFrames(player, kSettleFrames * 3);
+  EXPECT_EQ(order, (std::vector<std::string>{"offer", "close"}));
+}
+
 }  // namespace

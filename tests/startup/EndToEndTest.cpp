@@ -22,6 +22,7 @@
 #include "base/CBuildingMenu.h"
 #include "base/CPlayerBaseLayer.h"
 #include "buildings/ShiledBaseLayer.h"
+#include "buildings/ShopUILayer.h"
 #include "buildings/UseAccCardLayer.h"
 #include "battlescreens/BattleType.h"
 #include "buildings/BaseInfoLayer.h"
@@ -1175,6 +1176,89 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
                       picture->getGLProgram()->getVertexShaderName().find("gray") != std::string::npos);
   EXPECT_TRUE(grey);
   *SetLayer::m_gameSettings = GameSettings(false, 0, true, true, true);
+}
+
+}  // namespace
+}  // namespace startuptest
+
+namespace startuptest {
+namespace {
+
+class VeteranShopEndToEnd : public EndToEndTest {
+ protected:
+  VeteranShopEndToEnd()
+      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {}
+};
+
+// The veteran buys a shield (25), then takes a wall piece from the building
+// shop: the planned piece stands on the map with its confirm button, and the
+// shop has sent nothing.
+TEST_F(VeteranShopEndToEnd, AShieldIsBoughtAndAWallPieceFromTheShopStandsPlannedWithItsConfirmButton) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-veteran-shop");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+  base->showUI(0, true);
+  frames.step();
+  const size_t logged = log.lines().size();
+
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_add_shield"));
+  ShiledBaseLayer* shield = ShiledBaseLayer::getShiledBaseLayer();
+  ASSERT_NE(shield, nullptr);
+  frames.advance(0.4);
+  ASSERT_TRUE(shield->isPurchasable());
+  engine::Node* offer = shield->getPanel()->getChildByTag(101);
+  ASSERT_NE(offer, nullptr);
+  touch.tapNode(offer);
+  frames.step();
+  auto* dialog = dynamic_cast<CTipsLayer*>(scene->getChildByTag(1026));
+  ASSERT_NE(dialog, nullptr);
+  touch.tapNode(testsupport::findByName(dialog, "ok_btn"));
+  ASSERT_TRUE(pumpUntil([&] { return !shield->isPurchasable(); })) << server.output();
+  const size_t bought = server.output().find("<- 25 msg.buy_shiled_send");
+  ASSERT_NE(bought, std::string::npos) << server.output();
+  EXPECT_NE(server.output().find("type: 0", bought), std::string::npos);
+  for (unsigned price : ShiledBaseLayer::item_cost) {
+    auto* button = dynamic_cast<engine::ui::Button*>(shield->getPanel()->getChildByTag(static_cast<int>(price) + 1));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled()) << "the offers grey";
+  }
+  touch.tapNode(testsupport::findByName(shield, "close_btn"));
+  frames.step();
+  EXPECT_EQ(ShiledBaseLayer::getShiledBaseLayer(), nullptr);
+
+  // The shop: three tabs filled, the defence tab on touch-down, the wall card.
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_shop"));
+  frames.step();
+  auto* shop = dynamic_cast<ShopUILayer*>(scene->getChildByTag(LAYER_TAG_SHOP));
+  ASSERT_NE(shop, nullptr) << testsupport::dumpTree(scene);
+  for (int type = 1; type <= 3; ++type) EXPECT_FALSE(shop->getList(type)->getItems().empty()) << type;
+  frames.advance(0.2);
+  touch.began(0, testsupport::TouchInjector::worldCenterOf(shop->getTab(3)));
+  frames.step();
+  touch.ended(0, testsupport::TouchInjector::worldCenterOf(shop->getTab(3)));
+  EXPECT_EQ(shop->getCurType(), 3);
+  engine::Node* wall = shop->getUINode(44, 30000);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(static_cast<int>(reinterpret_cast<intptr_t>(wall->getUserData())), 0) << "buildable";
+  const size_t walls = unitsOfKind(30000);
+  touch.tapNode(wall);
+  frames.step();
+  EXPECT_EQ(scene->getChildByTag(LAYER_TAG_SHOP), nullptr) << "the shop closes";
+  ASSERT_EQ(unitsOfKind(30000), walls + 1);
+  CBuildingUnit* planned = nullptr;
+  for (CEntity* e : CUnitMgr::getUnitMgr()->getEntityByNameID(30000))
+    if (auto* b = dynamic_cast<CBuildingUnit*>(e); b != nullptr && b->isPlanBuild()) planned = b;
+  ASSERT_NE(planned, nullptr);
+  engine::Node* ok = CTileMap::getTileMap()->findUIByName("build_ok");
+  ASSERT_NE(ok, nullptr) << testsupport::dumpTree(CTileMap::getTileMap());
+  EXPECT_EQ(server.output().find("<- 30 msg.build_create_send"), std::string::npos) << "nothing sent yet";
+
+  EXPECT_TRUE(planned->canBerth()) << "placed on a free spot";
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_EQ(testsupport::missingFileLines(std::vector<std::string>(lines.begin() + logged, lines.end())),
+            std::vector<std::string>{});
 }
 
 }  // namespace
