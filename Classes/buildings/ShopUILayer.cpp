@@ -38,6 +38,7 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/WidgetSeek.h"
 
 namespace {
 const char* const kName = "ShopUILayer";
@@ -125,24 +126,17 @@ bool ShopUILayer::init() {
     engine::log("ShopUILayer::init missing layout %s", kLayout);
     return false;
   }
-  auto seek = [this](const char* name) { return engine::ui::Helper::seekWidgetByName(m_pRoot, name); };
-  m_pResList = dynamic_cast<engine::ui::ListView*>(seek("resource_list"));
-  m_pTroopsList = dynamic_cast<engine::ui::ListView*>(seek("troops_list"));
-  m_pDefenseList = dynamic_cast<engine::ui::ListView*>(seek("defense_list"));
-  m_pResBtn = dynamic_cast<engine::ui::Button*>(seek("res_btn"));
-  m_pTroopsBtn = dynamic_cast<engine::ui::Button*>(seek("troops_btn"));
-  m_pDefenseBtn = dynamic_cast<engine::ui::Button*>(seek("defense_btn"));
-  auto* back = dynamic_cast<engine::ui::Button*>(seek("back_btn"));
+  m_pResList = seekWidget<engine::ui::ListView>(m_pRoot, "resource_list", kName);
+  m_pTroopsList = seekWidget<engine::ui::ListView>(m_pRoot, "troops_list", kName);
+  m_pDefenseList = seekWidget<engine::ui::ListView>(m_pRoot, "defense_list", kName);
+  m_pResBtn = seekWidget<engine::ui::Button>(m_pRoot, "res_btn", kName);
+  m_pTroopsBtn = seekWidget<engine::ui::Button>(m_pRoot, "troops_btn", kName);
+  m_pDefenseBtn = seekWidget<engine::ui::Button>(m_pRoot, "defense_btn", kName);
+  auto* back = seekWidget<engine::ui::Button>(m_pRoot, "back_btn", kName);
   // The shop cannot work without its lists, tabs and way back.
-  for (const auto& [widget, name] : std::vector<std::pair<const void*, const char*>>{
-           {m_pResList, "resource_list"}, {m_pTroopsList, "troops_list"}, {m_pDefenseList, "defense_list"},
-           {m_pResBtn, "res_btn"}, {m_pTroopsBtn, "troops_btn"}, {m_pDefenseBtn, "defense_btn"},
-           {back, "back_btn"}}) {
-    if (widget == nullptr) {
-      engine::log("ShopUILayer::init missing widget %s", name);
-      return false;
-    }
-  }
+  if (m_pResList == nullptr || m_pTroopsList == nullptr || m_pDefenseList == nullptr || m_pResBtn == nullptr ||
+      m_pTroopsBtn == nullptr || m_pDefenseBtn == nullptr || back == nullptr)
+    return false;
 
   m_pRoot->setContentSize(engine::Size(m_visibleSize.width / m_fScale, design.height));
   ShareFunction::scaleUIEditWordsSizeByResolution(m_pRoot, RESOLUTION);
@@ -150,7 +144,7 @@ bool ShopUILayer::init() {
   m_pRoot->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_pRoot->setPosition(engine::Vec2(m_visibleSize.width / 2, m_visibleSize.height / 2));
   addChild(m_pRoot);
-  if (engine::Node* bg = seek("bg")) {
+  if (engine::Node* bg = engine::ui::Helper::seekWidgetByName(m_pRoot, "bg")) {
     bg->setPosition(engine::Vec2(m_pRoot->getContentSize().width / 2, len(196)));
     if (RESOLUTION >= 2) {
       const engine::Size size = bg->getContentSize();
