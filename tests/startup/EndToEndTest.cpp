@@ -1191,9 +1191,9 @@ class VeteranShopEndToEnd : public EndToEndTest {
 };
 
 // The veteran buys a shield (25), then takes a wall piece from the building
-// shop: the planned piece stands on the map with its confirm button, and the
-// shop has sent nothing.
-TEST_F(VeteranShopEndToEnd, AShieldIsBoughtAndAWallPieceFromTheShopStandsPlannedWithItsConfirmButton) {
+// shop: the planned piece stands on the map with its confirm button (the
+// shop has sent nothing), which builds it (30).
+TEST_F(VeteranShopEndToEnd, AShieldIsBoughtAndAWallPieceFromTheShopIsPlannedThenConfirmed) {
   CGameApp app;
   CBaseLayer* base = reachTheLoadedBase(app, "e2e-veteran-shop");
   ASSERT_NE(base, nullptr);
@@ -1256,6 +1256,17 @@ TEST_F(VeteranShopEndToEnd, AShieldIsBoughtAndAWallPieceFromTheShopStandsPlanned
   EXPECT_EQ(server.output().find("<- 30 msg.build_create_send"), std::string::npos) << "nothing sent yet";
 
   EXPECT_TRUE(planned->canBerth()) << "placed on a free spot";
+
+  // The confirm button builds it: 30 with the kind, its reply gives the id.
+  frames.advance(0.5);
+  touch.tapNode(ok);
+  ASSERT_TRUE(pumpUntil([&] { return server.output().find("-> 30 msg.build_create_reply") != std::string::npos; }))
+      << server.output();
+  const std::string out = server.output();
+  const size_t built = out.find("<- 30 msg.build_create_send");
+  ASSERT_NE(built, std::string::npos);
+  EXPECT_NE(out.find("type: 30000", built), std::string::npos) << out;
+  EXPECT_FALSE(planned->isPlanBuild());
   const std::vector<std::string> lines = log.lines();
   EXPECT_EQ(testsupport::missingFileLines(std::vector<std::string>(lines.begin() + logged, lines.end())),
             std::vector<std::string>{});
