@@ -98,13 +98,16 @@ void onTouch(engine::ui::Widget* widget, ShopUILayer* shop,
 ShopUILayer* ShopUILayer::create() { return engine::createNode<ShopUILayer>(); }
 
 ShopUILayer::~ShopUILayer() {
+  if (m_bSheetsLoaded) {
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    const std::string own = ownSheet();
+    if (!own.empty()) frames->removeSpriteFramesFromFile(own);
+    for (const char* sheet : {kCardSheet, kKindSheet})
+      frames->removeSpriteFramesFromFile(ShareFunction::formatInt(sheet, RESOLUTION));
+  }
+  // A shop whose init failed never opened: nothing to tell or to hear.
   if (!m_bOpened) return;
   LuaFunc::callLayerClose(LAYER_TAG_SHOP);
-  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-  const std::string own = ownSheet();
-  if (!own.empty()) frames->removeSpriteFramesFromFile(own);
-  for (const char* sheet : {kCardSheet, kKindSheet})
-    frames->removeSpriteFramesFromFile(ShareFunction::formatInt(sheet, RESOLUTION));
   ShareFunction::SoundPlay(kCloseSound, false);
 }
 
@@ -114,7 +117,7 @@ bool ShopUILayer::init() {
   if (scene == nullptr) return false;
   loadSheet(ownSheet(), kName);
   for (const char* sheet : {kCardSheet, kKindSheet}) loadSheet(ShareFunction::formatInt(sheet, RESOLUTION), kName);
-  m_bOpened = true;
+  m_bSheetsLoaded = true;
   addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 200)), -1);
 
   m_visibleSize = engine::Director::getInstance()->getVisibleSize();
@@ -174,6 +177,7 @@ bool ShopUILayer::init() {
   setSwallowsTouches(true);
   setTouchEnabled(true);
   ScreenOpener::addToRunningScene(this, LAYER_TAG_SHOP, LAYER_TAG_SHOP, kName);
+  m_bOpened = true;
   LuaFunc::callLayerOpen(LAYER_TAG_SHOP);
   return true;
 }

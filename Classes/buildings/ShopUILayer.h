@@ -102,6 +102,7 @@ class ShopUILayer : public engine::Layer {
   engine::ui::Button* m_pDefenseBtn = nullptr;
   long long m_nCanBuildNum = 0;
   bool m_bTouchDown = false;
+  bool m_bSheetsLoaded = false;
   bool m_bOpened = false;
   int m_nSkipKind = 0;
 };

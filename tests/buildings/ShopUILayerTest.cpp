@@ -14,6 +14,8 @@
 #include "data/MapRow.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
+#include "engine/storage/FileUtils.h"
+#include "support/LogCapture.h"
 #include "support/NodeTree.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
@@ -378,6 +380,39 @@ TEST_F(ShopTest, TheGuideFindsCardsByListCodeAndTabsUnderTheBackground) {
   EXPECT_EQ(shop->getUINode(42, 10004), nullptr);
   EXPECT_EQ(shop->getUINode(7, 10004), nullptr);
   EXPECT_EQ(shop->getUINode(42, 0), shop->getTab(2));
+}
+
+
+TEST_F(ShopTest, OpeningAndClosingTellTheScriptsAndTheCloseSounds) {
+  lua()->executeString(
+      "function callLayerOpen(t) events = events .. 'opened ' .. t .. ';' end\n"
+      "function callLayerClose(t) events = events .. 'closed ' .. t .. ';' end\n");
+  table({headquarters(1), kind(10004, 1)});
+  const size_t before = effectsOf(110);
+  ShopUILayer* shop = open();
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(events(), "opened 1016;");
+  shop->selectEvent(find(shop->getRoot(), "back_btn"), Widget::TouchEventType::BEGAN);
+  frames.step();
+  EXPECT_EQ(events(), "opened 1016;closed 1016;");
+  EXPECT_EQ(effectsOf(110), before + 1);
+}
+
+TEST_F(ShopTest, ALayoutWithoutAListOpensNoShop) {
+  std::string layout = engine::FileUtils::getInstance()->getStringFromFile("ui/shopLayer_1.ExportJson");
+  const size_t at = layout.find("\"troops_list\"");
+  ASSERT_NE(at, std::string::npos);
+  layout.replace(at, 13, "\"troops_gone\"");
+  env.writable().write("ui/shopLayer_1.ExportJson", layout);
+  lua()->executeString("function callLayerClose(t) events = events .. 'closed ' .. t .. ';' end\n");
+  const size_t sounds = effectsOf(110);
+  testsupport::LogCapture log;
+  EXPECT_EQ(ShopUILayer::create(), nullptr);
+  EXPECT_EQ(scene->getChildByTag(LAYER_TAG_SHOP), nullptr);
+  EXPECT_EQ(log.count("ShopUILayer: no widget troops_list"), 1u);
+  frames.step();
+  EXPECT_EQ(events(), "") << "a shop that never opened does not close";
+  EXPECT_EQ(effectsOf(110), sounds);
 }
 
 }  // namespace
