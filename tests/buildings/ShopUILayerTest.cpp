@@ -415,4 +415,20 @@ TEST_F(ShopTest, ALayoutWithoutAListOpensNoShop) {
   EXPECT_EQ(effectsOf(110), sounds);
 }
 
+
+TEST_F(ShopTest, TheCountLeavesOutDestroyedAndOtherPlayersBuildings) {
+  table({headquarters(1), kind(10004, 1, {{"Fbuild_max", "3,3"}})});
+  standing(1, 10004, 2);
+  std::vector<CEntity*> own = mgr->getEntityByNameID(10004);
+  ASSERT_EQ(own.size(), 2u);
+  own[0]->setDead();
+  ASSERT_NE(building(kOther, 10004, 1, Vec2(9, 9)), nullptr);
+  ShopUILayer* shop = open();
+  ASSERT_NE(shop, nullptr);
+  engine::Node* item = card(shop, 1, 10004);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(textOf(find(item, "count")), "1/3");
+  EXPECT_EQ(badgeOf(shop, 1), "2");
+}
+
 }  // namespace
