@@ -42,10 +42,11 @@
 // before a hold on the battle map), and every press given after a tile
 // action waits for it (what follows the troops placed).
 //
-// An ordered press (pressAfter) also waits for the action given just before
-// it, as a tile action does: a button of a pop-up that only the press before
-// it fills (an offer shown after the pop-up's opening) comes before the
-// pop-up's close.
+// Typing (--type) puts a text into the text field attached to the keyboard
+// as one insertion, as a paste would: it waits for the action given just
+// before it (the tap that attached the field) and for a field to be
+// attached, and every press given after it waits for it. A text nothing
+// was attached for is never typed.
 //
 // One touch at a time, one per frame at most, and every screen settles
 // again after a touch: a drag or a hold in progress makes no other press.
@@ -79,10 +80,14 @@ class ScriptedPlayer {
   static constexpr float kQuietTime = 1.0f;  // seconds settled before the script is done
 
   void press(const std::string& target);
+  // A press that waits, besides, for the action given just before it to be
+  // made: a close button that shows with its screen is pressed only once the
+  // press made on that screen is done.
   void pressAfter(const std::string& target);
   void tapTile(const engine::Vec2& tile);
   void dragTile(const engine::Vec2& from, const engine::Vec2& to);
   void holdTile(const engine::Vec2& tile, float seconds);
+  void type(const std::string& text);
   void poll(float dt);
   // What is still to do, one line each ("btn_login", "hold tile 20,18 for 2 s").
   std::vector<std::string> pending() const;
@@ -113,15 +118,15 @@ class ScriptedPlayer {
 
  private:
   struct Action {
-    enum Kind { PRESS, TAP, DRAG, HOLD };
+    enum Kind { PRESS, TAP, DRAG, HOLD, TYPE };
     Kind kind = PRESS;
-    std::string target;  // a press's node
+    std::string target;  // a press's node, a typing's text
     engine::Vec2 from;   // tiles
     engine::Vec2 to;
     float seconds = 0;
     int id = 0;
     int after = 0;  // it waits for this one (0: none)
-    bool ordered = false;  // a press that waits for the action before it
+    bool afterPrevious = false;  // a press that waits for the action before it
     float settled = 0;
     bool pressable = false;  // it has been pressable for kSettleTime on some frame
     std::string refusal;  // the last reason it could not be made
