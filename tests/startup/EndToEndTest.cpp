@@ -1467,11 +1467,7 @@ TEST_F(VipRecallEndToEnd, TheHeadquartersUpgradeWaitsOnTheReminderUntilOk) {
 namespace startuptest {
 namespace {
 
-class VeteranShopEndToEnd : public EndToEndTest {
- protected:
-  VeteranShopEndToEnd()
-      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {}
-};
+class VeteranShopEndToEnd : public VeteranEndToEnd {};
 
 // The veteran buys a shield (25), then takes a wall piece from the building
 // shop: the planned piece stands on the map with its confirm button (the
