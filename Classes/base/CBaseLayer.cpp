@@ -86,7 +86,7 @@ CBaseLayer* CBaseLayer::create() { return engine::createNode<CBaseLayer>(); }
 // them, the guide last, after the layer's own listeners.
 CBaseLayer::~CBaseLayer() {
   // Tag 1016 is shared with the diamond shop and the general search: only
-  // the building shop belongs to the base.
+  // the building shop, whose planned building lives on this base, goes.
   if (auto* shop = dynamic_cast<ShopUILayer*>(ShareFunction::getLayerByTag(LAYER_TAG_SHOP)))
     shop->removeFromParent();
   CBuildingMenu::showMenu(false);

@@ -106,6 +106,14 @@ int CBuildingData::getMaxCount(const MapRow& row, int level) {
   return ConfigRow::toInt(items[static_cast<size_t>(level) - 1].c_str());
 }
 
+int CBuildingData::getMaxCountLevels(const MapRow& row) {
+  return static_cast<int>(list(row, "Fbuild_max").size());
+}
+
+int CBuildingData::getVipMaxCountLevels(const MapRow& row) {
+  return static_cast<int>(list(row, "Fvip_max").size());
+}
+
 int CBuildingData::getVipMaxCount(const MapRow& row, int vip) {
   std::vector<std::string> items = list(row, "Fvip_max");
   if (items.empty() || vip < 0) return 0;

@@ -51,9 +51,13 @@ class CBuildingData : public engine::Node {
   static std::string getDesc(const MapRow& row);
   // Entry `level` (from 1) of Fbuild_max; 0 outside the list.
   static int getMaxCount(const MapRow& row, int level);
+  // Entries of Fbuild_max: the highest headquarters level the row gives a cap for.
+  static int getMaxCountLevels(const MapRow& row);
   // Entry `vip` (from 0) of Fvip_max, the last entry beyond the list; 0 when
   // the column is missing or empty or the VIP level is negative.
   static int getVipMaxCount(const MapRow& row, int vip);
+  // Entries of Fvip_max (0 when the column is missing or empty).
+  static int getVipMaxCountLevels(const MapRow& row);
   static int getHeadLv(const MapRow& row);
   static int getHeadVipLv(const MapRow& row);
   static bool getLock(const MapRow& row);

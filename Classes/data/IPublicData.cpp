@@ -13,6 +13,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/storage/UserDefault.h"
 #include "social/ChatMsgType.h"
+#include "widgets/ResourceType.h"
 #include "widgets/Saturate.h"
 
 // ---- identity and session ----------------------------------------------------
@@ -230,30 +231,40 @@ void IPublicData::addResource(msg::resource_info info) {
 }
 
 bool IPublicData::isResEnough(const msg::resource_info& cost, int& balance) {
+  int shortKind = RES_NONE;
+  return isResEnough(cost, balance, shortKind);
+}
+
+bool IPublicData::isResEnough(const msg::resource_info& cost, int& balance, int& shortKind) {
   // Fixed order: after a failure the balance is the shortfall of the first
   // missing kind, which the callers turn into a diamond price.
   struct Kind {
     bool present;
     int held;
     int cost;
+    int type;
   };
   const Kind kinds[] = {
-      {cost.has_diamond(), m_nDiamond, cost.diamond()},
-      {cost.has_gold(), m_nGold, cost.gold()},
-      {cost.has_oil(), m_nAtomic, cost.oil()},
-      {cost.has_steel(), m_nSteel, cost.steel()},
-      {cost.has_army_point(), m_nArmy_point, cost.army_point()},
-      {cost.has_boss_point(), m_nBoss_point, cost.boss_point()},
-      {cost.has_skill_point(), m_nSkill_point, cost.skill_point()},
-      {cost.has_freeze_point(), m_nFreeze_point, cost.freeze_point()},
-      {cost.has_mind_point(), m_nMind_point, cost.mind_point()},
+      {cost.has_diamond(), m_nDiamond, cost.diamond(), RES_DIAMOND},
+      {cost.has_gold(), m_nGold, cost.gold(), RES_GOLD},
+      {cost.has_oil(), m_nAtomic, cost.oil(), RES_OIL},
+      {cost.has_steel(), m_nSteel, cost.steel(), RES_STEEL},
+      {cost.has_army_point(), m_nArmy_point, cost.army_point(), RES_ARMY_POINT},
+      {cost.has_boss_point(), m_nBoss_point, cost.boss_point(), RES_BOSS_POINT},
+      {cost.has_skill_point(), m_nSkill_point, cost.skill_point(), RES_SKILL_POINT},
+      {cost.has_freeze_point(), m_nFreeze_point, cost.freeze_point(), RES_FREEZE_POINT},
+      {cost.has_mind_point(), m_nMind_point, cost.mind_point(), RES_MIND_POINT},
   };
+  shortKind = RES_NONE;
   for (const Kind& kind : kinds) {
     if (!kind.present) continue;
     // In 64 bits: a hostile cost near the int limits must not overflow.
     const int64_t left = static_cast<int64_t>(kind.held) - kind.cost;
     balance = left < INT32_MIN ? INT32_MIN : left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
-    if (left < 0) return false;
+    if (left < 0) {
+      shortKind = kind.type;
+      return false;
+    }
   }
   return true;
 }

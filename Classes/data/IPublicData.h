@@ -280,6 +280,10 @@ class IPublicData {
   // held amount minus the cost of the kind tested last (the shortfall of the
   // first missing kind on failure); it is left alone when the cost tests none.
   static bool isResEnough(const msg::resource_info& cost, int& balance);
+  // The same; `shortKind` receives the RESOURCE_TYPE of the kind that falls
+  // short (RES_NONE when all suffice), so that a price can be asked at that
+  // kind's own rate.
+  static bool isResEnough(const msg::resource_info& cost, int& balance, int& shortKind);
   // Zeroes the resource, storage, troop and worker counters of a session.
   static void resetData();
   // Gold price of looking for another opponent: always 0.

@@ -109,6 +109,18 @@ TEST_F(BaseLoadEnd, TheEndStopsTheTransitionClearsOldMarksAndCountsTheShopWithTh
   }
 }
 
+// Tag 1016 is shared: a diamond shop or a general search under it outlives
+// the base.
+TEST_F(BaseLoadEnd, ABaseThatGoesLeavesAnotherScreenUnderTheShopsTag) {
+  makeBase();
+  engine::Layer* other = engine::Layer::create();
+  scene->addChild(other, LAYER_TAG_SHOP, LAYER_TAG_SHOP);
+  base->removeFromParent();
+  base = nullptr;
+  frames.step();
+  EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_SHOP), other);
+}
+
 TEST_F(BaseLoadEnd, ABaseThatGoesRemovesTheShopHidesTheMenuAndStopsTheGuide) {
   makeBase();
   ASSERT_NE(ShopUILayer::create(), nullptr);

@@ -151,7 +151,7 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
   testsupport::TempDir data("e2e-task");
   std::vector<std::string> presses = {
       "acceptBtn",  "btn_login", "ok_btn",   "clost_btn", "AttackLayer", "#1027/#1",
-      "#1027/#1",   "#1027/#1",  "commit_btn", "btn_shop"};
+      "#1027/#1",   "#1027/#1",  "commit_btn", "btn_shop", "ShopUILayer/back_btn"};
   // The next task's skip, the activities and the way out of them.
   const std::vector<std::string> activityPresses = {"task_show_btn", "activity_btn",
                                                     "ActivityLayer/close_btn"};
@@ -197,10 +197,12 @@ TEST(HostAgainstDevServerTest, TheFirstTaskRunsFromTheTalkToTheShop) {
   EXPECT_NE(sent[2].find("nickname: \"Falcon\" type: 0"), std::string::npos) << sent[2];
   EXPECT_NE(sent[3].find("id: 1001 type: 1"), std::string::npos) << sent[3];
 
-  // The new name, the troops panel's entry, the shop opened by the press.
+  // The new name, the troops panel's entry, the shop opened by the press
+  // and closed by its back button.
   EXPECT_NE(out.find("---- player: uid 10001 \"Falcon\""), std::string::npos) << out;
   EXPECT_NE(out.find("CNodeButton name=\"dwzs_tb_20001.png\""), std::string::npos) << out;
-  EXPECT_NE(out.find("ShopUILayer name=\"ShopUILayer\""), std::string::npos) << out;
+  EXPECT_NE(out.find("host: pressing ShopUILayer/back_btn at"), std::string::npos) << out;
+  EXPECT_EQ(out.find("ShopUILayer name=\"ShopUILayer\""), std::string::npos) << out;
 
   // The activities: the button's press asked for the list, whose reply
   // opened the screen, closed again by its button.
@@ -347,7 +349,8 @@ TEST(HostAgainstDevServerTest, TheBarracksIsHeldMovedByTwoTilesAndNotDroppedOnTh
                                    "--http-port", std::to_string(server.httpPort()),
                                    "--seconds", "30"};
   for (const char* p : {"acceptBtn", "btn_login", "ok_btn", "clost_btn", "AttackLayer",
-                        "#1027/#1", "#1027/#1", "#1027/#1", "commit_btn", "btn_shop"}) {
+                        "#1027/#1", "#1027/#1", "#1027/#1", "commit_btn", "btn_shop",
+                        "ShopUILayer/back_btn"}) {
     args.push_back("--press");
     args.push_back(p);
   }

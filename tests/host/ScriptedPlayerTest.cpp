@@ -541,6 +541,8 @@ TEST_F(ScriptedPlayerTest, APressTheGameWentOnWithoutIsPassedOver) {
             std::vector<std::string>{"host: refused to press login: it is hidden"});
 }
 
+
+
 }  // namespace
 
 namespace {

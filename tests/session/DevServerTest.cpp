@@ -457,3 +457,40 @@ TEST_F(DevServerTest, ArenaStateOpponentsChallengeEndAndReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// The veteran's acceleration card of type 2 leaves the building a remaining
+// time (build_time) where the shared answer finishes it.
+TEST(DevServerVeteranTest, ACardOfType2LeavesABuildTimeAndType1FinishesTheBuilding) {
+  testsupport::EngineEnvironment env;
+  testsupport::SessionTestKit kit;
+  testsupport::DevServerProcess server(
+      {"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"});
+  ASSERT_TRUE(server.running()) << server.output();
+  RecordingReceiver receiver;
+  IPublicData::setSessionIdentity(1, "s");
+  ComService* service = ComService::ShareComService();
+  ASSERT_TRUE(service->StartComm("127.0.0.1", server.gamePort()));
+  for (int type : {2, 1}) {
+    msg::use_acc_card_send use;
+    use.set_uid(1);
+    use.set_session("s");
+    use.set_type(type);
+    use.set_id(110);
+    service->SendCmd(205, Encode(use));
+  }
+  ASSERT_TRUE(pumpUntil([&] { return receiver.msgs.size() >= 2; })) << server.output();
+  msg::use_acc_card_reply partly, finished;
+  ASSERT_TRUE(partly.ParseFromString(receiver.msgs[0].body));
+  ASSERT_TRUE(finished.ParseFromString(receiver.msgs[1].body));
+  EXPECT_EQ(partly.id(), 110);
+  ASSERT_TRUE(partly.has_build_time());
+  EXPECT_EQ(partly.build_time(), 600);
+  EXPECT_EQ(partly.card_left().type(), 2);
+  EXPECT_FALSE(finished.has_build_time());
+  EXPECT_EQ(finished.card_left().type(), 1);
+  ComService::StopComm();
+}
+
+}  // namespace

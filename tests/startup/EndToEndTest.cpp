@@ -28,6 +28,7 @@
 #include "base/CPlayerBaseLayer.h"
 #include "buildings/CProduceItem.h"
 #include "buildings/ShiledBaseLayer.h"
+#include "buildings/ShopUILayer.h"
 #include "buildings/TroopsProduceLayer.h"
 #include "buildings/UseAccCardLayer.h"
 #include "campaign/EliteSelectLayer.h"
@@ -1743,6 +1744,90 @@ TEST_F(VeteranEndToEnd, TheEliteMapAndTheGeneralSearchEachFightAPickedBaseToItsS
   const size_t started = out.find("<- 173 msg.gb_start_attack_enemy_send");
   ASSERT_NE(started, std::string::npos) << out;
   EXPECT_NE(out.find("result_id: 601", started), std::string::npos) << out;
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_EQ(testsupport::missingFileLines(std::vector<std::string>(lines.begin() + logged, lines.end())),
+            std::vector<std::string>{});
+}
+
+class VeteranShopEndToEnd : public VeteranEndToEnd {};
+
+// The veteran buys a shield (25), then takes a wall piece from the building
+// shop: the planned piece stands on the map with its confirm button (the
+// shop has sent nothing), which builds it (30).
+TEST_F(VeteranShopEndToEnd, AShieldIsBoughtAndAWallPieceFromTheShopIsPlannedThenConfirmed) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-veteran-shop");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+  base->showUI(0, true);
+  frames.step();
+  const size_t logged = log.lines().size();
+
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_add_shield"));
+  ShiledBaseLayer* shield = ShiledBaseLayer::getShiledBaseLayer();
+  ASSERT_NE(shield, nullptr);
+  frames.advance(0.4);
+  ASSERT_TRUE(shield->isPurchasable());
+  engine::Node* offer = shield->getPanel()->getChildByTag(101);
+  ASSERT_NE(offer, nullptr);
+  touch.tapNode(offer);
+  frames.step();
+  auto* dialog = dynamic_cast<CTipsLayer*>(scene->getChildByTag(1026));
+  ASSERT_NE(dialog, nullptr);
+  touch.tapNode(testsupport::findByName(dialog, "ok_btn"));
+  ASSERT_TRUE(pumpUntil([&] { return !shield->isPurchasable(); })) << server.output();
+  const size_t bought = server.output().find("<- 25 msg.buy_shiled_send");
+  ASSERT_NE(bought, std::string::npos) << server.output();
+  EXPECT_NE(server.output().find("type: 0", bought), std::string::npos);
+  for (unsigned price : ShiledBaseLayer::item_cost) {
+    auto* button = dynamic_cast<engine::ui::Button*>(shield->getPanel()->getChildByTag(static_cast<int>(price) + 1));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled()) << "the offers grey";
+  }
+  touch.tapNode(testsupport::findByName(shield, "close_btn"));
+  frames.step();
+  EXPECT_EQ(ShiledBaseLayer::getShiledBaseLayer(), nullptr);
+
+  // The shop: three tabs filled, the defence tab on touch-down, the wall card.
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_shop"));
+  frames.step();
+  auto* shop = dynamic_cast<ShopUILayer*>(scene->getChildByTag(LAYER_TAG_SHOP));
+  ASSERT_NE(shop, nullptr) << testsupport::dumpTree(scene);
+  for (int type = 1; type <= 3; ++type) EXPECT_FALSE(shop->getList(type)->getItems().empty()) << type;
+  frames.advance(0.2);
+  touch.began(0, testsupport::TouchInjector::worldCenterOf(shop->getTab(3)));
+  frames.step();
+  touch.ended(0, testsupport::TouchInjector::worldCenterOf(shop->getTab(3)));
+  EXPECT_EQ(shop->getCurType(), 3);
+  engine::Node* wall = shop->getUINode(44, 30000);
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(static_cast<int>(reinterpret_cast<intptr_t>(wall->getUserData())), 0) << "buildable";
+  const size_t walls = unitsOfKind(30000);
+  touch.tapNode(wall);
+  frames.step();
+  EXPECT_EQ(scene->getChildByTag(LAYER_TAG_SHOP), nullptr) << "the shop closes";
+  ASSERT_EQ(unitsOfKind(30000), walls + 1);
+  CBuildingUnit* planned = nullptr;
+  for (CEntity* e : CUnitMgr::getUnitMgr()->getEntityByNameID(30000))
+    if (auto* b = dynamic_cast<CBuildingUnit*>(e); b != nullptr && b->isPlanBuild()) planned = b;
+  ASSERT_NE(planned, nullptr);
+  engine::Node* ok = CTileMap::getTileMap()->findUIByName("build_ok");
+  ASSERT_NE(ok, nullptr) << testsupport::dumpTree(CTileMap::getTileMap());
+  EXPECT_EQ(server.output().find("<- 30 msg.build_create_send"), std::string::npos) << "nothing sent yet";
+
+  EXPECT_TRUE(planned->canBerth()) << "placed on a free spot";
+
+  // The confirm button builds it: 30 with the kind, its reply gives the id.
+  frames.advance(0.5);
+  touch.tapNode(ok);
+  ASSERT_TRUE(pumpUntil([&] { return server.output().find("-> 30 msg.build_create_reply") != std::string::npos; }))
+      << server.output();
+  const std::string out = server.output();
+  const size_t built = out.find("<- 30 msg.build_create_send");
+  ASSERT_NE(built, std::string::npos);
+  EXPECT_NE(out.find("type: 30000", built), std::string::npos) << out;
+  EXPECT_FALSE(planned->isPlanBuild());
   const std::vector<std::string> lines = log.lines();
   EXPECT_EQ(testsupport::missingFileLines(std::vector<std::string>(lines.begin() + logged, lines.end())),
             std::vector<std::string>{});

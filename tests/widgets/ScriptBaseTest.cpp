@@ -17,6 +17,8 @@
 #include "battlesim/CUnitMgr.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "buildings/ShopUILayer.h"
+#include "engine/ui/Button.h"
+#include "data/CBuildingData.h"
 #include "campaign/BattleSelectLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "data/CAnimationConfig.h"
@@ -271,17 +273,24 @@ TEST_F(ScriptBaseTest, ShowGuideLayerFindsTheTargetThroughTheScreensHook) {
   EXPECT_EQ(GuideLayer::m_pGuide, nullptr) << "1016 held by another shop: nothing";
   diamondShop->removeFromParent();
 
+  // The building shop on the fixture's one kind: the guide points at the
+  // headquarters' card of the resource list (code 38) and switches to its tab.
+  CBuildingData* table = CBuildingData::create();
+  ASSERT_NE(table, nullptr);
+  scene->addChild(table);
   ShopUILayer* shop = ShopUILayer::create();
   ASSERT_NE(shop, nullptr);
-  engine::Node* entry = engine::Node::create();
-  engine::Node* button = engine::Node::create();
-  entry->addChild(button, 0, 2);
-  shop->addChild(entry, 0, 5);
-  ASSERT_EQ(run("LuaFunc:showGuideLayer(1016, 5, 2, 9)"), 0);
+  shop->setCurType(3);
+  engine::Node* card = shop->getUINode(38, 10000);
+  ASSERT_NE(card, nullptr);
+  ASSERT_EQ(run("LuaFunc:showGuideLayer(1016, 38, 10000, 9)"), 0);
   ASSERT_NE(GuideLayer::m_pGuide, nullptr);
-  EXPECT_EQ(GuideLayer::m_pGuide->getTarget(), button);
+  EXPECT_EQ(GuideLayer::m_pGuide->getTarget(), card);
   EXPECT_EQ(GuideLayer::m_pGuide->getStep(), 9);
-  EXPECT_EQ(shop->getSkipKind(), 2) << "b of 1 or more switches the shop's tab";
+  EXPECT_EQ(shop->getCurType(), 1) << "b of 1 or more switches the shop's tab";
+  ASSERT_EQ(run("LuaFunc:showGuideLayer(1016, 42, 0, 10)"), 0);
+  EXPECT_EQ(GuideLayer::m_pGuide->getTarget(), static_cast<engine::Node*>(shop->getTab(2)))
+      << "b 0: a tab under the background";
 
   engine::Layer* produce = engine::Layer::create();  // a screen not built yet
   engine::Node* slot = engine::Node::create();
