@@ -667,6 +667,10 @@ TEST_F(SupportTest, SlotsSpaceAndTheLastTroopSent) {
     const int kind = static_cast<int>(reinterpret_cast<intptr_t>(button->getUserData()));
     EXPECT_EQ(grey(button->getParent()), LBUserInfoLayer::troopPopulation(kind, 1) > 5) << kind;
   }
+  // Free space 4: the kind of population 5 no longer fits, that of 2 does.
+  support->initData(2002, 96, 100);
+  EXPECT_TRUE(grey(support->getPanel()->getChildByName("20001")));
+  EXPECT_FALSE(grey(support->getPanel()->getChildByName("20002")));
   // A greyed button still sends.
   EXPECT_EQ(sent(150, [&] { support->selectItemEvent(support->getTroopButtons()[0], Touch::ENDED); }), 1u);
 
@@ -694,7 +698,7 @@ TEST_F(SupportTest, SlotsSpaceAndTheLastTroopSent) {
   msg::push_rb_army_change_send push;
   push.set_uid(9999);
   deliver(support, 155, push);
-  EXPECT_EQ(support->getSpaceTaken(), 95);
+  EXPECT_EQ(support->getSpaceTaken(), 96);
   push.set_uid(2002);
   deliver(support, 155, push);
   EXPECT_EQ(support->getSpaceLabel()->getString(), "0/100");
