@@ -1474,13 +1474,15 @@ TEST_F(VipRecallEndToEnd, TheHeadquartersUpgradeWaitsOnTheReminderUntilOk) {
 
 // The legion battle: the veteran leads legion 501 in the attack phase of a
 // legion battle, on the devserver's legion scenario.
-class LegionEndToEnd : public EndToEndTest {
+class LegionBattleEndToEnd : public EndToEndTest {
  protected:
-  LegionEndToEnd()
-      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/legion.txt"}) {}
+  LegionBattleEndToEnd()
+      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/legion.txt"}) {
+    baseUnits = 12;  // the veteran's base with its legion fortress
+  }
 };
 
-TEST_F(LegionEndToEnd, TheEntryCampEnemyBaseAndAttackReachTheLegionBattleFight) {
+TEST_F(LegionBattleEndToEnd, TheEntryCampEnemyBaseAndAttackReachTheLegionBattleFight) {
   CGameApp app;
   CBaseLayer* base = reachTheLoadedBase(app, "e2e-legion");
   ASSERT_NE(base, nullptr);
