@@ -307,7 +307,7 @@ void BattleSelectLayer::selectItemEvent(engine::Ref* sender,
       return;
     case kLegionTag:
       if (IPublicData::m_nLegion != 0) {
-        LBFirstLayer::createWithType(0);
+        LBFirstLayer::createWithType(LegionBattleBaseLayer::TYPE_FIRST);
       } else {
         CPromptMsg::createMsg(330);
       }

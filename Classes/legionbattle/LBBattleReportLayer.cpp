@@ -1,9 +1,6 @@
 #include "legionbattle/LBBattleReportLayer.h"
 
-#include "widgets/LayerTag.h"
-#include "widgets/ScreenOpener.h"
-
-LBBattleReportLayer* LBBattleReportLayer::create() {
-  return ScreenOpener::addToRunningScene(engine::createNode<LBBattleReportLayer>(),
-                                         LAYER_TAG_SCREEN_Z, -1, "LBBattleReportLayer");
+LBBattleReportLayer* LBBattleReportLayer::createWithType(LEGIONBATTLE_TYPE type) {
+  return engine::createWith<LBBattleReportLayer>(
+      [type](LBBattleReportLayer* l) { return l->initWithType(type); });
 }

@@ -1,43 +1,143 @@
 #pragma once
-// The legion-battle screens' common base and the first screen.
+// The legion-battle screens' common frame and the entry screen.
 //
-// So far what the home base and the battle-mode menu use:
-// LBFirstLayer::create() and createWithType(type) add the first screen to
-// the running scene (name "LBFirstLayer"),
-// getLegionBattleLayerByType(TYPE_FIRST) finds it, and its updateTime() is
-// the one-second countdown that the base's production tick drives (nothing
-// is drawn yet; the steps are counted). Main thread only.
+// LegionBattleBaseLayer builds the framed window every legion-battle screen
+// lives in: a dimmed full-screen layer named after its kind (z-order 1023),
+// a centred nine-sliced panel scaled to the screen, a close button for most
+// kinds, and a swallowing touch listener that closes the screen when a touch
+// ends outside the panel. The panel unfolds sideways over 0.25 s
+// (runOpenAction), after which the screen builds its content (initUIInfo).
+// A screen is created by its class's createWithType, which adds it to the
+// running scene; the creator never adds it anywhere.
+//
+// LBFirstLayer is the entry screen: it asks for the legion battle's state
+// (140), keeps it in IPublicData::m_rb_info_data, shows the phase and its
+// countdown, and opens the member selection, the result, the rules and the
+// camp. The home base's one-second tick drives its updateTime. Main thread
+// only.
+#include <cstdint>
+#include <string>
+
 #include "engine/base/Create.h"
+#include "engine/base/Size.h"
 #include "engine/scene/Layer.h"
+#include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
 #include "session/IMsgProcess.h"
 
+namespace engine {
+namespace ui {
+class Button;
+class Layout;
+class Text;
+}  // namespace ui
+class Sprite;
+}  // namespace engine
+
 class LegionBattleBaseLayer : public engine::Layer {
  public:
-  enum TYPE { TYPE_FIRST = 0 };
-  // The open legion-battle screen of that kind, or null.
-  static LegionBattleBaseLayer* getLegionBattleLayerByType(TYPE type);
+  // Which screen; each enumerator's own text is its screen's node name.
+  enum LEGIONBATTLE_TYPE {
+    TYPE_FIRST = 0,
+    TYPE_SELECT = 1,
+    TYPE_BATTLE_RESOULT = 2,
+    TYPE_BATTLEINFO = 3,
+    TYPE_BATTLE_REPORT = 4,
+    TYPE_OTHER = 5,
+  };
+  using TYPE = LEGIONBATTLE_TYPE;
+  // The phase of the player's legion battle (get_rb_info_reply.status).
+  enum BATTLE_STATE { STATE_NONE = 0, STATE_FIRST = 1, STATE_SECOND = 2, STATE_THIRD = 3 };
+
+  // The node name of a kind; "" outside 0 to 5.
+  static const char* typeName(int type);
+  // The running scene's child named after `type`, or null.
+  static LegionBattleBaseLayer* getLegionBattleLayerByType(LEGIONBATTLE_TYPE type);
+  // The three sheets every legion-battle screen draws on, at RESOLUTION.
+  static void loadSheets();
+  static void unloadSheets();
+
+  // Builds the frame and adds the layer to the running scene; types 0, 1
+  // and 4 start unfolding at once, 2 and 3 stay hidden until the screen
+  // calls runOpenAction. False when the layer cannot initialise or no scene
+  // runs.
+  virtual bool initWithType(LEGIONBATTLE_TYPE type);
+  // The screen's content; runs once at the end of each runOpenAction.
+  virtual void initUIInfo() = 0;
+  // The 0.25-s sideways unfold (with a fade-in), then initUIInfo.
+  void runOpenAction();
+
+  LEGIONBATTLE_TYPE getType() const { return m_nType; }
+  engine::ui::Layout* getPanel() const { return m_pPanel; }
+  engine::ui::Button* getCloseButton() const { return m_pCloseBtn; }
+  float getFrameScale() const { return m_fScale; }
+  // True while the screen stands in a scene.
+  bool isShown() const { return getParent() != nullptr; }
+
+  bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+  void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
  protected:
   LegionBattleBaseLayer() = default;
+  // Removes the screen with the next action step (once).
+  void closeSelf();
+
+  engine::ui::Layout* m_pPanel = nullptr;  // owned by the tree
+  LEGIONBATTLE_TYPE m_nType = TYPE_OTHER;
+  engine::Size m_visibleSize;
+  float m_fScale = 1;
+
+ private:
+  engine::ui::Button* m_pCloseBtn = nullptr;
+  bool m_bClosing = false;
 };
 
-class LBFirstLayer : public LegionBattleBaseLayer {
+class LBFirstLayer : public LegionBattleBaseLayer, public IMsgProcess {
  public:
-  static LBFirstLayer* create();
-  // The entry screen of a kind (the battle-mode menu opens kind 0).
-  static LBFirstLayer* createWithType(int type);
-  int getType() const { return m_nType; }
-  virtual void updateTime() { ++m_nTimeSteps; }
+  static LBFirstLayer* createWithType(LEGIONBATTLE_TYPE type);
+  static LBFirstLayer* create() { return createWithType(TYPE_FIRST); }
+  ~LBFirstLayer() override;
+
+  void initUIInfo() override;
+  void msgRecvCallbacks(int cmd, void* data, int len) override;
+  // The one-second step. The seconds left come from the last reply's
+  // deadline on the monotonic clock, so ticks missed while the home base
+  // was away (a fight, a replay, the editor) leave no lag behind.
+  void updateTime();
+  void updateState();
+  // "00:00:00" below 0, else "%.2d:%.2d:%.2d" (hours may have more digits).
+  static std::string formatTime(long seconds);
+  static void sortLegionBattleNum();
+  void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+  int getState() const { return m_nState; }
+  int getCountDown() const { return m_nCountDown; }
   int getTimeStepCount() const { return m_nTimeSteps; }
+  engine::ui::Button* getGoButton() const { return m_pGoBtn; }
+  engine::Sprite* getStatusBoard() const { return m_pStatusBoard; }
+  engine::ui::Text* getTipLabel() const { return m_pTipLab; }
+  engine::ui::Text* getWordsLabel() const { return m_pWordsLab; }
+  engine::ui::Text* getTimeLabel() const { return m_pTimeLab; }
 
  protected:
   friend struct engine::Creator;
   LBFirstLayer() = default;
 
  private:
+  void sendInfoRequest();
+  void onInfo(const msg::get_rb_info_reply& reply);
+  void onMemberList(const msg::get_rb_member_list_reply& reply);
+  void refreshTip();
+
+  engine::ui::Button* m_pGoBtn = nullptr;
+  engine::Sprite* m_pStatusBoard = nullptr;
+  int m_nState = 0;
+  int m_nCountDown = -1;
+  int64_t m_nDeadlineMs = 0;  // monotonic end of the phase, with a countdown
   int m_nTimeSteps = 0;
-  int m_nType = 0;
+  engine::ui::Text* m_pTipLab = nullptr;
+  engine::ui::Text* m_pWordsLab = nullptr;
+  engine::ui::Text* m_pTimeLab = nullptr;
 };
 
 // What the attack-report list and the base-information screen share: the
@@ -47,7 +147,9 @@ class LBFirstLayer : public LegionBattleBaseLayer {
 class LBPlaybackLayer : public LegionBattleBaseLayer, public IMsgProcess {
  public:
   void msgRecvCallbacks(int cmd, void* data, int len) override;
-  // Asks for the record of attack report `id` on `targetUid`'s base (158).
+  void initUIInfo() override {}
+  // Asks for the record of attack report `id`; `targetUid` is the player's
+  // own legion id (158).
   static void requestPlayback(int id, int targetUid);
   // The home base goes and the replay opens (it adds itself to the scene);
   // this screen stays open below it.
@@ -59,4 +161,5 @@ class LBPlaybackLayer : public LegionBattleBaseLayer, public IMsgProcess {
 
  private:
   msg::get_playback_info_reply m_playback;
+  bool m_bPlaybackPending = false;
 };

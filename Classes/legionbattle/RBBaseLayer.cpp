@@ -9,6 +9,12 @@ RBBaseLayer* RBBaseLayer::create() {
                                          LAYER_TAG_RB_BATTLE, "RBBaseLayer");
 }
 
+RBBaseLayer* RBBaseLayer::createWithUid(int uid) {
+  RBBaseLayer* layer = create();
+  if (layer != nullptr) layer->m_nTargetUid = uid;
+  return layer;
+}
+
 void RBBaseLayer::setMultiSelect(const std::vector<CBuildingUnit*>& buildings) {
   m_vecSelect.clear();
   for (CBuildingUnit* building : buildings) {

@@ -11,6 +11,9 @@ class CBuildingUnit;
 class RBBaseLayer : public engine::Layer {
  public:
   static RBBaseLayer* create();
+  // The editor of `uid`'s defence base (the player's own or a legion mate's).
+  static RBBaseLayer* createWithUid(int uid);
+  int getTargetUid() const { return m_nTargetUid; }
   // Selects several wall pieces at once (kept as entity ids).
   void setMultiSelect(const std::vector<CBuildingUnit*>& buildings);
   const std::vector<int>& getSelectIds() const { return m_vecSelect; }
@@ -21,4 +24,5 @@ class RBBaseLayer : public engine::Layer {
 
  private:
   std::vector<int> m_vecSelect;
+  int m_nTargetUid = 0;
 };

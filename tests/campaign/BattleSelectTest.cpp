@@ -137,10 +137,10 @@ TEST_F(BattleSelect, EntryTouchesByTag) {
   CPromptMsg::m_lLastTime = 0;
   menu->selectItemEvent(entry(menu, 10), kEnded);
   EXPECT_EQ(promptsOf(330), 1u);
-  EXPECT_EQ(scene->getChildByName("LBFirstLayer"), nullptr);
+  EXPECT_EQ(scene->getChildByName("TYPE_FIRST"), nullptr);
   IPublicData::m_nLegion = 5;
   menu->selectItemEvent(entry(menu, 10), kEnded);
-  auto* lb = dynamic_cast<LBFirstLayer*>(scene->getChildByName("LBFirstLayer"));
+  auto* lb = dynamic_cast<LBFirstLayer*>(scene->getChildByName("TYPE_FIRST"));
   ASSERT_NE(lb, nullptr);
   EXPECT_EQ(lb->getType(), 0);
   // World boss at once; the campaign and the arena behind a transition.

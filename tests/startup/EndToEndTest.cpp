@@ -49,6 +49,12 @@
 #include "battlescreens/CBattleReplayLayer.h"
 #include "battlescreens/RBBattleReplayLayer.h"
 #include "legionbattle/LBBattleReportLayer.h"
+#include "legionbattle/LBCampLayer.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Layout.h"
+#include "legionbattle/LBUserInfoLayer.h"
+#include "battlescreens/RBBattleLayer.h"
+#include "widgets/PageViewLayer.h"
 #include "legion/LegionAnthorityLayer.h"
 #include "legion/LegionBuildLayer.h"
 #include "legion/LegionSearchLayer.h"
@@ -1627,6 +1633,118 @@ TEST_F(VipRecallEndToEnd, TheHeadquartersUpgradeWaitsOnTheReminderUntilOk) {
   EXPECT_NE(out.find("id: 101", sent), std::string::npos) << out;
   EXPECT_EQ(out.find("<- 31 ", sent + 1), std::string::npos) << "one upgrade only";
   EXPECT_NE(out.find("-> 31 msg.build_up_reply"), std::string::npos) << out;
+}
+
+
+// The legion battle: the veteran leads legion 501 in the attack phase of a
+// legion battle, on the devserver's legion scenario.
+class LegionBattleEndToEnd : public EndToEndTest {
+ protected:
+  LegionBattleEndToEnd()
+      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/legion.txt"}) {
+    baseUnits = 12;  // the veteran's base with its legion fortress
+  }
+};
+
+TEST_F(LegionBattleEndToEnd, TheEntryCampEnemyBaseAndAttackReachTheLegionBattleFight) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-legion");
+  ASSERT_NE(base, nullptr);
+  ASSERT_EQ(IPublicData::m_nLegion, 501) << server.output();
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+
+  // "btn_attack", then the menu's legion battle (#1017/#10): 140.
+  base->showUI(0, true);
+  frames.step();
+  engine::Node* attack = testsupport::findByName(base->getUILayout(), "btn_attack");
+  ASSERT_NE(attack, nullptr);
+  touch.tapNode(attack);
+  engine::Node* entry = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    engine::Node* menu = scene->getChildByTag(1017);
+    entry = nullptr;
+    if (menu != nullptr && !menu->getChildren().empty()) {
+      entry = testsupport::findByTagPath(menu->getChildren().at(0), {10});
+    }
+    return entry != nullptr;
+  })) << testsupport::dumpTree(scene);
+  frames.advance(1.0);
+  touch.tapNode(entry);
+  frames.step();
+  auto* first = dynamic_cast<LBFirstLayer*>(
+      LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_FIRST));
+  ASSERT_NE(first, nullptr) << testsupport::dumpTree(scene);
+  ASSERT_TRUE(pumpUntil([&] { return first->getState() == 3; })) << server.output();
+  EXPECT_NE(server.output().find("<- 140 msg.get_rb_info_send"), std::string::npos);
+  EXPECT_NE(server.output().find("legion_id: 501"), std::string::npos);
+  ASSERT_NE(first->getWordsLabel(), nullptr);
+  EXPECT_EQ(first->getWordsLabel()->getString(), CMsgTxt::getMsgTxt(677));
+  EXPECT_TRUE(first->getStatusBoard()->isVisible());
+  EXPECT_FALSE(first->getGoButton()->isVisible());
+  EXPECT_GE(first->getCountDown(), 3590);
+  EXPECT_NE(first->getTimeLabel()->getString().find("00:"), std::string::npos)
+      << first->getTimeLabel()->getString();
+  ASSERT_EQ(IPublicData::m_rb_info_data.rb_people_size(), 3);
+  EXPECT_EQ(IPublicData::m_rb_info_data.rb_people(0), 10);
+
+  // "visit_btn": the transition, then the camp with the own six bases on two
+  // pages, the player's marked (141).
+  touch.tapNode(testsupport::findByName(first->getPanel(), "visit_btn"));
+  LBCampLayer* camp = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    camp = LBCampLayer::getLBCampLayer();
+    return camp != nullptr && camp->getPageView()->getPageCount() == 2;
+  })) << server.output();
+  EXPECT_NE(server.output().find("<- 141 msg.get_rb_base_list_send"), std::string::npos);
+  EXPECT_EQ(camp->getShowLegion(), 501);
+  EXPECT_TRUE(IPublicData::m_CanBattle);
+  EXPECT_EQ(IPublicData::m_haveAttack_Num, 0);
+  EXPECT_NE(testsupport::findByName(camp, "own_base_anim"), nullptr);
+  EXPECT_EQ(camp->getChangeButton()->getName(), "change_btn_true");
+
+  // "change_btn_true": the enemy's three (141 for legion 602).
+  ASSERT_TRUE(pumpUntil([&] { return scene->getChildByTag(LAYER_TAG_TRANSITION) == nullptr; }));
+  const size_t lists = timesServed("<- 141 msg.get_rb_base_list_send");
+  touch.tapNode(camp->getChangeButton());
+  ASSERT_TRUE(pumpUntil([&] { return camp->getShowLegion() == 602; })) << server.output();
+  EXPECT_EQ(timesServed("<- 141 msg.get_rb_base_list_send"), lists + 1);
+  EXPECT_EQ(camp->getPageView()->getPageCount(), 1);
+  EXPECT_EQ(camp->getChangeButton()->getName(), "change_btn_false");
+  EXPECT_TRUE(IPublicData::m_CanBattle) << "the enemy camp leaves the own flags";
+
+  // An enemy base: 142, its attacks, best attack and reward.
+  engine::Node* enemyBase = testsupport::findByName(camp->getPageView(), "item_btn_false");
+  ASSERT_NE(enemyBase, nullptr) << testsupport::dumpTree(camp);
+  touch.tapNode(enemyBase);
+  frames.step();
+  auto* info = dynamic_cast<LBUserInfoLayer*>(
+      LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_BATTLEINFO));
+  ASSERT_NE(info, nullptr) << testsupport::dumpTree(scene);
+  ASSERT_TRUE(pumpUntil([&] {
+    return testsupport::findByName(info->getPanel(), "attack_btn") != nullptr;
+  })) << server.output();
+  EXPECT_NE(server.output().find("<- 142 msg.get_rb_base_info_send"), std::string::npos);
+  EXPECT_NE(server.output().find("target_uid: 3001"), std::string::npos);
+  EXPECT_EQ(info->getBaseInfo().attack_list_size(), 2);
+  size_t rows = 0;
+  for (engine::Node* child : info->getPanel()->getChildren()) rows += child->getName() == "attack_row";
+  EXPECT_EQ(rows, 2u);
+  EXPECT_NE(testsupport::findByName(info->getPanel(), "playback_btn"), nullptr);
+  ASSERT_NE(info->getRewardPanel(), nullptr);
+
+  // "attack_btn": 147, the fight stands and the home base is gone.
+  IPublicData::m_nCurTroops = 50;
+  IPublicData::m_nMaxTroops = 100;
+  frames.advance(0.6);
+  touch.tapNode(testsupport::findByName(info->getPanel(), "attack_btn"));
+  ASSERT_TRUE(pumpUntil([&] { return scene->getChildByTag(RBBattleLayer::kTag) != nullptr; }))
+      << server.output() << testsupport::dumpTree(scene);
+  EXPECT_NE(server.output().find("<- 147 msg.rb_pick_enemy_send"), std::string::npos);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  EXPECT_EQ(IPublicData::m_nBattleType, 6);
+  EXPECT_EQ(IPublicData::m_battle_info.resource().gold(), 2500) << "the server's reward kept";
+  EXPECT_EQ(camp->getPickEnemy().battle_info().resource().gold(), 3000) << "the shown reward";
 }
 
 }  // namespace
