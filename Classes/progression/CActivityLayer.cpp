@@ -117,6 +117,9 @@ bool CActivityLayer::init() {
   panel->addChild(frame);
 
   createMenuList();
+  // Each page brings its close button; a screen that built no page (no
+  // outline table, no entry listed) would otherwise trap the player.
+  if (panel->getChildByName("close_btn") == nullptr) addCloseButton();
 
   m_touch.attach(this, true);
   if (ScreenOpener::addToRunningScene(this, LAYER_TAG_POPUP_Z, LAYER_TAG_ACTIVITY, kName) == nullptr)

@@ -117,6 +117,8 @@ class CActivityLayer : public engine::Layer {
   // A pack's button: the recharge list while it is to be earned, a claim
   // once ready, nothing once claimed.
   void rechargePack(int activityId);
+  // A close button beside the pages, at the "close_btn" placement.
+  void addCloseButton();
   void sendFeedback();
   void redeemCode();
   engine::ui::Button* pageButton(const char* picture, const char* name);

@@ -142,11 +142,17 @@ void CActivityLayer::showActivityInfosById(int previousMenuId, int menuId) {
         break;
     }
   }
-  Placement closeP;
-  if (!place("close_btn", closeP)) return;
+  addCloseButton();
+}
+
+void CActivityLayer::addCloseButton() {
+  Placement pageP, closeP;
+  if (m_pPanel == nullptr || !place("infos_listview", pageP) || !place("close_btn", closeP)) return;
+  const engine::Size panel = m_pPanel->getContentSize();
+  const float pageX = panel.width / 2 + pageP.offset.x;
   Button* close = pageButton("jzsd_gb_btn.png", "close_btn");
   close->setAnchorPoint(closeP.anchor);
-  close->setPosition(engine::Vec2(page->getPositionX() + p.size.width / 2 + closeP.offset.x,
+  close->setPosition(engine::Vec2(pageX + pageP.size.width / 2 + closeP.offset.x,
                                   panel.height - closeP.offset.y));
   m_pPanel->addChild(close);
 }

@@ -147,7 +147,7 @@ bool CTaskLayer::init() {
   engine::Scale9Sprite* bg = nine("jzsd_bg", p.size);
   bg->setName("task_bg_sp");
   bg->setAnchorPoint(p.anchor);
-  bg->setPosition(engine::Vec2(visible.width / 2, p.offset.y));
+  bg->setPosition(engine::Vec2(design.width / 2, p.offset.y));
   panel->addChild(bg);
   m_pBackground = bg;
 
@@ -187,9 +187,9 @@ bool CTaskLayer::init() {
   for (size_t i = 0; i <= tabs.size(); ++i) {
     const float to = i < tabs.size() ? tabs[i]->getPositionX() : bgWidth;
     if (to > from) {
-      engine::Scale9Sprite* strip = nine("jzsd_x", engine::Size(0, 0));
-      const float height = strip->getContentSize().height;
-      strip->setContentSize(engine::Size(to - from, height));
+      // A strip keeps its picture's own height.
+      const float height = frameSprite("jzsd_x.png")->getContentSize().height;
+      engine::Scale9Sprite* strip = nine("jzsd_x", engine::Size(to - from, height));
       strip->setAnchorPoint(engine::Vec2(0, 0));
       strip->setPosition(engine::Vec2(from, 0));
       bg->addChild(strip);
