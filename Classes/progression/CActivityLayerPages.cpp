@@ -76,7 +76,8 @@ bool CActivityLayer::getActivityById(int activityId, msg::activity_info& out) {
 }
 
 Button* CActivityLayer::pageButton(const char* picture, const char* name) {
-  Button* b = Button::create(picture, picture, picture, TexType::PLIST);
+  // No disabled picture: a claimed button shows its own picture grey.
+  Button* b = Button::create(picture, picture, "", TexType::PLIST);
   b->setName(name);
   b->setPressedActionEnabled(true);
   b->addTouchEventListener(
@@ -259,7 +260,7 @@ void CActivityLayer::insertItemShowType1(int menuId, ListView* list) {
     if (complete && a.reward_status() == 2) {
       button->setTitleText(CMsgTxt::getMsgTxt(512));
       button->setTouchEnabled(false);
-      ShareFunction::addNodeGray(button);
+      ShareFunction::addButtonGray(button);
       ShareFunction::addNodeGray(row);
       list->pushBackCustomItem(row);
     } else if (complete) {
@@ -372,7 +373,7 @@ void CActivityLayer::addBtnAndRes(engine::Node* parent, int which, const msg::ac
   if (activity.reward_status() == 2) {
     button->setTouchEnabled(false);
     button->setColor(engine::Color3B(128, 128, 128));
-    ShareFunction::addNodeGray(button);
+    ShareFunction::addButtonGray(button);
   }
 }
 
@@ -405,7 +406,7 @@ void CActivityLayer::addItemGrayByActivityId(int activityId) {
           item->getChildByName(activityId == 1 ? "recharge_six_rmb" : "recharge_thirty_rmb"));
       if (button == nullptr) continue;
       button->setTouchEnabled(false);
-      ShareFunction::addNodeGray(button);
+      ShareFunction::addButtonGray(button);
       IPublicData::setActivityCompletdStatus(activityId);
       return;
     }
@@ -415,7 +416,7 @@ void CActivityLayer::addItemGrayByActivityId(int activityId) {
     page->removeItem(static_cast<ssize_t>(i));
     ShareFunction::addNodeGray(item);
     if (auto* button = dynamic_cast<Button*>(item->getChildByName("activity_operation_btn"))) {
-      ShareFunction::addNodeGray(button);
+      ShareFunction::addButtonGray(button);
       button->setTouchEnabled(false);
     }
     page->pushBackCustomItem(item);

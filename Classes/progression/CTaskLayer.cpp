@@ -333,8 +333,8 @@ Widget* buildRow(CTaskLayer* screen, const RowView& r,
   ShareFunction::formatInts("(%d/%d)", {r.cur, r.max}, progress);
   engine::Vec2 progAt(item.size.width - buttonP.offset.x, buttonP.offset.y);
   if (done) {
-    Button* claim =
-        Button::create("rw_lqjl_btn.png", "rw_lqjl_btn.png", "rw_lqjl_btn.png", TexType::PLIST);
+    // No disabled picture: a claimed row's button shows its own picture grey.
+    Button* claim = Button::create("rw_lqjl_btn.png", "rw_lqjl_btn.png", "", TexType::PLIST);
     claim->setTitleText(CMsgTxt::getMsgTxt(510));
     claim->setTitleFontSize(36 * uiScale());
     claim->setPressedActionEnabled(true);
@@ -358,7 +358,7 @@ void markClaimed(Widget* row, const char* button) {
   if (auto* claim = dynamic_cast<Button*>(row->getChildByName(button))) {
     claim->setTitleText(CMsgTxt::getMsgTxt(512));
     claim->setTouchEnabled(false);
-    ShareFunction::addNodeGray(claim);
+    ShareFunction::addButtonGray(claim);
   }
   ShareFunction::addNodeGray(row);
 }
