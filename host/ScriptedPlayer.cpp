@@ -267,9 +267,10 @@ std::string ScriptedPlayer::tilePoint(engine::Node* root, const engine::Vec2& ti
   return coveredAt(root, map, point);
 }
 
-void ScriptedPlayer::press(const std::string& target) {
+void ScriptedPlayer::press(const std::string& target, bool afterPrevious) {
   Action action;
   action.target = target;
+  action.afterPrevious = afterPrevious;
   add(action);
 }
 
@@ -298,7 +299,8 @@ void ScriptedPlayer::holdTile(const engine::Vec2& tile, float seconds) {
 
 void ScriptedPlayer::add(Action action) {
   action.id = nextId_++;
-  action.after = action.kind == Action::PRESS ? lastTileAction_ : action.id - 1;
+  action.after =
+      action.kind == Action::PRESS && !action.afterPrevious ? lastTileAction_ : action.id - 1;
   if (action.kind != Action::PRESS) lastTileAction_ = action.id;
   pending_.push_back(action);
 }

@@ -73,7 +73,9 @@ class ScriptedPlayer {
   static constexpr int kTransitionTag = 1028;
   static constexpr float kQuietTime = 1.0f;  // seconds settled before the script is done
 
-  void press(const std::string& target);
+  // `afterPrevious`: the press also waits for the action given just before
+  // it (a pop-up's press before the close of the screen under it).
+  void press(const std::string& target, bool afterPrevious = false);
   void tapTile(const engine::Vec2& tile);
   void dragTile(const engine::Vec2& from, const engine::Vec2& to);
   void holdTile(const engine::Vec2& tile, float seconds);
@@ -115,6 +117,7 @@ class ScriptedPlayer {
     float seconds = 0;
     int id = 0;
     int after = 0;  // it waits for this one (0: none)
+    bool afterPrevious = false;  // a press that waits for the action before it
     float settled = 0;
     bool pressable = false;  // it has been pressable for kSettleTime on some frame
     std::string refusal;  // the last reason it could not be made

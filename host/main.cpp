@@ -41,6 +41,7 @@ void printUsage() {
       "  --memory-mb N        total memory the simulated device reports (default 4096)\n"
       "  --press NODE         tap NODE once it is shown (repeatable): a widget or node name,\n"
       "                       #TAG for a tag, STEP/STEP/... for a descendant\n"
+      "  --press-after NODE   the same, once the action given just before it is made\n"
       "  --tap-tile X,Y       tap map tile X,Y once the home base's map or a battle's\n"
       "                       troop bar shows (after the option given just before it)\n"
       "  --drag-tile X1,Y1,X2,Y2  drag from one map tile to another, likewise\n"
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
       puid = value("--puid");
     } else if (arg == "--press") {
       player.press(value("--press"));
+    } else if (arg == "--press-after") {
+      player.press(value("--press-after"), true);
     } else if (arg == "--tap-tile" || arg == "--drag-tile" || arg == "--hold-tile") {
       const size_t count = arg == "--tap-tile" ? 2 : arg == "--drag-tile" ? 4 : 3;
       const std::string text = value(arg.c_str());

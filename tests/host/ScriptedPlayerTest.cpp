@@ -518,4 +518,26 @@ TEST_F(ScriptedPlayerTest, APressTheGameWentOnWithoutIsPassedOver) {
             std::vector<std::string>{"host: refused to press login: it is hidden"});
 }
 
+// A press given with "after" waits for the action before it even when its
+// own node shows first: the close of a screen waits for the pop-up's press.
+TEST_F(ScriptedPlayerTest, APressAfterWaitsForTheActionBeforeIt) {
+  engine::ui::Button* close = addButton({200, 360});
+  close->setName("close");
+  ScriptedPlayer player;
+  player.press("popup");
+  player.press("close", true);
+  pollFrames(player, 3 * kSettleFrames);
+  EXPECT_EQ(presses, 0) << "the close waits for the pop-up's press";
+  addButton({640, 360})->setName("popup");
+  pollFrames(player, 3 * kSettleFrames);
+  EXPECT_EQ(presses, 2);
+  // Without "after" the close that shows first is pressed at once.
+  presses = 0;
+  ScriptedPlayer plain;
+  plain.press("missing");
+  plain.press("close");
+  pollFrames(plain, kSettleFrames + 2);
+  EXPECT_EQ(presses, 1);
+}
+
 }  // namespace
