@@ -299,15 +299,23 @@ void CTaskLayer::changeSelectBtn(Button* button) {
 
 namespace {
 
-// One row widget; null when a row placement is missing.
-Widget* buildRow(CTaskLayer* screen, const RowView& r,
-                 const std::function<void(engine::Ref*, Widget::TouchEventType)>& handler) {
+// The placements of a row, read once per list.
+struct RowPlacements {
   Placement item, titleP, descP, rewardP, buttonP, progP;
-  if (!place("task_info_item", item) || !place("task_info_title_lab", titleP) ||
-      !place("task_info_desc_lab", descP) ||
-      !place("task_info_rewards_node", rewardP) ||
-      !place("task_info_operation_btn", buttonP) || !place("task_info_prog_lab", progP))
-    return nullptr;
+  bool found = false;
+  RowPlacements() {
+    found = place("task_info_item", item) && place("task_info_title_lab", titleP) &&
+            place("task_info_desc_lab", descP) && place("task_info_rewards_node", rewardP) &&
+            place("task_info_operation_btn", buttonP) && place("task_info_prog_lab", progP);
+  }
+};
+
+// One row widget; null when a row placement is missing.
+Widget* buildRow(CTaskLayer* screen, const RowView& r, const RowPlacements& at,
+                 const std::function<void(engine::Ref*, Widget::TouchEventType)>& handler) {
+  if (!at.found) return nullptr;
+  const Placement &item = at.item, &titleP = at.titleP, &descP = at.descP, &rewardP = at.rewardP,
+                  &buttonP = at.buttonP, &progP = at.progP;
   const bool done = r.cur >= r.max;
   engine::ui::Layout* row = engine::ui::Layout::create();
   row->setContentSize(item.size);
@@ -374,11 +382,12 @@ void CTaskLayer::showDevelopTask() {
   if (!place("task_info_item", probe)) return;
   list->removeAllItems();
   auto handler = [this](engine::Ref* s, Widget::TouchEventType t) { selectEvent(s, t); };
+  const RowPlacements at;
   for (const auto& task : IPublicData::m_task_info_main.task_list()) {
     Widget* row = buildRow(this,
                            RowView{task.id(), task.title(), task.desc(), task.cond_item_cur(),
                                    task.cond_item_max(), task.reward(), "task_info_operation_btn", 1},
-                           handler);
+                           at, handler);
     if (row == nullptr) break;
     if (finished(task)) {
       list->insertCustomItem(row, 0);
@@ -418,12 +427,13 @@ void CTaskLayer::showRewardTask() {
   if (list == nullptr) return;
   list->setVisible(true);
   auto handler = [this](engine::Ref* s, Widget::TouchEventType t) { selectEvent(s, t); };
+  const RowPlacements at;
   fillOrdered(list, IPublicData::m_task_info_everyday.task_list(), "task_info_operation_btn",
               [&](const IPublicData::TaskRow& t) {
                 return buildRow(this,
                                 RowView{t.id(), t.title(), t.desc(), t.cond_item_cur(),
                                         t.cond_item_max(), t.reward(), "task_info_operation_btn", 2},
-                                handler);
+                                at, handler);
               });
 }
 
@@ -432,13 +442,14 @@ void CTaskLayer::showAchievementTask() {
   if (list == nullptr) return;
   list->setVisible(true);
   auto handler = [this](engine::Ref* s, Widget::TouchEventType t) { selectEvent(s, t); };
+  const RowPlacements at;
   fillOrdered(list, IPublicData::m_task_achievement.achievement_list(), "achievement_operation_btn",
               [&](const IPublicData::AchievementRow& a) {
                 return buildRow(this,
                                 RowView{a.id(), a.title(), a.desc(), a.cond_item_cur(),
                                         a.cond_item_max(), a.reward(), "achievement_operation_btn",
                                         a.level()},
-                                handler);
+                                at, handler);
               });
 }
 
