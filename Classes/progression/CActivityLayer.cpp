@@ -65,6 +65,10 @@ CActivityLayer::~CActivityLayer() {
   ShareFunction::SoundPlay(110, false);
 }
 
+bool CActivityLayer::place(const char* key, UIConfig::Placement& out) {
+  return UIConfig::placement(kScreen, key, out);
+}
+
 std::string CActivityLayer::menuButtonName(int menuId) {
   return ShareFunction::formatInt("menu_btn_%d", menuId);
 }
@@ -105,7 +109,7 @@ bool CActivityLayer::init() {
   m_pPanel = panel;
 
   UIConfig::Placement bg;
-  if (!UIConfig::placement(kScreen, "bg_sp", bg)) {
+  if (!place("bg_sp", bg)) {
     engine::log("CActivityLayer::init no placement bg_sp");
     return false;
   }
@@ -147,8 +151,8 @@ ListView* CActivityLayer::getPage(int menuId) const {
 void CActivityLayer::createMenuList() {
   UIConfig::Placement menuP, infosP;
   if (m_pPanel == nullptr || getMenu() != nullptr ||
-      !UIConfig::placement(kScreen, "menu_listview", menuP) ||
-      !UIConfig::placement(kScreen, "infos_listview", infosP))
+      !place("menu_listview", menuP) ||
+      !place("infos_listview", infosP))
     return;
   const engine::Size panel = m_pPanel->getContentSize();
   ListView* menu = ListView::create();
@@ -175,14 +179,14 @@ void CActivityLayer::createMenuList() {
     const bool always = menuId == kFeedbackMenu || menuId == kGiftCodeMenu;
     if (!always && !hasOpenActivity(menuId)) continue;
     UIConfig::Placement itemP;
-    if (!UIConfig::placement(kScreen, "menu_item", itemP)) break;
+    if (!place("menu_item", itemP)) break;
     engine::ui::Layout* entry = engine::ui::Layout::create();
     entry->setContentSize(itemP.size);
     entry->setTag(menuId);
     Button* button = Button::create("yyhd_cfy_btn_n.png", "yyhd_cfy_btn_s.png", "", TexType::PLIST);
     button->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     button->setPosition(engine::Vec2(itemP.size.width / 2, itemP.size.height / 2));
-    button->setTitleFontName("Microsoft YaHei");
+    button->setTitleFontName(kFont);
     button->setTitleFontSize(36 * uiScale());
     button->setTitleText(field(row, "Fname"));
     button->setName(menuButtonName(menuId));

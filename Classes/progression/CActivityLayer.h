@@ -20,6 +20,7 @@
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
+#include "data/UIConfig.h"
 #include "messages/msg.pb.h"
 #include "widgets/LayerTouch.h"
 
@@ -38,6 +39,8 @@ class CActivityLayer : public engine::Layer {
   static constexpr int kFeedbackMenu = 100000;
   static constexpr int kGiftCodeMenu = 100001;
   static constexpr size_t kGiftCodeLength = 10;
+  // Every text of the screen and its pages.
+  static constexpr const char* kFont = "Microsoft YaHei";
 
   // Builds the screen and adds it to the running scene; null without a
   // running scene or without the placement "bg_sp".
@@ -112,6 +115,8 @@ class CActivityLayer : public engine::Layer {
   ~CActivityLayer() override;
 
  private:
+  // A placement of the screen's "activity" table for the current class.
+  static bool place(const char* key, UIConfig::Placement& out);
   // A row's claim: sent only for an activity the model holds ready.
   void claim(int activityId);
   // A pack's button: the recharge list while it is to be earned, a claim

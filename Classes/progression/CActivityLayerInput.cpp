@@ -22,11 +22,7 @@ using Placement = UIConfig::Placement;
 
 namespace {
 
-constexpr char kScreen[] = "activity";
-constexpr char kFont[] = "Microsoft YaHei";
 constexpr int kFeedbackKind = 100;  // CHAT_MSG_FEEDBACK
-
-bool place(const char* key, Placement& p) { return UIConfig::placement(kScreen, key, p); }
 
 engine::ui::Layout* framedItem(const char* picture, const Placement& p) {
   engine::ui::Layout* item = engine::ui::Layout::create();
@@ -40,7 +36,7 @@ engine::ui::Layout* framedItem(const char* picture, const Placement& p) {
 }
 
 TextField* field(int placeholder, const Placement& p) {
-  TextField* f = TextField::create(CMsgTxt::getMsgTxt(placeholder), kFont, 36 * uiScale());
+  TextField* f = TextField::create(CMsgTxt::getMsgTxt(placeholder), CActivityLayer::kFont, 36 * uiScale());
   f->setTextAreaSize(p.size);
   f->setContentSize(p.size);
   f->setAnchorPoint(p.anchor);
@@ -64,7 +60,7 @@ void CActivityLayer::insertItemShowType100(int, ListView* list) {
   item->addChild(m_pFeedbackText);
   if (!place("send_btn", sendP)) return;
   engine::ui::Button* send = pageButton("yyhd_lq_ywc_btn.png", "send_btn");
-  send->setTitleFontName(kFont);
+  send->setTitleFontName(CActivityLayer::kFont);
   send->setTitleFontSize(36 * uiScale());
   send->setTitleText(CMsgTxt::getMsgTxt(466));
   send->setAnchorPoint(sendP.anchor);
@@ -98,7 +94,7 @@ void CActivityLayer::insertItemShowType101(int, ListView* list) {
   item->addChild(m_pCDkeyText);
   if (!place("exchange_btn", exchangeP)) return;
   engine::ui::Button* exchange = pageButton("yyhd_lq_ywc_btn.png", "exchange_btn");
-  exchange->setTitleFontName(kFont);
+  exchange->setTitleFontName(CActivityLayer::kFont);
   exchange->setTitleFontSize(36 * uiScale());
   exchange->setTitleText(CMsgTxt::getMsgTxt(1181));
   exchange->setAnchorPoint(exchangeP.anchor);

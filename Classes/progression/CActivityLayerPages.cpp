@@ -33,11 +33,7 @@ using Placement = UIConfig::Placement;
 
 namespace {
 
-constexpr char kScreen[] = "activity";
-constexpr char kFont[] = "Microsoft YaHei";
 using TexType = Widget::TextureResType;
-
-bool place(const char* key, Placement& p) { return UIConfig::placement(kScreen, key, p); }
 
 std::string field(engine::Dictionary* row, const char* key) {
   auto* value = row != nullptr ? dynamic_cast<engine::String*>(row->objectForKey(key)) : nullptr;
@@ -50,7 +46,7 @@ engine::Dictionary* outlineRow(int menuId) {
 }
 
 engine::Label* text(const std::string& s, float size = 36) {
-  return engine::Label::createWithSystemFont(s, kFont, size * uiScale());
+  return engine::Label::createWithSystemFont(s, CActivityLayer::kFont, size * uiScale());
 }
 
 // The part of a time text before its first blank (all of it without one).
@@ -201,7 +197,7 @@ void CActivityLayer::insertDescLab(int menuId, ListView* list) {
     item->addChild(bg);
   }
   engine::Label* label = engine::Label::createWithSystemFont(
-      descText(desc, menuId), kFont, 36 * uiScale(), labP.size, engine::TextHAlignment::LEFT,
+      descText(desc, menuId), CActivityLayer::kFont, 36 * uiScale(), labP.size, engine::TextHAlignment::LEFT,
       engine::TextVAlignment::TOP);
   label->setName("desc_lab");
   label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -241,7 +237,7 @@ void CActivityLayer::insertItemShowType1(int menuId, ListView* list) {
     progress->setPosition(progP.offset);
     row->addChild(progress);
     engine::Label* reward = engine::Label::createWithSystemFont(
-        "", kFont, 32 * uiScale(), rewardP.size, engine::TextHAlignment::LEFT,
+        "", CActivityLayer::kFont, 32 * uiScale(), rewardP.size, engine::TextHAlignment::LEFT,
         engine::TextVAlignment::TOP);
     reward->setName("reslab");
     reward->setAnchorPoint(rewardP.anchor);
@@ -251,7 +247,7 @@ void CActivityLayer::insertItemShowType1(int menuId, ListView* list) {
 
     Button* button = pageButton(complete ? "yyhd_lq_ywc_btn.png" : "yyhd_lq_wwc_btn.png",
                                 "activity_operation_btn");
-    button->setTitleFontName(kFont);
+    button->setTitleFontName(CActivityLayer::kFont);
     button->setTitleFontSize(36 * uiScale());
     button->setTag(a.activity_id());
     button->setAnchorPoint(buttonP.anchor);
