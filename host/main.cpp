@@ -15,11 +15,13 @@
 #include "ScriptedPlayer.h"
 #include "data/CLoginConfig.h"
 #include "data/IPublicData.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 #include "session/CGameApp.h"
 #include "session/ComService.h"
 #include "session/PlatformBridge.h"
@@ -249,6 +251,16 @@ int main(int argc, char** argv) {
       IPublicData::m_arena_report_list.size(), IPublicData::m_task_info_main.task_list_size(),
       IPublicData::m_task_info_everyday.task_list_size(),
       IPublicData::m_task_achievement.achievement_list_size());
+  // What the next run starts from: the five stored settings as the store
+  // holds them (an absent key reads false or 0), and whether music plays now.
+  engine::UserDefault* store = engine::UserDefault::getInstance();
+  auto flag = [store](const char* key) { return store->getBoolForKey(key) ? "true" : "false"; };
+  printLines(
+      "---- settings: \"_flag\" %s, \"_BGMSoundVolume\" %s, \"_effectSoundVolume\" %s, "
+      "\"_mapSceneID\" %d, \"_openPush\" %s; music %s\n",
+      flag("_flag"), flag("_BGMSoundVolume"), flag("_effectSoundVolume"),
+      store->getIntegerForKey("_mapSceneID"), flag("_openPush"),
+      engine::AudioEngine::getInstance()->isBackgroundMusicPlaying() ? "playing" : "not playing");
   ComService::StopComm();
   PlatformBridge::setInstance(nullptr);
   if (refused > 0) {

@@ -65,6 +65,7 @@
 #include "progression/SetLayer.h"
 #include "progression/TaskRewardLayer.h"
 #include "progression/VIPLayer.h"
+#include "progression/VipRecallLayer.h"
 #include "engine/scene/GLProgram.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -1061,6 +1062,13 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
   SetLayer* settings = SetLayer::getSetLayer();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->getCurType(), SetLayer::SET_TYPE_SOUND);
+  // The agreement and privacy buttons carry their own captions.
+  for (const auto& [name, caption] : std::vector<std::pair<const char*, const char*>>{
+           {"user_btn", "User agreement"}, {"secret_btn", "Privacy policy"}, {"exit_btn", "Exit"}}) {
+    auto* button = dynamic_cast<engine::ui::Button*>(testsupport::findByName(settings, name));
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->getTitleText(), caption) << name;
+  }
   touch.tapNode(testsupport::findByName(settings, "bgmoff_btn"));
   EXPECT_FALSE(SetLayer::getBGMVolume());
   touch.tapNode(testsupport::findByName(settings, "game_btn"));
@@ -1185,6 +1193,70 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
                       picture->getGLProgram()->getVertexShaderName().find("gray") != std::string::npos);
   EXPECT_TRUE(grey);
   *SetLayer::m_gameSettings = GameSettings(false, 0, true, true, true);
+}
+
+// A player of VIP level 0 under a VIP buff, with a headquarters at level 3,
+// on the devserver's VIP reminder scenario.
+class VipRecallEndToEnd : public EndToEndTest {
+ protected:
+  VipRecallEndToEnd()
+      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/viprecall.txt"}) {}
+};
+
+// The headquarters' upgrade stops at the VIP reminder: cancel sends nothing
+// and closes both; the second time OK sends the upgrade, which the server
+// answers and the headquarters counts down.
+TEST_F(VipRecallEndToEnd, TheHeadquartersUpgradeWaitsOnTheReminderUntilOk) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-recall");
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(IPublicData::m_nVipLv, 0);
+  EXPECT_EQ(IPublicData::m_nVip_lv_buff, 2);
+  auto* hq = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(101));
+  ASSERT_NE(hq, nullptr);
+  EXPECT_EQ(hq->getLv(), 3);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  auto openReminder = [&]() -> VipRecallLayer* {
+    base->setUnitSelect(hq);
+    frames.step();
+    pressMenuItem(1);
+    auto* panel = dynamic_cast<BaseInfoLayer*>(scene->getChildByName("CommandCenterLayer"));
+    EXPECT_NE(panel, nullptr);
+    if (panel == nullptr) return nullptr;
+    frames.advance(0.4);
+    engine::Node* up = panel->getBg()->getChildByName("lvup_btn");
+    EXPECT_NE(up, nullptr) << testsupport::dumpTree(panel);
+    if (up == nullptr) return nullptr;
+    touch.tapNode(up);
+    frames.step();
+    EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), panel) << "the panel waits under it";
+    return dynamic_cast<VipRecallLayer*>(scene->getChildByName("VipRecallLayer"));
+  };
+
+  VipRecallLayer* reminder = openReminder();
+  ASSERT_NE(reminder, nullptr) << testsupport::dumpTree(scene);
+  touch.tapNode(reminder->getChildByName("btn_cancel"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("VipRecallLayer"), nullptr);
+  EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), nullptr);
+  frames.advance(0.5);
+  EXPECT_EQ(server.output().find("<- 31 "), std::string::npos) << server.output();
+
+  reminder = openReminder();
+  ASSERT_NE(reminder, nullptr) << testsupport::dumpTree(scene);
+  touch.tapNode(reminder->getChildByName("btn_ok"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("VipRecallLayer"), nullptr);
+  EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return hq->getBuildTime() > 0; })) << server.output();
+  const std::string out = server.output();
+  const size_t sent = out.find("<- 31 msg.build_up_send");
+  ASSERT_NE(sent, std::string::npos) << out;
+  EXPECT_NE(out.find("id: 101", sent), std::string::npos) << out;
+  EXPECT_EQ(out.find("<- 31 ", sent + 1), std::string::npos) << "one upgrade only";
+  EXPECT_NE(out.find("-> 31 msg.build_up_reply"), std::string::npos) << out;
 }
 
 }  // namespace
