@@ -411,4 +411,45 @@ TEST_F(ActivityScreen, FeedbackIsSentAsKind100AndTheKeyboardFollowsTheField) {
   EXPECT_TRUE(field->isVisible());
 }
 
+TEST_F(ActivityScreen, TheRewardTextTakesEachKindInItsOrderAndAHostileFormatShowsRaw) {
+  outline({{"3", "3"}});
+  CActivityLayer* screen = CActivityLayer::create();
+  ASSERT_NE(screen, nullptr);
+  msg::activity_info a = activity(3, 1, 0, 1, 0);
+  a.mutable_reward()->set_vip_point(2);
+  a.mutable_reward()->set_diamond(5);
+  a.mutable_reward()->set_oil(900);  // not shown
+  auto* card = a.mutable_reward()->add_cards();
+  card->set_type(1);
+  card->set_num(3);
+  auto* spirit = a.add_spirits();
+  spirit->set_type(1);
+  spirit->set_num(4);
+  engine::Label* label = engine::Label::create();
+  screen->showResourceIcon(label, a.reward(), a.spirits(), a.skills(), a.books());
+  EXPECT_EQ(label->getString(), "Diamonds x5  Attack spirit x4  " + CMsgTxt::getMsgTxt(941) +
+                                    " x3  VIP points x2  ");
+  screen->showResourceIcon(label, msg::resource_info(), a.spirits(), {}, {});
+  EXPECT_EQ(label->getString(), "Attack spirit x4  ");
+  screen->showResourceIcon(label, msg::resource_info(), {}, {}, {});
+  EXPECT_EQ(label->getString(), "");
+
+  // A text table whose piece format asks for a second text: the format
+  // shows raw (one line) and nothing is read that was not passed.
+  texts->removeFromParent();
+  texts = new CMsgTxt();
+  ASSERT_TRUE(texts->engine::Node::init());
+  ASSERT_TRUE(texts->loadText("<MsgTxt><txt id=\"883\">%s%s%d</txt><txt id=\"920\">Diamonds</txt></MsgTxt>",
+                              "msg_txt.xml"));
+  texts->setTag(ConfigTable::TAG_MSG_TXT);
+  texts->autorelease();
+  scene->addChild(texts);
+  const size_t before = log.count("format rejected");
+  msg::resource_info diamonds;
+  diamonds.set_diamond(5);
+  screen->showResourceIcon(label, diamonds, {}, {}, {});
+  EXPECT_EQ(label->getString(), "%s%s%d");
+  EXPECT_EQ(log.count("format rejected"), before + 1);
+}
+
 }  // namespace
