@@ -43,11 +43,14 @@ void printUsage() {
       "  --memory-mb N        total memory the simulated device reports (default 4096)\n"
       "  --press NODE         tap NODE once it is shown (repeatable): a widget or node name,\n"
       "                       #TAG for a tag, STEP/STEP/... for a descendant\n"
-      "  --press-after NODE   the same, once the action given just before it is made\n"
+      "  --press-after NODE   the same, once the press or tile action given just before\n"
+      "                       it has been made (a screen's close button after a press on it)\n"
       "  --tap-tile X,Y       tap map tile X,Y once the home base's map or a battle's\n"
       "                       troop bar shows (after the option given just before it)\n"
       "  --drag-tile X1,Y1,X2,Y2  drag from one map tile to another, likewise\n"
       "  --hold-tile X,Y,SECONDS  hold map tile X,Y for SECONDS, likewise\n"
+      "  --type TEXT          type TEXT into the text field that takes the keyboard, as one\n"
+      "                       insertion (after the option given just before it)\n"
       "  --end-when-done      end once every press and tile action is made (a press whose\n"
       "                       node never showed before a later one was made is passed\n"
       "                       over) and the screen has settled; --seconds stays the cap\n"
@@ -153,7 +156,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--press") {
       player.press(value("--press"));
     } else if (arg == "--press-after") {
-      player.press(value("--press-after"), true);
+      player.pressAfter(value("--press-after"));
     } else if (arg == "--tap-tile" || arg == "--drag-tile" || arg == "--hold-tile") {
       const size_t count = arg == "--tap-tile" ? 2 : arg == "--drag-tile" ? 4 : 3;
       const std::string text = value(arg.c_str());
@@ -167,6 +170,8 @@ int main(int argc, char** argv) {
       if (count == 2) player.tapTile(engine::Vec2(n[0], n[1]));
       if (count == 4) player.dragTile(engine::Vec2(n[0], n[1]), engine::Vec2(n[2], n[3]));
       if (count == 3) player.holdTile(engine::Vec2(n[0], n[1]), n[2]);
+    } else if (arg == "--type") {
+      player.type(value("--type"));
     } else if (arg == "--end-when-done") {
       endWhenDone = true;
     } else if (arg == "--memory-mb") {

@@ -81,8 +81,14 @@ void CBaseLayer::onResetSupportCdReply(const void* data, int len) {
 void CBaseLayer::onSupportSentBackReply(const void* data, int len) {
   msg::del_support_army_reply reply;
   if (!parsed(39, reply, data, len)) return;
-  // The fortress panel's list may be out of date: it is fetched again.
-  if (reply.reply().err_no() != 0) askOwnLegion();
+  // The fortress panel lowered its counts before the answer: on a refusal
+  // the legion and the fortress's support troops are fetched again.
+  if (reply.reply().err_no() != 0) {
+    askOwnLegion();
+    auto fortress = WithIdentity<msg::get_fortress_info_send>();
+    fortress.set_legion_id(IPublicData::m_nLegion);
+    Send(70, fortress);
+  }
 }
 
 void CBaseLayer::onSupportSendReply(const void* data, int len) {
@@ -196,7 +202,13 @@ void CBaseLayer::onManageLegionReply(const void* data, int len) {
 void CBaseLayer::onSearchLegionReply(const void* data, int len) {
   msg::search_legion_reply reply;
   if (!parsed(71, reply, data, len)) return;
-  if (baserequests::failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) {
+    // The search may ask for a page again.
+    if (auto* search = dynamic_cast<LegionSearchLayer*>(
+            LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_LEGIONSEARCH)))
+      search->searchFailed();
+    return;
+  }
   IPublicData::m_search_legion_info = reply;
   refreshLegionScreen(LegionBaseLayer::TYPE_LEGIONSEARCH);
 }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "BaseKit.h"
+#include "battlesim/CEntity.h"
 #include "buildings/LegionInfoLayer.h"
+#include "engine/ui/ListView.h"
 #include "legion/LegionBaseLayer.h"
 #include "legion/LegionSearchLayer.h"
 #include "legion/MyLegionLayer.h"
@@ -17,6 +19,8 @@
 #include "social/ChatMsgType.h"
 #include "support/LogCapture.h"
 #include "widgets/LayerTag.h"
+#include "widgets/UserInt.h"
+#include "engine/ui/ListView.h"
 
 namespace {
 
@@ -167,7 +171,7 @@ TEST_F(BaseLegionReplies, ManagementRepliesShowTheirPromptsAndAskForTheLegionAga
       {"78 dismiss refused", 78, 1, body(WithResult<msg::dismiss_legion_reply>(1)), 472, {}},
       {"78 dismissed", 78, 0, body(WithResult<msg::dismiss_legion_reply>(0)), 471, {}},
       // Troop support resynchronises instead of saying anything.
-      {"39 send-back refused", 39, 1, body(WithResult<msg::del_support_army_reply>(1)), 0, {79}},
+      {"39 send-back refused", 39, 1, body(WithResult<msg::del_support_army_reply>(1)), 0, {79, 70}},
       {"39 sent back", 39, 0, body(WithResult<msg::del_support_army_reply>(0)), 0, {}},
       {"73 support refused", 73, 1, body(WithResult<msg::send_support_send_reply>(1)), 0, {17}},
       {"73 support sent", 73, 0, body(WithResult<msg::send_support_send_reply>(0)), 0, {}},
@@ -186,6 +190,11 @@ TEST_F(BaseLegionReplies, ManagementRepliesShowTheirPromptsAndAskForTheLegionAga
     for (const auto& f : sent) cmds.push_back(f.cmd);
     EXPECT_EQ(cmds, c.sent);
     if (!sent.empty() && sent[0].cmd == 79) expectOwnLegionRequest(sent[0]);
+    if (sent.size() > 1 && sent[1].cmd == 70) {
+      msg::get_fortress_info_send fortress;
+      ASSERT_TRUE(fortress.ParseFromString(sent[1].body));
+      EXPECT_EQ(fortress.legion_id(), 12) << "the fortress of the player's legion";
+    }
     for (int p : prompts) EXPECT_EQ(promptsOf(p), p == c.prompt ? 1u : 0u) << p;
     EXPECT_EQ(promptsOf(330), 0u);  // never the shared error handler
     const bool left = c.err == 0 && (c.cmd == 77 || c.cmd == 78);
@@ -210,7 +219,10 @@ TEST_F(BaseLegionReplies, SuccessfulRepliesStoreForTheScreensAndCloseTheOnesDone
   EXPECT_EQ(page->getLocalZOrder(), LAYER_TAG_SCREEN_Z);
   EXPECT_EQ(search->getLocalZOrder(), LAYER_TAG_SUBSCREEN_Z);
   EXPECT_EQ(screen(LegionBaseLayer::TYPE_LEGIONDAILYRECORD), log);
-  LegionInfoLayer* fortress = LegionInfoLayer::createWithType(0, 1);
+  CEntity* fort = basekit::barracksAt(34);
+  ASSERT_NE(fort, nullptr);
+  LegionInfoLayer* fortress =
+      LegionInfoLayer::createWithType(fort->getEntityID(), BaseInfoLayer::VIEW_INFO);
   ASSERT_NE(fortress, nullptr);
 
   auto search71 = WithResult<msg::search_legion_reply>(0);
@@ -229,7 +241,8 @@ TEST_F(BaseLegionReplies, SuccessfulRepliesStoreForTheScreensAndCloseTheOnesDone
   troop->set_num(3);
   recv(70, fortress70);
   EXPECT_EQ(IPublicData::m_fortress_info.troops_size(), 1);
-  EXPECT_EQ(fortress->getRefreshCount(), 1);
+  ASSERT_NE(fortress->getListView(), nullptr);
+  EXPECT_EQ(fortress->getListView()->getItems().size(), 1u) << "the list was drawn";
   fortress70.clear_troops();
   *fortress70.mutable_reply() = Result(4005);
   recv(70, fortress70);
@@ -312,7 +325,8 @@ TEST_F(BaseLegionReplies, EveryLegionInformationShowsTheLegionPage) {
     } else {
       auto* made = dynamic_cast<MyLegionLayer*>(screen(LegionBaseLayer::TYPE_MYLEGION));
       ASSERT_NE(made, nullptr);
-      EXPECT_EQ(made->getRefreshCount(), 1);
+      // Filled at once: a row for every member of the reply.
+      EXPECT_EQ(made->getMemberList()->getItems().size(), static_cast<size_t>(r.members_size()));
       EXPECT_EQ(made->getLocalZOrder(), LAYER_TAG_SCREEN_Z);
     }
     screen(LegionBaseLayer::TYPE_MYLEGION)->removeFromParent();
@@ -459,12 +473,24 @@ TEST_F(BaseLegionReplies, AnsweredApplicationsAndInvitationsLeaveTheChat) {
   auto* search = LegionSearchLayer::createWithType(LegionBaseLayer::TYPE_LEGIONSEARCH);
   ASSERT_NE(page, nullptr);
   ASSERT_NE(search, nullptr);
+  msg::search_legion_reply_legion_info* listed = IPublicData::m_search_legion_info.add_legions();
+  listed->set_id(31);
+  listed->set_title("Lions");
+  listed->set_num_cur(1);
+  listed->set_num_max(9);
+  listed->set_apply_cond(0);
+  listed->set_apply_lv(0);
+  listed->set_apply_rank(0);
+  listed->set_apply_stat(0);
+  search->refreshUI();
+  engine::Node* apply = search->getListView()->getItems().at(0)->getChildByName("apple_btn");
+  search->selectEvent(apply, engine::ui::Widget::TouchEventType::ENDED);
   auto applied = WithResult<msg::send_msg_reply>(0);
   applied.set_type(CHAT_MSG_JOIN_APPLY);
   applied.mutable_resource()->set_diamond(12);
   recv(51, applied);
-  EXPECT_TRUE(page->isApplied());
-  EXPECT_TRUE(search->isApplied());
+  EXPECT_EQ(page->getQuitMode(), MyLegionLayer::QUIT_APPLIED);
+  EXPECT_EQ(userInt(apply), LegionSearchLayer::APPLY_SENT);
   EXPECT_EQ(IPublicData::m_nDiamond, 12);
   EXPECT_TRUE(chat->calls.empty());
 }

@@ -521,8 +521,9 @@ TEST(HostAgainstDevServerTest, TheDemoScriptEndsByItselfOnceDoneAndLoadsNoMissin
 
 // The buildings demo as `make run DEMO=buildings` plays it: its script
 // against the default scenario. The headquarters' upgrade reaches the server
-// as 31 {id 101, type 0}, every press is made once, the run ends by itself
-// and its log names no missing file.
+// as 31 {id 101, type 0}, the barracks' unit as 22, every press is made once,
+// the run ends by itself with the base on top and its log names no missing
+// file.
 TEST(HostAgainstDevServerTest, TheBuildingsDemoUpgradesTheHeadquarters) {
   const std::string script = GAME_NAMED_DEMOS "/buildings.script";
   std::vector<std::string> presses;
@@ -555,6 +556,14 @@ TEST(HostAgainstDevServerTest, TheBuildingsDemoUpgradesTheHeadquarters) {
   const size_t treeAt = out.find("---- running scene");
   ASSERT_NE(treeAt, std::string::npos) << out;
   EXPECT_EQ(out.find("CommandCenterLayer name=", treeAt), std::string::npos) << "no panel left";
+  // The barracks' production panel queued one unit of the first kind.
+  const size_t produce = served.find("<- 22 msg.produce_army_send");
+  ASSERT_NE(produce, std::string::npos) << served;
+  const std::string queued = served.substr(produce, served.find('\n', produce) - produce);
+  EXPECT_NE(queued.find("id: 20001 num: 1 barrack_id: 104 lv: 1"), std::string::npos) << queued;
+  EXPECT_NE(served.find("-> 22 msg.produce_army_reply"), std::string::npos) << served;
+  EXPECT_EQ(out.find("TroopsProduceLayer name=", treeAt), std::string::npos) << "no panel left";
+  EXPECT_EQ(out.find("CBuildingMenu name=", treeAt), std::string::npos) << "no menu left";
 }
 
 // The settings and VIP demo as `make run DEMO=vip` plays it: the push switch
@@ -629,6 +638,40 @@ TEST(HostAgainstDevServerTest, TheVipReminderDemoSendsTheUpgradeOnlyOnOk) {
   ASSERT_NE(treeAt, std::string::npos) << out;
   EXPECT_EQ(out.find("VipRecallLayer", treeAt), std::string::npos) << "no reminder left";
   EXPECT_EQ(out.find("CommandCenterLayer name=", treeAt), std::string::npos) << "no panel left";
+}
+
+
+// The veteran demo as `make run DEMO=veteran` plays it, to its legion part:
+// the search (71), an application (51), the founding with the name the host
+// typed (72) and the page (79), then every legion screen closed again.
+TEST(HostAgainstDevServerTest, TheVeteranDemoFoundsALegionWithATypedName) {
+  testsupport::DevServerProcess server(
+      {"--scenario", GAME_NAMED_DEMOS "/veteran.txt"});
+  ASSERT_TRUE(server.running()) << server.output();
+  testsupport::TempDir data("e2e-veteran-demo");
+  const testsupport::HostRun run = testsupport::runHost(
+      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
+       std::to_string(server.httpPort()), "--script", GAME_NAMED_DEMOS "/veteran.script"},
+      data.path(), 300);
+  const std::string& out = run.output;
+  ASSERT_EQ(run.exitCode, 0) << out;
+  // The login notices' figure, whose sheet this player's start never loads,
+  // is the one picture missing; nothing of the legion screens is.
+  std::vector<std::string> missing = testsupport::missingFileLines(out);
+  missing.erase(std::remove(missing.begin(), missing.end(), "sprite: no sprite frame named dh_rw_02.png"),
+                missing.end());
+  EXPECT_EQ(missing, std::vector<std::string>{}) << out;
+  EXPECT_EQ(linesWith(out, {"parseError", "host: refused to", "host: never touched", "[LUA ERROR]"}),
+            std::vector<std::string>{})
+      << out;
+  const std::string served = server.output();
+  for (const char* wire : {"<- 71 msg.search_legion_send", "legion_id: 601", "title: \"Hawks\"",
+                           "<- 79 msg.get_legion_info_send"})
+    EXPECT_NE(served.find(wire), std::string::npos) << wire << "\n" << served;
+  EXPECT_EQ(linesWith(out, {"host: typing \"Hawks\""}).size(), 1u) << out;
+  for (const char* gone : {"MyLegionLayer name=\"mylegion\"", "LegionManagerLayer", "LegionAnthorityLayer"})
+    EXPECT_EQ(linesWith(out, {gone}), std::vector<std::string>{}) << "closed again: " << gone;
+  EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 #include "support/EngineEnvironment.h"
 #include "support/LogCapture.h"
 
@@ -230,6 +231,28 @@ TEST_F(ScriptedPlayerTest, AWidgetThatComesIntoViewIsPressedThen) {
   // A name never found is no refusal: a prompt of a first run only.
   EXPECT_EQ(player.finish(), 0);
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"host: never pressed never-there"}));
+}
+
+// A press-after waits for the press given just before it, though its own
+// node is pressable all along.
+TEST_F(ScriptedPlayerTest, APressAfterWaitsForThePressBeforeIt) {
+  engine::ui::Button* later = addButton({640, -100});
+  engine::ui::Button* close = addButton({300, 300});
+  close->setName("close");
+  std::vector<std::string> order;
+  for (engine::ui::Button* b : {later, close})
+    b->addTouchEventListener([&order, b](engine::Ref*, engine::ui::Widget::TouchEventType t) {
+      if (t == engine::ui::Widget::TouchEventType::ENDED) order.push_back(b->getName());
+    });
+  frames.step();
+  ScriptedPlayer player;
+  player.press("go");
+  player.pressAfter("close");
+  pollFrames(player, 40);
+  EXPECT_TRUE(order.empty()) << "close waits for go";
+  later->setPosition(Vec2(640, 100));
+  pollFrames(player, 3 * kSettleFrames);
+  EXPECT_EQ(order, (std::vector<std::string>{"go", "close"}));
 }
 
 TEST_F(ScriptedPlayerTest, TagStepsAndPathsNameNodesThatAreNotWidgets) {
@@ -518,26 +541,45 @@ TEST_F(ScriptedPlayerTest, APressTheGameWentOnWithoutIsPassedOver) {
             std::vector<std::string>{"host: refused to press login: it is hidden"});
 }
 
-// A press given with "after" waits for the action before it even when its
-// own node shows first: the close of a screen waits for the pop-up's press.
-TEST_F(ScriptedPlayerTest, APressAfterWaitsForTheActionBeforeIt) {
-  engine::ui::Button* close = addButton({200, 360});
-  close->setName("close");
+}  // namespace
+
+namespace {
+
+// The field a press attaches to the keyboard takes the typed text as one
+// insertion; the press after it waits for the typing, and a text with no
+// field to take it is never typed.
+TEST_F(ScriptedPlayerTest, TypingGoesIntoTheAttachedFieldAfterThePressThatAttachedIt) {
+  auto* field = engine::ui::TextField::create();
+  field->setMaxLengthEnabled(true);
+  field->setMaxLength(5);
+  scene->addChild(field);
+  engine::ui::Button* attach = addButton({300, 300});
+  attach->setName("attach");
+  attach->addTouchEventListener([field](engine::Ref*, engine::ui::Widget::TouchEventType type) {
+    if (type == engine::ui::Widget::TouchEventType::ENDED) field->attachWithIME();
+  });
+  addButton({900, 300});
+  frames.step();
   ScriptedPlayer player;
-  player.press("popup");
-  player.press("close", true);
-  pollFrames(player, 3 * kSettleFrames);
-  EXPECT_EQ(presses, 0) << "the close waits for the pop-up's press";
-  addButton({640, 360})->setName("popup");
-  pollFrames(player, 3 * kSettleFrames);
-  EXPECT_EQ(presses, 2);
-  // Without "after" the close that shows first is pressed at once.
-  presses = 0;
-  ScriptedPlayer plain;
-  plain.press("missing");
-  plain.press("close");
-  pollFrames(plain, kSettleFrames + 2);
+  player.press("attach");
+  player.type("Hawks!");
+  player.press("go");
+  pollFrames(player, kSettleFrames + 1);
+  EXPECT_EQ(field->getString(), "");
+  EXPECT_EQ(presses, 0) << "the press after the typing waits for it";
+  pollFrames(player, kSettleFrames * 3);
+  EXPECT_EQ(field->getString(), "Hawks") << "as typed, the field's own limit kept";
   EXPECT_EQ(presses, 1);
+  EXPECT_TRUE(player.pending().empty());
+
+  field->detachWithIME();
+  ScriptedPlayer unattached;
+  unattached.type("lost");
+  pollFrames(unattached, kSettleFrames * 2);
+  EXPECT_EQ(field->getString(), "Hawks");
+  testsupport::LogCapture log;
+  EXPECT_EQ(unattached.finish(), 0);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"host: never pressed type \"lost\""}));
 }
 
 }  // namespace
