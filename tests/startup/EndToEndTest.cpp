@@ -135,7 +135,12 @@ class EndToEndTest : public StartupTest {
           return playerUnits() == baseUnits && CBaseLayer::getBaseLayer() != nullptr &&
                  CBaseLayer::getBaseLayer()->areMapTouchesOn();
         })) {
-      ADD_FAILURE() << playerUnits() << " units\n" << server.output();
+      CBaseLayer* shown = CBaseLayer::getBaseLayer();
+      ADD_FAILURE() << playerUnits() << " units, base " << (shown != nullptr ? "shown" : "absent")
+                    << ", map touches " << (shown != nullptr && shown->areMapTouchesOn() ? "on" : "off")
+                    << "\n"
+                    << testsupport::dumpTree(engine::Director::getInstance()->getRunningScene())
+                    << server.output();
       return nullptr;
     }
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
