@@ -136,6 +136,17 @@ bool UIConfig::getUIInfo(const std::string& layer, int resolution, const std::st
   return true;
 }
 
+bool UIConfig::placement(const std::string& layer, const std::string& item, Placement& out) {
+  UIConfig* ui = getUIConfig();
+  engine::Dictionary* d = ui != nullptr ? ui->findItem(layer, RESOLUTION, item) : nullptr;
+  if (!d) return false;
+  out.anchor = ShareFunction::strToPoint(attributeText(d, "anchor").c_str());
+  out.offset = ShareFunction::strToPoint(attributeText(d, "offset").c_str());
+  out.size = engine::Size(ShareFunction::strToPoint(attributeText(d, "size").c_str()));
+  out.rect = ShareFunction::strToRect(attributeText(d, "rect").c_str());
+  return true;
+}
+
 bool UIConfig::getResRect(const std::string& layer, int resolution, const std::string& item,
                           engine::Rect& rect) const {
   engine::Dictionary* d = findItem(layer, resolution, item);

@@ -50,6 +50,14 @@ class UIConfig {
                  engine::Vec2& anchor, engine::Vec2& offset, engine::Size& size) const;
   bool getUIInfo(const std::string& layer, int resolution, const std::string& item,
                  engine::Vec2& anchor, engine::Vec2& offset, engine::Rect& rect) const;
+  // Everything an item gives, for the current RESOLUTION; absent
+  // attributes read as zero. False (outputs untouched) when it is missing.
+  struct Placement {
+    engine::Vec2 anchor, offset;
+    engine::Size size;
+    engine::Rect rect;
+  };
+  static bool placement(const std::string& layer, const std::string& item, Placement& out);
   // The item's "rect"; false (rectangle untouched) when the item is missing.
   bool getResRect(const std::string& layer, int resolution, const std::string& item,
                   engine::Rect& rect) const;

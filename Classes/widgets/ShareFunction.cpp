@@ -454,6 +454,12 @@ void ShareFunction::addNodeGray(engine::Node* node) {
   if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) addGray(sprite);
 }
 
+void ShareFunction::addButtonGray(engine::ui::Button* button) {
+  if (!button) return;
+  button->setBright(false);
+  addNodeGray(button);
+}
+
 void ShareFunction::removeNodeGray(engine::Node* node) {
   if (!node) return;
   if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) removeGray(sprite);

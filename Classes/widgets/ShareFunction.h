@@ -30,6 +30,9 @@ class LabelAtlas;
 class Node;
 class Scale9Sprite;
 class Sprite;
+namespace ui {
+class Button;
+}
 }  // namespace engine
 namespace msg {
 class resource_info;
@@ -149,6 +152,10 @@ class ShareFunction {
   static engine::Sprite* addGray(engine::Sprite* sprite);
   static void removeGray(engine::Sprite* sprite);
   static void addNodeGray(engine::Node* node);
+  // The grey look of a button made without a disabled picture: its normal
+  // picture drawn grey (the button's pictures are not children, so
+  // addNodeGray does not reach them) and its sprite children greyed.
+  static void addButtonGray(engine::ui::Button* button);
   static void removeNodeGray(engine::Node* node);
   // The decimal digits of n as sprites of frames `format` with the digit.
   static engine::Node* formatDigit(int n, const std::string& format);

@@ -42,6 +42,7 @@
 #include "generals/GeneralInfoLayer.h"
 #include "widgets/LevelUpLayer.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Text.h"
 #include "battlescreens/BossBattleLayer.h"
 #include "battlescreens/CArenaBattleLayer.h"
 #include "battlescreens/CArenaBattleReplayLayer.h"
@@ -83,7 +84,11 @@
 #include "session/NetLoadingLayer.h"
 #include "session/PlatformCallsIn.h"
 #include "social/CChatLayer.h"
+#include "progression/CActivityLayer.h"
+#include "progression/CDailyLotteryLayer.h"
+#include "progression/CTaskLayer.h"
 #include "progression/SetLayer.h"
+#include "progression/TaskRewardLayer.h"
 #include "progression/VIPLayer.h"
 #include "progression/VipRecallLayer.h"
 #include "engine/scene/GLProgram.h"
@@ -164,6 +169,11 @@ class EndToEndTest : public StartupTest {
         dynamic_cast<CLoginNoticesLayer*>(scene->getChildByName(CLoginNoticesLayer::kName));
     touch.tapNode(engine::ui::Helper::seekWidgetByName(notices->getPanel(), "clost_btn"));
     frames.step();
+    // A login that offers the daily draw shows it before the attack notice.
+    if (auto* draw = dynamic_cast<CDailyLotteryLayer*>(scene->getChildByName(CDailyLotteryLayer::kName))) {
+      touch.tapNode(draw->getPanel()->getChildByName("clost_btn"));
+      frames.step();
+    }
     touch.tap(engine::Vec2(640, 360));
     frames.step();
     if (engine::Node* talk = scene->getChildByTag(1027)) talk->removeFromParent();
@@ -1949,6 +1959,163 @@ TEST_F(VeteranShopEndToEnd, AShieldIsBoughtAndAWallPieceFromTheShopIsPlannedThen
   const std::vector<std::string> lines = log.lines();
   EXPECT_EQ(testsupport::missingFileLines(std::vector<std::string>(lines.begin() + logged, lines.end())),
             std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace startuptest
+
+namespace startuptest {
+namespace {
+
+// The veteran's day: the daily draw after the login notices, a daily task
+// claimed on the task screen, an activity claimed on the activities screen.
+class VeteranProgressionEndToEnd : public EndToEndTest {
+ protected:
+  VeteranProgressionEndToEnd()
+      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {}
+  engine::Scene* scene() const { return engine::Director::getInstance()->getRunningScene(); }
+  bool idle() const {
+    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
+    return wait == nullptr || wait->waitCmd() == 0;
+  }
+  size_t served(const std::string& what) const { return timesServed(what); }
+};
+
+TEST_F(VeteranProgressionEndToEnd, TheDrawTheDailyTaskAndAnActivityAreClaimedFromTheirScreens) {
+  CGameApp app;
+  enterTheGame(app, "e2e-veteran-day");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(pumpUntil([&] {
+    return CBaseLayer::getBaseLayer() != nullptr && CBaseLayer::getBaseLayer()->areMapTouchesOn() &&
+           scene()->getChildByName(CLoginNoticesLayer::kName) != nullptr;
+  })) << server.output();
+  CBaseLayer* base = CBaseLayer::getBaseLayer();
+  if (engine::Node* talk = scene()->getChildByTag(1027)) talk->removeFromParent();
+  if (engine::Node* notice = scene()->getChildByTag(1011)) notice->removeFromParent();
+  ASSERT_TRUE(pumpUntil([&] { return IPublicData::m_task_info_everyday.task_list_size() == 2; }));
+  auto* notices = dynamic_cast<CLoginNoticesLayer*>(scene()->getChildByName(CLoginNoticesLayer::kName));
+  touch.tapNode(engine::ui::Helper::seekWidgetByName(notices->getPanel(), "clost_btn"));
+  frames.step();
+
+  // The draw follows the notices; the attack notice waits for it.
+  auto* draw = dynamic_cast<CDailyLotteryLayer*>(scene()->getChildByName(CDailyLotteryLayer::kName));
+  ASSERT_NE(draw, nullptr) << testsupport::dumpTree(scene());
+  EXPECT_EQ(scene()->getChildByName(AttackLayer::kName), nullptr);
+  const int diamonds = IPublicData::m_nDiamond;
+  const int gold = IPublicData::m_nGold;
+  touch.tapNode(draw->getPanel()->getChildByName("btn_2"));
+  ASSERT_TRUE(pumpUntil([&] { return scene()->getChildByName(TaskRewardLayer::kName) != nullptr; }))
+      << server.output();
+  EXPECT_EQ(served("<- 264 "), 1u);
+  EXPECT_EQ(IPublicData::m_nDiamond, diamonds + 50);
+  EXPECT_EQ(IPublicData::m_nGold, gold + 1000);
+  auto* prize = dynamic_cast<TaskRewardLayer*>(scene()->getChildByName(TaskRewardLayer::kName));
+  EXPECT_EQ(prize->getLines().size(), 2u);
+  auto* box = dynamic_cast<CNodeButton*>(draw->getPanel()->getChildByName("btn_2"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->getRotation3D().y, 180.f);
+  // The HUD shows the new balance.
+  bool shown = false;
+  std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+    const std::string balance = ShareFunction::formatInt("%d ", diamonds + 50);
+    if (auto* label = dynamic_cast<engine::Label*>(n)) shown = shown || label->getString() == balance;
+    if (auto* text = dynamic_cast<engine::ui::Text*>(n)) shown = shown || text->getString() == balance;
+    for (engine::Node* child : n->getChildren()) walk(child);
+  };
+  walk(base->getUILayout());
+  EXPECT_TRUE(shown) << testsupport::dumpTree(base->getUILayout());
+  touch.tap(engine::Vec2(640, 360));  // the pop-up closes on a touch
+  frames.step();
+  EXPECT_EQ(scene()->getChildByName(TaskRewardLayer::kName), nullptr);
+  touch.tapNode(draw->getPanel()->getChildByName("clost_btn"));
+  frames.step();
+  EXPECT_EQ(scene()->getChildByName(CDailyLotteryLayer::kName), nullptr);
+  ASSERT_NE(scene()->getChildByName(AttackLayer::kName), nullptr);
+  touch.tap(engine::Vec2(640, 360));
+  frames.step();
+  ASSERT_TRUE(pumpUntil([&] { return idle(); }));
+
+  // The task screen, its daily tab, the finished task's claim.
+  base->showUI(0, true);
+  frames.step();
+  engine::Node* skip = testsupport::findByName(base->getUILayout(), "task_skip_btn");
+  ASSERT_NE(skip, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return testsupport::isShown(skip); }));
+  touch.tapNode(skip);
+  frames.step();
+  auto* tasks = dynamic_cast<CTaskLayer*>(scene()->getChildByTag(LAYER_TAG_TASK));
+  ASSERT_NE(tasks, nullptr) << testsupport::dumpTree(scene());
+  touch.tapNode(testsupport::findByName(tasks->getPanel(), "task_reward_btn"));
+  frames.step();
+  ASSERT_NE(tasks->getList(2), nullptr);
+  engine::Node* claim = tasks->getUINode(2, 2002);
+  ASSERT_NE(claim, nullptr) << testsupport::dumpTree(tasks->getList(2));
+  EXPECT_EQ(claim->getName(), "task_info_operation_btn");
+  touch.tapNode(claim);
+  ASSERT_TRUE(pumpUntil([&] { return scene()->getChildByName(TaskRewardLayer::kName) != nullptr; }))
+      << server.output();
+  const std::string out = server.output();
+  const size_t claimed = out.find("<- 62 msg.get_task_reward_send");
+  ASSERT_NE(claimed, std::string::npos) << out;
+  EXPECT_NE(out.find("id: 2002 type: 2", claimed), std::string::npos) << out;
+  EXPECT_EQ(IPublicData::m_nDiamond, 2060);
+  // The daily list is asked for again and comes back with the task claimed.
+  ASSERT_TRUE(pumpUntil([&] {
+    const IPublicData::TaskRow* row = IPublicData::getTaskInfoById(2, 2002);
+    return row != nullptr && row->status() == 2 && served("<- 60 ") >= 2;
+  })) << server.output();
+  frames.step();
+  auto* done = dynamic_cast<engine::ui::Button*>(tasks->getUINode(2, 2002));
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(done->getTitleText(), CMsgTxt::getMsgTxt(512));
+  EXPECT_FALSE(done->isTouchEnabled());
+  EXPECT_EQ(tasks->getList(2)->getItems().back()->getTag(), 2002);
+  touch.tap(engine::Vec2(640, 360));
+  frames.step();
+  EXPECT_EQ(scene()->getChildByName(TaskRewardLayer::kName), nullptr);
+  touch.tapNode(testsupport::findByName(tasks, "task_clost_btn"));
+  frames.step();
+  EXPECT_EQ(scene()->getChildByTag(LAYER_TAG_TASK), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return idle(); }));
+
+  // The activities: the list asked for, the screen on "Daily Login" with its
+  // ready row first and the claimed one last.
+  const size_t lists = served("<- 260 ");
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "activity_btn"));
+  ASSERT_TRUE(pumpUntil([&] { return CActivityLayer::getActivityLayer() != nullptr; })) << server.output();
+  EXPECT_EQ(served("<- 260 "), lists + 1);
+  CActivityLayer* activities = CActivityLayer::getActivityLayer();
+  ASSERT_NE(activities->getMenu(), nullptr);
+  std::vector<int> menu;
+  for (engine::ui::Widget* entry : activities->getMenu()->getItems()) menu.push_back(entry->getTag());
+  EXPECT_EQ(menu, (std::vector<int>{1, 2, 100000, 100001}));
+  engine::ui::ListView* page = activities->getPage(1);
+  ASSERT_NE(page, nullptr);
+  std::vector<int> rows;
+  for (engine::ui::Widget* item : page->getItems()) rows.push_back(item->getTag());
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(std::vector<int>(rows.end() - 2, rows.end()), (std::vector<int>{101, 102}));
+  engine::Node* ready = nullptr;
+  for (engine::ui::Widget* item : page->getItems())
+    if (item->getTag() == 101) ready = item->getChildByName("activity_operation_btn");
+  ASSERT_NE(ready, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return idle(); }));
+  touch.tapNode(ready);
+  ASSERT_TRUE(pumpUntil([&] { return page->getItems().back()->getTag() == 101; })) << server.output();
+  EXPECT_NE(server.output().find("<- 261 msg.get_activity_reward_send"), std::string::npos);
+  EXPECT_NE(server.output().find("activity_id: 101"), std::string::npos);
+  EXPECT_EQ(IPublicData::m_nDiamond, 2080);
+  auto* greyed = dynamic_cast<engine::ui::Button*>(ready);
+  EXPECT_FALSE(greyed->isTouchEnabled());
+  EXPECT_TRUE(greyed->isNormalRendererGrey());
+  bool flourish = false;
+  for (engine::Node* child : scene()->getChildren())
+    flourish = flourish || (dynamic_cast<CAnimation*>(child) != nullptr && child->getLocalZOrder() == LAYER_TAG_PROMPT_Z);
+  EXPECT_TRUE(flourish);
+  touch.tapNode(activities->getPanel()->getChildByName("close_btn"));
+  frames.step();
+  EXPECT_EQ(CActivityLayer::getActivityLayer(), nullptr);
+  EXPECT_EQ(log.count("parseError"), 0u);
 }
 
 }  // namespace
