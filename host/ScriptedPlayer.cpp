@@ -273,6 +273,13 @@ void ScriptedPlayer::press(const std::string& target) {
   add(action);
 }
 
+void ScriptedPlayer::pressAfter(const std::string& target) {
+  Action action;
+  action.target = target;
+  action.afterPrevious = true;
+  add(action);
+}
+
 void ScriptedPlayer::tapTile(const engine::Vec2& tile) {
   Action action;
   action.kind = Action::TAP;
@@ -298,7 +305,8 @@ void ScriptedPlayer::holdTile(const engine::Vec2& tile, float seconds) {
 
 void ScriptedPlayer::add(Action action) {
   action.id = nextId_++;
-  action.after = action.kind == Action::PRESS ? lastTileAction_ : action.id - 1;
+  action.after =
+      action.kind == Action::PRESS && !action.afterPrevious ? lastTileAction_ : action.id - 1;
   if (action.kind != Action::PRESS) lastTileAction_ = action.id;
   pending_.push_back(action);
 }

@@ -74,6 +74,10 @@ class ScriptedPlayer {
   static constexpr float kQuietTime = 1.0f;  // seconds settled before the script is done
 
   void press(const std::string& target);
+  // A press that waits, besides, for the action given just before it to be
+  // made: a close button that shows with its screen is pressed only once the
+  // press made on that screen is done.
+  void pressAfter(const std::string& target);
   void tapTile(const engine::Vec2& tile);
   void dragTile(const engine::Vec2& from, const engine::Vec2& to);
   void holdTile(const engine::Vec2& tile, float seconds);
@@ -115,6 +119,7 @@ class ScriptedPlayer {
     float seconds = 0;
     int id = 0;
     int after = 0;  // it waits for this one (0: none)
+    bool afterPrevious = false;  // a press that waits for the action before it
     float settled = 0;
     bool pressable = false;  // it has been pressable for kSettleTime on some frame
     std::string refusal;  // the last reason it could not be made

@@ -15,11 +15,13 @@
 #include "ScriptedPlayer.h"
 #include "data/CLoginConfig.h"
 #include "data/IPublicData.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 #include "session/CGameApp.h"
 #include "session/ComService.h"
 #include "session/PlatformBridge.h"
@@ -41,6 +43,8 @@ void printUsage() {
       "  --memory-mb N        total memory the simulated device reports (default 4096)\n"
       "  --press NODE         tap NODE once it is shown (repeatable): a widget or node name,\n"
       "                       #TAG for a tag, STEP/STEP/... for a descendant\n"
+      "  --press-after NODE   the same, once the press or tile action given just before\n"
+      "                       it has been made (a screen's close button after a press on it)\n"
       "  --tap-tile X,Y       tap map tile X,Y once the home base's map or a battle's\n"
       "                       troop bar shows (after the option given just before it)\n"
       "  --drag-tile X1,Y1,X2,Y2  drag from one map tile to another, likewise\n"
@@ -149,6 +153,8 @@ int main(int argc, char** argv) {
       puid = value("--puid");
     } else if (arg == "--press") {
       player.press(value("--press"));
+    } else if (arg == "--press-after") {
+      player.pressAfter(value("--press-after"));
     } else if (arg == "--tap-tile" || arg == "--drag-tile" || arg == "--hold-tile") {
       const size_t count = arg == "--tap-tile" ? 2 : arg == "--drag-tile" ? 4 : 3;
       const std::string text = value(arg.c_str());
@@ -246,6 +252,16 @@ int main(int argc, char** argv) {
       IPublicData::m_arena_report_list.size(), IPublicData::m_task_info_main.task_list_size(),
       IPublicData::m_task_info_everyday.task_list_size(),
       IPublicData::m_task_achievement.achievement_list_size());
+  // What the next run starts from: the five stored settings as the store
+  // holds them (an absent key reads false or 0), and whether music plays now.
+  engine::UserDefault* store = engine::UserDefault::getInstance();
+  auto flag = [store](const char* key) { return store->getBoolForKey(key) ? "true" : "false"; };
+  printLines(
+      "---- settings: \"_flag\" %s, \"_BGMSoundVolume\" %s, \"_effectSoundVolume\" %s, "
+      "\"_mapSceneID\" %d, \"_openPush\" %s; music %s\n",
+      flag("_flag"), flag("_BGMSoundVolume"), flag("_effectSoundVolume"),
+      store->getIntegerForKey("_mapSceneID"), flag("_openPush"),
+      engine::AudioEngine::getInstance()->isBackgroundMusicPlaying() ? "playing" : "not playing");
   ComService::StopComm();
   PlatformBridge::setInstance(nullptr);
   if (refused > 0) {

@@ -312,6 +312,11 @@ class CBaseLayer : public engine::Layer, public IMsgProcess, public BuildingHost
   // list, the troops and each barrack's first queued entry of the kind.
   void alterTroopsUpgradeInfo();
   void accomplishTroopsUpdate();
+  // A troop upgrade (24) is about to be asked: the upgrade record of now is
+  // kept, to be put back when the server refuses; until the answer the
+  // upgrade tick waits and isArmyUpdateAsked() is true.
+  void keepUpgradeRecord();
+  bool isArmyUpdateAsked() const { return m_bArmyUpdateAsked; }
   // Moves a whole production queue into the troops (counts untouched).
   void accomplishTroopsProduce(int barrackId);
   // The troop kinds unlocked at a production building's level join the army
@@ -490,6 +495,8 @@ class CBaseLayer : public engine::Layer, public IMsgProcess, public BuildingHost
   int m_nAllPvpCD = 0;
   engine::Label* m_pAllPvpLabel = nullptr;
   int m_nRegTime = 0;
+  bool m_bArmyUpdateAsked = false;
+  msg::army_update_info_reply m_upgradeBeforeAsk;
 
  private:
   void sendFirstRequest();

@@ -81,8 +81,14 @@ void CBaseLayer::onResetSupportCdReply(const void* data, int len) {
 void CBaseLayer::onSupportSentBackReply(const void* data, int len) {
   msg::del_support_army_reply reply;
   if (!parsed(39, reply, data, len)) return;
-  // The fortress panel's list may be out of date: it is fetched again.
-  if (reply.reply().err_no() != 0) askOwnLegion();
+  // The fortress panel lowered its counts before the answer: on a refusal
+  // the legion and the fortress's support troops are fetched again.
+  if (reply.reply().err_no() != 0) {
+    askOwnLegion();
+    auto fortress = WithIdentity<msg::get_fortress_info_send>();
+    fortress.set_legion_id(IPublicData::m_nLegion);
+    Send(70, fortress);
+  }
 }
 
 void CBaseLayer::onSupportSendReply(const void* data, int len) {

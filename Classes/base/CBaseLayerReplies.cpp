@@ -487,8 +487,16 @@ void CBaseLayer::onProduceArmyReply(const void* data, int len) {
 
 void CBaseLayer::onUpdateArmyReply(const void* data, int len) {
   msg::update_army_reply reply;
-  if (!parsed(24, reply, data, len)) return;
-  if (baserequests::failed(reply.reply())) return;
+  const bool asked = m_bArmyUpdateAsked;
+  m_bArmyUpdateAsked = false;
+  // The technology panel overwrote the upgrade record when it asked: an
+  // answer that is no success puts the record of before back, so that the
+  // upgrade tick neither completes the refused upgrade nor loses a running one.
+  const bool ok = parsed(24, reply, data, len) && !baserequests::failed(reply.reply());
+  if (!ok) {
+    if (asked) IPublicData::m_upgreade_info = m_upgradeBeforeAsk;
+    return;
+  }
   IPublicData::setResource(reply.resource(), true);
   alterResStorage(reply.builds());
   accomplishTroopsUpdate();

@@ -127,6 +127,8 @@ void CBaseLayer::updateTroopsInfo(float dt) {
 void CBaseLayer::updateUpgradeInfo(float) {
   msg::army_update_info_reply& upgrade = IPublicData::m_upgreade_info;
   if (upgrade.id() < 1) return;
+  // The record may be put back by the answer to the 24 being asked.
+  if (m_bArmyUpdateAsked) return;
   // A kind the table lacks was logged by the upgrade reply.
   const MapRow* row = troopRow(upgrade.id(), upgrade.lv(), false);
   if (row == nullptr) return;  // the upgrade waits for the server
@@ -165,6 +167,11 @@ void CBaseLayer::alterTroopsUpgradeInfo() {
 }
 
 void CBaseLayer::accomplishTroopsUpdate() { alterTroopsUpgradeInfo(); }
+
+void CBaseLayer::keepUpgradeRecord() {
+  m_upgradeBeforeAsk = IPublicData::m_upgreade_info;
+  m_bArmyUpdateAsked = true;
+}
 
 void CBaseLayer::accomplishTroopsProduce(int barrackId) {
   for (msg::barrack_info& barrack : *IPublicData::m_produce_info.mutable_barracks()) {

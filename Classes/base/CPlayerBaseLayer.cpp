@@ -148,19 +148,8 @@ bool CPlayerBaseLayer::init() {
 CNodeButton* CPlayerBaseLayer::createBtn(const char* picture, int textId, const Vec2& anchor,
                                          const Vec2& position, int /*cost*/,
                                          const char* /*costPicture*/) {
-  engine::Sprite* look = frameSprite(picture);
-  engine::Label* caption = engine::Label::createWithSystemFont(CMsgTxt::getMsgTxt(textId),
-                                                               "Microsoft YaHei", 36 * uiScale());
-  if (caption != nullptr) {
-    caption->setAnchorPoint(Vec2(0.5f, 0.5f));
-    caption->setPosition(Vec2(look->getContentSize().width / 2, look->getContentSize().height / 2));
-    look->addChild(caption);
-  }
-  CNodeButton* button = CNodeButton::create(look, nullptr, nullptr);
-  if (button == nullptr) return nullptr;
-  button->setAnchorPoint(anchor);
-  button->setPosition(position);
-  return button;
+  return CNodeButton::createCaptioned(picture, CMsgTxt::getMsgTxt(textId), 36 * uiScale(), anchor,
+                                      position);
 }
 
 void CPlayerBaseLayer::updateInitBuildings(float /*dt*/) {

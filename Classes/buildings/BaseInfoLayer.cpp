@@ -411,6 +411,18 @@ void BaseInfoLayer::setCurSelectItem(engine::Node* item) {
   }
 }
 
+void BaseInfoLayer::removeAttachedItemLater(engine::ui::Widget* item) {
+  if (item == nullptr || m_pListView == nullptr) return;
+  if (item == m_pCurSelectItem) m_pCurSelectItem = nullptr;
+  // Through the list, which keeps its own record of its items.
+  engine::ui::ListView* list = m_pListView;
+  std::shared_ptr<engine::Ref> kept = engine::hold(item);
+  runAction(engine::CallFunc::create([list, item, kept] {
+    const ssize_t index = list->getIndex(item);
+    if (index >= 0) list->removeItem(index);
+  }));
+}
+
 void BaseInfoLayer::getDetailLabel(int text, const Vec2& pos, const std::string& value) {
   if (m_pDetailPanel == nullptr) return;
   engine::Label* title = label(CMsgTxt::getMsgTxt(text), 30);

@@ -92,6 +92,9 @@ class BaseInfoLayer : public engine::Layer {
   // (when not 0), a level (when not 0) and the picture at half scale.
   void setIcon(CNodeButton* item, const std::string& picture, int count, int level);
   void setCurSelectItem(engine::Node* item);
+  // Takes an item out of the attached list once the touch that emptied it
+  // has been handled (an action of the panel's).
+  void removeAttachedItemLater(engine::ui::Widget* item);
   engine::Node* getCurSelectItem() const { return m_pCurSelectItem; }
   void getDetailLabel(int text, const engine::Vec2& pos, const std::string& value);
   // One value line on the background; `change` is next minus current, 0 for

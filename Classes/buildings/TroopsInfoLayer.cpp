@@ -165,16 +165,8 @@ void TroopsInfoLayer::dismissOne(engine::Node* touched, int kind) {
     if (left > 0) {
       if (auto* num = dynamic_cast<engine::Label*>(item->getChildByName("num")))
         num->setString(ShareFunction::formatInt("%d", left));
-    } else if (m_pListView != nullptr) {
-      // Out of the list after the touch that emptied it has been handled;
-      // through the list, which keeps its own record of its items.
-      engine::ui::ListView* list = m_pListView;
-      auto* widget = static_cast<engine::ui::Widget*>(item);
-      std::shared_ptr<engine::Ref> kept = engine::hold(widget);
-      runAction(engine::CallFunc::create([list, widget, kept] {
-        const ssize_t index = list->getIndex(widget);
-        if (index >= 0) list->removeItem(index);
-      }));
+    } else if (auto* widget = dynamic_cast<engine::ui::Widget*>(item)) {
+      removeAttachedItemLater(widget);
     }
   }
   // The population is that of the stock entry's own level.

@@ -179,15 +179,7 @@ engine::ui::Layout* UseAccCardLayer::getCardItem(int type, int num) {
 
 CNodeButton* UseAccCardLayer::createBtn(const char* picture, int textId, const engine::Vec2& anchor,
                                         const engine::Vec2& position) {
-  engine::Sprite* look = frameSprite(picture);
-  engine::Label* text = engine::Label::createWithSystemFont(CMsgTxt::getMsgTxt(textId), kFont, scaled(36));
-  text->setPosition(engine::Vec2(look->getContentSize().width / 2, look->getContentSize().height / 2));
-  look->addChild(text);
-  CNodeButton* button = CNodeButton::create(look, nullptr, nullptr);
-  if (button == nullptr) return nullptr;
-  button->setAnchorPoint(anchor);
-  button->setPosition(position);
-  return button;
+  return CNodeButton::createCaptioned(picture, CMsgTxt::getMsgTxt(textId), scaled(36), anchor, position);
 }
 
 void UseAccCardLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {

@@ -2,67 +2,137 @@
 
 #include "data/CMsgTxt.h"
 #include "data/Resolution.h"
+#include "data/UIConfig.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerTouchOneByOne.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "progression/VIPLayer.h"
 #include "session/ComService.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ScreenOpener.h"
+#include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
 namespace {
-const char* const kName = "VipRecallLayer";
+
+constexpr char kName[] = "VipRecallLayer";
+constexpr int kBuildUp = 31;
+
+// The placement `key` of "viprecall"; a missing one leaves anchor and offset
+// as they are (the reminder is built whatever the table holds).
+void place(const char* key, engine::Vec2& anchor, engine::Vec2& offset) {
+  if (UIConfig* ui = UIConfig::getUIConfig()) ui->getUIInfo("viprecall", RESOLUTION, key, anchor, offset);
 }
 
+}  // namespace
+
 VipRecallLayer* VipRecallLayer::create() {
-  return ScreenOpener::addToRunningScene(engine::createNode<VipRecallLayer>(), LAYER_TAG_TIPS,
-                                         LAYER_TAG_VIP_TIP, kName);
+  VipRecallLayer* layer = ScreenOpener::addToRunningScene(engine::createNode<VipRecallLayer>(),
+                                                          LAYER_TAG_POPUP_Z, engine::Node::INVALID_TAG, kName);
+  if (layer != nullptr) layer->m_bShown = true;
+  return layer;
+}
+
+// Only a reminder that was shown sounds its closing.
+VipRecallLayer::~VipRecallLayer() {
+  m_touch.detach();
+  if (!m_sPlist.empty()) engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(m_sPlist);
+  if (m_bShown) ShareFunction::SoundPlay(110, false);
 }
 
 bool VipRecallLayer::init() {
   if (!engine::Layer::init()) return false;
-  addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 200)), -1);
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  struct Item {
-    const char* name;
-    int text;
-    float x;
+  m_fScaleX = DEFAULT_RESOLUTION.width > 0 ? visible.width / DEFAULT_RESOLUTION.width : 1.f;
+  m_fScaleY = screenScale(visible);
+  if (UIConfig* ui = UIConfig::getUIConfig()) m_sPlist = ui->getPlist("viprecall", RESOLUTION);
+  loadSheet(m_sPlist, kName);
+  const engine::Vec2 centre(visible.width / 2, visible.height / 2);
+  auto onPress = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+    selectItemEvent(sender, type);
   };
-  const Item items[] = {{"cancel_btn", 151, 0.3f}, {"vip_btn", 0, 0.5f}, {"confirm_btn", 150, 0.7f}};
-  for (const Item& item : items) {
-    engine::Sprite* back = frameSprite("tyan_hs_btn.png");
-    engine::Label* caption = engine::Label::createWithSystemFont(
-        item.text != 0 ? CMsgTxt::getMsgTxt(item.text) : std::string("VIP"), "Microsoft YaHei", 36 * uiScale());
-    caption->setPosition(
-        engine::Vec2(back->getContentSize().width / 2, back->getContentSize().height / 2));
-    back->addChild(caption);
-    CNodeButton* button = CNodeButton::create(back, nullptr, nullptr);
-    if (button == nullptr) return false;
-    button->setName(item.name);
-    button->setPosition(engine::Vec2(visible.width * item.x, visible.height * 0.4f));
-    button->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType t) { selectEvent(sender, t); });
-    addChild(button);
+
+  addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 255)));
+
+  engine::Vec2 anchor(0.5f, 0.5f), offset;
+  place("yyhd_bg", anchor, offset);
+  engine::Sprite* background = frameSprite("dh_schd_bg.png");
+  background->setAnchorPoint(anchor);
+  background->setPosition(centre + offset);
+  background->setScale(m_fScaleY);
+  addChild(background, 5);
+
+  // The recharge buttons stand on the background's centre; their
+  // placements give only the offset.
+  const engine::Size backSize = background->getContentSize();
+  for (const char* key : {"yyhd_qwcz_btn1", "yyhd_qwcz_btn2"}) {
+    engine::Vec2 unused, shift;
+    place(key, unused, shift);
+    CNodeButton* recharge = CNodeButton::create(frameSprite("yyhd_sclb_cz_btn.png"), nullptr, nullptr);
+    if (recharge == nullptr) return false;
+    recharge->setPosition(engine::Vec2(backSize.width / 2, backSize.height / 2) + shift);
+    recharge->addTouchEventListener(onPress);
+    background->addChild(recharge, 10);
   }
-  auto* listener = engine::EventListenerTouchOneByOne::create();
-  listener->setSwallowTouches(true);
-  listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+
+  anchor = engine::Vec2(0.5f, 0.5f);
+  offset = engine::Vec2();
+  place("dh_cxvip_zx", anchor, offset);
+  const std::string pictureFile = ShareFunction::formatInt("ui/dh_cxvip_zx@%d.png", RESOLUTION);
+  engine::Sprite* picture = engine::Sprite::create(pictureFile);
+  if (picture == nullptr) {
+    engine::log("VipRecallLayer: no picture %s", pictureFile.c_str());
+    picture = engine::Sprite::create();
+  }
+  picture->setAnchorPoint(anchor);
+  picture->setPosition(centre + offset);
+  picture->setScale(m_fScaleY);
+  addChild(picture);
+  const float pictureBottom = picture->getBoundingBox().getMinY();
+
+  struct Choice {
+    const char* key;
+    const char* picture;
+    int text;
+    const char* name;
+  };
+  const Choice choices[] = {{"tyan_ls_hb_btn", "tyan_ls_hb_btn.png", 151, "btn_cancel"},
+                            {"tyan_hs_hb_btn", "tyan_hs_hb_btn.png", 150, "btn_ok"}};
+  for (const Choice& choice : choices) {
+    anchor = engine::Vec2(0.5f, 0.5f);
+    offset = engine::Vec2();
+    place(choice.key, anchor, offset);
+    CNodeButton* button =
+        createBtn(choice.picture, choice.text, anchor, engine::Vec2(visible.width / 2, pictureBottom) + offset);
+    if (button == nullptr) return false;
+    button->setScale(m_fScaleX);
+    button->setName(choice.name);
+    button->addTouchEventListener(onPress);
+    addChild(button, 1000);
+  }
+
+  // Nothing below the reminder is touched while it is shown.
+  m_touch.attach(this, true);
   return true;
+}
+
+CNodeButton* VipRecallLayer::createBtn(const char* picture, int textId, const engine::Vec2& anchor,
+                                       const engine::Vec2& position) {
+  return CNodeButton::createCaptioned(picture, CMsgTxt::getMsgTxt(textId), 42 * uiScale(), anchor,
+                                      position);
 }
 
 bool VipRecallLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
+void VipRecallLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
+
 void VipRecallLayer::setCmdBuffer(const std::string& bytes, engine::Node* owner) {
-  m_buffer = bytes;
-  m_owner = owner != nullptr ? engine::hold(owner) : nullptr;
+  m_cmdBuffer = bytes;
+  m_pOwnerLayer = owner != nullptr ? engine::hold(owner) : nullptr;
 }
 
 void VipRecallLayer::setCmdBuffer(const void* buffer, int length, engine::Node* owner) {
@@ -72,19 +142,20 @@ void VipRecallLayer::setCmdBuffer(const void* buffer, int length, engine::Node* 
                owner);
 }
 
-void VipRecallLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+void VipRecallLayer::selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
   if (type != engine::ui::Widget::TouchEventType::ENDED || m_bDone) return;
   auto* button = dynamic_cast<engine::Node*>(sender);
-  if (button == nullptr) return;
+  if (button == nullptr || getParent() == nullptr) return;
   m_bDone = true;
   const std::string& name = button->getName();
-  if (name == "confirm_btn") {
-    if (!m_buffer.empty()) ComService::ShareComService()->SendCmd(31, m_buffer);
-  } else if (name == "vip_btn") {
-    VIPLayer::createWithType(VIPLayer::TYPE_PRIVILEGE);
+  if (name == "btn_ok") {
+    // The session takes the bytes over; without any, nothing is sent.
+    if (!m_cmdBuffer.empty()) ComService::ShareComService()->SendCmd(kBuildUp, std::move(m_cmdBuffer));
+  } else if (name != "btn_cancel") {
+    VIPLayer::createWithType(VIPLayer::TYPE_RECHARGE);
   }
-  m_buffer.clear();
-  if (auto* owner = static_cast<engine::Node*>(m_owner.get())) {
+  m_cmdBuffer.clear();
+  if (auto* owner = static_cast<engine::Node*>(m_pOwnerLayer.get())) {
     if (owner->getParent() != nullptr) owner->runAction(engine::RemoveSelf::create());
   }
   runAction(engine::RemoveSelf::create());

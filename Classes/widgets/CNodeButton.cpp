@@ -4,7 +4,10 @@
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/base/ObjectFactory.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Sprite.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -16,6 +19,21 @@ const bool kRegistered = [] {
 }  // namespace
 
 CNodeButton::CNodeButton() { (void)kRegistered; }
+
+CNodeButton* CNodeButton::createCaptioned(const std::string& picture, const std::string& caption,
+                                          float fontSize, const engine::Vec2& anchor,
+                                          const engine::Vec2& position) {
+  engine::Sprite* look = frameSprite(picture);
+  engine::Label* label = engine::Label::createWithSystemFont(caption, "Microsoft YaHei", fontSize);
+  label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  label->setPosition(engine::Vec2(look->getContentSize().width / 2, look->getContentSize().height / 2));
+  look->addChild(label);
+  CNodeButton* button = create(look, nullptr, nullptr);
+  if (button == nullptr) return nullptr;
+  button->setAnchorPoint(anchor);
+  button->setPosition(position);
+  return button;
+}
 
 CNodeButton* CNodeButton::create(engine::Node* normal, engine::Node* pressed,
                                  engine::Node* disabled) {

@@ -12,6 +12,7 @@
 // stretched to it in x and y. Main thread only.
 
 #include <functional>
+#include <string>
 
 #include "engine/base/Size.h"
 #include "engine/ui/Widget.h"
@@ -22,6 +23,12 @@ class CNodeButton : public engine::ui::Widget {
 
   // Null when the base's set-up fails.
   static CNodeButton* create(engine::Node* normal, engine::Node* pressed, engine::Node* disabled);
+  // A button whose only look is the sheet picture `picture` (frameSprite)
+  // with `caption` centred on it in "Microsoft YaHei" at `fontSize`, placed
+  // with `anchor` at `position`. Null when the base's set-up fails.
+  static CNodeButton* createCaptioned(const std::string& picture, const std::string& caption,
+                                      float fontSize, const engine::Vec2& anchor,
+                                      const engine::Vec2& position);
   static CNodeButton* create();
   // The object factory's creator, registered at load under "CNodeButton".
   static engine::Ref* createInstance();

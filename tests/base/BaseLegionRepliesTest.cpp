@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "BaseKit.h"
+#include "battlesim/CEntity.h"
 #include "buildings/LegionInfoLayer.h"
+#include "engine/ui/ListView.h"
 #include "legion/LegionBaseLayer.h"
 #include "legion/LegionSearchLayer.h"
 #include "legion/MyLegionLayer.h"
@@ -167,7 +169,7 @@ TEST_F(BaseLegionReplies, ManagementRepliesShowTheirPromptsAndAskForTheLegionAga
       {"78 dismiss refused", 78, 1, body(WithResult<msg::dismiss_legion_reply>(1)), 472, {}},
       {"78 dismissed", 78, 0, body(WithResult<msg::dismiss_legion_reply>(0)), 471, {}},
       // Troop support resynchronises instead of saying anything.
-      {"39 send-back refused", 39, 1, body(WithResult<msg::del_support_army_reply>(1)), 0, {79}},
+      {"39 send-back refused", 39, 1, body(WithResult<msg::del_support_army_reply>(1)), 0, {79, 70}},
       {"39 sent back", 39, 0, body(WithResult<msg::del_support_army_reply>(0)), 0, {}},
       {"73 support refused", 73, 1, body(WithResult<msg::send_support_send_reply>(1)), 0, {17}},
       {"73 support sent", 73, 0, body(WithResult<msg::send_support_send_reply>(0)), 0, {}},
@@ -186,6 +188,11 @@ TEST_F(BaseLegionReplies, ManagementRepliesShowTheirPromptsAndAskForTheLegionAga
     for (const auto& f : sent) cmds.push_back(f.cmd);
     EXPECT_EQ(cmds, c.sent);
     if (!sent.empty() && sent[0].cmd == 79) expectOwnLegionRequest(sent[0]);
+    if (sent.size() > 1 && sent[1].cmd == 70) {
+      msg::get_fortress_info_send fortress;
+      ASSERT_TRUE(fortress.ParseFromString(sent[1].body));
+      EXPECT_EQ(fortress.legion_id(), 12) << "the fortress of the player's legion";
+    }
     for (int p : prompts) EXPECT_EQ(promptsOf(p), p == c.prompt ? 1u : 0u) << p;
     EXPECT_EQ(promptsOf(330), 0u);  // never the shared error handler
     const bool left = c.err == 0 && (c.cmd == 77 || c.cmd == 78);
@@ -210,7 +217,10 @@ TEST_F(BaseLegionReplies, SuccessfulRepliesStoreForTheScreensAndCloseTheOnesDone
   EXPECT_EQ(page->getLocalZOrder(), LAYER_TAG_SCREEN_Z);
   EXPECT_EQ(search->getLocalZOrder(), LAYER_TAG_SUBSCREEN_Z);
   EXPECT_EQ(screen(LegionBaseLayer::TYPE_LEGIONDAILYRECORD), log);
-  LegionInfoLayer* fortress = LegionInfoLayer::createWithType(0, 1);
+  CEntity* fort = basekit::barracksAt(34);
+  ASSERT_NE(fort, nullptr);
+  LegionInfoLayer* fortress =
+      LegionInfoLayer::createWithType(fort->getEntityID(), BaseInfoLayer::VIEW_INFO);
   ASSERT_NE(fortress, nullptr);
 
   auto search71 = WithResult<msg::search_legion_reply>(0);
@@ -229,7 +239,8 @@ TEST_F(BaseLegionReplies, SuccessfulRepliesStoreForTheScreensAndCloseTheOnesDone
   troop->set_num(3);
   recv(70, fortress70);
   EXPECT_EQ(IPublicData::m_fortress_info.troops_size(), 1);
-  EXPECT_EQ(fortress->getRefreshCount(), 1);
+  ASSERT_NE(fortress->getListView(), nullptr);
+  EXPECT_EQ(fortress->getListView()->getItems().size(), 1u) << "the list was drawn";
   fortress70.clear_troops();
   *fortress70.mutable_reply() = Result(4005);
   recv(70, fortress70);

@@ -12,7 +12,10 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "buildings/ShiledBaseLayer.h"
+#include "battlesim/CEntity.h"
 #include "buildings/TechCenterLayer.h"
+#include "engine/ui/ListView.h"
+#include "widgets/UserInt.h"
 #include "buildings/TroopsProduceLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "campaign/WipeOutLayer.h"
@@ -509,7 +512,10 @@ TEST_F(BaseReplies, TroopReplies) {
       {"22 redraws the open stage map; 24 completes the upgrade, redraws the tech panel, sound 116",
        [](BaseReplies& t) {
          PVELevelSelectLayer* stages = PVELevelSelectLayer::create();
-         TechCenterLayer* tech = TechCenterLayer::create();
+         CEntity* centre = basekit::barracksAt(33);
+         ASSERT_NE(centre, nullptr);
+         TechCenterLayer* tech =
+             TechCenterLayer::createWithType(centre->getEntityID(), BaseInfoLayer::VIEW_TECH);
          ASSERT_NE(stages, nullptr);
          ASSERT_NE(tech, nullptr);
          msg::produce_army_reply p;
@@ -530,7 +536,12 @@ TEST_F(BaseReplies, TroopReplies) {
          t.recv(24, u);
          EXPECT_EQ(IPublicData::m_corps_info.army_list(0).lv(), 2);
          EXPECT_EQ(IPublicData::m_upgreade_info.id(), 0);
-         EXPECT_EQ(tech->getRefreshCount(), 1);
+         ASSERT_NE(tech->getListView(), nullptr);
+         EXPECT_GT(tech->getListView()->getItems().size(), 0u) << "the list was rebuilt";
+         int shownLv = 0;
+         for (engine::ui::Widget* item : tech->getListView()->getItems())
+           if (item->getTag() == 20002) shownLv = userInt(item);
+         EXPECT_EQ(shownLv, 2) << "the list shows the new level";
          EXPECT_EQ(t.audio()->callsOf("playEffect").size(), sounds + 1);
          stages->removeFromParent();
          tech->removeFromParent();

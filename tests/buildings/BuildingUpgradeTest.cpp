@@ -3,6 +3,8 @@
 // with the requests read by the test game server over the real session.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "buildings/DefenseInfoLayer.h"
 #include "buildings/ResInfoLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
+#include "progression/VIPLayer.h"
 #include "progression/VipRecallLayer.h"
 #include "widgets/CNodeButton.h"
 
@@ -54,6 +57,18 @@ class Upgrade : public PanelTest {
       out.push_back(m);
     }
     return out;
+  }
+  // Opens the upgrade page of the headquarters `b`, presses its upgrade
+  // button and returns the reminder that stands in the scene then, or null;
+  // `panel` gets the page.
+  VipRecallLayer* upgradeToReminder(CBuildingUnit* b, BaseInfoLayer*& panel) {
+    panel = CommandCenterLayer::createWithType(b->getEntityID(), BaseInfoLayer::VIEW_UPGRADE);
+    EXPECT_NE(panel, nullptr);
+    if (panel == nullptr) return nullptr;
+    opened();
+    press(panel, "lvup_btn");
+    frames.step();
+    return dynamic_cast<VipRecallLayer*>(scene->getChildByName("VipRecallLayer"));
   }
   CBuildingUnit* hq = nullptr;
 };
@@ -247,10 +262,10 @@ TEST_F(Upgrade, TheReminderHoldsTheRequestOfALevelThreeHeadquartersUnderAVipBuff
     int reminders = 0;
     for (engine::Node* n : scene->getChildren()) reminders += n->getName() == "VipRecallLayer";
     EXPECT_EQ(reminders, 1) << "a second press opens no second reminder";
-    engine::Node* confirm = reminder->getChildByName("confirm_btn");
+    engine::Node* confirm = reminder->getChildByName("btn_ok");
     ASSERT_NE(confirm, nullptr);
-    reminder->selectEvent(confirm, engine::ui::Widget::TouchEventType::ENDED);
-    reminder->selectEvent(confirm, engine::ui::Widget::TouchEventType::ENDED);
+    reminder->selectItemEvent(confirm, engine::ui::Widget::TouchEventType::ENDED);
+    reminder->selectItemEvent(confirm, engine::ui::Widget::TouchEventType::ENDED);
     frames.step();
     frames.step();
     const std::vector<msg::build_up_send> got = builds();
@@ -277,12 +292,172 @@ TEST_F(Upgrade, TheReminderCancelDropsTheRequestAndClosesBoth) {
   bytes.assign(bytes.size(), '\0');
   EXPECT_EQ(reminder->getCmdBuffer(), request.SerializeAsString()) << "its own copy";
   const size_t before = sent(31).size();
-  reminder->selectEvent(reminder->getChildByName("cancel_btn"), engine::ui::Widget::TouchEventType::ENDED);
+  reminder->selectItemEvent(reminder->getChildByName("btn_cancel"), engine::ui::Widget::TouchEventType::ENDED);
   frames.step();
   frames.step();
   EXPECT_EQ(sent(31).size(), before);
   EXPECT_EQ(scene->getChildByName("VipRecallLayer"), nullptr);
   EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), nullptr);
+}
+
+// Only a level-3 headquarters of a player of VIP level 2 or less under a
+// running buff holds its request back; every other case sends 31 at once.
+TEST_F(Upgrade, TheReminderStandsOnlyBetweenALowVipUnderABuffAndALevelThreeHeadquarters) {
+  hq->removeFromParent();
+  IPublicData::m_nGold = 5000;
+  struct Gate {
+    const char* what;
+    int level, vip, buff;
+    bool held;
+  };
+  const Gate gates[] = {
+      {"level 3, VIP 2, buff 1", 3, 2, 1, true},  {"level 3, VIP 0, buff 3", 3, 0, 3, true},
+      {"VIP 3", 3, 3, 1, false},                  {"no buff", 3, 2, 0, false},
+      {"level 4", 4, 2, 1, false},                {"level 2", 2, 2, 1, false},
+  };
+  for (const Gate& g : gates) {
+    SCOPED_TRACE(g.what);
+    IPublicData::m_nVipLv = g.vip;
+    IPublicData::m_nVip_lv_buff = g.buff;
+    CBuildingUnit* b = building(kPlayer, 10000, g.level, Vec2(12, 24));
+    const size_t before = sent(31).size();
+    BaseInfoLayer* panel = nullptr;
+    VipRecallLayer* reminder = upgradeToReminder(b, panel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(reminder != nullptr, g.held);
+    EXPECT_EQ(sent(31).size(), before + (g.held ? 0 : 1));
+    if (reminder != nullptr) {
+      reminder->selectItemEvent(reminder->getChildByName("btn_cancel"),
+                                engine::ui::Widget::TouchEventType::ENDED);
+    }
+    frames.step();
+    frames.step();
+    EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), nullptr);
+    b->removeFromParent();
+  }
+}
+
+// OK sends the bytes the panel prepared, once, as command 31, and closes
+// the reminder and the panel; a touch beside its buttons reaches nothing
+// below it.
+TEST_F(Upgrade, TheReminderOkSendsExactlyThePreparedBytesOnce) {
+  hq->removeFromParent();
+  IPublicData::m_nGold = 5000;
+  IPublicData::m_nVipLv = 1;
+  IPublicData::m_nVip_lv_buff = 2;
+  CBuildingUnit* b = building(kPlayer, 10000, 3, Vec2(12, 24));
+  const size_t before = sent(31).size();
+  BaseInfoLayer* panel = nullptr;
+  VipRecallLayer* reminder = upgradeToReminder(b, panel);
+  ASSERT_NE(reminder, nullptr);
+  EXPECT_EQ(reminder->getLocalZOrder(), LAYER_TAG_POPUP_Z);
+  EXPECT_EQ(reminder->getTag(), engine::Node::INVALID_TAG);
+  msg::build_up_send expected;
+  expected.set_uid(kPlayer);
+  expected.set_session("bs");
+  expected.set_id(b->getEntityID());
+  expected.set_type(0);
+  EXPECT_EQ(reminder->getCmdBuffer(), expected.SerializeAsString());
+  auto* ok = dynamic_cast<CNodeButton*>(reminder->getChildByName("btn_ok"));
+  auto* cancel = dynamic_cast<CNodeButton*>(reminder->getChildByName("btn_cancel"));
+  ASSERT_NE(ok, nullptr);
+  ASSERT_NE(cancel, nullptr);
+  auto caption = [](CNodeButton* button) {
+    engine::Node* look = button->getNodeNormal();
+    return look != nullptr && !look->getChildren().empty() ? textOf(look->getChildren().front())
+                                                           : std::string("<none>");
+  };
+  EXPECT_EQ(caption(ok), CMsgTxt::getMsgTxt(150));
+  EXPECT_EQ(caption(cancel), CMsgTxt::getMsgTxt(151));
+
+  // A touchable sheet over the whole screen just under the reminder.
+  int below = 0;
+  engine::ui::Layout* sheet = engine::ui::Layout::create();
+  sheet->setContentSize(engine::Director::getInstance()->getVisibleSize());
+  sheet->setTouchEnabled(true);
+  sheet->addTouchEventListener([&below](engine::Ref*, engine::ui::Widget::TouchEventType) { ++below; });
+  scene->addChild(sheet, LAYER_TAG_POPUP_Z - 1);
+  frames.advance(0.2);
+  liftWait();
+  touch.tap(Vec2(5, 5));
+  touch.tap(Vec2(640, 700));
+  frames.step();
+  EXPECT_EQ(below, 0) << "touches beside the buttons reach nothing below";
+  EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), panel);
+  EXPECT_EQ(scene->getChildByName("VipRecallLayer"), reminder);
+  EXPECT_EQ(sent(31).size(), before);
+
+  liftWait();
+  touch.tapNode(ok);
+  touch.tapNode(ok);
+  frames.step();
+  frames.step();
+  const auto frames31 = sent(31);
+  ASSERT_EQ(frames31.size(), before + 1);
+  EXPECT_EQ(frames31.back().body, expected.SerializeAsString());
+  EXPECT_EQ(scene->getChildByName("VipRecallLayer"), nullptr);
+  EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), nullptr);
+}
+
+// Either recharge button (neither has a name) opens the recharge list,
+// sends nothing and closes both.
+TEST_F(Upgrade, EitherRechargeButtonOpensTheRechargeListAndSendsNothing) {
+  for (int which : {0, 1}) {
+    SCOPED_TRACE(which);
+    BaseInfoLayer* panel = CommandCenterLayer::createWithType(hq->getEntityID(), BaseInfoLayer::VIEW_INFO);
+    ASSERT_NE(panel, nullptr);
+    VipRecallLayer* reminder = VipRecallLayer::create();
+    ASSERT_NE(reminder, nullptr);
+    const std::string bytes = "prepared";
+    reminder->setCmdBuffer(bytes.data(), static_cast<int>(bytes.size()), panel);
+    std::vector<CNodeButton*> recharge;
+    std::function<void(engine::Node*)> collect = [&](engine::Node* n) {
+      if (auto* b = dynamic_cast<CNodeButton*>(n); b != nullptr && b->getName().empty()) recharge.push_back(b);
+      for (engine::Node* c : n->getChildren()) collect(c);
+    };
+    collect(reminder);
+    ASSERT_EQ(recharge.size(), 2u);
+    const size_t before31 = sent(31).size(), before200 = sent(200).size();
+    reminder->selectItemEvent(recharge[which], engine::ui::Widget::TouchEventType::ENDED);
+    reminder->selectItemEvent(recharge[1 - which], engine::ui::Widget::TouchEventType::ENDED);
+    frames.step();
+    frames.step();
+    auto* vip = dynamic_cast<VIPLayer*>(scene->getChildByName("VIPLayer"));
+    ASSERT_NE(vip, nullptr);
+    EXPECT_EQ(vip->getType(), VIPLayer::TYPE_RECHARGE);
+    int screens = 0;
+    for (engine::Node* n : scene->getChildren()) screens += n->getName() == "VIPLayer";
+    EXPECT_EQ(screens, 1) << "a second press opens no second list";
+    EXPECT_EQ(sent(200).size(), before200 + 1);
+    EXPECT_EQ(sent(31).size(), before31);
+    EXPECT_EQ(scene->getChildByName("VipRecallLayer"), nullptr);
+    EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), nullptr);
+    vip->removeFromParent();
+    frames.step();
+  }
+}
+
+// A restart removes the reminder unpressed: its request goes with it, its
+// reference to the panel is let go and its closing sounds.
+TEST_F(Upgrade, ARestartWithTheReminderOpenLetsThePanelAndTheRequestGo) {
+  BaseInfoLayer* panel = CommandCenterLayer::createWithType(hq->getEntityID(), BaseInfoLayer::VIEW_INFO);
+  ASSERT_NE(panel, nullptr);
+  opened();
+  const std::shared_ptr<engine::Ref> mine = engine::hold(panel);
+  const unsigned held = panel->getReferenceCount();
+  VipRecallLayer* reminder = VipRecallLayer::create();
+  ASSERT_NE(reminder, nullptr);
+  const std::string bytes(64, 'x');
+  reminder->setCmdBuffer(bytes.data(), static_cast<int>(bytes.size()), panel);
+  EXPECT_EQ(panel->getReferenceCount(), held + 1) << "the reminder counts the panel";
+  const size_t before = sent(31).size();
+  const size_t sounds = effectsOf(110);
+  reminder->removeFromParent();
+  panel->removeFromParent();
+  frames.step();
+  EXPECT_EQ(panel->getReferenceCount(), 1u) << "only this test's reference is left";
+  EXPECT_EQ(effectsOf(110), sounds + 1);
+  EXPECT_EQ(sent(31).size(), before);
 }
 
 TEST_F(Upgrade, AtTheTopLevelThereIsNothingToRiseTo) {

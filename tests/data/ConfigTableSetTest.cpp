@@ -79,7 +79,8 @@ TEST_F(ConfigTableSetTest, SampleSetLoadsEveryTableInOrder) {
     EXPECT_EQ(CUnitConfig::getUnitConfig()->GetUnitType(k.id), k.unitType) << k.id;
   }
   EXPECT_EQ(CUnitConfig::getUnitConfig()->GetUnitType(20003), UNIT_AIR);  // the helicopter
-  EXPECT_EQ(CCorpsData::getCorpsData()->getArray().size(), 5u);  // with the recruit (20005)
+  // 20001 to 20010 with the recruit (20005); the supply drone (60001) is not listed.
+  EXPECT_EQ(CCorpsData::getCorpsData()->getArray().size(), 10u);
   EXPECT_EQ(CBossData::getBossData()->getGroundDamage(100101, 1), 200);  // one laser bullet
   EXPECT_EQ(CUnitConfig::getUnitConfig()->GetGroundWeaponBulletNum(20003), 1);
   EXPECT_EQ(CUnitConfig::getUnitConfig()->GetAirWeaponBulletNum(20003), 2);

@@ -47,6 +47,22 @@ void expectACleanRun(const std::string& out, const std::string& served) {
       << served;
 }
 
+// The host's arguments against `server`, followed by `more`.
+std::vector<std::string> against(const testsupport::DevServerProcess& server,
+                                 const std::vector<std::string>& more) {
+  std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.gamePort()),
+                                   "--http-port", std::to_string(server.httpPort())};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// A named demo's script played by the host against `server` in the settings
+// folder `data`, to its end.
+testsupport::HostRun playDemo(const testsupport::DevServerProcess& server, const std::string& script,
+                              const testsupport::TempDir& data) {
+  return testsupport::runHost(against(server, {"--script", script}), data.path(), 300);
+}
+
 TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
   testsupport::DevServerProcess server;
   ASSERT_TRUE(server.running()) << server.output();
@@ -461,6 +477,13 @@ TEST(HostAgainstDevServerTest, TheDemoScriptEndsByItselfOnceDoneAndLoadsNoMissin
   EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
   const std::string served = server.output();
   expectACleanRun(out, served);
+  // Only the settings screen writes the stored settings, and the demo never
+  // opens it: the summary reads every key absent.
+  EXPECT_EQ(linesWith(out, {"---- settings: \"_flag\" false, \"_BGMSoundVolume\" false, "
+                            "\"_effectSoundVolume\" false, \"_mapSceneID\" 0, \"_openPush\" false;"})
+                .size(),
+            1u)
+      << out;
 
   // Every press of the script, each once (the talk's three taps three
   // times), and the hold on the stage's map.
@@ -498,8 +521,9 @@ TEST(HostAgainstDevServerTest, TheDemoScriptEndsByItselfOnceDoneAndLoadsNoMissin
 
 // The buildings demo as `make run DEMO=buildings` plays it: its script
 // against the default scenario. The headquarters' upgrade reaches the server
-// as 31 {id 101, type 0}, every press is made once, the run ends by itself
-// and its log names no missing file.
+// as 31 {id 101, type 0}, the barracks' unit as 22, every press is made once,
+// the run ends by itself with the base on top and its log names no missing
+// file.
 TEST(HostAgainstDevServerTest, TheBuildingsDemoUpgradesTheHeadquarters) {
   const std::string script = GAME_NAMED_DEMOS "/buildings.script";
   std::vector<std::string> presses;
@@ -512,10 +536,7 @@ TEST(HostAgainstDevServerTest, TheBuildingsDemoUpgradesTheHeadquarters) {
   testsupport::DevServerProcess server;
   ASSERT_TRUE(server.running()) << server.output();
   testsupport::TempDir data("e2e-buildings");
-  const testsupport::HostRun run = testsupport::runHost(
-      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
-       std::to_string(server.httpPort()), "--script", script},
-      data.path(), 300);
+  const testsupport::HostRun run = playDemo(server, script, data);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
   EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
@@ -535,6 +556,14 @@ TEST(HostAgainstDevServerTest, TheBuildingsDemoUpgradesTheHeadquarters) {
   const size_t treeAt = out.find("---- running scene");
   ASSERT_NE(treeAt, std::string::npos) << out;
   EXPECT_EQ(out.find("CommandCenterLayer name=", treeAt), std::string::npos) << "no panel left";
+  // The barracks' production panel queued one unit of the first kind.
+  const size_t produce = served.find("<- 22 msg.produce_army_send");
+  ASSERT_NE(produce, std::string::npos) << served;
+  const std::string queued = served.substr(produce, served.find('\n', produce) - produce);
+  EXPECT_NE(queued.find("id: 20001 num: 1 barrack_id: 104 lv: 1"), std::string::npos) << queued;
+  EXPECT_NE(served.find("-> 22 msg.produce_army_reply"), std::string::npos) << served;
+  EXPECT_EQ(out.find("TroopsProduceLayer name=", treeAt), std::string::npos) << "no panel left";
+  EXPECT_EQ(out.find("CBuildingMenu name=", treeAt), std::string::npos) << "no menu left";
 }
 
 // The settings and VIP demo as `make run DEMO=vip` plays it: the push switch
@@ -545,10 +574,7 @@ TEST(HostAgainstDevServerTest, TheVipDemoPaysThroughThePlatformAndMovesTheBase) 
   testsupport::DevServerProcess server;
   ASSERT_TRUE(server.running()) << server.output();
   testsupport::TempDir data("e2e-vip");
-  const testsupport::HostRun run = testsupport::runHost(
-      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
-       std::to_string(server.httpPort()), "--script", GAME_NAMED_DEMOS "/vip.script"},
-      data.path(), 300);
+  const testsupport::HostRun run = playDemo(server, GAME_NAMED_DEMOS "/vip.script", data);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
   EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
@@ -560,6 +586,58 @@ TEST(HostAgainstDevServerTest, TheVipDemoPaysThroughThePlatformAndMovesTheBase) 
     EXPECT_NE(served.find(wire), std::string::npos) << wire << "\n" << served;
   EXPECT_EQ(linesWith(out, {"CArmorRealmScene::restart pApp"}).size(), 1u) << out;
   EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
+  // The exit summary shows the five stored settings.
+  EXPECT_EQ(linesWith(out, {"---- settings: \"_flag\" true, \"_BGMSoundVolume\" false, "
+                            "\"_effectSoundVolume\" true, \"_mapSceneID\" 2, \"_openPush\" false; "
+                            "music not playing"})
+                .size(),
+            1u)
+      << out;
+
+  // A second run on the same settings folder starts with the music paused:
+  // the home base asks for its music and none plays, and the settings screen
+  // shows music off.
+  const testsupport::HostRun again = testsupport::runHost(
+      against(server, {"--seconds", "60", "--press", "btn_login", "--press", "ok_btn", "--press",
+                       "clost_btn", "--press", "AttackLayer", "--press", "set_btn", "--end-when-done"}),
+      data.path(), 120);
+  const std::string& second = again.output;
+  ASSERT_EQ(again.exitCode, 0) << second;
+  EXPECT_EQ(linesWith(second, {"host: the script is done"}).size(), 1u) << second;
+  EXPECT_EQ(linesWith(second, {"---- settings: \"_flag\" true, \"_BGMSoundVolume\" false"}).size(), 1u)
+      << second;
+  EXPECT_EQ(linesWith(second, {"; music not playing"}).size(), 1u) << second;
+  const size_t treeAt = second.find("---- running scene");
+  ASSERT_NE(treeAt, std::string::npos) << second;
+  EXPECT_NE(second.find("SetLayer name=", treeAt), std::string::npos) << second;
+}
+
+// The VIP reminder demo as `make run DEMO=viprecall` plays it: its script
+// against its own scenario. The first upgrade press stops at the reminder,
+// whose cancel sends nothing; the second time its OK sends the
+// headquarters' upgrade, 31 {id 101, type 0}, once; the run ends by itself
+// and its log names no missing file.
+TEST(HostAgainstDevServerTest, TheVipReminderDemoSendsTheUpgradeOnlyOnOk) {
+  testsupport::DevServerProcess server({"--scenario", GAME_NAMED_DEMOS "/viprecall.txt"});
+  ASSERT_TRUE(server.running()) << server.output();
+  testsupport::TempDir data("e2e-viprecall");
+  const testsupport::HostRun run = playDemo(server, GAME_NAMED_DEMOS "/viprecall.script", data);
+  const std::string& out = run.output;
+  ASSERT_EQ(run.exitCode, 0) << out;
+  EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
+  const std::string served = server.output();
+  expectACleanRun(out, served);
+  for (const char* press : {"btn_cancel", "btn_ok"})
+    EXPECT_EQ(linesWith(out, {std::string("host: pressing ") + press + " at"}).size(), 1u) << press;
+  const std::vector<std::string> upgrades = linesWith(served, {"<- 31 msg.build_up_send"});
+  ASSERT_EQ(upgrades.size(), 1u) << served;
+  EXPECT_NE(upgrades[0].find("id: 101 type: 0"), std::string::npos) << upgrades[0];
+  EXPECT_NE(served.find("-> 31 msg.build_up_reply"), std::string::npos) << served;
+  EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
+  const size_t treeAt = out.find("---- running scene");
+  ASSERT_NE(treeAt, std::string::npos) << out;
+  EXPECT_EQ(out.find("VipRecallLayer", treeAt), std::string::npos) << "no reminder left";
+  EXPECT_EQ(out.find("CommandCenterLayer name=", treeAt), std::string::npos) << "no panel left";
 }
 
 }  // namespace

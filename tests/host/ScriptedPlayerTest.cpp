@@ -232,6 +232,28 @@ TEST_F(ScriptedPlayerTest, AWidgetThatComesIntoViewIsPressedThen) {
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"host: never pressed never-there"}));
 }
 
+// A press-after waits for the press given just before it, though its own
+// node is pressable all along.
+TEST_F(ScriptedPlayerTest, APressAfterWaitsForThePressBeforeIt) {
+  engine::ui::Button* later = addButton({640, -100});
+  engine::ui::Button* close = addButton({300, 300});
+  close->setName("close");
+  std::vector<std::string> order;
+  for (engine::ui::Button* b : {later, close})
+    b->addTouchEventListener([&order, b](engine::Ref*, engine::ui::Widget::TouchEventType t) {
+      if (t == engine::ui::Widget::TouchEventType::ENDED) order.push_back(b->getName());
+    });
+  frames.step();
+  ScriptedPlayer player;
+  player.press("go");
+  player.pressAfter("close");
+  pollFrames(player, 40);
+  EXPECT_TRUE(order.empty()) << "close waits for go";
+  later->setPosition(Vec2(640, 100));
+  pollFrames(player, 3 * kSettleFrames);
+  EXPECT_EQ(order, (std::vector<std::string>{"go", "close"}));
+}
+
 TEST_F(ScriptedPlayerTest, TagStepsAndPathsNameNodesThatAreNotWidgets) {
   engine::Layer* talk = addListeningLayer(1027, 10);
   addBox(talk, 1, Vec2(300, 200));

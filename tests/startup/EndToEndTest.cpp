@@ -21,7 +21,9 @@
 #include "base/CBaseLayer.h"
 #include "base/CBuildingMenu.h"
 #include "base/CPlayerBaseLayer.h"
+#include "buildings/CProduceItem.h"
 #include "buildings/ShiledBaseLayer.h"
+#include "buildings/TroopsProduceLayer.h"
 #include "buildings/UseAccCardLayer.h"
 #include "battlescreens/BattleType.h"
 #include "buildings/BaseInfoLayer.h"
@@ -60,6 +62,7 @@
 #include "social/CChatLayer.h"
 #include "progression/SetLayer.h"
 #include "progression/VIPLayer.h"
+#include "progression/VipRecallLayer.h"
 #include "engine/scene/GLProgram.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -1051,6 +1054,13 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
   SetLayer* settings = SetLayer::getSetLayer();
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(settings->getCurType(), SetLayer::SET_TYPE_SOUND);
+  // The agreement and privacy buttons carry their own captions.
+  for (const auto& [name, caption] : std::vector<std::pair<const char*, const char*>>{
+           {"user_btn", "User agreement"}, {"secret_btn", "Privacy policy"}, {"exit_btn", "Exit"}}) {
+    auto* button = dynamic_cast<engine::ui::Button*>(testsupport::findByName(settings, name));
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->getTitleText(), caption) << name;
+  }
   touch.tapNode(testsupport::findByName(settings, "bgmoff_btn"));
   EXPECT_FALSE(SetLayer::getBGMVolume());
   touch.tapNode(testsupport::findByName(settings, "game_btn"));
@@ -1175,6 +1185,124 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
                       picture->getGLProgram()->getVertexShaderName().find("gray") != std::string::npos);
   EXPECT_TRUE(grey);
   *SetLayer::m_gameSettings = GameSettings(false, 0, true, true, true);
+}
+
+// The barracks (entity 104): its menu's production item opens the
+// production panel, its produce button sends 22 for the first kind, the
+// queue item counts down under the home base's one-second timer and, once
+// the unit is done, the base asks for the production lists (17) again.
+TEST_F(EndToEndTest, TheBarracksQueuesAUnitThatCountsDownAndAsksForTheListsWhenDone) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-produce");
+  ASSERT_NE(base, nullptr);
+  // The recruit in training at the login joins the troops first, and the
+  // lists that say so have come back.
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const msg::troop_info& t : IPublicData::m_produce_info.troops())
+      if (t.id() == 20005) return true;
+    return false;
+  })) << server.output();
+  auto* barracks = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(104));
+  ASSERT_NE(barracks, nullptr);
+  EXPECT_EQ(barracks->getNameID(), 10009);
+  base->setUnitSelect(barracks);
+  frames.step();
+  ASSERT_NE(CBuildingMenu::getMenu(), nullptr);
+  pressMenuItem(4);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  auto* panel = dynamic_cast<TroopsProduceLayer*>(scene->getChildByTag(LAYER_TAG_TROOPS_PRODUCE));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->getEntityId(), 104);
+  frames.advance(0.4);
+  ASSERT_NE(panel->getCreateBtn(), nullptr) << testsupport::dumpTree(panel);
+  EXPECT_EQ(panel->frontItem(), nullptr) << "an empty queue";
+  const size_t asked17 = timesServed("<- 17 ");
+
+  touch.tapNode(panel->getCreateBtn());
+  frames.step();
+  ASSERT_TRUE(pumpUntil([&] { return timesServed("-> 22 msg.produce_army_reply") == 1; }))
+      << server.output();
+  const std::string out = server.output();
+  const size_t sent = out.find("<- 22 msg.produce_army_send");
+  ASSERT_NE(sent, std::string::npos) << out;
+  const std::string line = out.substr(sent, out.find('\n', sent) - sent);
+  for (const char* field : {"id: 20001", "num: 1", "barrack_id: 104", "lv: 1"})
+    EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
+  CProduceItem* item = panel->frontItem();
+  ASSERT_NE(item, nullptr) << testsupport::dumpTree(panel);
+  EXPECT_EQ(item->getNum(), 1);
+  EXPECT_EQ(item->getProduceTime(), 20);
+  const int before = item->getTime();
+  frames.advance(3.0);
+  EXPECT_LT(item->getTime(), before) << "the base's timer counts the unit down";
+
+  frames.advance(18.0);
+  ASSERT_TRUE(pumpUntil([&] { return timesServed("<- 17 ") > asked17; })) << server.output();
+  EXPECT_EQ(panel->frontItem(), nullptr) << "the unit left the queue";
+}
+
+// A player of VIP level 0 under a VIP buff, with a headquarters at level 3,
+// on the devserver's VIP reminder scenario.
+class VipRecallEndToEnd : public EndToEndTest {
+ protected:
+  VipRecallEndToEnd()
+      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/viprecall.txt"}) {}
+};
+
+// The headquarters' upgrade stops at the VIP reminder: cancel sends nothing
+// and closes both; the second time OK sends the upgrade, which the server
+// answers and the headquarters counts down.
+TEST_F(VipRecallEndToEnd, TheHeadquartersUpgradeWaitsOnTheReminderUntilOk) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-recall");
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(IPublicData::m_nVipLv, 0);
+  EXPECT_EQ(IPublicData::m_nVip_lv_buff, 2);
+  auto* hq = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(101));
+  ASSERT_NE(hq, nullptr);
+  EXPECT_EQ(hq->getLv(), 3);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  auto openReminder = [&]() -> VipRecallLayer* {
+    base->setUnitSelect(hq);
+    frames.step();
+    pressMenuItem(1);
+    auto* panel = dynamic_cast<BaseInfoLayer*>(scene->getChildByName("CommandCenterLayer"));
+    EXPECT_NE(panel, nullptr);
+    if (panel == nullptr) return nullptr;
+    frames.advance(0.4);
+    engine::Node* up = panel->getBg()->getChildByName("lvup_btn");
+    EXPECT_NE(up, nullptr) << testsupport::dumpTree(panel);
+    if (up == nullptr) return nullptr;
+    touch.tapNode(up);
+    frames.step();
+    EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), panel) << "the panel waits under it";
+    return dynamic_cast<VipRecallLayer*>(scene->getChildByName("VipRecallLayer"));
+  };
+
+  VipRecallLayer* reminder = openReminder();
+  ASSERT_NE(reminder, nullptr) << testsupport::dumpTree(scene);
+  touch.tapNode(reminder->getChildByName("btn_cancel"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("VipRecallLayer"), nullptr);
+  EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), nullptr);
+  frames.advance(0.5);
+  EXPECT_EQ(server.output().find("<- 31 "), std::string::npos) << server.output();
+
+  reminder = openReminder();
+  ASSERT_NE(reminder, nullptr) << testsupport::dumpTree(scene);
+  touch.tapNode(reminder->getChildByName("btn_ok"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("VipRecallLayer"), nullptr);
+  EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return hq->getBuildTime() > 0; })) << server.output();
+  const std::string out = server.output();
+  const size_t sent = out.find("<- 31 msg.build_up_send");
+  ASSERT_NE(sent, std::string::npos) << out;
+  EXPECT_NE(out.find("id: 101", sent), std::string::npos) << out;
+  EXPECT_EQ(out.find("<- 31 ", sent + 1), std::string::npos) << "one upgrade only";
+  EXPECT_NE(out.find("-> 31 msg.build_up_reply"), std::string::npos) << out;
 }
 
 }  // namespace
