@@ -381,6 +381,12 @@ TEST_F(WorldBossScreen, TheRulesOfTheWorldBossWithItsDamageRewardRows) {
   ASSERT_EQ(items.size(), 16u);
   EXPECT_EQ(items[0]->getTag(), 1130);
   EXPECT_EQ(items[12]->getTag(), 1142);
+  // Its close button takes the touch, not the screen below.
+  touch.tapNode(engine::ui::Helper::seekWidgetByName(rules->getPanel(), "close_btn"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(JJCRuleLayer::getJJCRuleLayer(), nullptr);
+  EXPECT_EQ(world->getParent(), scene);
 }
 
 // ---- the damage-reward table ------------------------------------------------
