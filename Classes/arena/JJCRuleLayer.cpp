@@ -88,6 +88,9 @@ bool JJCRuleLayer::init() {
   m_pPanel->addChild(m_pRuleList);
 
   if (auto* close = seekWidget<engine::ui::Button>(m_pPanel, "close_btn", kName)) {
+    // Above the list: in the high classes the panel grows and the list can
+    // reach under the button.
+    close->setLocalZOrder(1);
     close->setPressedActionEnabled(true);
     close->addTouchEventListener(
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {

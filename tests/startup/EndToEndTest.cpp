@@ -1395,9 +1395,7 @@ TEST_F(VeteranEndToEnd, TheBossBuildingThenTheWorldBossRankingRulesExtraBossAndS
   JJCRuleLayer* rules = JJCRuleLayer::getJJCRuleLayer();
   ASSERT_NE(rules, nullptr);
   EXPECT_EQ(rules->getRuleList()->getItems().size(), 13u + 3u) << "texts and the damage rows";
-  // A touch outside its panel closes it (at this class its close button
-  // lies under the rule list).
-  touch.tap(engine::Vec2(4, 4));
+  touch.tapNode(engine::ui::Helper::seekWidgetByName(rules->getPanel(), "close_btn"));
   frames.step();
   frames.step();
   EXPECT_EQ(JJCRuleLayer::getJJCRuleLayer(), nullptr);
