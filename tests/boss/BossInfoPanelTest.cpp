@@ -12,6 +12,7 @@
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
 #include "boss/BossInfoLayer.h"
+#include "boss/WorldBossLayer.h"
 #include "data/CBossData.h"
 #include "data/CMsgTxt.h"
 #include "data/CSkillDataXml.h"
@@ -395,6 +396,66 @@ TEST_F(BossPanel, IncreasesShowPlusUnlessExactZeroOrNegative) {
       ASSERT_EQ(ups.size(), 1u);
       EXPECT_EQ(ups[0], c.shown);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The world-boss screen's battle button over the home base's troops check:
+// at 20 whole percent of capacity or less the troops-low dialog shows and
+// nothing is sent; above it the start goes at once.
+TEST_F(BossPanel, TheWorldBossStartWaitsOnTheTroopsLowDialogAtTwentyPercent) {
+  struct Case {
+    int troops, capacity;
+    bool dialog;
+  } cases[] = {{209, 1000, true}, {21, 100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.troops);
+    IPublicData::m_nCurTroops = c.troops;
+    IPublicData::m_nMaxTroops = c.capacity;
+    WorldBossLayer* world = WorldBossLayer::create();
+    ASSERT_NE(world, nullptr);
+    frames.advance(0.3);
+    msg::get_bb_info_reply info;
+    info.mutable_reply()->set_err_no(0);
+    info.set_boss_id(WorldBossLayer::kWorldBoss);
+    info.set_num_cur(3);
+    const std::string body = info.SerializeAsString();
+    world->msgRecvCallbacks(160, const_cast<char*>(body.data()), static_cast<int>(body.size()));
+    liftWaits();
+    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(160);
+    const std::vector<int> cmds = cmdsSentBy([&] {
+      world->selectItemEvent(world->getButton("battle_btn"), T::ENDED);
+    });
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 161), c.dialog ? 0 : 1);
+    EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_TIPS) != nullptr, c.dialog);
+    if (engine::Node* tips = ShareFunction::getLayerByTag(LAYER_TAG_TIPS)) tips->removeFromParent();
+    world->removeFromParent();
+    frames.step();
+    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(161);
+  }
+}
+
+// Every skill view row over the seven boss skills and another: the rows
+// below the level row by skill, in the current view and the preview.
+TEST_F(BossPanel, TheSkillViewRowsBySkill) {
+  struct Case {
+    int skill;
+    std::vector<int> titles;  // the titles after the level row
+  } cases[] = {{10001, {749}}, {10002, {745, 616}}, {10003, {745}}, {10004, {744}},
+               {10005, {743}}, {10006, {745}},      {10007, {749}}, {10008, {}}};
+  BossInfoLayer* panel = open({Boss(kWalker, 5, kOpen | kActive, 0, {{10001, 2}})});
+  ASSERT_NE(panel, nullptr);
+  tap(panel, panel->getRightBtn());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skill);
+    recv(90, Bosses({Boss(kWalker, 5, kOpen | kActive, 0, {{c.skill, 2}})}));
+    // A title and a value per row: the level row and the skill's own.
+    size_t labels = 0;
+    for (const Row& r : rows(panel)) labels += !r.increase;
+    EXPECT_EQ(labels, 2 * (1 + c.titles.size()));
   }
 }
 
