@@ -202,8 +202,9 @@ void BM_BattleTickTargetSearch(benchmark::State& state) {
     }
     queries += kUnits + kBuildings;
   }
+  const long allocations = g_allocations.load() - before;
   state.counters["allocs_per_query"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(queries);
+      static_cast<double>(allocations) / static_cast<double>(queries);
   state.counters["us_per_tick"] = benchmark::Counter(
       1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   const double usPerTick =
@@ -212,6 +213,12 @@ void BM_BattleTickTargetSearch(benchmark::State& state) {
   state.counters["goal_us_per_tick"] = kGoalUsPerTick;
   state.counters["of_goal"] = usPerTick / kGoalUsPerTick;
   state.counters["x_plain_scan"] = usPerTick / referenceUs;
+  const bool fastEnough = usPerTick <= kGoalUsPerTick;
+  const bool noAllocation = allocations == 0;
+  state.SetLabel(std::string(fastEnough ? "time goal met" : "TIME GOAL MISSED") + ", " +
+                 (noAllocation ? "allocation goal met"
+                               : "ALLOCATION GOAL MISSED (" + std::to_string(allocations) +
+                                     " allocations)"));
 }
 BENCHMARK(BM_BattleTickTargetSearch)->Unit(benchmark::kMicrosecond);
 

@@ -18,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "engine/ui/Helper.h"
+#include "engine/ui/IMEDispatcher.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "session/NetLoadingLayer.h"
@@ -303,6 +304,13 @@ void ScriptedPlayer::holdTile(const engine::Vec2& tile, float seconds) {
   add(action);
 }
 
+void ScriptedPlayer::type(const std::string& text) {
+  Action action;
+  action.kind = Action::TYPE;
+  action.target = text;
+  add(action);
+}
+
 void ScriptedPlayer::add(Action action) {
   action.id = nextId_++;
   action.after =
@@ -330,6 +338,8 @@ std::string ScriptedPlayer::describe(const Action& action) const {
       std::snprintf(seconds, sizeof seconds, " for %g s", action.seconds);
       return "hold tile " + tileText(action.from) + seconds;
     }
+    case Action::TYPE:
+      return "type \"" + action.target + "\"";
   }
   return std::string();
 }
@@ -344,6 +354,12 @@ std::string ScriptedPlayer::blocker(engine::Node* root, const Action& action, en
                                     bool& waiting) const {
   waiting = true;
   if (action.after != 0 && isPending(action.after)) return "the action before it is not made";
+  if (action.kind == Action::TYPE) {
+    if (engine::ui::IMEDispatcher::getInstance()->getAttachedDelegate() == nullptr)
+      return "no text field takes the keyboard";
+    waiting = false;
+    return std::string();
+  }
   if (action.kind != Action::PRESS) {
     std::string why = tilePoint(root, action.from, point);
     // Without a map on show the action waits for one; a map that is shown
@@ -466,6 +482,11 @@ void ScriptedPlayer::poll(float dt) {
                   readyPoint.y);
       tap(readyPoint);
       return;
+    case Action::TYPE:
+      engine::log("host: typing \"%s\"", action.target.c_str());
+      engine::ui::IMEDispatcher::getInstance()->dispatchInsertText(action.target.data(),
+                                                                    action.target.size());
+      return;
     case Action::DRAG:
     case Action::HOLD: {
       gesture_ = Gesture{};
@@ -500,7 +521,7 @@ bool ScriptedPlayer::parseNumbers(const std::string& text, size_t count, std::ve
 int ScriptedPlayer::finish() const {
   int refused = 0;
   for (const Action& action : pending_) {
-    const bool press = action.kind == Action::PRESS;
+    const bool press = action.kind == Action::PRESS || action.kind == Action::TYPE;
     if (isPassedOver(action) && !action.refusal.empty()) {
       // The game went on without it: a later press was made.
       engine::log("host: passed over %s: %s", describe(action).c_str(), action.refusal.c_str());

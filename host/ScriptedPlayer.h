@@ -42,6 +42,12 @@
 // before a hold on the battle map), and every press given after a tile
 // action waits for it (what follows the troops placed).
 //
+// Typing (--type) puts a text into the text field attached to the keyboard
+// as one insertion, as a paste would: it waits for the action given just
+// before it (the tap that attached the field) and for a field to be
+// attached, and every press given after it waits for it. A text nothing
+// was attached for is never typed.
+//
 // One touch at a time, one per frame at most, and every screen settles
 // again after a touch: a drag or a hold in progress makes no other press.
 //
@@ -81,6 +87,7 @@ class ScriptedPlayer {
   void tapTile(const engine::Vec2& tile);
   void dragTile(const engine::Vec2& from, const engine::Vec2& to);
   void holdTile(const engine::Vec2& tile, float seconds);
+  void type(const std::string& text);
   void poll(float dt);
   // What is still to do, one line each ("btn_login", "hold tile 20,18 for 2 s").
   std::vector<std::string> pending() const;
@@ -111,9 +118,9 @@ class ScriptedPlayer {
 
  private:
   struct Action {
-    enum Kind { PRESS, TAP, DRAG, HOLD };
+    enum Kind { PRESS, TAP, DRAG, HOLD, TYPE };
     Kind kind = PRESS;
-    std::string target;  // a press's node
+    std::string target;  // a press's node, a typing's text
     engine::Vec2 from;   // tiles
     engine::Vec2 to;
     float seconds = 0;

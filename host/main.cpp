@@ -49,6 +49,8 @@ void printUsage() {
       "                       troop bar shows (after the option given just before it)\n"
       "  --drag-tile X1,Y1,X2,Y2  drag from one map tile to another, likewise\n"
       "  --hold-tile X,Y,SECONDS  hold map tile X,Y for SECONDS, likewise\n"
+      "  --type TEXT          type TEXT into the text field that takes the keyboard, as one\n"
+      "                       insertion (after the option given just before it)\n"
       "  --end-when-done      end once every press and tile action is made (a press whose\n"
       "                       node never showed before a later one was made is passed\n"
       "                       over) and the screen has settled; --seconds stays the cap\n"
@@ -168,6 +170,8 @@ int main(int argc, char** argv) {
       if (count == 2) player.tapTile(engine::Vec2(n[0], n[1]));
       if (count == 4) player.dragTile(engine::Vec2(n[0], n[1]), engine::Vec2(n[2], n[3]));
       if (count == 3) player.holdTile(engine::Vec2(n[0], n[1]), n[2]);
+    } else if (arg == "--type") {
+      player.type(value("--type"));
     } else if (arg == "--end-when-done") {
       endWhenDone = true;
     } else if (arg == "--memory-mb") {

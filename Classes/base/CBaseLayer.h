@@ -453,6 +453,7 @@ class CBaseLayer : public engine::Layer, public IMsgProcess, public BuildingHost
   engine::Label* m_pLevelLabel = nullptr;
   engine::Label* m_pVipLabel = nullptr;
   engine::Label* m_pVipBuffLabel = nullptr;
+  engine::Node* m_pVipBuffBtn = nullptr;  // "vip_buffer_btn", hidden without a VIP buff
   engine::Label* m_pShieldLabel = nullptr;
   engine::Label* m_pShieldTimeLabel = nullptr;
   engine::Label* m_pStaminaLabel = nullptr;

@@ -157,6 +157,7 @@ void CBaseLayer::initButtonList() {
     } else if (e.tag == 102) {
       m_pVipLabel = caption(button, " ");
     } else if (e.tag == 103) {
+      m_pVipBuffBtn = button;
       m_pVipBuffLabel = caption(button, " ");
     }
   }
@@ -496,8 +497,8 @@ void CBaseLayer::initUserInfo() {
     if (m_pVipBuffLabel != nullptr)
       m_pVipBuffLabel->setString(
           ShareFunction::formatInt(CMsgTxt::getMsgTxt(252), IPublicData::m_nVip_lv_buff));
-  } else if (m_pUILayout != nullptr) {
-    if (engine::Node* buff = m_pUILayout->getChildByName("vip_buffer_btn")) buff->setVisible(false);
+  } else if (m_pVipBuffBtn != nullptr) {
+    m_pVipBuffBtn->setVisible(false);
   }
   updateButtonList();
   if (PVELevelSelectLayer* stages = PVELevelSelectLayer::getPVELevelSelectLayer())
@@ -533,9 +534,8 @@ void CBaseLayer::showUI(int group, bool visible) {
       if (engine::Node* n = hudChild(tag)) n->setVisible(visible);
     if (CChatLayer* chat = CChatLayer::findChatLayer()) chat->setVisible(visible);
     setUserResVisible(visible);
-    if (IPublicData::m_nVip_lv_buff == 0) {
-      if (engine::Node* buff = m_pUILayout->getChildByName("vip_buffer_btn"))
-        buff->setVisible(false);
+    if (IPublicData::m_nVip_lv_buff == 0 && m_pVipBuffBtn != nullptr) {
+      m_pVipBuffBtn->setVisible(false);
     }
     updateButtonList();
   } else if (isGroup(group)) {

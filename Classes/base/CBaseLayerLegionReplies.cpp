@@ -202,7 +202,13 @@ void CBaseLayer::onManageLegionReply(const void* data, int len) {
 void CBaseLayer::onSearchLegionReply(const void* data, int len) {
   msg::search_legion_reply reply;
   if (!parsed(71, reply, data, len)) return;
-  if (baserequests::failed(reply.reply())) return;
+  if (baserequests::failed(reply.reply())) {
+    // The search may ask for a page again.
+    if (auto* search = dynamic_cast<LegionSearchLayer*>(
+            LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_LEGIONSEARCH)))
+      search->searchFailed();
+    return;
+  }
   IPublicData::m_search_legion_info = reply;
   refreshLegionScreen(LegionBaseLayer::TYPE_LEGIONSEARCH);
 }

@@ -58,26 +58,11 @@ const char* const kPlayMusic = "BossBattleLayer::updatePlayMusic";
 const char* const kDelayEnd = "BossBattleLayer::delayEnd";
 constexpr int kBattleMusic = 22;
 constexpr int kChestAnimation = 87;
-constexpr int kSupportArrival = 76;
 constexpr int kDialogZ = 1043;
 constexpr int kEndDialogZ = 1045;
 
 engine::ui::Text* text(const std::string& content, float size) {
   return engine::ui::Text::create(content, kFont, uiScaled(size));
-}
-
-void loadUnitSheet(int id) {
-  CUnitConfig* units = CUnitConfig::getUnitConfig();
-  std::string sheet;
-  if (units != nullptr && units->GetUnitFrame(id, sheet) && !sheet.empty()) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-  }
-}
-
-std::string iconName(int uid, int gid) {
-  std::string name;
-  ShareFunction::formatInts("%d_%d", {uid, gid}, name);
-  return name;
 }
 
 }  // namespace
@@ -111,17 +96,7 @@ bool BossBattleLayer::initWithData(const msg::start_bb_attack_reply& reply, int 
   m_startReply = reply;
   IPublicData::m_nBattleType = BATTLE_BOSS;
 
-  if (UIConfig* ui = UIConfig::getUIConfig()) {
-    loadSheet(ui->getPlist("battle", RESOLUTION), "BossBattleLayer");
-    loadSheet(ui->getPlist("bossbattle", RESOLUTION), "BossBattleLayer");
-  }
-  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION), "BossBattleLayer");
-  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), "BossBattleLayer");
-
-  CUnitMgr* mgr = CUnitMgr::create();
-  if (mgr == nullptr) return false;
-  addChild(mgr);
-  CUnitMgr::m_pUnitMgr = mgr;
+  if (!CBattleBaseLayer::prepareBattle(this, "BossBattleLayer", "bossbattle")) return false;
 
   initHud();
 
@@ -175,16 +150,7 @@ void BossBattleLayer::initHud() {
   m_pResLayer = hud;
   const engine::Size hudSize = hud->getContentSize();
 
-  if (engine::Sprite* mask = engine::Sprite::create("base_mask.png")) {
-    const engine::Size size = mask->getContentSize();
-    if (size.width > 0 && size.height > 0) {
-      mask->setScaleX((visible.width + 20) / size.width);
-      mask->setScaleY((visible.height + 20) / size.height);
-    }
-    mask->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
-    mask->setName("base_mask");
-    addChild(mask, 5);
-  }
+  CBattleBaseLayer::addScreenMask(this, nullptr);
 
   engine::Vec2 anchor, offset;
   auto place = [&](engine::Node* node, const char* screen, const char* key) {
@@ -197,6 +163,7 @@ void BossBattleLayer::initHud() {
 
   engine::Sprite* damageBox = frameSprite("bossz_dqsh_bgk.png");
   damageBox->setName("dqsh");
+  m_pDamageBox = damageBox;
   place(damageBox, "bossbattle", "bossz_dqsh_bgk");
   hud->addChild(damageBox);
   engine::ui::Text* name = text(IPublicData::m_sNickName, 30);
@@ -295,6 +262,7 @@ void BossBattleLayer::initHud() {
   bossView->setAnchorPoint(engine::Vec2(0, 0));
   bossView->setPosition(engine::Vec2(10, 0));
   m_pBossPanel->addChild(bossView, 100);
+  m_pBossView = bossView;
 
   if (CNodeButton* speed = createBtn("tyan_js_1x_btn.png", 0, engine::Vec2(1, 0.5f),
                                      engine::Vec2(visible.width, visible.height / 2))) {
@@ -383,7 +351,7 @@ void BossBattleLayer::initData() {
 
 void BossBattleLayer::initTroopPanel() {
   if (m_pTroopPanel == nullptr) return;
-  if (engine::Node* old = m_pTroopPanel->getChildByName("troop_view")) old->removeFromParent();
+  if (m_pTroopView != nullptr) m_pTroopView->removeFromParent();
   const engine::Size panel = m_pTroopPanel->getContentSize();
   auto* view = engine::ui::ScrollView::create();
   view->setName("troop_view");
@@ -394,6 +362,7 @@ void BossBattleLayer::initTroopPanel() {
   view->setBounceEnabled(false);
   view->setTouchEnabled(true);
   m_pTroopPanel->addChild(view, 100);
+  m_pTroopView = view;
   float x = 30;
   const float y = panel.height / 2;
   const float spacing = uiScaled(15);
@@ -406,16 +375,13 @@ void BossBattleLayer::initTroopPanel() {
                                          t.id(), t.lv(), count);
     if (button == nullptr) continue;
     button->setPressCallback([this](engine::Ref* sender) { selectItemEvent(sender); });
-    button->setAnchorPoint(engine::Vec2(0, 0.5f));
-    button->setPosition(engine::Vec2(x, y));
     if (first) {
       m_nSelectTroopId = t.id();
       setCurSelectItem(button);
       first = false;
     }
-    loadUnitSheet(t.id());
-    view->addChild(button);
-    x += button->getContentSize().width + spacing;
+    CBattleBaseLayer::loadUnitSheet(t.id());
+    x = CBattleBaseLayer::addBarButton(view, button, x, y, spacing);
   }
   if (m_startReply.attack_support_size() > 0) {
     m_nUnitsLeft = saturate::add(m_nUnitsLeft, 1);
@@ -438,10 +404,7 @@ void BossBattleLayer::initTroopPanel() {
     if (CNodeButton* button = CNodeButton::create(normal, nullptr, nullptr)) {
       button->setName("dw_xtb_yj.png");
       button->setPressCallback([this](engine::Ref* sender) { selectSupportEvent(sender); });
-      button->setAnchorPoint(engine::Vec2(0, 0.5f));
-      button->setPosition(engine::Vec2(x, y));
-      view->addChild(button);
-      x += button->getContentSize().width + spacing;
+      x = CBattleBaseLayer::addBarButton(view, button, x, y, spacing);
     }
   }
   view->setInnerContainerSize(engine::Size(x, panel.height));
@@ -462,11 +425,8 @@ void BossBattleLayer::initBossPanel() {
                                          b.id(), b.lv(), 1);
     if (button == nullptr) continue;
     button->setPressCallback([this](engine::Ref* sender) { selectBossEvent(sender); });
-    button->setAnchorPoint(engine::Vec2(0, 0.5f));
-    button->setPosition(engine::Vec2(x, height / 2));
-    view->addChild(button, 100);
-    x += button->getContentSize().width + spacing;
-    loadUnitSheet(b.id());
+    x = CBattleBaseLayer::addBarButton(view, button, x, height / 2, spacing, 100);
+    CBattleBaseLayer::loadUnitSheet(b.id());
     if (skills != nullptr && b.skill_list_size() > 0) {
       engine::Dictionary* info = skills->getSkillInfo(b.skill_list(0).id());
       engine::String* skillId = info != nullptr ? info->valueForKey("id") : nullptr;
@@ -482,8 +442,7 @@ void BossBattleLayer::initGenerals() {
   GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
   CGeneralSkillData* table = CGeneralSkillData::getGeneralSkilData();
   const int uid = IPublicData::m_nUID;
-  engine::Node* damageBox = m_pResLayer->getChildByName("dqsh");
-  const float top = damageBox != nullptr ? damageBox->getBoundingBox().getMinY() - 10 : 0;
+  const float top = m_pDamageBox != nullptr ? m_pDamageBox->getBoundingBox().getMinY() - 10 : 0;
   float x = 40;
   for (const msg::general_info& g : m_startReply.atk_general()) {
     int atk = g.atk(), def = g.def(), speed = g.speed();
@@ -597,13 +556,15 @@ void BossBattleLayer::BattleEnd(bool, bool) {
   GuideLayer::stopGuide();
   if (m_bEnded) return;
   unscheduleUpdate();
-  scheduleOnce([this](float dt) { delayEnd(dt); }, 1.0f, kDelayEnd);
   m_bEnded = true;
+  // The end is this moment: the report holds the damage and the survivors
+  // now, and nothing the field does in the second before it goes out.
+  getEndCmd();
+  scheduleOnce([this](float dt) { delayEnd(dt); }, 1.0f, kDelayEnd);
 }
 
 void BossBattleLayer::delayEnd(float) {
   if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->pauseAll(true);
-  getEndCmd();
   baserequests::Send(162, m_endMsg);
   msg::battle_end_info record;
   record.set_star(m_endMsg.damage() >= 1 ? 3 : 0);
@@ -673,16 +634,6 @@ void BossBattleLayer::deadCallback(CEntity*) {}
 // ---- panels and selection
 // ------------------------------------------------------------------------
 
-engine::ui::ScrollView* BossBattleLayer::getTroopView() const {
-  if (m_pTroopPanel == nullptr) return nullptr;
-  return dynamic_cast<engine::ui::ScrollView*>(m_pTroopPanel->getChildByName("troop_view"));
-}
-
-engine::ui::ScrollView* BossBattleLayer::getBossView() const {
-  if (m_pBossPanel == nullptr) return nullptr;
-  return dynamic_cast<engine::ui::ScrollView*>(m_pBossPanel->getChildByName("boss_view"));
-}
-
 CNodeButton* BossBattleLayer::findButton(engine::ui::ScrollView* view,
                                          const std::string& name) const {
   if (view == nullptr) return nullptr;
@@ -708,36 +659,29 @@ void BossBattleLayer::setCurSelectItem(engine::Node* button) {
   auto* target = dynamic_cast<CNodeButton*>(button);
   engine::Node* picture = target != nullptr ? target->getNodeNormal() : nullptr;
   if (picture == m_pSelectPicture) return;
-  if (m_pSelectPicture != nullptr) {
-    if (engine::Node* mark = m_pSelectPicture->getChildByName("select")) mark->setVisible(false);
-  }
+  CBattleBaseLayer::moveSelectMark(m_pSelectPicture, picture);
   m_pSelectPicture = picture;
-  if (picture != nullptr) {
-    if (engine::Node* mark = picture->getChildByName("select")) mark->setVisible(true);
-  }
 }
 
 void BossBattleLayer::selectItemEvent(engine::Ref* sender) {
-  auto* button = dynamic_cast<CNodeButton*>(sender);
-  if (button == nullptr) return;
-  setCurSelectItem(button);
-  m_nSelectTroopId = userInt(button);
-  m_nSelectKind = SELECT_TROOP;
+  if (CNodeButton* b = CBattleBaseLayer::chooseBarItem(sender, SELECT_TROOP, m_nSelectKind,
+                                                       &m_nSelectTroopId)) {
+    setCurSelectItem(b);
+  }
 }
 
 void BossBattleLayer::selectSupportEvent(engine::Ref* sender) {
-  auto* button = dynamic_cast<CNodeButton*>(sender);
-  if (button == nullptr) return;
-  setCurSelectItem(button);
-  m_nSelectKind = SELECT_SUPPORT;
+  if (CNodeButton* b =
+          CBattleBaseLayer::chooseBarItem(sender, SELECT_SUPPORT, m_nSelectKind, nullptr)) {
+    setCurSelectItem(b);
+  }
 }
 
 void BossBattleLayer::selectBossEvent(engine::Ref* sender) {
-  auto* button = dynamic_cast<CNodeButton*>(sender);
-  if (button == nullptr) return;
-  setCurSelectItem(button);
-  m_nSelectBossId = userInt(button);
-  m_nSelectKind = SELECT_BOSS;
+  if (CNodeButton* b = CBattleBaseLayer::chooseBarItem(sender, SELECT_BOSS, m_nSelectKind,
+                                                       &m_nSelectBossId)) {
+    setCurSelectItem(b);
+  }
 }
 
 void BossBattleLayer::selectSkillEvent(engine::Ref* sender) {
@@ -787,12 +731,7 @@ void BossBattleLayer::placeItem() {
     engine::Vec2 point = map->convertTileToMapCoord(tile);
     // A refused cast keeps the shared charge, as on the attack screen.
     if (!dispatchSkill(m_pSelectSkill, point)) return;
-    if (m_nSkillCharges > 1) {
-      --m_nSkillCharges;
-      for (SkillDispatchItem* item : m_vecSkillItems) {
-        if (item != m_pSelectSkill) item->updateNum(m_nSkillCharges);
-      }
-    }
+    CBattleBaseLayer::spendSharedCharge(m_vecSkillItems, m_pSelectSkill, m_nSkillCharges);
     return;
   }
   if (inside && map->isEnabled(tile)) {
@@ -822,12 +761,7 @@ void BossBattleLayer::placeItem() {
 }
 
 void BossBattleLayer::applyTotals(CEntity* unit, float factor) const {
-  auto scaled = [factor](int total) {
-    return saturate::truncToInt(static_cast<double>(static_cast<float>(total) * factor));
-  };
-  unit->setExtAtk(scaled(m_nTotals[0]));
-  unit->setExtDef(scaled(m_nTotals[1]));
-  unit->setExtSpd(scaled(m_nTotals[2]));
+  CBattleBaseLayer::applyGeneralTotals(unit, m_nTotals, factor);
 }
 
 void BossBattleLayer::dispatchTroop(int id, engine::Vec2& tile) {
@@ -838,13 +772,7 @@ void BossBattleLayer::dispatchTroop(int id, engine::Vec2& tile) {
   GeneralSkillImpl* skills = GeneralSkillImpl::getGSkillImpl();
   int p1 = 0, p2 = 0, p3 = 0;
   int perTap = skills != nullptr && skills->getSkillParam(uid, 1, p1, p2, p3) ? p1 : 1;
-  msg::troop_info* entry = nullptr;
-  for (msg::troop_info& t : *m_startReply.mutable_troops()) {
-    if (t.id() == id) {
-      entry = &t;
-      break;
-    }
-  }
+  msg::troop_info* entry = CBattleBaseLayer::findTroop(m_startReply.mutable_troops(), id);
   if (entry == nullptr) return;
   bool skillActed = false;
   CUnitConfig* units = CUnitConfig::getUnitConfig();
@@ -888,13 +816,7 @@ void BossBattleLayer::dispatchBoss(int id, engine::Vec2& tile) {
   const int uid = IPublicData::m_nUID;
   const engine::Vec2 point = map->getBirthPoint(tile, 0);
   auto* bosses = m_startReply.mutable_bosses();
-  int index = -1;
-  for (int i = 0; i < bosses->size(); ++i) {
-    if (bosses->Get(i).id() == id && bosses->Get(i).uid() == uid) {
-      index = i;
-      break;
-    }
-  }
+  const int index = CBattleBaseLayer::findOwnBoss(*bosses, id, uid);
   if (index < 0) {
     CPromptMsg::createMsg(11);
     return;
@@ -917,14 +839,10 @@ void BossBattleLayer::dispatchBoss(int id, engine::Vec2& tile) {
 
   if (boss.skill_list_size() > 0) {
     const msg::boss_skill_info& skill = boss.skill_list(0);
-    SkillDispatchItem* item =
-        SkillDispatchItem::createItem(ShareFunction::formatInt("jn_xtu_%d.png", skill.id()).c_str(),
-                                      unit->getEntityID(), skill.id(), skill.lv(), m_nSkillCharges);
+    SkillDispatchItem* item = CBattleBaseLayer::makeBossSkillItem(
+        skill, unit->getEntityID(), m_nSkillCharges, button, view,
+        [this](engine::Ref* sender) { selectSkillEvent(sender); });
     if (item != nullptr) {
-      item->setPressCallback([this](engine::Ref* sender) { selectSkillEvent(sender); });
-      item->setAnchorPoint(engine::Vec2(0, 0.5f));
-      if (button != nullptr) item->setPosition(button->getPosition());
-      if (view != nullptr) view->addChild(item, 100);
       if (item->isPassive()) dispatchSkill(item, unit);
       m_vecSkillItems.push_back(item);
     }
@@ -978,23 +896,11 @@ void BossBattleLayer::dispatchSupport(int uid, engine::Vec2& tile) {
   m_startReply.clear_attack_support();
   itemNumSet(findButton(getTroopView(), "dw_xtb_yj.png"), 0);
   --m_nUnitsLeft;
-  const engine::Vec2 centre = map->convertTileToMapCoord(tile);
-  if (CAnimation* arrival = CAnimation::createAnimation(kSupportArrival, engine::Vec2::ZERO)) {
-    arrival->setPosition(centre);
-    map->addUnit(arrival, static_cast<float>(map->getOrderByPoint(centre)));
-  }
+  CBattleBaseLayer::showSupportArrival(map, tile);
 }
 
 bool BossBattleLayer::dispatchSkill(SkillDispatchItem* item, engine::Vec2& point) {
-  if (item == nullptr) return false;
-  if (item->isInCD()) {
-    CPromptMsg::createMsg(62);
-    return false;
-  }
-  CSkill* skill = CSkill::createSkill(nullptr, IPublicData::m_nUID, item->getID(), item->getLv(),
-                                      point, CTileMap::getTileMap());
-  if (skill == nullptr) {
-    engine::log("BossBattleLayer: skill %d not cast", item->getID());
+  if (CBattleBaseLayer::castSkill(item, IPublicData::m_nUID, point, "BossBattleLayer") == nullptr) {
     return false;
   }
   item->startCD(false);
@@ -1002,13 +908,7 @@ bool BossBattleLayer::dispatchSkill(SkillDispatchItem* item, engine::Vec2& point
 }
 
 void BossBattleLayer::dispatchSkill(SkillDispatchItem* item, CEntity* entity) {
-  if (item == nullptr) return;
-  if (item->isInCD()) {
-    CPromptMsg::createMsg(62);
-    return;
-  }
-  CSkill::createSkill(entity, IPublicData::m_nUID, item->getID(), item->getLv(), engine::Vec2::ZERO,
-                      CTileMap::getTileMap());
+  CBattleBaseLayer::castOnEntity(item, IPublicData::m_nUID, entity);
 }
 
 // ---- generals and shows
@@ -1043,15 +943,8 @@ void BossBattleLayer::createSkillShowAni(int skillId, bool own) {
 void BossBattleLayer::onSkillShowEnd(engine::Node* node) {
   const bool own = node->getUserData() != nullptr;
   std::deque<GENERAL_SKILL_SHOW>& queue = own ? m_ownShows : m_otherShows;
-  if (queue.empty()) {
-    node->removeFromParent();
-    return;
-  }
-  const GENERAL_SKILL_SHOW done = queue.front();
-  queue.pop_front();
+  GENERAL_SKILL_SHOW done;
+  if (!CBattleBaseLayer::takeEndedShow(queue, node, done)) return;
   if (!queue.empty()) createSkillShowAni(queue.front().skillId, own);
-  engine::Node* icon = m_pResLayer != nullptr
-                           ? m_pResLayer->getChildByName(iconName(done.camp, done.extra))
-                           : nullptr;
-  CBattleBaseLayer::badgeShow(node, icon, done.skillId, 0.3f);
+  CBattleBaseLayer::badgeUnderGeneral(node, m_pResLayer, done.camp, done.extra, done.skillId, 0.3f);
 }

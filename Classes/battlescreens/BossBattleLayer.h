@@ -9,10 +9,11 @@
 // troops), the panels, the world boss and the generals. From then on every
 // frame redraws the HUD and ends the fight when the boss's remaining HP is
 // used up (never for boss 1000001) or when no unit of the player is on the
-// map and nothing is left to place. One second after the end, delayEnd
-// sends 162 with the damage and the survivors and opens the settlement over
-// this screen, which removes it when the player goes back. The end command
-// goes out once: BattleEnd schedules delayEnd only while not ended.
+// map and nothing is left to place. The end takes the damage and the
+// survivors at once; one second later delayEnd sends them in 162 and opens
+// the settlement over this screen, which removes it when the player goes
+// back. The end command goes out once: BattleEnd schedules delayEnd only
+// while not ended.
 //
 // It is no attack screen, but its map touch, bar buttons, general icons,
 // show queue, speed button and cool-down purchase are the attack screen's
@@ -95,8 +96,9 @@ class BossBattleLayer : public engine::Layer,
   void updateInitBuildings(float dt);
   void updatePlayMusic(float dt);
   void initData();
-  // Time scale 1 and the guide stopped; the first call schedules delayEnd.
-  // Both flags are accepted and not used.
+  // Time scale 1 and the guide stopped; the first call takes the end report
+  // (getEndCmd: the damage and the survivors at this moment) and schedules
+  // delayEnd, which sends it. Both flags are accepted and not used.
   void BattleEnd(bool win, bool sendNow);
   void delayEnd(float dt);
   bool isInBattle() const { return !m_bEnded; }
@@ -151,8 +153,8 @@ class BossBattleLayer : public engine::Layer,
   }
   engine::Node* getTroopPanel() const { return m_pTroopPanel; }
   engine::Node* getBossPanel() const { return m_pBossPanel; }
-  engine::ui::ScrollView* getTroopView() const;
-  engine::ui::ScrollView* getBossView() const;
+  engine::ui::ScrollView* getTroopView() const { return m_pTroopView; }
+  engine::ui::ScrollView* getBossView() const { return m_pBossView; }
   engine::ui::Text* getDamageLabel() const { return m_pDamageLabel; }
   engine::ui::Text* getThresholdLabel() const { return m_pThresholdLabel; }
   engine::ui::LoadingBar* getAngerBar() const { return m_pAngerBar; }
@@ -180,6 +182,11 @@ class BossBattleLayer : public engine::Layer,
   engine::Node* m_pTroopPanel = nullptr;
   engine::Node* m_pSelectPicture = nullptr;
   engine::Node* m_pBossPanel = nullptr;
+  // Made with the HUD ("boss_view", "dqsh") and with the troop panel
+  // ("troop_view"); kept here so that nothing looks them up again.
+  engine::ui::ScrollView* m_pTroopView = nullptr;
+  engine::ui::ScrollView* m_pBossView = nullptr;
+  engine::Node* m_pDamageBox = nullptr;
   CBattleBaseLayer::MapTouch m_touch;  // touch point, serial placing, touch moved, tiles
   int m_nSelectKind = SELECT_TROOP;
   int m_nSelectTroopId = 0;

@@ -84,35 +84,45 @@ int CBattleBaseLayer::defenderCamp() const { return m_bScripted ? 0 : defenderUi
 
 int CBattleBaseLayer::getHitNum() const { return m_encrpt.decrypt(m_nHitMasked); }
 
+bool CBattleBaseLayer::prepareBattle(engine::Node* screen, const char* owner,
+                                     const char* sheetLayer) {
+  if (UIConfig* ui = UIConfig::getUIConfig()) {
+    loadSheet(ui->getPlist("battle", RESOLUTION), owner);
+    loadSheet(ui->getPlist(sheetLayer, RESOLUTION), owner);
+  }
+  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION), owner);
+  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), owner);
+  CUnitMgr* mgr = CUnitMgr::create();
+  if (mgr == nullptr) return false;
+  screen->addChild(mgr);
+  CUnitMgr::m_pUnitMgr = mgr;
+  return true;
+}
+
+void CBattleBaseLayer::addScreenMask(engine::Node* screen, const char* owner) {
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+  engine::Sprite* mask = engine::Sprite::create("base_mask.png");
+  if (mask == nullptr) {
+    if (owner != nullptr) engine::log("%s: no picture \"base_mask.png\"", owner);
+    return;
+  }
+  const engine::Size size = mask->getContentSize();
+  if (size.width > 0 && size.height > 0) {
+    mask->setScaleX((visible.width + 20) / size.width);
+    mask->setScaleY((visible.height + 20) / size.height);
+  }
+  mask->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
+  mask->setName("base_mask");
+  screen->addChild(mask, 5);
+}
+
 bool CBattleBaseLayer::init() {
   engine::log("before CBattleBaseLayer::init");
   if (!engine::Layer::init()) return false;
 
-  if (UIConfig* ui = UIConfig::getUIConfig()) {
-    loadSheet(ui->getPlist("battle", RESOLUTION), "CBattleBaseLayer");
-    loadSheet(ui->getPlist("CMedalLayer", RESOLUTION), "CBattleBaseLayer");
-  }
-  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION), "CBattleBaseLayer");
-  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), "CBattleBaseLayer");
+  if (!prepareBattle(this, "CBattleBaseLayer", "CMedalLayer")) return false;
 
-  CUnitMgr* mgr = CUnitMgr::create();
-  if (mgr == nullptr) return false;
-  addChild(mgr);
-  CUnitMgr::m_pUnitMgr = mgr;
-
-  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  if (engine::Sprite* mask = engine::Sprite::create("base_mask.png")) {
-    const engine::Size size = mask->getContentSize();
-    if (size.width > 0 && size.height > 0) {
-      mask->setScaleX((visible.width + 20) / size.width);
-      mask->setScaleY((visible.height + 20) / size.height);
-    }
-    mask->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
-    mask->setName("base_mask");
-    addChild(mask, 5);
-  } else {
-    engine::log("CBattleBaseLayer: no picture \"base_mask.png\"");
-  }
+  addScreenMask(this, "CBattleBaseLayer");
 
   m_listeners.attach(this, true);
   m_touch.bind(this, m_listeners.single, [this] { placeItem(); });

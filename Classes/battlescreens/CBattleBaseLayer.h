@@ -62,6 +62,8 @@ class Layout;
 
 class CEntity;
 class CNodeButton;
+class CSkill;
+class CTileMap;
 class SkillDispatchItem;
 
 class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
@@ -153,6 +155,24 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // The ended show's picture becomes a badge under `icon`, `below` × its
   // height under it; removed when the icon has that badge already.
   static void badgeShow(engine::Node* picture, engine::Node* icon, int skillId, float below);
+  // badgeShow under the general's icon "<camp>_<gid>" among `iconParent`'s
+  // children (none: the picture stays where it is).
+  static void badgeUnderGeneral(engine::Node* picture, engine::Node* iconParent, int camp, int gid,
+                                int skillId, float below);
+  // The end of a show picture: the show at the front of `queue` leaves it
+  // into `done` (true). A picture that is not of the front show (its battle
+  // left for another target, the queues emptied) is removed (false), and
+  // takes none of the new battle's shows with it.
+  template <class Show>
+  static bool takeEndedShow(std::deque<Show>& queue, engine::Node* picture, Show& done) {
+    if (queue.empty() || queue.front().skillId != picture->getTag()) {
+      picture->removeFromParent();
+      return false;
+    }
+    done = queue.front();
+    queue.pop_front();
+    return true;
+  }
   // Selected kinds of the bars.
   enum SELECT_KIND {
     SELECT_TROOP = 0,
@@ -363,6 +383,55 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // The generals' extra attack, defence and speed on an entity.
   static void applyGeneralTotals(CEntity* e, const int* totals, float factor = 1.0f);
 
+  // The sheets of a battle screen ("battle" and `sheetLayer` of the UI
+  // table, the general sheets; a missing one logged under `owner`) and the
+  // screen's own unit manager, its child and the current one. False when
+  // the manager cannot be made.
+  static bool prepareBattle(engine::Node* screen, const char* owner, const char* sheetLayer);
+  // The screen's dark mask ("base_mask" at z 5, over the whole view and a
+  // margin); without its picture, one line naming `owner` (none: no line).
+  static void addScreenMask(engine::Node* screen, const char* owner);
+
+  // ---- deployment pieces the world-boss screen shares (CBattleBaseLayerDeploy.cpp)
+  // A press on a bar button: the selected kind becomes `kind` and, with
+  // `id`, the selected id the button's user value. The button, or null
+  // (nothing changed) when the sender is none.
+  static CNodeButton* chooseBarItem(engine::Ref* sender, int kind, int& selectKind, int* id);
+  // The bar's "select" highlight moves from one button picture to another
+  // (either may be null).
+  static void moveSelectMark(engine::Node* fromPicture, engine::Node* toPicture);
+  // Adds a bar button to its view at (x, y), anchored at its left middle;
+  // the x of the next button, `spacing` after it.
+  static float addBarButton(engine::Node* view, CNodeButton* button, float x, float y,
+                            float spacing, int z = 0);
+  // The unit sheet of a troop or boss kind, loaded when the unit table names one.
+  static void loadUnitSheet(int id);
+  // A cast that went through spends one of the shared charges: the other
+  // skill buttons show what is left. The last charge is never spent.
+  static void spendSharedCharge(const std::vector<SkillDispatchItem*>& items,
+                                SkillDispatchItem* used, int& charges);
+  // The entry of troop kind `id`; null when the list has none.
+  static msg::troop_info* findTroop(google::protobuf::RepeatedPtrField<msg::troop_info>* troops,
+                                    int id);
+  // The index of the boss of kind `id` owned by `uid`; -1 when none.
+  static int findOwnBoss(const google::protobuf::RepeatedPtrField<msg::boss_status>& bosses,
+                         int id, int uid);
+  // The skill button of a placed boss ("jn_xtu_<id>.png"), in `view` where
+  // its bar button stood, pressing into `onPress`; null when not made.
+  static SkillDispatchItem* makeBossSkillItem(const msg::boss_skill_info& skill, int entityId,
+                                              int charges, CNodeButton* barButton,
+                                              engine::Node* view,
+                                              const std::function<void(engine::Ref*)>& onPress);
+  // The support's arrival animation on the map at `tile`.
+  static void showSupportArrival(CTileMap* map, const engine::Vec2& tile);
+  // The item's skill cast at a map point for `camp`: none while the item
+  // cools down (prompt 62) or when the skill is not made (one line naming
+  // `owner`).
+  static CSkill* castSkill(SkillDispatchItem* item, int camp, const engine::Vec2& point,
+                           const char* owner);
+  // The item's skill cast by an entity (a passive one), unless it cools down.
+  static void castOnEntity(SkillDispatchItem* item, int camp, CEntity* entity);
+
  protected:
   CBattleBaseLayer();
 
@@ -453,6 +522,8 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // A search for another target (40) is unanswered; its answer replaces
   // this battle.
   bool m_bSearching = false;
+  // A 40 has gone out and is unanswered: only its answer is another target.
+  bool m_bPickSent = false;
   bool m_bScripted = false;
   bool m_bPvpHud = false;
   msg::battle_end_info m_endInfo;

@@ -58,9 +58,122 @@ void applyTotals(CEntity* e, const int* totals, float factor = 1.0f) {
 
 void CBattleBaseLayer::applyGeneralTotals(CEntity* e, const int* totals, float factor) {
   if (e == nullptr || totals == nullptr) return;
-  e->setExtAtk(saturate::truncToInt(static_cast<double>(totals[0]) * factor));
-  e->setExtDef(saturate::truncToInt(static_cast<double>(totals[1]) * factor));
-  e->setExtSpd(saturate::truncToInt(static_cast<double>(totals[2]) * factor));
+  // The product is taken in float, as the factor is one: 10 x 1.4f is 14,
+  // where the float factor widened to double would give 13.99... and 13.
+  auto scaled = [factor](int total) {
+    if (factor == 1.0f) return total;
+    return saturate::truncToInt(static_cast<double>(static_cast<float>(total) * factor));
+  };
+  e->setExtAtk(scaled(totals[0]));
+  e->setExtDef(scaled(totals[1]));
+  e->setExtSpd(scaled(totals[2]));
+}
+
+// ---- pieces the world-boss screen shares ---------------------------------------------
+
+CNodeButton* CBattleBaseLayer::chooseBarItem(engine::Ref* sender, int kind, int& selectKind,
+                                             int* id) {
+  auto* button = dynamic_cast<CNodeButton*>(sender);
+  if (button == nullptr) return nullptr;
+  if (id != nullptr) *id = userInt(button);
+  selectKind = kind;
+  return button;
+}
+
+void CBattleBaseLayer::moveSelectMark(engine::Node* fromPicture, engine::Node* toPicture) {
+  if (fromPicture != nullptr) {
+    if (engine::Node* mark = fromPicture->getChildByName("select")) mark->setVisible(false);
+  }
+  if (toPicture != nullptr) {
+    if (engine::Node* mark = toPicture->getChildByName("select")) mark->setVisible(true);
+  }
+}
+
+float CBattleBaseLayer::addBarButton(engine::Node* view, CNodeButton* button, float x, float y,
+                                     float spacing, int z) {
+  button->setAnchorPoint(engine::Vec2(0, 0.5f));
+  button->setPosition(engine::Vec2(x, y));
+  if (view != nullptr) view->addChild(button, z);
+  return x + button->getContentSize().width + spacing;
+}
+
+void CBattleBaseLayer::loadUnitSheet(int id) {
+  CUnitConfig* units = CUnitConfig::getUnitConfig();
+  std::string sheet;
+  if (units != nullptr && units->GetUnitFrame(id, sheet) && !sheet.empty()) {
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+  }
+}
+
+void CBattleBaseLayer::spendSharedCharge(const std::vector<SkillDispatchItem*>& items,
+                                         SkillDispatchItem* used, int& charges) {
+  if (charges <= 1) return;
+  --charges;
+  for (SkillDispatchItem* item : items) {
+    if (item != used) item->updateNum(charges);
+  }
+}
+
+msg::troop_info* CBattleBaseLayer::findTroop(
+    google::protobuf::RepeatedPtrField<msg::troop_info>* troops, int id) {
+  for (msg::troop_info& t : *troops) {
+    if (t.id() == id) return &t;
+  }
+  return nullptr;
+}
+
+int CBattleBaseLayer::findOwnBoss(const google::protobuf::RepeatedPtrField<msg::boss_status>& bosses,
+                                  int id, int uid) {
+  for (int i = 0; i < bosses.size(); ++i) {
+    if (bosses.Get(i).id() == id && bosses.Get(i).uid() == uid) return i;
+  }
+  return -1;
+}
+
+SkillDispatchItem* CBattleBaseLayer::makeBossSkillItem(
+    const msg::boss_skill_info& skill, int entityId, int charges, CNodeButton* barButton,
+    engine::Node* view, const std::function<void(engine::Ref*)>& onPress) {
+  SkillDispatchItem* item =
+      SkillDispatchItem::createItem(ShareFunction::formatInt("jn_xtu_%d.png", skill.id()).c_str(),
+                                    entityId, skill.id(), skill.lv(), charges);
+  if (item == nullptr) return nullptr;
+  item->setPressCallback(onPress);
+  item->setAnchorPoint(engine::Vec2(0, 0.5f));
+  if (barButton != nullptr) item->setPosition(barButton->getPosition());
+  if (view != nullptr) view->addChild(item, 100);
+  return item;
+}
+
+void CBattleBaseLayer::showSupportArrival(CTileMap* map, const engine::Vec2& tile) {
+  if (map == nullptr) return;
+  if (CAnimation* arrival = CAnimation::createAnimation(kSupportArrival, engine::Vec2::ZERO)) {
+    const engine::Vec2 centre = map->convertTileToMapCoord(tile);
+    arrival->setPosition(centre);
+    map->addUnit(arrival, static_cast<float>(map->getOrderByPoint(centre)));
+  }
+}
+
+CSkill* CBattleBaseLayer::castSkill(SkillDispatchItem* item, int camp, const engine::Vec2& point,
+                                    const char* owner) {
+  if (item == nullptr) return nullptr;
+  if (item->isInCD()) {
+    CPromptMsg::createMsg(62);
+    return nullptr;
+  }
+  CSkill* skill =
+      CSkill::createSkill(nullptr, camp, item->getID(), item->getLv(), point, CTileMap::getTileMap());
+  if (skill == nullptr) engine::log("%s: skill %d not cast", owner, item->getID());
+  return skill;
+}
+
+void CBattleBaseLayer::castOnEntity(SkillDispatchItem* item, int camp, CEntity* entity) {
+  if (item == nullptr) return;
+  if (item->isInCD()) {
+    CPromptMsg::createMsg(62);
+    return;
+  }
+  CSkill::createSkill(entity, camp, item->getID(), item->getLv(), engine::Vec2::ZERO,
+                      CTileMap::getTileMap());
 }
 
 // ---- bars ------------------------------------------------------------------------
@@ -166,7 +279,6 @@ void CBattleBaseLayer::initBars() {
   m_vecTroopButtons.clear();
   if (m_pHitButton != nullptr) m_vecTroopButtons.push_back(m_pHitButton);
   m_pSelectButton = nullptr;
-  CUnitConfig* units = CUnitConfig::getUnitConfig();
   if (m_pTroopView != nullptr) {
     m_pTroopView->removeAllChildren();
     float x = 30;
@@ -177,27 +289,18 @@ void CBattleBaseLayer::initBars() {
                                            t.id(), t.lv(), t.num());
       if (button == nullptr) continue;
       button->setPressCallback([this](engine::Ref* sender) { selectItemEvent(sender); });
-      button->setAnchorPoint(engine::Vec2(0, 0.5f));
-      button->setPosition(engine::Vec2(x, y));
-      m_pTroopView->addChild(button);
-      x += button->getContentSize().width + spacing;
+      x = addBarButton(m_pTroopView, button, x, y, spacing);
       if (first) {
         selectItemEvent(button);
         first = false;
       }
-      std::string sheet;
-      if (units != nullptr && units->GetUnitFrame(t.id(), sheet) && !sheet.empty()) {
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-      }
+      loadUnitSheet(t.id());
     }
     if (record.atk_support_size() > 0) {
       CNodeButton* button = createTroopBtn("dw_xtb_yj.png", 0, 0, 1);
       if (button != nullptr) {
         button->setPressCallback([this](engine::Ref* sender) { selectSupportEvent(sender); });
-        button->setAnchorPoint(engine::Vec2(0, 0.5f));
-        button->setPosition(engine::Vec2(x, y));
-        m_pTroopView->addChild(button);
-        x += button->getContentSize().width + spacing;
+        x = addBarButton(m_pTroopView, button, x, y, spacing);
       }
     }
     m_pTroopView->setInnerContainerSize(engine::Size(x, m_pTroopView->getContentSize().height));
@@ -214,14 +317,8 @@ void CBattleBaseLayer::initBars() {
           createTroopBtn(ShareFunction::formatInt("dwzs_tb_%d.png", b.id()), b.id(), b.lv(), 1);
       if (button == nullptr) continue;
       button->setPressCallback([this](engine::Ref* sender) { selectBossEvent(sender); });
-      button->setAnchorPoint(engine::Vec2(0, 0.5f));
-      button->setPosition(engine::Vec2(x, y));
-      m_pBossView->addChild(button, 100);
-      x += button->getContentSize().width + spacing;
-      std::string sheet;
-      if (units != nullptr && units->GetUnitFrame(b.id(), sheet) && !sheet.empty()) {
-        engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-      }
+      x = addBarButton(m_pBossView, button, x, y, spacing, 100);
+      loadUnitSheet(b.id());
       if (skillConfig != nullptr && b.skill_list_size() > 0) {
         skillConfig->preLoadSkill(b.skill_list(0).id());
       }
@@ -237,40 +334,27 @@ void CBattleBaseLayer::initBars() {
 // ---- selection ---------------------------------------------------------------------
 
 void CBattleBaseLayer::setCurSelectItem(CNodeButton* button) {
-  if (m_pSelectButton != nullptr && m_pSelectButton->getNodeNormal() != nullptr) {
-    if (engine::Node* mark = m_pSelectButton->getNodeNormal()->getChildByName("select")) {
-      mark->setVisible(false);
-    }
-  }
+  moveSelectMark(m_pSelectButton != nullptr ? m_pSelectButton->getNodeNormal() : nullptr,
+                 button != nullptr ? button->getNodeNormal() : nullptr);
   m_pSelectButton = button;
-  if (button != nullptr && button->getNodeNormal() != nullptr) {
-    if (engine::Node* mark = button->getNodeNormal()->getChildByName("select")) {
-      mark->setVisible(true);
-    }
-  }
 }
 
 void CBattleBaseLayer::selectItemEvent(engine::Ref* sender) {
-  auto* button = dynamic_cast<CNodeButton*>(sender);
-  if (button == nullptr) return;
-  setCurSelectItem(button);
-  m_nSelectTroopId = userInt(button);
-  m_nSelectKind = SELECT_TROOP;
+  if (CNodeButton* b = chooseBarItem(sender, SELECT_TROOP, m_nSelectKind, &m_nSelectTroopId)) {
+    setCurSelectItem(b);
+  }
 }
 
 void CBattleBaseLayer::selectBossEvent(engine::Ref* sender) {
-  auto* button = dynamic_cast<CNodeButton*>(sender);
-  if (button == nullptr) return;
-  setCurSelectItem(button);
-  m_nSelectBossId = userInt(button);
-  m_nSelectKind = SELECT_BOSS;
+  if (CNodeButton* b = chooseBarItem(sender, SELECT_BOSS, m_nSelectKind, &m_nSelectBossId)) {
+    setCurSelectItem(b);
+  }
 }
 
 void CBattleBaseLayer::selectSupportEvent(engine::Ref* sender) {
-  auto* button = dynamic_cast<CNodeButton*>(sender);
-  if (button == nullptr) return;
-  setCurSelectItem(button);
-  m_nSelectKind = SELECT_SUPPORT;
+  if (CNodeButton* b = chooseBarItem(sender, SELECT_SUPPORT, m_nSelectKind, nullptr)) {
+    setCurSelectItem(b);
+  }
 }
 
 void CBattleBaseLayer::offerSkillClear(SkillDispatchItem* item,
@@ -434,12 +518,7 @@ void CBattleBaseLayer::placeItem() {
     // A cast that makes no skill spends nothing: neither the shared uses
     // nor the button's charge or cool-down.
     if (!dispatchSkill(m_pSelectSkill, map->convertTileToMapCoord(tile))) return;
-    if (m_nSkillUses > 1) {
-      --m_nSkillUses;
-      for (SkillDispatchItem* item : m_vecAtkSkillItems) {
-        if (item != m_pSelectSkill) item->updateNum(m_nSkillUses);
-      }
-    }
+    spendSharedCharge(m_vecAtkSkillItems, m_pSelectSkill, m_nSkillUses);
     return;
   }
   if (m_nSelectKind == SELECT_HIT && hits >= 1) {
@@ -547,13 +626,7 @@ void CBattleBaseLayer::dispatchTroop(int id, const engine::Vec2& tile) {
   int p1 = 0, p2 = 0, p3 = 0;
   const bool hasSkill = skills != nullptr && skills->getSkillParam(uid, 1, p1, p2, p3);
   int count = hasSkill ? p1 : 1;
-  msg::troop_info* entry = nullptr;
-  for (msg::troop_info& t : *IPublicData::m_battle_info.mutable_atk_troops()) {
-    if (t.id() == id) {
-      entry = &t;
-      break;
-    }
-  }
+  msg::troop_info* entry = findTroop(IPublicData::m_battle_info.mutable_atk_troops(), id);
   if (entry == nullptr) return;
   CUnitConfig* units = CUnitConfig::getUnitConfig();
   // A kind the unit table lacks would come out as a lifeless entity: it
@@ -625,13 +698,7 @@ void CBattleBaseLayer::dispatchBoss(int id, const engine::Vec2& tile) {
   const int uid = IPublicData::m_nUID;
   const engine::Vec2 point = map->getBirthPoint(tile, 0);
   auto* bosses = IPublicData::m_battle_info.mutable_bosses();
-  int index = -1;
-  for (int i = 0; i < bosses->size(); ++i) {
-    if (bosses->Get(i).id() == id && bosses->Get(i).uid() == uid) {
-      index = i;
-      break;
-    }
-  }
+  const int index = findOwnBoss(*bosses, id, uid);
   if (index < 0) {
     CPromptMsg::createMsg(11);
     return;
@@ -647,14 +714,10 @@ void CBattleBaseLayer::dispatchBoss(int id, const engine::Vec2& tile) {
     m_vecBossesOnField.push_back(boss);
     if (boss.skill_list_size() > 0) {
       const msg::boss_skill_info& skill = boss.skill_list(0);
-      SkillDispatchItem* item = SkillDispatchItem::createItem(
-          ShareFunction::formatInt("jn_xtu_%d.png", skill.id()).c_str(), unit->getEntityID(),
-          skill.id(), skill.lv(), m_nSkillUses);
+      SkillDispatchItem* item =
+          makeBossSkillItem(skill, unit->getEntityID(), m_nSkillUses, button, m_pBossView,
+                            [this](engine::Ref* sender) { selectSkillEvent(sender); });
       if (item != nullptr) {
-        item->setPressCallback([this](engine::Ref* sender) { selectSkillEvent(sender); });
-        item->setAnchorPoint(engine::Vec2(0, 0.5f));
-        if (button != nullptr) item->setPosition(button->getPosition());
-        if (m_pBossView != nullptr) m_pBossView->addChild(item, 100);
         if (item->isPassive()) dispatchSkill(item, unit);
         m_vecAtkSkillItems.push_back(item);
       }
@@ -718,26 +781,12 @@ void CBattleBaseLayer::dispatchSupport(int camp, engine::Vec2& tile) {
   if (player) {
     if (CNodeButton* button = findBarButton("troop_view", "dw_xtb_yj.png")) itemNumSet(button, 0);
   }
-  if (CAnimation* arrival = CAnimation::createAnimation(kSupportArrival, engine::Vec2::ZERO)) {
-    const engine::Vec2 centre = map->convertTileToMapCoord(tile);
-    arrival->setPosition(centre);
-    map->addUnit(arrival, static_cast<float>(map->getOrderByPoint(centre)));
-  }
+  showSupportArrival(map, tile);
 }
 
 bool CBattleBaseLayer::dispatchSkill(SkillDispatchItem* item, const engine::Vec2& point) {
-  if (item == nullptr) return false;
-  if (item->isInCD()) {
-    CPromptMsg::createMsg(62);
-    return false;
-  }
+  if (castSkill(item, IPublicData::m_nUID, point, "CBattleBaseLayer") == nullptr) return false;
   CTileMap* map = CTileMap::getTileMap();
-  CSkill* skill =
-      CSkill::createSkill(nullptr, IPublicData::m_nUID, item->getID(), item->getLv(), point, map);
-  if (skill == nullptr) {
-    engine::log("CBattleBaseLayer: skill %d not cast", item->getID());
-    return false;
-  }
   msg::skill_send send;
   send.set_uid(IPublicData::m_nUID);
   send.set_time(m_fTimer);
@@ -752,13 +801,7 @@ bool CBattleBaseLayer::dispatchSkill(SkillDispatchItem* item, const engine::Vec2
 }
 
 void CBattleBaseLayer::dispatchSkill(SkillDispatchItem* item, CEntity* entity) {
-  if (item == nullptr) return;
-  if (item->isInCD()) {
-    CPromptMsg::createMsg(62);
-    return;
-  }
-  CSkill::createSkill(entity, IPublicData::m_nUID, item->getID(), item->getLv(), engine::Vec2::ZERO,
-                      CTileMap::getTileMap());
+  castOnEntity(item, IPublicData::m_nUID, entity);
 }
 
 void CBattleBaseLayer::checkAirUnit(CEntity* unit, bool strict) {

@@ -511,6 +511,7 @@ engine::Node* CBattleBaseLayer::getUINode(int kind, int id) {
 
 void CBattleBaseLayer::searchNext() {
   m_bSearching = true;
+  m_bPickSent = true;
   auto request = baserequests::WithIdentity<msg::pick_enemy_random_send>();
   request.set_type(IPublicData::m_nBattleType);
   baserequests::Send(40, request);

@@ -121,20 +121,17 @@ engine::Node* CBattleBaseLayer::makeShowPicture(int skillId, bool flag, engine::
 void CBattleBaseLayer::onSkillShowEnd(engine::Node* node) {
   const bool defender = node->getUserData() != nullptr;
   std::deque<GENERAL_SKILL_SHOW>& queue = defender ? m_defShows : m_atkShows;
-  // A show of a battle left for another target (its queues emptied) ends
-  // without taking the new battle's shows with it.
-  if (queue.empty() || queue.front().skillId != node->getTag()) {
-    node->removeFromParent();
-    return;
-  }
-  const GENERAL_SKILL_SHOW done = queue.front();
-  queue.pop_front();
+  GENERAL_SKILL_SHOW done;
+  if (!takeEndedShow(queue, node, done)) return;
   if (!queue.empty()) createSkillShowAni(queue.front(), defender);
+  badgeUnderGeneral(node, m_pGeneralBar, done.camp, done.extra, done.skillId, 0.15f);
+}
 
-  engine::Node* icon = m_pGeneralBar != nullptr
-                           ? m_pGeneralBar->getChildByName(iconName(done.camp, done.extra))
-                           : nullptr;
-  badgeShow(node, icon, done.skillId, 0.15f);
+void CBattleBaseLayer::badgeUnderGeneral(engine::Node* picture, engine::Node* iconParent, int camp,
+                                         int gid, int skillId, float below) {
+  engine::Node* icon =
+      iconParent != nullptr ? iconParent->getChildByName(iconName(camp, gid)) : nullptr;
+  badgeShow(picture, icon, skillId, below);
 }
 
 void CBattleBaseLayer::badgeShow(engine::Node* node, engine::Node* icon, int skillId, float below) {

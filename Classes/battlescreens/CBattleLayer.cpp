@@ -79,6 +79,14 @@ void CBattleLayer::msgRecvCallbacks(int cmd, void* data, int len) {
 }
 
 void CBattleLayer::onPickReply(const void* data, int len) {
+  // Another target replaces this battle only as the answer to the search
+  // that asked for it; a stray or repeated one would swap the battle under
+  // the player (and charge again).
+  if (!m_bPickSent) {
+    engine::log("CBattleLayer: reply 40 that no search asked for, refused");
+    return;
+  }
+  m_bPickSent = false;
   // Answered, whatever the answer: a held countdown may start again (an
   // error or a bad body leaves the current battle).
   m_bSearching = false;

@@ -70,12 +70,6 @@ bool placement(const std::string& key, engine::Vec2& anchor, engine::Vec2& offse
   return ui != nullptr && ui->getUIInfo("battle", RESOLUTION, key, anchor, offset);
 }
 
-std::string iconName(int uid, int gid) {
-  std::string name;
-  ShareFunction::formatInts("%d_%d", {uid, gid}, name);
-  return name;
-}
-
 }  // namespace
 
 CBattleReplayLayer* CBattleReplayLayer::createLayer(msg::battle_report_info& report) {
@@ -148,17 +142,7 @@ bool CBattleReplayLayer::initScreen(const Options& options) {
   }
   engine::log("after CTileMap::timeLab1");
 
-  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  if (engine::Sprite* mask = engine::Sprite::create("base_mask.png")) {
-    const engine::Size size = mask->getContentSize();
-    if (size.width > 0 && size.height > 0) {
-      mask->setScaleX((visible.width + 20) / size.width);
-      mask->setScaleY((visible.height + 20) / size.height);
-    }
-    mask->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
-    mask->setName("base_mask");
-    addChild(mask, 5);
-  }
+  CBattleBaseLayer::addScreenMask(this, nullptr);
   // Single touches are the legion replay's own listener's (it derives from
   // this screen): only the all-at-once one here.
   m_listeners.attachAllAtOnce(this);
@@ -783,17 +767,11 @@ void CBattleReplayLayer::showPicture(int skill, bool defender) {
 void CBattleReplayLayer::onSkillShowEnd(engine::Node* picture) {
   const bool defender = picture->getUserData() != nullptr;
   std::deque<GENERAL_SKILL_SHOW>& queue = defender ? m_defShows : m_atkShows;
-  if (queue.empty()) {
-    picture->removeFromParent();
-    return;
-  }
-  const GENERAL_SKILL_SHOW done = queue.front();
-  queue.pop_front();
+  GENERAL_SKILL_SHOW done;
+  if (!CBattleBaseLayer::takeEndedShow(queue, picture, done)) return;
   if (!queue.empty()) showPicture(queue.front().skillId, defender);
-  engine::Node* icon = m_pGeneralBar != nullptr
-                           ? m_pGeneralBar->getChildByName(iconName(done.uid, done.gid))
-                           : nullptr;
-  CBattleBaseLayer::badgeShow(picture, icon, done.skillId, 0.15f);
+  CBattleBaseLayer::badgeUnderGeneral(picture, m_pGeneralBar, done.uid, done.gid, done.skillId,
+                                      0.15f);
 }
 
 // ---- buttons, loot and touches -----------------------------------------------------

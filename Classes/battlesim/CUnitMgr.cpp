@@ -335,7 +335,8 @@ void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
   index.cols = std::min(kMaxBuckets, static_cast<int>((maxX - minX) / index.cell) + 1);
   index.rows = std::min(kMaxBuckets, static_cast<int>((maxY - minY) / index.cell) + 1);
   const size_t cells = static_cast<size_t>(index.cols) * static_cast<size_t>(index.rows);
-  std::vector<uint32_t> cellOf(flat.size());
+  std::vector<uint32_t>& cellOf = index.cellOf;
+  cellOf.resize(flat.size());
   index.cellStart.assign(cells + 1, 0);
   for (size_t i = 0; i < flat.size(); ++i) {
     const Vec2& p = flat[i]->getPosition();
@@ -355,7 +356,8 @@ void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
     index.colStart[k + 1] += index.colStart[k];
   }
   index.items.assign(flat.size(), 0);
-  std::vector<uint32_t> fill(index.cellStart.begin(), index.cellStart.end() - 1);
+  std::vector<uint32_t>& fill = index.fill;
+  fill.assign(index.cellStart.begin(), index.cellStart.end() - 1);
   for (size_t i = 0; i < flat.size(); ++i) index.items[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
   index.valid = true;
 }

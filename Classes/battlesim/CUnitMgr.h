@@ -197,6 +197,11 @@ class CUnitMgr : public engine::Node {
     // empty stretch of a column is passed over at once.
     std::vector<uint32_t> colStart;
     std::vector<uint32_t> items;      // places in the flat side, by bucket, ascending
+    // Scratch of a build (each place's bucket, each bucket's next free slot),
+    // kept so that the rebuild of a marching side, once a tick, allocates
+    // nothing once the side's size has been met.
+    std::vector<uint32_t> cellOf;
+    std::vector<uint32_t> fill;
   };
   // The side's index when it can be used, else null.
   const SideIndex* usableIndex(int which) const;

@@ -1,7 +1,5 @@
 #include "session/CLoginNoticesLayer.h"
 
-#include <new>
-
 #include "base/CBaseLayer.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
@@ -11,24 +9,24 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
 #include "widgets/LayerTag.h"
+#include "widgets/SheetSprites.h"
+#include "widgets/TalkLayer.h"
 
 using engine::ui::Widget;
 
-CLoginNoticesLayer* CLoginNoticesLayer::create() {
-  auto* layer = new (std::nothrow) CLoginNoticesLayer();
-  if (!layer) return nullptr;
-  if (!layer->init()) {
-    layer->release();
-    return nullptr;
+CLoginNoticesLayer* CLoginNoticesLayer::create() { return engine::createNode<CLoginNoticesLayer>(); }
+
+CLoginNoticesLayer::~CLoginNoticesLayer() {
+  if (!m_sTalkSheet.empty()) {
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(m_sTalkSheet);
   }
-  layer->autorelease();
-  return layer;
 }
 
 bool CLoginNoticesLayer::init() {
@@ -61,6 +59,11 @@ bool CLoginNoticesLayer::init() {
     title->setPosition(engine::Vec2(panel.width / 2, panel.height - 20));
     m_pPanel->addChild(title);
   }
+  // The figure is a frame of the talk sheet, loaded whether or not a talk is open.
+  const std::string sheet = TalkLayer::talkSheet();
+  loadSheet(sheet, "CLoginNoticesLayer");
+  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+  if (!sheet.empty() && frames->isSpriteFramesWithFileLoaded(sheet)) m_sTalkSheet = sheet;
   if (auto* figure = engine::Sprite::createWithSpriteFrameName("dh_rw_02.png")) {
     figure->setAnchorPoint(engine::Vec2(0.4f, 0.0f));
     figure->setPosition(engine::Vec2(0, 0));

@@ -4,7 +4,12 @@
 // scene (z-order 1028, name "CLoginNoticesLayer", no tag) that takes every
 // touch. A touch that ends outside the panel, or on the close button
 // "clost_btn", closes it and hands over to the next login pop-up
-// (CBaseLayer::showLoginThreeLayer(2)). Main thread.
+// (CBaseLayer::showLoginThreeLayer(2)). Its figure is a frame of the talk
+// sheet, which it loads itself and gives back in its destructor (the sheet
+// cache counts loads, so an open talk keeps it). Main thread.
+#include <string>
+
+#include "engine/base/Create.h"
 
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -26,6 +31,7 @@ class CLoginNoticesLayer : public engine::Layer {
 
   // Null when no scene runs or the set-up fails (no close button included).
   static CLoginNoticesLayer* create();
+  ~CLoginNoticesLayer() override;
   bool init() override;
 
   // One list item per notice, in order.
@@ -39,6 +45,7 @@ class CLoginNoticesLayer : public engine::Layer {
   engine::ui::ListView* getListView() const { return m_pList; }
 
  protected:
+  friend struct engine::Creator;
   CLoginNoticesLayer() = default;
 
  private:
@@ -47,4 +54,5 @@ class CLoginNoticesLayer : public engine::Layer {
   engine::ui::Layout* m_pPanel = nullptr;   // owned by the tree
   engine::ui::ListView* m_pList = nullptr;  // owned by the tree
   bool m_bClosed = false;
+  std::string m_sTalkSheet;  // the talk sheet while this layer holds a load of it
 };

@@ -34,15 +34,6 @@ bool parse(int cmd, google::protobuf::MessageLite& message, const void* data, in
   return baserequests::parsedOrLog(cmd, message, data, len, "parseError2 cmd = %d");
 }
 
-// True for a reply that succeeded; a failed one is reported.
-template <typename Reply>
-bool succeeded(const Reply& reply) {
-  const msg::msg_reply& r = reply.reply();
-  if (r.err_no() == 0) return true;
-  ShareFunction::protocolError(r.err_no(), r.err_msg(), 0);
-  return false;
-}
-
 void refreshUserInfo() {
   if (CBaseLayer* base = CBaseLayer::getBaseLayer()) base->initUserInfo();
 }
@@ -76,7 +67,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 41: {
       msg::start_attack_enemy_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       if (CChatLayer* chat = CChatLayer::getChatLayer()) chat->revenReply();
       return;
     }
@@ -95,7 +86,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 50: {
       msg::offline_msg_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       IPublicData::m_legion_msg_list.clear();
       IPublicData::m_world_msg_common_list.clear();
       IPublicData::m_world_msg_bugle_list.clear();
@@ -113,7 +104,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 53: {
       msg::offline_mail_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       IPublicData::m_mail_list.clear();
       IPublicData::m_legion_notice_list.clear();
       for (const auto& mail : reply.mail_list()) IPublicData::addMail(mail);
@@ -133,7 +124,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 55: {
       msg::offline_battle_report_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       IPublicData::m_defend_report_list.clear();
       IPublicData::m_attacek_report_list.clear();
       for (int i = reply.report_list_size() - 1; i >= 0; --i) {
@@ -155,13 +146,13 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 57: {
       msg::recv_mail_item_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       if (CChatLayer* chat = CChatLayer::getChatLayer()) chat->getMailItemReply(reply.id());
       return;
     }
     case 60: {
       msg::get_task_info_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       CCommonHandleMsg::getInstance()->recvGetTaskInfo(reply.type(), reply);
       return;
     }
@@ -184,7 +175,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 80: {
       msg::get_arena_info_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       IPublicData::m_nJJCRank_cur = reply.pos();
       IPublicData::m_nNum_cur = reply.num_cur();
       IPublicData::m_nNum_max = reply.num_max();
@@ -199,7 +190,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 81: {
       msg::pick_arena_random_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       IPublicData::m_arena_random_info = reply;
       if (JJCMainViewLayer* arena = JJCMainViewLayer::getJJCMainViewLayer())
         arena->updateMatchData();
@@ -210,7 +201,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
       if (!parse(cmd, reply, data, len)) return;
       if (reply.reply().err_no() != 0) {
         CCommonHandleMsg::getInstance()->sendPickArenaRandom();
-        succeeded(reply);
+        baserequests::failed(reply.reply());
         return;
       }
       IPublicData::m_arena_battle_info = reply;
@@ -224,7 +215,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 84: {
       msg::reset_arena_cd_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       IPublicData::m_nChallenge_cd = 0;
       if (reply.has_resource()) {
         IPublicData::setResource(reply.resource(), true);
@@ -234,7 +225,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 85: {
       msg::get_arena_report_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       IPublicData::m_arena_report_list.clear();
       for (int i = reply.reports_size() - 1; i >= 0; --i)
         IPublicData::addArenaReport(reply.reports(i));
@@ -244,7 +235,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 86: {
       msg::get_arena_rank_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply)) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       IPublicData::m_arena_rank_info = reply;
       JJCRankLayer::create();
       return;
@@ -258,7 +249,10 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 88: {
       msg::buy_arena_num_reply reply;
-      if (!parse(cmd, reply, data, len) || !succeeded(reply) || !reply.has_resource()) return;
+      if (!parse(cmd, reply, data, len) || baserequests::failed(reply.reply()) ||
+          !reply.has_resource()) {
+        return;
+      }
       IPublicData::setResource(reply.resource(), true);
       refreshUserInfo();
       // The reply carries no counts: the server is asked for the arena state
@@ -273,7 +267,7 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
       // The diamonds themselves come with the VIP push (201); a refused
       // purchase is told to the player.
       msg::buy_diamond_reply reply;
-      if (parse(cmd, reply, data, len)) succeeded(reply);
+      if (parse(cmd, reply, data, len)) baserequests::failed(reply.reply());
       return;
     }
     case 159: {
@@ -324,7 +318,7 @@ void IMsgHandler::onSettlement(int cmd, const void* data, int len) {
   if (cmd == 293) reply.mutable_reward()->mutable_resource()->set_rank_point(reply.score());
   if (reply.reply().err_no() != 0) {
     // The screen would otherwise wait for a reward that never comes.
-    succeeded(reply);
+    baserequests::failed(reply.reply());
     screen->offerReturn();
     return;
   }

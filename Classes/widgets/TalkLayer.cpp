@@ -21,12 +21,12 @@ namespace {
 const char kSheetLayer[] = "talk";
 const char kFont[] = "Microsoft YaHei";
 
-std::string talkSheet() {
+}  // namespace
+
+std::string TalkLayer::talkSheet() {
   UIConfig* ui = UIConfig::getUIConfig();
   return ui != nullptr ? ui->getPlist(kSheetLayer, RESOLUTION) : std::string();
 }
-
-}  // namespace
 
 TalkLayer* TalkLayer::create() { return engine::createNode<TalkLayer>(); }
 

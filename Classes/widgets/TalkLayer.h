@@ -11,6 +11,7 @@
 // Children by tag: 1 the text box, 2 the portrait, 3 the text.
 //
 // Main thread only.
+#include <string>
 #include <vector>
 
 #include "data/TalkConfig.h"
@@ -26,6 +27,10 @@ class TalkLayer : public engine::Layer {
   static constexpr int kTextTag = 3;
 
   static TalkLayer* create();
+  // The sheet of the talk pictures for the current resolution (the UI
+  // table's "talk" layer); empty without a UI table or an entry. Screens that
+  // show one of its frames load it themselves, as this layer does.
+  static std::string talkSheet();
   ~TalkLayer() override;
   bool init() override;
 

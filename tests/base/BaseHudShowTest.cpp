@@ -256,3 +256,22 @@ TEST_F(BaseHudShow, WorkerCountAndBarPlaces) {
 }
 
 }  // namespace
+
+// The refresh and kind 0 act on the VIP buff button the HUD made at load,
+// not on whatever node carries its name when they run.
+TEST_F(BaseHudShow, TheVipBuffButtonIsTheOneMadeAtLoad) {
+  engine::Node* button = tagged(103);
+  ASSERT_NE(button, nullptr);
+  ASSERT_EQ(button->getName(), "vip_buffer_btn");
+  engine::Node* decoy = engine::Node::create();
+  base->getUILayout()->addChild(decoy, 5000, "vip_buffer_btn");
+  IPublicData::m_nVip_lv_buff = 0;
+  button->setVisible(true);
+  base->initUserInfo();
+  EXPECT_FALSE(button->isVisible()) << "the refresh";
+  EXPECT_TRUE(decoy->isVisible());
+  button->setVisible(true);
+  base->showUI(0, true);
+  EXPECT_FALSE(button->isVisible()) << "kind 0";
+  EXPECT_TRUE(decoy->isVisible());
+}

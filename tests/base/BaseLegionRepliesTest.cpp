@@ -19,6 +19,8 @@
 #include "social/ChatMsgType.h"
 #include "support/LogCapture.h"
 #include "widgets/LayerTag.h"
+#include "widgets/UserInt.h"
+#include "engine/ui/ListView.h"
 
 namespace {
 
@@ -323,7 +325,8 @@ TEST_F(BaseLegionReplies, EveryLegionInformationShowsTheLegionPage) {
     } else {
       auto* made = dynamic_cast<MyLegionLayer*>(screen(LegionBaseLayer::TYPE_MYLEGION));
       ASSERT_NE(made, nullptr);
-      EXPECT_EQ(made->getRefreshCount(), 1);
+      // Filled at once: a row for every member of the reply.
+      EXPECT_EQ(made->getMemberList()->getItems().size(), static_cast<size_t>(r.members_size()));
       EXPECT_EQ(made->getLocalZOrder(), LAYER_TAG_SCREEN_Z);
     }
     screen(LegionBaseLayer::TYPE_MYLEGION)->removeFromParent();
@@ -470,12 +473,24 @@ TEST_F(BaseLegionReplies, AnsweredApplicationsAndInvitationsLeaveTheChat) {
   auto* search = LegionSearchLayer::createWithType(LegionBaseLayer::TYPE_LEGIONSEARCH);
   ASSERT_NE(page, nullptr);
   ASSERT_NE(search, nullptr);
+  msg::search_legion_reply_legion_info* listed = IPublicData::m_search_legion_info.add_legions();
+  listed->set_id(31);
+  listed->set_title("Lions");
+  listed->set_num_cur(1);
+  listed->set_num_max(9);
+  listed->set_apply_cond(0);
+  listed->set_apply_lv(0);
+  listed->set_apply_rank(0);
+  listed->set_apply_stat(0);
+  search->refreshUI();
+  engine::Node* apply = search->getListView()->getItems().at(0)->getChildByName("apple_btn");
+  search->selectEvent(apply, engine::ui::Widget::TouchEventType::ENDED);
   auto applied = WithResult<msg::send_msg_reply>(0);
   applied.set_type(CHAT_MSG_JOIN_APPLY);
   applied.mutable_resource()->set_diamond(12);
   recv(51, applied);
-  EXPECT_TRUE(page->isApplied());
-  EXPECT_TRUE(search->isApplied());
+  EXPECT_EQ(page->getQuitMode(), MyLegionLayer::QUIT_APPLIED);
+  EXPECT_EQ(userInt(apply), LegionSearchLayer::APPLY_SENT);
   EXPECT_EQ(IPublicData::m_nDiamond, 12);
   EXPECT_TRUE(chat->calls.empty());
 }

@@ -368,5 +368,27 @@ TEST_F(BattleDeploy, AfterTheEndATapPlacesNothingOfAnyKind) {
   }
 }
 
+// Skill 21 raises boss 100151 by its percent of the generals' totals, and
+// exactly: 10 x 1.4 is 14 (the float factor widened to double gave 13).
+TEST_F(BattleDeploy, SkillTwentyOneRaisesBoss100151ByItsPercentExactly) {
+  if (CUnitConfig* shared = CUnitConfig::getUnitConfig()) shared->removeFromParent();
+  std::string units = StartRecordBuilder::unitTable();
+  units.insert(units.find("</EntityConfig>"), "<Entity id=\"100151\" type=\"100\" hit=\"0,10\"/>");
+  env.writable().write("config/entity.xml", units);
+  if (CUnitConfig* table = CUnitConfig::create()) scene->addChild(table);
+  writeGeneralSkills({{21, 1, 40, 0}});
+  open(plainBase().boss(100151, 2, 0, kPlayer, 0).attackGeneral(901, 10, 20, 30, {{21, 1}}).build());
+  auto* button =
+      dynamic_cast<CNodeButton*>(battle->getBossView()->getChildByName("dwzs_tb_100151.png"));
+  ASSERT_NE(button, nullptr);
+  battle->selectBossEvent(button);
+  touch.tap(screenOf(kField));
+  const std::vector<CEntity*> placed = CUnitMgr::getUnitMgr()->getEntityByNameID(100151);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0]->getExtAtk(), 14) << "10 x 1.4";
+  EXPECT_EQ(placed[0]->getExtDef(), 28);
+  EXPECT_EQ(placed[0]->getExtSpd(), 42);
+}
+
 }  // namespace
 }  // namespace battlescreens

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BattleScreenKit.h"
+#include "support/LogCapture.h"
 #include "battlescreens/SkillDispatchItem.h"
 #include "battlesim/CBuildingUnit.h"
 #include "data/CSkillDataXml.h"
@@ -72,6 +73,7 @@ TEST_F(BattleReplies, AnotherTargetRebuildsEverythingAndCountsDownAgain) {
     frames.advance(5);
     battle->addSkillShow(kPlayer, 4, 1);
     battle->addSkillShow(kDefender, 4, 2);
+    battle->searchNext();  // as "btn_next" asks, once its transition is over
     msg::pick_enemy_random_reply reply;
     *reply.mutable_battle_info() = StartRecordBuilder()
                                        .defender(160)
@@ -281,6 +283,47 @@ TEST_F(BattleReplies, DeathGoesToTheFirstRecordOfTheEntityAndNameId) {
   stray->setDead();
   EXPECT_EQ(battle->getTroopRecords().size(), 1u);
   EXPECT_EQ(battle->getTroopRecords().at(0).action_list_size(), 2);
+}
+
+// Another target comes only as the answer to the search that asked for it:
+// a 40 nobody asked for (none in flight, or a second one for one search)
+// leaves the battle as it is, with one line.
+TEST_F(BattleReplies, AnotherTargetNobodyAskedForIsRefused) {
+  struct Row {
+    const char* name;
+    int asks;     // searches sent before the replies
+    int replies;  // answers that arrive
+    int defender;  // after them
+    int refusals;  // log lines
+  };
+  const Row rows[] = {
+      {"none asked", 0, 1, kDefender, 1},
+      {"one asked, one answer", 1, 1, 160, 0},
+      {"one asked, a second answer", 1, 2, 160, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    IPublicData::m_nGold = 500;
+    open(plainBase().troop(SRB::kTank, 1, 3).build());
+    testsupport::LogCapture log;
+    for (int i = 0; i < row.asks; ++i) battle->searchNext();
+    msg::pick_enemy_random_reply reply;
+    *reply.mutable_battle_info() = StartRecordBuilder()
+                                       .defender(160)
+                                       .building(6001, SRB::kHeadquarters, 1, 20, 20)
+                                       .troop(SRB::kTank, 1, 4)
+                                       .build();
+    for (int i = 0; i < row.replies; ++i) {
+      if (i == 1) reply.mutable_battle_info()->mutable_def_user()->set_uid(170);
+      deliver(battle, 40, reply, 0);
+    }
+    EXPECT_EQ(battle->defenderUid(), row.defender);
+    EXPECT_EQ(IPublicData::m_nGold, 500 - (row.asks > 0 ? IPublicData::getPvpGold() : 0))
+        << "paid once, for the search asked";
+    EXPECT_EQ(log.count("reply 40 that no search asked for"), static_cast<size_t>(row.refusals));
+    battle->removeFromParent();
+    battle = nullptr;
+  }
 }
 
 }  // namespace

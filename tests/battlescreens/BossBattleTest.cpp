@@ -177,6 +177,33 @@ TEST_F(BossBattleReport, ABossMissingFromTheTablesEndsTheFightAtOnceWithNoDamage
   EXPECT_EQ(settlement->getRecord().star(), 0);
 }
 
+// The end is one moment: what the report and the settlement say is the
+// field at the end, not what the second before the report added to it.
+TEST_F(BossBattleReport, TheReportHoldsTheFieldAtTheEndNotASecondLater) {
+  openBoss(reply(kExtraBoss, 2), 100000);
+  Vec2 tile(14, 20);
+  screen->dispatchTroop(kTank, tile);
+  ASSERT_EQ(screen->getPlacedTroops().size(), 1u);
+  CEntity* tank = CUnitMgr::getUnitMgr()->getEntityByID(screen->getPlacedTroops()[0].entityId);
+  ASSERT_NE(tank, nullptr);
+  const int tankHp = tank->getCurrentHp();
+  ASSERT_GT(tankHp, 0);
+  screen->getWorldBoss()->delHp(200);
+  screen->BattleEnd(false, false);
+  // After the end: more damage on the boss, the tank falls.
+  screen->getWorldBoss()->delHp(500);
+  tank->setDead();
+  frames.advance(1.1);
+  const std::vector<msg::end_bb_attack_send> ends = sentEnds();
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].damage(), 200);
+  ASSERT_EQ(ends[0].troops_size(), 1);
+  EXPECT_EQ(ends[0].troops(0).hp(), tankHp) << "alive at the end";
+  WinSettlementLayer* settlement = WinSettlementLayer::getWinSettlementLayer();
+  ASSERT_NE(settlement, nullptr);
+  EXPECT_EQ(settlement->getTip(), "You dealt 200 damage to the boss");
+}
+
 TEST_F(BossBattleTest, GoingToTheBackgroundLeavesTheFightRunning) {
   openBoss(reply(kExtraBoss, 2), 800);
   {
@@ -628,6 +655,49 @@ TEST_F(BossBattleTest, TheWorldBossScreenStartsTheFightWithTheChosenBossesRemain
   open.set_status(1);
   deliver(world, 165, open);
   EXPECT_TRUE(fight->isInBattle());
+}
+
+// The panels' views and the damage box are the ones the screen made: a node
+// that carries one of their names later is no view of the screen's.
+TEST_F(BossBattleTest, ThePanelsAndTheDamageBoxAreTheOnesMadeAtLoad) {
+  writeGeneralSkills({{12, 1, 50, 0}});
+  msg::start_bb_attack_reply r = reply(kWorldBoss, 3);
+  ownBoss(r, kOwnBoss, kPlayer);
+  general(r, 701, 2, {{12, 1}});
+  screen = BossBattleLayer::createWithData(r, 0);
+  ASSERT_NE(screen, nullptr);
+  engine::Node* damageBox = screen->getResLayer()->getChildByName("dqsh");
+  ASSERT_NE(damageBox, nullptr);
+  engine::Node* boxDecoy = engine::Node::create();
+  boxDecoy->setPosition(Vec2(0, 5000));
+  screen->getResLayer()->addChild(boxDecoy, 5000, "dqsh");
+  engine::ui::ScrollView* bossView = screen->getBossView();
+  ASSERT_NE(bossView, nullptr);
+  auto* bossDecoy = engine::ui::ScrollView::create();
+  screen->getBossPanel()->addChild(bossDecoy, 5000, "boss_view");
+  for (int i = 0; i < 30 && CTileMap::getTileMap() == nullptr; ++i) frames.step();
+  ASSERT_NE(CTileMap::getTileMap(), nullptr);
+
+  engine::Node* icon = screen->getResLayer()->getChildByName("7_701");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_FLOAT_EQ(icon->getPositionY(), damageBox->getBoundingBox().getMinY() - 10)
+      << "the generals line up under the screen's damage box";
+  EXPECT_EQ(screen->getBossView(), bossView);
+  EXPECT_NE(button(bossView, "dwzs_tb_100171.png"), nullptr);
+  EXPECT_EQ(bossDecoy->getChildrenCount(), 0u);
+
+  engine::ui::ScrollView* troopView = screen->getTroopView();
+  ASSERT_NE(troopView, nullptr);
+  CNodeButton* tank = button(troopView, "dwzs_tb_1001.png");
+  ASSERT_NE(tank, nullptr);
+  auto* troopDecoy = engine::ui::ScrollView::create();
+  screen->getTroopPanel()->addChild(troopDecoy, 5000, "troop_view");
+  EXPECT_EQ(screen->getTroopView(), troopView);
+  tapTile(Vec2(14, 20));
+  ASSERT_EQ(playerUnits(), 1);
+  auto* count = dynamic_cast<engine::ui::Text*>(tank->getNodeNormal()->getChildByName("num"));
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->getString(), "2") << "the placement counts down the screen's own button";
 }
 
 }  // namespace

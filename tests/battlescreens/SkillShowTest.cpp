@@ -141,6 +141,7 @@ TEST_F(SkillShow, NewTargetEmptiesBothQueues) {
   reply.mutable_reply()->set_err_no(0);
   *reply.mutable_battle_info() = plainBase().defender(170).troop(SRB::kTank, 1, 3).build();
   std::string body = reply.SerializeAsString();
+  battle->searchNext();  // the search the new target answers
   battle->msgRecvCallbacks(40, body.data(), static_cast<int>(body.size()));
   battle->addSkillShow(170, 6, 0);
   battle->BattleStart();
@@ -158,6 +159,7 @@ TEST_F(SkillShow, ShowPlayingWhenANewTargetComesLeavesTheNewShowsQueued) {
   reply.mutable_reply()->set_err_no(0);
   *reply.mutable_battle_info() = plainBase().defender(170).troop(SRB::kTank, 1, 3).build();
   std::string body = reply.SerializeAsString();
+  battle->searchNext();  // the search the new target answers
   battle->msgRecvCallbacks(40, body.data(), static_cast<int>(body.size()));
   battle->addSkillShow(170, 7, 0);  // waits for the new battle's start
   frames.advance(2);

@@ -640,4 +640,38 @@ TEST(HostAgainstDevServerTest, TheVipReminderDemoSendsTheUpgradeOnlyOnOk) {
   EXPECT_EQ(out.find("CommandCenterLayer name=", treeAt), std::string::npos) << "no panel left";
 }
 
+
+// The veteran demo as `make run DEMO=veteran` plays it, to its legion part:
+// the search (71), an application (51), the founding with the name the host
+// typed (72) and the page (79), then every legion screen closed again.
+TEST(HostAgainstDevServerTest, TheVeteranDemoFoundsALegionWithATypedName) {
+  testsupport::DevServerProcess server(
+      {"--scenario", GAME_NAMED_DEMOS "/veteran.txt"});
+  ASSERT_TRUE(server.running()) << server.output();
+  testsupport::TempDir data("e2e-veteran-demo");
+  const testsupport::HostRun run = testsupport::runHost(
+      {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
+       std::to_string(server.httpPort()), "--script", GAME_NAMED_DEMOS "/veteran.script"},
+      data.path(), 300);
+  const std::string& out = run.output;
+  ASSERT_EQ(run.exitCode, 0) << out;
+  // The login notices' figure, whose sheet this player's start never loads,
+  // is the one picture missing; nothing of the legion screens is.
+  std::vector<std::string> missing = testsupport::missingFileLines(out);
+  missing.erase(std::remove(missing.begin(), missing.end(), "sprite: no sprite frame named dh_rw_02.png"),
+                missing.end());
+  EXPECT_EQ(missing, std::vector<std::string>{}) << out;
+  EXPECT_EQ(linesWith(out, {"parseError", "host: refused to", "host: never touched", "[LUA ERROR]"}),
+            std::vector<std::string>{})
+      << out;
+  const std::string served = server.output();
+  for (const char* wire : {"<- 71 msg.search_legion_send", "legion_id: 601", "title: \"Hawks\"",
+                           "<- 79 msg.get_legion_info_send"})
+    EXPECT_NE(served.find(wire), std::string::npos) << wire << "\n" << served;
+  EXPECT_EQ(linesWith(out, {"host: typing \"Hawks\""}).size(), 1u) << out;
+  for (const char* gone : {"MyLegionLayer name=\"mylegion\"", "LegionManagerLayer", "LegionAnthorityLayer"})
+    EXPECT_EQ(linesWith(out, {gone}), std::vector<std::string>{}) << "closed again: " << gone;
+  EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 #include "support/EngineEnvironment.h"
 #include "support/LogCapture.h"
 
@@ -538,6 +539,47 @@ TEST_F(ScriptedPlayerTest, APressTheGameWentOnWithoutIsPassedOver) {
   EXPECT_EQ(last.finish(), 1);
   EXPECT_EQ(refusal.lines(),
             std::vector<std::string>{"host: refused to press login: it is hidden"});
+}
+
+}  // namespace
+
+namespace {
+
+// The field a press attaches to the keyboard takes the typed text as one
+// insertion; the press after it waits for the typing, and a text with no
+// field to take it is never typed.
+TEST_F(ScriptedPlayerTest, TypingGoesIntoTheAttachedFieldAfterThePressThatAttachedIt) {
+  auto* field = engine::ui::TextField::create();
+  field->setMaxLengthEnabled(true);
+  field->setMaxLength(5);
+  scene->addChild(field);
+  engine::ui::Button* attach = addButton({300, 300});
+  attach->setName("attach");
+  attach->addTouchEventListener([field](engine::Ref*, engine::ui::Widget::TouchEventType type) {
+    if (type == engine::ui::Widget::TouchEventType::ENDED) field->attachWithIME();
+  });
+  addButton({900, 300});
+  frames.step();
+  ScriptedPlayer player;
+  player.press("attach");
+  player.type("Hawks!");
+  player.press("go");
+  pollFrames(player, kSettleFrames + 1);
+  EXPECT_EQ(field->getString(), "");
+  EXPECT_EQ(presses, 0) << "the press after the typing waits for it";
+  pollFrames(player, kSettleFrames * 3);
+  EXPECT_EQ(field->getString(), "Hawks") << "as typed, the field's own limit kept";
+  EXPECT_EQ(presses, 1);
+  EXPECT_TRUE(player.pending().empty());
+
+  field->detachWithIME();
+  ScriptedPlayer unattached;
+  unattached.type("lost");
+  pollFrames(unattached, kSettleFrames * 2);
+  EXPECT_EQ(field->getString(), "Hawks");
+  testsupport::LogCapture log;
+  EXPECT_EQ(unattached.finish(), 0);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"host: never pressed type \"lost\""}));
 }
 
 }  // namespace

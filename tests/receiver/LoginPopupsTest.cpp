@@ -10,6 +10,12 @@
 #include "engine/ui/Text.h"
 #include "session/AttackLayer.h"
 #include "session/CLoginNoticesLayer.h"
+#include "data/UIConfig.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/storage/FileUtils.h"
+#include "support/LogCapture.h"
+#include "widgets/TalkLayer.h"
 #include "widgets/WidgetsTestBase.h"
 
 namespace {
@@ -126,6 +132,53 @@ TEST_F(LoginPopups, WithoutAnAttackTheChainEndsAfterTheNotices) {
   frames.step();
   EXPECT_EQ(named(CLoginNoticesLayer::kName), nullptr);
   EXPECT_EQ(named(AttackLayer::kName), nullptr);
+}
+
+// The notices show the figure of the talk sheet: they load that sheet
+// themselves (no talk needs to be open) and give it back when they go,
+// leaving it loaded for a talk that still uses it.
+TEST_F(LoginPopups, TheNoticesLoadTheTalkSheetTheirFigureComesFrom) {
+  // The sample's talk sheet, through a UI table that names it.
+  env.writable().write("config/ui.xml",
+                       "<UIConfig><Layer resolution=\"2\" name=\"talk\" "
+                       "plist=\"ui/talk@2.plist\"/></UIConfig>");
+  engine::FileUtils::getInstance()->addSearchPath(env.writable().path(), true);
+  useSampleClass();
+  const std::string sheet = TalkLayer::talkSheet();
+  ASSERT_EQ(sheet, "ui/talk@2.plist");
+  engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+  cache->setPermissive(false);  // a missing frame is missing, with its line
+  // The common buttons are loaded at start-up, before any pop-up.
+  cache->addSpriteFramesWithFile("ui/ty_button@2.plist");
+  ASSERT_FALSE(cache->isSpriteFramesWithFileLoaded(sheet));
+  testsupport::LogCapture log;
+  CLoginNoticesLayer* notices = CLoginNoticesLayer::create();
+  ASSERT_NE(notices, nullptr);
+  engine::SpriteFrame* frame = cache->getSpriteFrameByName("dh_rw_02.png");
+  ASSERT_NE(frame, nullptr);
+  bool shown = false;
+  for (engine::Node* child : notices->getPanel()->getChildren()) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(child);
+    shown = shown || (sprite != nullptr && sprite->getSpriteFrame() == frame);
+  }
+  EXPECT_TRUE(shown) << "the figure shows the sheet's frame";
+  EXPECT_EQ(log.count("no sprite frame named"), 0u);
+  EXPECT_EQ(log.count("no sheet"), 0u);
+
+  // A talk opened meanwhile keeps the sheet once the notices have gone.
+  notices->retain();
+  notices->removeFromParent();
+  TalkLayer* talk = TalkLayer::create();
+  ASSERT_NE(talk, nullptr);
+  talk->retain();
+  notices->release();
+  frames.step();
+  EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(sheet));
+  EXPECT_NE(cache->getSpriteFrameByName("dh_rw_02.png"), nullptr);
+  talk->removeFromParent();
+  talk->release();
+  frames.step();
+  EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(sheet)) << "each gave its load back";
 }
 
 }  // namespace

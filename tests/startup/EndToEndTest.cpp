@@ -38,6 +38,12 @@
 #include "battlescreens/CBattleReplayLayer.h"
 #include "battlescreens/RBBattleReplayLayer.h"
 #include "legionbattle/LBBattleReportLayer.h"
+#include "legion/LegionAnthorityLayer.h"
+#include "legion/LegionBuildLayer.h"
+#include "legion/LegionSearchLayer.h"
+#include "legion/MyLegionLayer.h"
+#include "support/TypingHook.h"
+#include "widgets/InputTextEx.h"
 #include "session/CCommonHandleMsg.h"
 #include "widgets/CNodeButton.h"
 #include "battlescreens/WinSettlementLayer.h"
@@ -117,8 +123,6 @@ class EndToEndTest : public StartupTest {
     CUnitMgr* units = CUnitMgr::getUnitMgr();
     return units != nullptr ? units->getEntityByNameID(kind).size() : 0;
   }
-  // The buildings of the scenario's base, every one a unit of the player.
-  int baseUnits = 11;
   // Enters the game and waits for the sample base to stand whole, then
   // closes the login notices and the attack notice and silences the first
   // task's talk, which would take the taps meant for the base.
@@ -129,7 +133,12 @@ class EndToEndTest : public StartupTest {
           return playerUnits() == baseUnits && CBaseLayer::getBaseLayer() != nullptr &&
                  CBaseLayer::getBaseLayer()->areMapTouchesOn();
         })) {
-      ADD_FAILURE() << playerUnits() << " units\n" << server.output();
+      CBaseLayer* shown = CBaseLayer::getBaseLayer();
+      ADD_FAILURE() << playerUnits() << " units, base " << (shown != nullptr ? "shown" : "absent")
+                    << ", map touches " << (shown != nullptr && shown->areMapTouchesOn() ? "on" : "off")
+                    << "\n"
+                    << testsupport::dumpTree(engine::Director::getInstance()->getRunningScene())
+                    << server.output();
       return nullptr;
     }
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
@@ -162,6 +171,7 @@ class EndToEndTest : public StartupTest {
     return count;
   }
   testsupport::DevServerProcess server;
+  int baseUnits = 11;  // the scenario's buildings of the player
 };
 
 TEST_F(EndToEndTest, LogsInAndReceivesThePlayerInformation) {
@@ -918,7 +928,7 @@ class VeteranEndToEnd : public EndToEndTest {
  protected:
   VeteranEndToEnd()
       : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {
-    baseUnits = 13;  // with the boss building and its guarding boss
+    baseUnits = 14;  // with the legion fortress, the boss building and its guarding boss
   }
 };
 
@@ -1248,6 +1258,152 @@ TEST_F(EndToEndTest, TheBarracksQueuesAUnitThatCountsDownAndAsksForTheListsWhenD
   EXPECT_EQ(panel->frontItem(), nullptr) << "the unit left the queue";
 }
 
+// The veteran's legion: the fortress's legion item opens the search (71)
+// for a player of no legion; an application (51) marks its row; the
+// founding screen with a typed name founds legion 501 (72): search and
+// founding close, the page opens (79) with its members in order; the
+// settings and the rank authority table open over it.
+class LegionEndToEnd : public EndToEndTest {
+ protected:
+  explicit LegionEndToEnd(const char* scenario = "veteran.txt")
+      : EndToEndTest({"--scenario", std::string(GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/") + scenario}) {
+    baseUnits = 14;  // the veteran's base: its fortress, boss building and guarding boss
+    leave();
+  }
+  ~LegionEndToEnd() override { leave(); }
+  // The legion of a test before this one in the process is not the player's.
+  static void leave() {
+    IPublicData::m_nLegion = 0;
+    IPublicData::m_legion_info.Clear();
+    IPublicData::m_legion_member_info.Clear();
+  }
+  // From the base to the search's three rows through the fortress's menu.
+  LegionSearchLayer* openTheSearch() {
+    CBaseLayer* base = CBaseLayer::getBaseLayer();
+    EXPECT_NE(base, nullptr);
+    if (base == nullptr) return nullptr;
+    auto* fortress = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(113));
+    EXPECT_NE(fortress, nullptr) << server.output();
+    if (fortress == nullptr) return nullptr;
+    EXPECT_EQ(fortress->getNameID(), 10013);
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+    base->setUnitSelect(fortress);
+    frames.step();
+    pressMenuItem(CBuildingMenu::ITEM_LEGION);
+    auto* search = dynamic_cast<LegionSearchLayer*>(
+        LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_LEGIONSEARCH));
+    EXPECT_NE(search, nullptr) << testsupport::dumpTree(scene);
+    if (search == nullptr) return nullptr;
+    EXPECT_TRUE(pumpUntil([&] { return search->getListView()->getItems().size() == 3; })) << server.output();
+    frames.advance(0.3f);
+    EXPECT_EQ(timesServed("<- 71 msg.search_legion_send"), 1u);
+    return search;
+  }
+  // Taps the widget `name` under `root` and steps a frame.
+  void tapWidget(engine::Node* root, const std::string& name) {
+    engine::Node* widget = engine::ui::Helper::seekWidgetByName(root, name);
+    ASSERT_NE(widget, nullptr) << name << "\n" << testsupport::dumpTree(root);
+    touch.tapNode(widget);
+    frames.step();
+  }
+  static engine::ui::Button* rowButton(LegionSearchLayer* search, size_t row) {
+    return dynamic_cast<engine::ui::Button*>(
+        search->getListView()->getItems().at(row)->getChildByName("apple_btn"));
+  }
+};
+
+TEST_F(LegionEndToEnd, TheFortressLeadsToTheSearchAFoundingToThePageAndItsSettings) {
+  CGameApp app;
+  ASSERT_NE(reachTheLoadedBase(app, "e2e-legion"), nullptr);
+  LegionSearchLayer* search = openTheSearch();
+  ASSERT_NE(search, nullptr);
+  auto heldSearch = engine::hold(search);
+  EXPECT_TRUE(rowButton(search, 0)->isVisible());
+  EXPECT_FALSE(rowButton(search, 1)->isVisible()) << "conditions unmet";
+  EXPECT_FALSE(rowButton(search, 2)->isVisible()) << "full";
+
+  touch.tapNode(rowButton(search, 0));
+  ASSERT_TRUE(pumpUntil([&] { return rowButton(search, 0)->getTitleText() == CMsgTxt::getMsgTxt(433); }))
+      << server.output();
+  const std::string out = server.output();
+  const size_t applied = out.find("<- 51 msg.send_msg_send");
+  ASSERT_NE(applied, std::string::npos) << out;
+  EXPECT_NE(out.find("legion_id: 601", applied), std::string::npos);
+  frames.advance(0.6f);
+
+  tapWidget(search->getRoot(), "create_btn");
+  auto* build = dynamic_cast<LegionBuildLayer*>(
+      LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_LEGIONBUILD));
+  ASSERT_NE(build, nullptr) << testsupport::dumpTree(engine::Director::getInstance()->getRunningScene());
+  auto heldBuild = engine::hold(build);
+  frames.advance(0.3f);
+  tapWidget(build->getRoot(), "input_area");
+  testsupport::typeText("Hawks");
+  EXPECT_EQ(build->getInput()->getString(), "Hawks");
+  tapWidget(build->getRoot(), "create_btn");
+  MyLegionLayer* page = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    page = dynamic_cast<MyLegionLayer*>(LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_MYLEGION));
+    return page != nullptr && !page->getMemberList()->getItems().empty();
+  })) << server.output();
+  const std::string founded = server.output();
+  const size_t sent = founded.find("<- 72 msg.create_legion_send");
+  ASSERT_NE(sent, std::string::npos) << founded;
+  EXPECT_NE(founded.find("title: \"Hawks\"", sent), std::string::npos);
+  EXPECT_NE(founded.find("<- 79 msg.get_legion_info_send", sent), std::string::npos);
+  EXPECT_EQ(search->getParent(), nullptr);
+  EXPECT_EQ(build->getParent(), nullptr);
+  EXPECT_EQ(IPublicData::m_nLegion, 501);
+  EXPECT_EQ(IPublicData::m_legion_info.rank(), 3);
+  std::vector<int> order;
+  for (engine::ui::Widget* row : page->getMemberList()->getItems())
+    order.push_back(static_cast<int>(reinterpret_cast<intptr_t>(row->getUserData())));
+  EXPECT_EQ(order, (std::vector<int>{10001, 21, 22, 23}));
+  EXPECT_TRUE(page->isMember());
+  EXPECT_EQ(page->getQuitMode(), MyLegionLayer::QUIT_LEAVE);
+
+  frames.advance(0.6f);
+  tapWidget(page->getRoot(), "lgmanager_btn");
+  LegionBaseLayer* settings = LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_LEGIONMANAGER);
+  ASSERT_NE(settings, nullptr) << testsupport::dumpTree(page);
+  frames.advance(0.3f);
+  tapWidget(settings->getRoot(), "authority_btn");
+  auto* table = dynamic_cast<LegionAnthorityLayer*>(
+      LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_LEGIONAUTHORITY));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->getListView()->getItems().size(), 11u);
+  EXPECT_EQ(LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_MYLEGION), page);
+}
+
+// The same veteran whose application is admitted at once: the search
+// closes and the page of the joined legion opens.
+class LegionJoinEndToEnd : public LegionEndToEnd {
+ protected:
+  LegionJoinEndToEnd() : LegionEndToEnd("legion_join.txt") {}
+};
+
+TEST_F(LegionJoinEndToEnd, AnAdmittedApplicationClosesTheSearchAndOpensThePage) {
+  CGameApp app;
+  ASSERT_NE(reachTheLoadedBase(app, "e2e-legion-join"), nullptr);
+  LegionSearchLayer* search = openTheSearch();
+  ASSERT_NE(search, nullptr);
+  auto held = engine::hold(search);
+  touch.tapNode(rowButton(search, 0));
+  MyLegionLayer* page = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    page = dynamic_cast<MyLegionLayer*>(LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_MYLEGION));
+    return page != nullptr && !page->getMemberList()->getItems().empty();
+  })) << server.output();
+  EXPECT_EQ(search->getParent(), nullptr);
+  EXPECT_EQ(IPublicData::m_nLegion, 501);
+  const std::string out = server.output();
+  const size_t pushed = out.find("-> 52 msg.push_msg_send { msg { id: 77");
+  ASSERT_NE(pushed, std::string::npos) << out;
+  EXPECT_NE(out.find("<- 79 msg.get_legion_info_send", pushed), std::string::npos);
+  EXPECT_EQ(page->getMemberList()->getItems().size(), 4u);
+}
+
 // A player of VIP level 0 under a VIP buff, with a headquarters at level 3,
 // on the devserver's VIP reminder scenario.
 class VipRecallEndToEnd : public EndToEndTest {
@@ -1327,7 +1483,7 @@ TEST_F(VeteranEndToEnd, TheBossBuildingThenTheWorldBossRankingRulesExtraBossAndS
   auto served = [&](const std::string& what) { return server.output().find(what) != std::string::npos; };
 
   // The boss building's panel: 90, the guarding boss, its level-up.
-  auto* hall = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(113));
+  auto* hall = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(114));
   ASSERT_NE(hall, nullptr) << server.output();
   EXPECT_EQ(hall->getNameID(), 10017);
   base->setUnitSelect(hall);
