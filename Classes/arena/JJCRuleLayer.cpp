@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PopupPanel.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/WidgetSeek.h"
@@ -46,34 +47,9 @@ bool JJCRuleLayer::init() {
     return false;
   }
   addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 200)), -1);
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  if (DEFAULT_RESOLUTION.width > 0 && DEFAULT_RESOLUTION.height > 0) {
-    m_fScaleX = m_visibleSize.width / DEFAULT_RESOLUTION.width;
-    m_fScaleY = m_visibleSize.height / DEFAULT_RESOLUTION.height;
-  }
-  m_fScale = std::min(m_fScaleX, m_fScaleY);
-
-  m_pPanel = engine::ui::LayoutReader::widgetFromFile(kLayout);
-  if (m_pPanel == nullptr) {
-    engine::log("JJCRuleLayer: no layout %s", kLayout);
-    return false;
-  }
-  ShareFunction::scaleUIEditWordsSizeByResolution(m_pPanel, RESOLUTION);
+  if (!m_fit.load(this, kLayout, kName)) return false;
+  m_pPanel = m_fit.panel;
   const float s = uiScale();
-  if (RESOLUTION >= 2) {
-    const engine::Size size = m_pPanel->getContentSize();
-    m_pPanel->setContentSize(engine::Size(size.width * s, size.height * s));
-    if (auto* layout = dynamic_cast<engine::ui::Layout*>(m_pPanel)) {
-      const engine::Rect insets = layout->getBackGroundImageCapInsets();
-      layout->setBackGroundImageCapInsets(engine::Rect(insets.origin.x * s, insets.origin.y * s,
-                                                       insets.size.width * s,
-                                                       insets.size.height * s));
-    }
-  }
-  m_pPanel->setAnchorPoint(Vec2(0.5f, 0.5f));
-  m_pPanel->setPosition(Vec2(m_visibleSize.width / 2, m_visibleSize.height / 2));
-  m_pPanel->setScale(m_fScale);
-  addChild(m_pPanel);
 
   m_pRuleList = engine::ui::ListView::create();
   m_pRuleList->setClippingEnabled(true);
@@ -87,16 +63,10 @@ bool JJCRuleLayer::init() {
   m_pRuleList->setName("rule_list");
   m_pPanel->addChild(m_pRuleList);
 
-  if (auto* close = seekWidget<engine::ui::Button>(m_pPanel, "close_btn", kName)) {
-    // Above the list: in the high classes the panel grows and the list can
-    // reach under the button.
+  // Above the list: in the high classes the panel grows and the list can
+  // reach under the button.
+  if (engine::ui::Button* close = seekButton(m_pPanel, "close_btn", kName, this))
     close->setLocalZOrder(1);
-    close->setPressedActionEnabled(true);
-    close->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-          selectEvent(sender, type);
-        });
-  }
   m_pTitle = seekWidget<engine::ui::Text>(m_pPanel, "Label_2", kName);
 
   LayerTouch touches;

@@ -15,6 +15,7 @@
 #include "engine/base/Size.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
+#include "widgets/PopupPanel.h"
 
 namespace engine {
 namespace ui {
@@ -65,10 +66,7 @@ class JJCRuleLayer : public engine::Layer {
 
   engine::ui::Widget* m_pPanel = nullptr;        // the layout's root, owned by the tree
   engine::ui::ListView* m_pRuleList = nullptr;   // a child of the panel
-  engine::Size m_visibleSize;
-  float m_fScaleX = 1;
-  float m_fScaleY = 1;
-  float m_fScale = 1;
+  PopupPanel m_fit;  // the visible size and the panel's scales
   engine::ui::Text* m_pTitle = nullptr;          // "Label_2", may be missing
   bool m_bClosing = false;
 };

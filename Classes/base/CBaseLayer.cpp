@@ -14,6 +14,7 @@
 #include "battlesim/CUnitMgr.h"
 #include "boss/BossInfoLayer.h"
 #include "buildings/BaseInfoLayer.h"
+#include "buildings/ShopUILayer.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "data/CBuildingData.h"
 #include "data/CLoginConfig.h"
@@ -84,7 +85,9 @@ CBaseLayer* CBaseLayer::create() { return engine::createNode<CBaseLayer>(); }
 // The order matters: the shop and the menu go while the tree still holds
 // them, the guide last, after the layer's own listeners.
 CBaseLayer::~CBaseLayer() {
-  if (engine::Node* shop = ShareFunction::getLayerByTag(LAYER_TAG_SHOP))
+  // Tag 1016 is shared with the diamond shop and the general search: only
+  // the building shop belongs to the base.
+  if (auto* shop = dynamic_cast<ShopUILayer*>(ShareFunction::getLayerByTag(LAYER_TAG_SHOP)))
     shop->removeFromParent();
   CBuildingMenu::showMenu(false);
   if (m_pLevelUpListener != nullptr)

@@ -428,6 +428,8 @@ class CBaseLayer : public engine::Layer, public IMsgProcess, public BuildingHost
   // player's base view (a visit) or the battle screen (a revenge with its
   // flag, as a raid) opens.
   void delayRemove(float dt);
+  // delayRemove once, 0.1 s from now; nothing more while one is pending.
+  void scheduleDelayRemove();
   // Seconds of shield left.
   int getSheildCD() const { return m_nSheildCD; }
 

@@ -53,10 +53,13 @@ void CBaseLayer::onPickReply(int cmd, const void* data, int len) {
     return;
   }
   IPublicData::m_battle_info = record;
+  scheduleDelayRemove();
+}
+
+void CBaseLayer::scheduleDelayRemove() {
   // One departure, however many replies come before it.
-  if (!isScheduled(kDelayRemove)) {
-    scheduleOnce([this](float dt) { delayRemove(dt); }, 0.1f, kDelayRemove);
-  }
+  if (isScheduled(kDelayRemove)) return;
+  scheduleOnce([this](float dt) { delayRemove(dt); }, 0.1f, kDelayRemove);
 }
 
 void CBaseLayer::delayRemove(float) {

@@ -13,6 +13,7 @@
 #include "battlesim/CEntity.h"
 #include "battlesim/CUnitMgr.h"
 #include "boss/BossInfoLayer.h"
+#include "campaign/EliteSelectLayer.h"
 #include "data/IPublicData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
@@ -177,7 +178,13 @@ void CBaseLayer::onEliteListReply(const void* data, int len) {
 }
 
 void CBaseLayer::openEliteSelect(const msg::get_elite_base_list_reply& list) {
-  // The elite stage selection is not part of this build yet.
-  engine::log("CBaseLayer: elite list of %d bases, no selection screen to show it",
-              list.elite_list_size());
+  // One map at a time: a newer list (a second press, or the list asked for
+  // on the return from an elite battle, which reopens the map empty)
+  // takes the place of the open map.
+  if (EliteSelectLayer* open = EliteSelectLayer::getEliteSelectLayer()) {
+    engine::log("CBaseLayer: elite list of %d bases replaces the open elite map",
+                list.elite_list_size());
+    open->removeFromParent();
+  }
+  EliteSelectLayer::createWithData(list);
 }

@@ -28,6 +28,7 @@
 #include "buildings/TroopsInfoLayer.h"
 #include "buildings/TroopsProduceLayer.h"
 #include "campaign/BattleSelectLayer.h"
+#include "campaign/EliteSelectLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "campaign/WipeOutLayer.h"
 #include "data/CMsgTxt.h"
@@ -340,7 +341,11 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
     GeneralSearchLayer::m_nLastAttackResultID = a;
     return;
   }
-  // The elite stage screen among them: what it would start is not settled.
+  if (caller == "EliteSelectLayer") {
+    // Going on past the warning is the base's touch: its price comes next.
+    if (EliteSelectLayer* elite = EliteSelectLayer::getEliteSelectLayer()) elite->showPriceDialog(a);
+    return;
+  }
   engine::log("CBaseLayer: no battle start goes on for %s", caller.c_str());
 }
 

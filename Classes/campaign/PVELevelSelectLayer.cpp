@@ -12,8 +12,6 @@
 #include "data/UIConfig.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
@@ -34,7 +32,6 @@
 
 namespace {
 const char* const kName = "PVELevelSelectLayer";
-constexpr int kPageSound = 112;
 constexpr int kCloseSound = 110;
 
 std::string sheet() {
@@ -76,36 +73,13 @@ bool PVELevelSelectLayer::init() {
   setName(kName);
   const std::string plist = sheet();
   if (!plist.empty()) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  const engine::Size design = designSize();
-  m_fScaleX = design.width > 0 ? m_visibleSize.width / design.width : 1;
-  m_pageSize = m_visibleSize;
-
-  m_pMapView = engine::ui::ScrollView::create();
-  m_pMapView->setDirection(engine::ui::ScrollView::Direction::HORIZONTAL);
-  m_pMapView->setTouchEnabled(false);
-  m_pMapView->setContentSize(m_visibleSize);
-  m_pMapView->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  m_pMapView->setPosition(engine::Vec2(m_visibleSize.width / 2, m_visibleSize.height / 2));
-  m_pMapView->setScale(m_fScaleX);
-  m_pMapView->setBackGroundImage(ShareFunction::formatInt("zdle_pve_bg@%d.png", RESOLUTION));
-  m_pMapView->setName("map_view");
-  addChild(m_pMapView);
+  initMapView();
 
   CPveInfo* stages = CPveInfo::getPveInfo();
   m_nMaxLevel = stages != nullptr ? stages->getMaxLevel() : 0;
   m_pager.setPageCount((m_nMaxLevel + kStagesPerPage - 1) / kStagesPerPage);
   m_pager.setCurrentPage(1);
-  for (int p = 0; p < m_pager.getPageCount(); ++p) {
-    engine::ui::Layout* page = engine::ui::Layout::create();
-    page->setContentSize(m_visibleSize);
-    page->setPosition(engine::Vec2(m_visibleSize.width * p, 0));
-    page->setClippingEnabled(true);
-    page->setTouchEnabled(false);
-    page->setTag(p);
-    m_pMapView->addChild(page);
-    m_pMapView->setInnerContainerSize(engine::Size(m_visibleSize.width * (p + 1), design.height));
-  }
+  for (int p = 0; p < m_pager.getPageCount(); ++p) addPage(p);
 
   initUIView();
   if (!initStarBar()) {
@@ -113,22 +87,7 @@ bool PVELevelSelectLayer::init() {
     return false;
   }
 
-  // Paging sees every touch first and lets it go on to the buttons; the
-  // screen's own listener, beneath its children, keeps touches from the base.
-  engine::Layer* touchLayer = engine::Layer::create();
-  touchLayer->setName("touch_layer");
-  addChild(touchLayer, 50);
-  auto* paging = engine::EventListenerTouchOneByOne::create();
-  paging->setSwallowTouches(false);
-  paging->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-  paging->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-  paging->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-  paging->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(paging, touchLayer);
-  auto* swallow = engine::EventListenerTouchOneByOne::create();
-  swallow->setSwallowTouches(true);
-  swallow->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, this);
+  attachPaging();
 
   setTag(LAYER_TAG_PVE_LEVEL_SELECT);
 
@@ -151,14 +110,7 @@ void PVELevelSelectLayer::initPages() {
   for (int p = 0;; ++p) {
     engine::Node* page = m_pMapView->getChildByTag(p);
     if (page == nullptr) break;
-    std::string file;
-    ShareFunction::formatInts("zdlx_pve_gk_%02d@%d.png", {p + 1, RESOLUTION}, file);
-    engine::Sprite* picture = engine::Sprite::create(file);
-    if (picture == nullptr) {
-      engine::log("PVELevelSelectLayer: no page picture %s", file.c_str());
-      picture = engine::Sprite::create();
-      picture->setContentSize(design);
-    }
+    engine::Sprite* picture = StagePager::pagePicture(p, design, kName);
     picture->setPosition(engine::Vec2(page->getContentSize().width / 2, design.height / 2));
     picture->setScale(0.9f);
     picture->setName(ShareFunction::formatInt("pve_%d", p));
@@ -198,10 +150,6 @@ void PVELevelSelectLayer::addStageButtons(engine::Node* picture, int page) {
   }
 }
 
-engine::Node* PVELevelSelectLayer::getTopContainer() const { return m_pTopContainer; }
-engine::Node* PVELevelSelectLayer::getLeftArrow() const { return m_pLeftArrow; }
-engine::Node* PVELevelSelectLayer::getRightArrow() const { return m_pRightArrow; }
-
 engine::Node* PVELevelSelectLayer::stageButton(int id) const {
   if (id < 1 || m_pMapView == nullptr) return nullptr;
   const int page = (id - 1) / kStagesPerPage;
@@ -211,30 +159,6 @@ engine::Node* PVELevelSelectLayer::stageButton(int id) const {
                            : nullptr;
   return picture != nullptr ? picture->getChildByName(ShareFunction::formatInt("button_%d", id))
                             : nullptr;
-}
-
-void PVELevelSelectLayer::updateFlag() {
-  if (m_pLeftArrow != nullptr) m_pLeftArrow->setVisible(m_pager.hasPrevious());
-  if (m_pRightArrow != nullptr) m_pRightArrow->setVisible(m_pager.hasNext());
-}
-
-bool PVELevelSelectLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
-  m_pager.touchBegan(touch->getLocation());
-  return true;
-}
-
-void PVELevelSelectLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
-  m_pager.touchMoved(touch->getLocation(), m_pMapView);
-}
-
-void PVELevelSelectLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (m_pager.touchEnded(touch->getLocation(), m_pageSize.width)) adjustPage();
-}
-
-void PVELevelSelectLayer::adjustPage() {
-  m_pager.adjustPage(m_pMapView);
-  ShareFunction::SoundPlay(kPageSound, false);
-  updateRewardStage();
 }
 
 void PVELevelSelectLayer::jumpToPage(int page) {
@@ -302,25 +226,12 @@ void PVELevelSelectLayer::setStarNum(engine::Node* button, int stars) {
   }
 }
 
-bool PVELevelSelectLayer::isLock(int id) const {
-  for (const auto& mission : IPublicData::m_pve_list.mission_list())
-    if (mission.id() == id) return false;
-  return true;
-}
-
 engine::Node* PVELevelSelectLayer::getNodeByLevelID(int id) {
   if (id < 1 || id > m_nMaxLevel) return nullptr;
   m_nGuideStage = id;
   jumpToPage((id - 1) / kStagesPerPage + 1);
   updateRewardStage();
   return stageButton(id);
-}
-
-engine::Node* PVELevelSelectLayer::getUINode(int a, int b) {
-  engine::Node* container = m_pMapView != nullptr ? m_pMapView->getChildByTag(a) : nullptr;
-  if (container == nullptr || b == 0) return container;
-  engine::Node* picture = container->getChildByTag(a);
-  return picture != nullptr ? picture->getChildByTag(b) : nullptr;
 }
 
 void PVELevelSelectLayer::selectItemEvent(engine::Ref* sender,
@@ -331,10 +242,7 @@ void PVELevelSelectLayer::selectItemEvent(engine::Ref* sender,
   const int n = userDataOf(node);
   const std::string& name = node->getName();
   if (name == "close_btn") {
-    // The touch handler runs inside this screen: it goes at the end of the frame.
-    retain();
-    removeFromParent();
-    autorelease();
+    closeFromTouch();
     return;
   }
   if (name == ShareFunction::formatInt("stage_%d", n)) {

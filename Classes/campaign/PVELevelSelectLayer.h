@@ -23,7 +23,7 @@
 // items "star_bar_bg_sp" or "star_max_lab" are missing. Main thread only.
 #include <string>
 
-#include "campaign/StagePager.h"
+#include "campaign/CampaignPageMap.h"
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -39,7 +39,7 @@ class ScrollView;
 }  // namespace ui
 }  // namespace engine
 
-class PVELevelSelectLayer : public engine::Layer, public IMsgProcess {
+class PVELevelSelectLayer : public CampaignPageMap, public IMsgProcess {
  public:
   static constexpr int kStagesPerPage = 10;
 
@@ -58,24 +58,12 @@ class PVELevelSelectLayer : public engine::Layer, public IMsgProcess {
   // outside 1 to the stage count. Remembers `id` as the guide stage, which
   // keeps later stage lists from moving the map.
   engine::Node* getNodeByLevelID(int id);
-  // Guide hook: page container `a`, or in it page picture `a` and in that
-  // the stage button tagged `b`.
-  engine::Node* getUINode(int a, int b);
   // Puts the stars of a stage on its button (no duplicates).
   void setStarNum(engine::Node* button, int stars);
-  // True when `id` is not in IPublicData::m_pve_list.mission_list.
-  bool isLock(int id) const;
 
-  // Paging: the touches feed the pager; adjustPage turns or snaps back.
-  bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
-  void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
-  void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
-  void adjustPage();
-  // The page arrows: left from page 2, right while a next page exists.
-  void updateFlag();
 
   // A stage button's, reward box's or the close button's touch.
-  void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) override;
 
   // ---- star bar and page rewards (PVELevelSelectLayerRewards.cpp) ----
   void updateRewardStage();
@@ -91,20 +79,14 @@ class PVELevelSelectLayer : public engine::Layer, public IMsgProcess {
   // ---- top bar (PVELevelSelectLayerTopBar.cpp) ----
   // Refreshes every value of the bar; with `gain` the stamina-gain effect.
   void updateRes(bool gain);
-  void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-  void pressCallback(engine::Ref* sender);
+  void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) override;
+  void pressCallback(engine::Ref* sender) override;
   // The purchase dialog (texts 52, 69, 31) and its request (19).
   void showBuyStaminaDialog();
   void buyStamina();
   int getResRefreshCount() const { return m_nResRefreshes; }
 
   // ---- reading the screen (tests, benches) ----
-  engine::ui::ScrollView* getMapView() const { return m_pMapView; }
-  engine::Node* getTopContainer() const;
-  engine::Node* getLeftArrow() const;
-  engine::Node* getRightArrow() const;
-  int getCurPage() const { return m_pager.getCurrentPage(); }
-  int getPageCount() const { return m_pager.getPageCount(); }
   int getStageCount() const { return m_nMaxLevel; }
   int getGuideStage() const { return m_nGuideStage; }
   // The button of stage `id` where the stage list puts its stars, or null.
@@ -115,6 +97,8 @@ class PVELevelSelectLayer : public engine::Layer, public IMsgProcess {
   PVELevelSelectLayer() = default;
 
  private:
+  // The star bar follows the page.
+  void pageTurned() override { updateRewardStage(); }
   void initPages();
   void addStageButtons(engine::Node* picture, int page);
   bool initStarBar();
@@ -124,30 +108,10 @@ class PVELevelSelectLayer : public engine::Layer, public IMsgProcess {
   void openStage(engine::Node* button, int id);
   void jumpToPage(int page);
 
-  // map members
-  engine::ui::ScrollView* m_pMapView = nullptr;
-  engine::Sprite* m_pLeftArrow = nullptr;
-  engine::Sprite* m_pRightArrow = nullptr;
-  engine::Size m_visibleSize;
-  float m_fScaleX = 1;
   int m_nMaxLevel = 0;
-  // top-bar members
-  engine::ui::Layout* m_pTopContainer = nullptr;
+  // the stage map's own labels of the top bar
   engine::Label* m_pStaminaLabel = nullptr;
   engine::Label* m_pSweepLabel = nullptr;
-  engine::ProgressTimer* m_pGoldBar = nullptr;
-  engine::Label* m_pGoldStoreLabel = nullptr;
-  engine::Label* m_pGoldLabel = nullptr;
-  engine::ProgressTimer* m_pSteelBar = nullptr;
-  engine::Label* m_pSteelStoreLabel = nullptr;
-  engine::Label* m_pSteelLabel = nullptr;
-  engine::Label* m_pDiamondLabel = nullptr;
-  engine::Label* m_pNameLabel = nullptr;
-  engine::Label* m_pLevelLabel = nullptr;
-  engine::ProgressTimer* m_pExpBar = nullptr;
-  // paging
-  StagePager m_pager;
-  engine::Size m_pageSize;
   int m_nGuideStage = 0;
   int m_nResRefreshes = 0;
   bool m_bReported = false;  // sheet loaded and script event raised

@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include <string>
+
+#include "data/Resolution.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/ScrollView.h"
+#include "widgets/ShareFunction.h"
 
 void StagePager::touchBegan(const engine::Vec2& at) {
   m_nDirection = kSnapBack;
@@ -52,4 +58,16 @@ void StagePager::adjustPage(engine::ui::ScrollView* view) {
 void StagePager::jumpToCurrent(engine::ui::ScrollView* view) const {
   if (view == nullptr) return;
   view->jumpToPercentHorizontal(percentOf(m_nCurPage));
+}
+
+engine::Sprite* StagePager::pagePicture(int page, const engine::Size& design, const char* owner) {
+  std::string file;
+  ShareFunction::formatInts("zdlx_pve_gk_%02d@%d.png", {page + 1, RESOLUTION}, file);
+  engine::Sprite* picture = engine::Sprite::create(file);
+  if (picture == nullptr) {
+    engine::log("%s: no page picture %s", owner, file.c_str());
+    picture = engine::Sprite::create();
+    picture->setContentSize(design);
+  }
+  return picture;
 }

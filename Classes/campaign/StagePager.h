@@ -8,7 +8,10 @@
 // view. One page never scrolls. Main thread only.
 #include "engine/base/Vec2.h"
 
+#include "engine/base/Size.h"
+
 namespace engine {
+class Sprite;
 namespace ui {
 class ScrollView;
 }
@@ -40,6 +43,11 @@ class StagePager {
   void jumpToCurrent(engine::ui::ScrollView* view) const;
   // Horizontal percent of a page; 0 with one page (no division by zero).
   float percentOf(int page) const;
+
+  // The picture of page `page` (0-based), "zdlx_pve_gk_<page + 1>@<class>.png";
+  // when the file is missing an empty node of `design` size and one line
+  // naming `owner`, so the page's buttons still have their parent.
+  static engine::Sprite* pagePicture(int page, const engine::Size& design, const char* owner);
 
  private:
   engine::Vec2 m_startPoint;

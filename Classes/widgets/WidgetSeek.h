@@ -4,6 +4,7 @@
 // another type gives one log line naming the screen and the widget, and null;
 // the screen decides whether it can work without it. Main thread.
 #include "engine/core/Log.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Widget.h"
 
@@ -12,4 +13,20 @@ T* seekWidget(engine::Node* root, const char* name, const char* screen) {
   T* widget = dynamic_cast<T*>(engine::ui::Helper::seekWidgetByName(root, name));
   if (widget == nullptr) engine::log("%s: no widget %s", screen, name);
   return widget;
+}
+
+// A button of the layout the screen handles itself: found as above, its
+// pressed (zoom) effect on and its touches sent to the screen's
+// selectEvent(sender, type). Null (one line) when missing.
+template <class Screen>
+engine::ui::Button* seekButton(engine::Node* root, const char* name, const char* screenName,
+                               Screen* screen) {
+  auto* button = seekWidget<engine::ui::Button>(root, name, screenName);
+  if (button == nullptr) return nullptr;
+  button->setPressedActionEnabled(true);
+  button->addTouchEventListener(
+      [screen](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
+        screen->selectEvent(sender, type);
+      });
+  return button;
 }

@@ -10,6 +10,7 @@
 #include "data/IPublicData.h"
 #include "engine/scene/Scene.h"
 #include "support/EngineEnvironment.h"
+#include "support/FrameStepper.h"
 
 namespace {
 
@@ -24,9 +25,20 @@ class Peer : public Screen {
   }
 };
 
-class ArenaScreens : public testsupport::EngineTest {
+// The screens read their layouts from the sample set.
+testsupport::EngineEnvironment::Options resources() {
+  testsupport::EngineEnvironment::Options options;
+  options.resourceRoot = GAME_RESOURCE_DIR;
+  options.permissiveFrames = true;
+  return options;
+}
+
+class ArenaScreens : public ::testing::Test {
  protected:
+  ArenaScreens() : env(resources()) {}
   void TearDown() override { IPublicData::m_nChallenge_cd = -1; }
+  testsupport::EngineEnvironment env;
+  testsupport::FrameStepper frames;
 };
 
 TEST_F(ArenaScreens, FoundByNameInTheRunningScene) {

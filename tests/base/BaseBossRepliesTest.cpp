@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "campaign/EliteSelectLayer.h"
 #include "BaseKit.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "boss/BossInfoLayer.h"
+#include "campaign/EliteSelectLayer.h"
 #include "engine/scene/Scene.h"
 #include "generals/GeneralInfoLayer.h"
 #include "support/LogCapture.h"
@@ -312,17 +314,19 @@ TEST_F(BossReplies, TheEliteListWaitsATenthOfASecond) {
   list.add_elite_list()->set_id(31);
   list.add_elite_list()->set_id(32);
   recv(280, list);
-  const std::string line = "CBaseLayer: elite list of 2 bases, no selection screen to show it";
-  EXPECT_FALSE(log.contains(line));
+  EXPECT_EQ(EliteSelectLayer::getEliteSelectLayer(), nullptr);
   frames.step(0.05f);
-  EXPECT_FALSE(log.contains(line));
+  EXPECT_EQ(EliteSelectLayer::getEliteSelectLayer(), nullptr);
   frames.step(0.06f);
-  EXPECT_TRUE(log.contains(line));
+  EliteSelectLayer* map = EliteSelectLayer::getEliteSelectLayer();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->getBaseCount(), 2);
   // A refused list goes to the error handler and opens nothing.
   failWith(280, list);
   EXPECT_NE(tips(), nullptr);
   frames.advance(0.2);
-  EXPECT_EQ(log.count(line), 1u);
+  EXPECT_EQ(EliteSelectLayer::getEliteSelectLayer(), map);
+  EXPECT_FALSE(log.contains("replaces the open elite map"));
 }
 
 }  // namespace

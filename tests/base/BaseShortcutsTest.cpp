@@ -337,7 +337,7 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
        0,
        {},
        nullptr},
-      {"the elite stage screen starts nothing", nullptr, "EliteSelectLayer", true, 31, {}, nullptr},
+      {"without an elite map its go-on starts nothing", nullptr, "EliteSelectLayer", true, 31, {}, nullptr},
       {"an unknown caller starts nothing", nullptr, "SomeLayer", true, 1, {}, nullptr},
       {"the raid from the open menu, no shield: the pick behind a transition",
        [] { ASSERT_NE(BattleSelectLayer::create(), nullptr); },

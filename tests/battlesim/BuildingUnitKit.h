@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "data/CBuildingData.h"
 #include "data/ConfigTable.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Director.h"
 #include "messages/msg.pb.h"
 #include "session/ComService.h"
 #include "support/GameTestServer.h"
@@ -125,15 +128,22 @@ class BuildingTest : public battlekit::BattleTest {
   }
 
   // The requests of `cmd` the server got, once the session has sent all that
-  // was queued before this call (a marker request proves it).
+  // was queued before this call (a marker request proves it). The frames
+  // stepped while waiting last no game time: how long the loopback takes on a
+  // loaded machine must not fire a screen's timers between two checks.
   std::vector<testsupport::GameTestServer::Frame> sent(int cmd) {
     ComService::ShareComService()->SendCmd(kMarker, std::string());
     const size_t markers = markersSent++;
-    EXPECT_TRUE(testsupport::pumpUntil([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool arrived = false;
+    for (;;) {
       size_t seen = 0;
       for (const auto& f : server.frames()) seen += f.cmd == kMarker;
-      return seen > markers;
-    }));
+      if ((arrived = seen > markers) || std::chrono::steady_clock::now() > deadline) break;
+      engine::Director::getInstance()->mainLoop(0.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(arrived) << "the marker request never reached the server";
     std::vector<testsupport::GameTestServer::Frame> out;
     for (const auto& f : server.frames())
       if (f.cmd == cmd) out.push_back(f);

@@ -115,13 +115,7 @@ class PanelTest : public basemenu::BaseMenuTest {
     std::vector<testsupport::StartRecordBuilder::Row> vip;
     for (int v = 0; v <= 3; ++v)
       vip.push_back({{"Fviplevel", std::to_string(v)}, {"Fbuild_up_finish", v >= 2 ? "1" : "0"}});
-    if (CVipInfoData* old = CVipInfoData::getVipInfoData()) old->removeFromParent();
-    auto* vips = new CVipInfoData();
-    EXPECT_TRUE(vips->engine::Node::init());
-    EXPECT_TRUE(vips->loadText(testsupport::StartRecordBuilder::dump(vip), "t_dict_vip.xml"));
-    vips->setTag(ConfigTable::TAG_VIP_INFO_DATA);
-    vips->autorelease();
-    scene->addChild(vips);
+    useVipTable(vip);
     IPublicData::m_nLv = 10;
     IPublicData::m_nCurWorker = 1;
   }
@@ -134,6 +128,17 @@ class PanelTest : public basemenu::BaseMenuTest {
     IPublicData::m_nBoss_point = IPublicData::m_nArmy_point = IPublicData::m_nSkill_point = 0;
     IPublicData::m_nCurTroops = IPublicData::m_nMaxTroops = 0;
     IPublicData::m_produce_info.Clear();
+  }
+
+  // These rows as the VIP table, in place of the one before.
+  void useVipTable(const std::vector<testsupport::StartRecordBuilder::Row>& rows) {
+    if (CVipInfoData* old = CVipInfoData::getVipInfoData()) old->removeFromParent();
+    auto* vips = new CVipInfoData();
+    EXPECT_TRUE(vips->engine::Node::init());
+    EXPECT_TRUE(vips->loadText(testsupport::StartRecordBuilder::dump(rows), "t_dict_vip.xml"));
+    vips->setTag(ConfigTable::TAG_VIP_INFO_DATA);
+    vips->autorelease();
+    scene->addChild(vips);
   }
 
   static Row hq(int lv, int hp, int goldMax, int steelMax, int gold, int time, int head) {

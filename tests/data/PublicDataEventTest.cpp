@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arena/JJCMainViewLayer.h"
+#include "engine/storage/FileUtils.h"
 #include "base/CBaseLayer.h"
 #include "campaign/BattleSelectLayer.h"
 #include "data/IPublicData.h"
@@ -144,6 +145,7 @@ TEST_F(PublicDataEvents, LevelUpTable) {
 TEST_F(PublicDataEvents, SaveArenaTimeStoresClearsAndRedrawsEveryOpenScreen) {
   env.clock().setWallSeconds(1800000123);
   auto* base = WithDot<CBaseLayer>::create(true);
+  engine::FileUtils::getInstance()->addSearchPath(GAME_RESOURCE_DIR);  // the arena screen's layout
   auto* arena = WithDot<JJCMainViewLayer>::create(true);
   auto* menu = MenuPeer::create();
   menu->buildDot();

@@ -367,6 +367,7 @@ TEST_F(MsgHandler, CommandsTable) {
        }},
       {"86 ranking list opens",
        [](MsgHandler& t) {
+         engine::FileUtils::getInstance()->addSearchPath(GAME_RESOURCE_DIR);  // the list's layout
          msg::get_arena_rank_reply r;
          *r.mutable_reply() = Ok();
          t.deliver(86, r);

@@ -16,6 +16,11 @@
 
 #include "StartupFixture.h"
 #include "arena/JJCBattleRecordLayer.h"
+#include "arena/JJCEnemyMsgLayer.h"
+#include "arena/JJCMainViewLayer.h"
+#include "arena/JJCPanelItem.h"
+#include "arena/JJCRankLayer.h"
+#include "engine/ui/Text.h"
 #include "base/AttackTipLayer.h"
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
@@ -25,6 +30,11 @@
 #include "buildings/ShiledBaseLayer.h"
 #include "buildings/TroopsProduceLayer.h"
 #include "buildings/UseAccCardLayer.h"
+#include "campaign/EliteSelectLayer.h"
+#include "battlescreens/CBattleBaseLayer.h"
+#include "battlescreens/CBattleLayer.h"
+#include "battlescreens/EliteBattleLayer.h"
+#include "generals/GeneralSearchLayer.h"
 #include "battlescreens/BattleType.h"
 #include "buildings/BaseInfoLayer.h"
 #include "generals/GeneralBagLayer.h"
@@ -928,7 +938,36 @@ class VeteranEndToEnd : public EndToEndTest {
  protected:
   VeteranEndToEnd()
       : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {
-    baseUnits = 14;  // with the legion fortress, the boss building and its guarding boss
+    baseUnits = 15;  // with the legion fortress, the general search building, the boss building and its guarding boss
+  }
+  // Past the transition, ten tanks onto the edge tile (27, 14) of the
+  // battle map; the battle runs to its end, whose record (`endSent`, a
+  // devserver log line) goes out, the settlement's reward arrives and its
+  // return brings the home base back whole.
+  void fightBackToTheBase(CBattleBaseLayer* fight, const std::string& endSent) {
+    ASSERT_TRUE(
+        pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr; }));
+    CTileMap* tiles = CTileMap::getTileMap();
+    ASSERT_NE(tiles, nullptr);
+    const engine::Vec2 edge =
+        tiles->getMapNode()->convertToWorldSpace(tiles->convertTileToMapCoord(engine::Vec2(27, 14)));
+    for (int i = 0; i < 10; ++i) {
+      touch.tap(edge);
+      frames.step();
+    }
+    for (int i = 0; i < 60 * 180 && fight->isInBattle(); ++i) frames.step();
+    ASSERT_FALSE(fight->isInBattle());
+    frames.advance(1.1);
+    ASSERT_TRUE(pumpUntil([&] { return server.output().find(endSent) != std::string::npos; }))
+        << server.output();
+    WinSettlementLayer* settlement = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (settlement = WinSettlementLayer::getWinSettlementLayer()) != nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return settlement->hasReward(); })) << server.output();
+    settlement->startReturn();
+    ASSERT_TRUE(pumpUntil([&] {
+      CBaseLayer* back = CBaseLayer::getBaseLayer();
+      return back != nullptr && playerUnits() == baseUnits && back->areMapTouchesOn();
+    })) << server.output();
   }
 };
 
@@ -1204,6 +1243,130 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
   *SetLayer::m_gameSettings = GameSettings(false, 0, true, true, true);
 }
 
+// ---- the arena ----------------------------------------------------------------------------
+// The veteran's arena, pressed the way the demo does: the battle-mode menu's
+// arena entry behind its transition (80, then 81: three opponents and the
+// first-ranked player), an opponent's pop-up, the ranking (86) with the
+// player's own row, the records (85); then a challenge ("battle", 82) that
+// leads to the deployment screen.
+TEST_F(VeteranEndToEnd, TheArenaShowsItsOpponentsRankingAndRecordsAndAChallengeLeadsToDeployment) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-veteran-arena");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+  // A press of a shown widget, once nothing awaits a reply.
+  auto press = [&](engine::Node* node) {
+    ASSERT_NE(node, nullptr) << testsupport::dumpTree(scene);
+    ASSERT_TRUE(pumpUntil([] {
+      NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
+      return (wait == nullptr || wait->waitCmd() == 0) &&
+             ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
+    })) << server.output();
+    touch.tapNode(node);
+    frames.step();
+  };
+  press(testsupport::findByName(scene, "btn_attack"));
+  engine::Node* menu = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    menu = scene->getChildByTag(LAYER_TAG_BATTLE_SELECT);
+    return menu != nullptr;
+  }));
+  frames.advance(1.0);  // the entries fly in
+  // The arena entry: the menu's node tagged 9 (on its background).
+  std::function<engine::Node*(engine::Node*)> arenaEntry = [&](engine::Node* node) {
+    for (engine::Node* child : node->getChildren()) {
+      if (child->getTag() == 9) return child;
+      if (engine::Node* hit = arenaEntry(child)) return hit;
+    }
+    return static_cast<engine::Node*>(nullptr);
+  };
+  press(arenaEntry(menu));
+  JJCMainViewLayer* arena = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    arena = JJCMainViewLayer::getJJCMainViewLayer();
+    return arena != nullptr && IPublicData::m_arena_random_info.arena_users_size() == 3 &&
+           ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
+  })) << server.output();
+  EXPECT_EQ(arena->getTag(), LAYER_TAG_JJC_MAIN);
+  auto textOf = [](engine::Node* root, const std::string& name) {
+    auto* text = dynamic_cast<engine::ui::Text*>(testsupport::findByName(root, name));
+    return text != nullptr ? text->getString() : std::string("<none>");
+  };
+  auto slotName = [](engine::Node* slot) {
+    auto* label = dynamic_cast<engine::Label*>(testsupport::findByName(slot, "name"));
+    return label != nullptr ? label->getString() : std::string("<none>");
+  };
+  EXPECT_EQ(slotName(arena->getSlot(0)), "Raider") << testsupport::dumpTree(arena);
+  EXPECT_EQ(slotName(arena->getSlot(1)), "Scout");
+  EXPECT_EQ(slotName(arena->getSlot(2)), "Rival");
+  EXPECT_EQ(textOf(arena, "no1_name"), "Champion");
+  EXPECT_EQ(textOf(arena, "rank_lab"), "12");
+  EXPECT_EQ(arena->getActionButton()->getName(), "change_btn");
+
+  press(arena->getSlot(0));
+  JJCEnemyMsgLayer* opponent = JJCEnemyMsgLayer::getJJCEnemyMsgLayer();
+  ASSERT_NE(opponent, nullptr) << testsupport::dumpTree(scene);
+  EXPECT_EQ(textOf(opponent, "name_lab"), "Raider");
+  EXPECT_EQ(textOf(opponent, "legion_lab"), "Night Wolves");
+  EXPECT_EQ(opponent->getTroopList()->getItems().size(), 1u);
+  press(testsupport::findByName(opponent, "close_btn"));
+  frames.step();
+  EXPECT_EQ(JJCEnemyMsgLayer::getJJCEnemyMsgLayer(), nullptr);
+
+  press(testsupport::findByName(arena, "rank_btn"));
+  JJCRankLayer* ranking = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    ranking = JJCRankLayer::getJJCRankLayer();
+    return ranking != nullptr;
+  })) << server.output();
+  ASSERT_EQ(ranking->getRankList()->getItems().size(), 4u) << testsupport::dumpTree(ranking);
+  press(ranking->getRankList()->getItems()[2]);  // the player's own row
+  EXPECT_EQ(ranking->getCurSelect(), ranking->getRankList()->getItems()[2]);
+  EXPECT_EQ(JJCPanelItem::getJJCPanelItem(), nullptr) << "no menu on the own row";
+  press(testsupport::findByName(ranking, "close_btn"));
+  frames.step();
+  EXPECT_EQ(JJCRankLayer::getJJCRankLayer(), nullptr);
+
+  press(testsupport::findByName(arena, "record_btn"));
+  JJCBattleRecordLayer* records = JJCBattleRecordLayer::getJJCBattleRecordLayer();
+  ASSERT_NE(records, nullptr) << testsupport::dumpTree(scene);
+  ASSERT_TRUE(pumpUntil([&] { return records->getRecordList()->getItems().size() == 1; }))
+      << server.output();
+  EXPECT_NE(testsupport::findByName(records->getRecordList()->getItems()[0], "btn_playback"),
+            nullptr);
+  press(testsupport::findByName(records, "close_btn"));
+  frames.step();
+  EXPECT_EQ(JJCBattleRecordLayer::getJJCBattleRecordLayer(), nullptr);
+
+  // The requests in the order the player made them.
+  const std::string out = server.output();
+  std::vector<size_t> at;
+  for (const char* request : {"<- 80 msg.get_arena_info_send", "<- 81 msg.pick_arena_random_send",
+                              "<- 86 msg.get_arena_rank_send", "<- 85 msg.get_arena_report_send"})
+    at.push_back(out.rfind(request));
+  for (size_t i = 0; i < at.size(); ++i) ASSERT_NE(at[i], std::string::npos) << i << out;
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << out;
+
+  // A challenge: the opponent's "battle" sends 82 and the deployment screen
+  // follows in place of the arena.
+  IPublicData::m_nCurTroops = IPublicData::m_nMaxTroops = 100;
+  press(arena->getSlot(2));
+  opponent = JJCEnemyMsgLayer::getJJCEnemyMsgLayer();
+  ASSERT_NE(opponent, nullptr);
+  press(opponent->getBattleButton());
+  ASSERT_TRUE(pumpUntil([&] {
+    return server.output().find("<- 82 msg.start_arena_attack_send") != std::string::npos;
+  })) << server.output();
+  EXPECT_NE(server.output().find("enemy_id: 9", server.output().find("<- 82 ")), std::string::npos);
+  ASSERT_TRUE(pumpUntil([&] {
+    return scene->getChildByName(CArenaPreLayer::kName) != nullptr &&
+           ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
+  })) << server.output();
+  EXPECT_EQ(JJCMainViewLayer::getJJCMainViewLayer(), nullptr);
+  EXPECT_EQ(JJCEnemyMsgLayer::getJJCEnemyMsgLayer(), nullptr);
+}
+
 // The barracks (entity 104): its menu's production item opens the
 // production panel, its produce button sends 22 for the first kind, the
 // queue item counts down under the home base's one-second timer and, once
@@ -1267,7 +1430,7 @@ class LegionEndToEnd : public EndToEndTest {
  protected:
   explicit LegionEndToEnd(const char* scenario = "veteran.txt")
       : EndToEndTest({"--scenario", std::string(GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/") + scenario}) {
-    baseUnits = 14;  // the veteran's base: its fortress, boss building and guarding boss
+    baseUnits = 15;  // the veteran's, with the fortress, the general search building, the boss building and its guard
     leave();
   }
   ~LegionEndToEnd() override { leave(); }
@@ -1571,6 +1734,126 @@ TEST_F(VeteranEndToEnd, TheBossBuildingThenTheWorldBossRankingRulesExtraBossAndS
   ASSERT_TRUE(pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE) != nullptr; }))
       << server.output();
   EXPECT_EQ(world->getBossList()[1].num_cur(), 1);
+}
+
+}  // namespace
+}  // namespace startuptest
+
+namespace startuptest {
+namespace {
+
+// The veteran's elite map and general search: "btn_elite" opens the map of
+// eleven bases, a base's price dialog asks for it (281), the transition
+// hands over to the elite battle, which is fought to its settlement (282,
+// 283) and back to the base; then the general search building's menu item
+// opens the search (170), a slot searches (171) and a found base is
+// attacked (172) and fought to its settlement (173, 174).
+TEST_F(VeteranEndToEnd, TheEliteMapAndTheGeneralSearchEachFightAPickedBaseToItsSettlement) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-elite");
+  ASSERT_NE(base, nullptr);
+  const size_t logged = log.lines().size();
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+  // Troops enough: no low-troop warning before the price.
+  IPublicData::m_nCurTroops = IPublicData::m_nMaxTroops = 100;
+  base->showUI(0, true);
+  frames.step();
+  engine::Node* eliteButton = testsupport::findByName(base->getUILayout(), "btn_elite");
+  ASSERT_NE(eliteButton, nullptr);
+  touch.tapNode(eliteButton);
+  EliteSelectLayer* map = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (map = EliteSelectLayer::getEliteSelectLayer()) != nullptr; }))
+      << server.output();
+  EXPECT_EQ(timesServed("<- 280 msg.get_elite_base_list_send"), 1u);
+  EXPECT_EQ(map->getBaseCount(), 11);
+  EXPECT_EQ(map->getPageCount(), 2);
+  EXPECT_TRUE(map->getRightArrow()->isVisible());
+  engine::Node* rival = map->baseButton(41);
+  ASSERT_NE(rival, nullptr) << testsupport::dumpTree(map);
+  EXPECT_EQ(rival->getName(), "item_btn_41");
+  touch.tapNode(rival);
+  frames.step();
+  auto* price = dynamic_cast<CTipsLayer*>(scene->getChildByTag(1026));
+  ASSERT_NE(price, nullptr) << testsupport::dumpTree(scene);
+  EXPECT_EQ(price->getCost(), 10);
+  frames.advance(0.3);
+  touch.tapNode(testsupport::findByName(price, "ok_btn"));
+  EliteBattleLayer* fight = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    fight = dynamic_cast<EliteBattleLayer*>(scene->getChildByTag(EliteBattleLayer::kTag));
+    return fight != nullptr;
+  })) << server.output();
+  std::string out = server.output();
+  const size_t pick = out.find("<- 281 msg.elite_pick_enemy_send");
+  ASSERT_NE(pick, std::string::npos) << out;
+  EXPECT_NE(out.find("elite_id: 41", pick), std::string::npos) << out;
+  EXPECT_EQ(fight->getEliteId(), 41);
+  EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_ELITE);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  EXPECT_EQ(EliteSelectLayer::getEliteSelectLayer(), nullptr);
+  fightBackToTheBase(fight, "<- 283 msg.elite_end_attack_enemy_send");
+  if (HasFatalFailure()) return;
+  EXPECT_NE(server.output().find("<- 282 msg.elite_start_attack_enemy_send"), std::string::npos);
+  EXPECT_EQ(scene->getChildByTag(EliteBattleLayer::kTag), nullptr);
+  base = CBaseLayer::getBaseLayer();
+
+  // The general search building's menu, its search item, a slot.
+  std::vector<CEntity*> centres = CUnitMgr::getUnitMgr()->getEntityByNameID(10019);
+  ASSERT_EQ(centres.size(), 1u);
+  auto* centre = dynamic_cast<CBuildingUnit*>(centres[0]);
+  ASSERT_NE(centre, nullptr);
+  base->setUnitSelect(centre);
+  frames.step();
+  ASSERT_NE(CBuildingMenu::getMenu(), nullptr);
+  engine::Node* item = CBuildingMenu::getMenu()->getChildByTag(16);
+  ASSERT_NE(item, nullptr) << testsupport::dumpTree(CBuildingMenu::getMenu());
+  touch.tapNode(item);
+  frames.step();
+  GeneralSearchLayer* search = GeneralSearchLayer::getGeneralSearchLayer();
+  ASSERT_NE(search, nullptr) << testsupport::dumpTree(scene);
+  ASSERT_TRUE(pumpUntil([&] { return search->getSlots().size() == 3; })) << server.output();
+  EXPECT_EQ(timesServed("<- 170 msg.get_general_search_info_send"), 1u);
+  EXPECT_EQ(search->getResultList()->getItems().size(), 2u);
+  frames.advance(0.3);
+  touch.tapNode(search->slotButton(0));
+  ASSERT_TRUE(pumpUntil([&] { return search->getSlots().Get(0).num() == 0; })) << server.output();
+  out = server.output();
+  const size_t searched = out.find("<- 171 msg.search_general_send");
+  ASSERT_NE(searched, std::string::npos) << out;
+  EXPECT_EQ(search->slotButton(0)->getNormalTextureName(), "tyan_hs_btn.png");
+  EXPECT_EQ(search->slotButton(1)->getNormalTextureName(), "tyan_ls_btn.png");
+
+  // The found base guarded by a general: its attack (172), the base's
+  // departure for the battle (type 10) and the battle's start and end with
+  // the result id (173, 174).
+  ASSERT_FALSE(search->getResultList()->getItems().empty());
+  engine::Node* attack = testsupport::findByName(search->getResultList()->getItems()[0], "layout_btn");
+  ASSERT_NE(attack, nullptr) << testsupport::dumpTree(search->getResultList());
+  touch.tapNode(attack);
+  CBattleLayer* raid = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    raid = dynamic_cast<CBattleLayer*>(scene->getChildByTag(CBattleLayer::kTag));
+    return raid != nullptr;
+  })) << server.output();
+  out = server.output();
+  const size_t picked = out.find("<- 172 msg.gb_pick_enemy_send");
+  ASSERT_NE(picked, std::string::npos) << out;
+  EXPECT_NE(out.find("result_id: 601", picked), std::string::npos) << out;
+  EXPECT_EQ(GeneralSearchLayer::m_nLastAttackResultID, 601);
+  EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_GENERAL_SEARCH);
+  EXPECT_EQ(IPublicData::m_nMission, 170);
+  EXPECT_EQ(GeneralSearchLayer::getGeneralSearchLayer(), nullptr);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  fightBackToTheBase(raid, "<- 174 msg.gb_end_attack_enemy_send");
+  if (HasFatalFailure()) return;
+  out = server.output();
+  const size_t started = out.find("<- 173 msg.gb_start_attack_enemy_send");
+  ASSERT_NE(started, std::string::npos) << out;
+  EXPECT_NE(out.find("result_id: 601", started), std::string::npos) << out;
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_EQ(testsupport::missingFileLines(std::vector<std::string>(lines.begin() + logged, lines.end())),
+            std::vector<std::string>{});
 }
 
 }  // namespace
