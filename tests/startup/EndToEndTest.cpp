@@ -1646,7 +1646,7 @@ TEST_F(VeteranEndToEnd, TheBossBuildingThenTheWorldBossRankingRulesExtraBossAndS
   auto served = [&](const std::string& what) { return server.output().find(what) != std::string::npos; };
 
   // The boss building's panel: 90, the guarding boss, its level-up.
-  auto* hall = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(114));
+  auto* hall = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(115));
   ASSERT_NE(hall, nullptr) << server.output();
   EXPECT_EQ(hall->getNameID(), 10017);
   base->setUnitSelect(hall);
