@@ -63,7 +63,10 @@ bool JJCRuleLayer::init() {
   m_pRuleList->setName("rule_list");
   m_pPanel->addChild(m_pRuleList);
 
-  seekButton(m_pPanel, "close_btn", kName, this);
+  // Above the list: in the high classes the panel grows and the list can
+  // reach under the button.
+  if (engine::ui::Button* close = seekButton(m_pPanel, "close_btn", kName, this))
+    close->setLocalZOrder(1);
   m_pTitle = seekWidget<engine::ui::Text>(m_pPanel, "Label_2", kName);
 
   LayerTouch touches;

@@ -1,74 +1,152 @@
 #pragma once
-// A boss building's panel.
+// The boss building's function page, on the building panel frame: the
+// player's own bosses of the building (from 90) in the frame's list strip
+// and, for the selected boss, two tabs: the boss tab (attributes, activation
+// and level-up for boss points, the repair countdown with its purchase for
+// diamonds, the guard switch) and the skill tab (the boss's skill and its
+// level-up for skill points). The attribute area shows the current values or
+// the upgrade preview (the view switch); the choice outlives a boss or tab
+// change.
 //
-// So far what the home base's timers, task jumps and boss replies use:
-// createWithType opens it for a building (name "BossInfoLayer" in the
-// running scene), getBossInfoLayer() finds it, getNameID() is the kind of
-// the building it shows, updateRepair(boss, seconds) keeps a boss's repair
-// time left and goLeftBtn() switches to the left tab. The redraws the boss
-// replies ask for are recorded (nothing is drawn yet); they are virtual so
-// that tests can watch them. Main thread only.
-#include <map>
-#include <vector>
+// The panel hears no replies itself: the home base parses 90, 92, 94, 96 and
+// 97 and hands them on (resfreshUI, upgradeOK, updateRepair, changeState,
+// skillUpgradeOK) to the panel it finds through getBossInfoLayer(); the
+// base's one-second repair tick reaches updateRepair too. The selection is
+// the first guarding boss, else the first boss, and survives every refresh.
+// Main thread only.
+#include <string>
 
-#include "engine/base/Create.h"
-#include "engine/scene/Layer.h"
+#include "buildings/BaseInfoLayer.h"
 #include "messages/msg.pb.h"
 
-class BossInfoLayer : public engine::Layer {
+class CNodeButton;
+namespace engine {
+class Scale9Sprite;
+}
+
+class BossInfoLayer : public BaseInfoLayer {
  public:
-  // Opens on the boss building `entityId` (its kind, 10015 to 10019, is
-  // read from the building) with the page `view` (VIEW_FUNCTION).
+  static constexpr const char* kName = "BossInfoLayer";
+  enum BOSS_STATUS {
+    BOSS_STATUS_OPEN = 0x1,
+    BOSS_STATUS_ACTIVE = 0x2,
+    BOSS_STATUS_GUARD = 0x4,
+    BOSS_STATUS_REPAIR = 0x10,
+  };
+
+  // Opens on the boss building `entityId` with the page `view`; null (and
+  // nothing sent) when no entity has the id.
   static BossInfoLayer* createWithType(int entityId, int view);
+  // The open boss panel, or null.
   static BossInfoLayer* getBossInfoLayer();
 
-  int getNameID() const { return m_nNameID; }
-  int getEntityID() const { return m_nEntityID; }
-  int getViewType() const { return m_nViewType; }
-  virtual void updateRepair(int bossId, int seconds) { m_repairs[bossId] = seconds; }
-  // Repair seconds last shown for a boss; -1 when none was shown.
-  int getRepairShown(int bossId) const;
-  void goLeftBtn() { m_bLeftTab = true; }
-  // Guide hook: the screen's child tagged `a`, or its child tagged `b`
-  // (the screen's widgets are not built yet).
-  engine::Node* getUINode(int a, int b);
-  bool isLeftTab() const { return m_bLeftTab; }
+  // Sends 90 for the building and takes the building panel's tag.
+  void initInfoData() override;
 
-  // What the boss replies tell the open panel.
-  struct BossChange {
-    int bossId;
-    int a;  // level (upgradeOK) or skill id (skillUpgradeOK)
-    int b;  // status (upgradeOK) or skill level (skillUpgradeOK)
-  };
-  // A boss list of one building (reply 90).
-  virtual void resfreshUI(msg::get_boss_info_reply& reply) { m_vecShownLists.push_back(reply); }
-  // A boss's new level and status (reply 92).
-  virtual void upgradeOK(int bossId, int level, int status) {
-    m_vecUpgrades.push_back({bossId, level, status});
-  }
-  // A boss skill's new level (reply 97).
-  virtual void skillUpgradeOK(int bossId, int skillId, int skillLevel) {
-    m_vecSkillUpgrades.push_back({bossId, skillId, skillLevel});
-  }
-  // Each boss's fight state (reply 96).
-  virtual void changeState(msg::change_boss_battle_reply& reply) { m_vecStates.push_back(reply); }
-  const std::vector<msg::get_boss_info_reply>& shownLists() const { return m_vecShownLists; }
-  const std::vector<BossChange>& upgrades() const { return m_vecUpgrades; }
-  const std::vector<BossChange>& skillUpgrades() const { return m_vecSkillUpgrades; }
-  const std::vector<msg::change_boss_battle_reply>& states() const { return m_vecStates; }
+  // The next showBossInfo opens the skill tab.
+  void goLeftBtn() { m_nGoSkill = 1; }
+  bool goesToSkillTab() const { return m_nGoSkill != 0; }
+  // Guide hook: with b, the root layout's child tagged a, then its child
+  // tagged b; without b, the child tagged a of the "bg" image (100 the
+  // level-up button, 102 the get-more button).
+  engine::Node* getUINode(int a, int b);
+
+  // What the home base hands on.
+  virtual void resfreshUI(const msg::get_boss_info_reply& reply);
+  virtual void upgradeOK(int bossId, int level, int status);
+  virtual void skillUpgradeOK(int bossId, int skillId, int skillLevel);
+  virtual void changeState(const msg::change_boss_battle_reply& reply);
+  virtual void updateRepair(int bossId, int seconds);
+
+  void showBossInfo(const msg::boss_info& boss);
+  void setLvUpBtnState(msg::boss_info boss);
+  void createResPart();
+  void refreshResPart();
+  int getBossPoint() const;
+  std::string getBossPointResPic() const;
+  // 0 when some boss of the list is activated, else 1.
+  int firstActive() const;
+  static std::string getTimeToString(int seconds);
+
+  void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  void changFightBossEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  void switchBetweenMsgAndSkill(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  void switchBossInfo(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  void levelUpAction(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  void bossAction(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  void skillAction(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+
+  // The attribute views: current values, and the upgrade preview.
+  void showBasicInfo(int bossId, int level);
+  void showDetailInfo(int bossId, int level);
+  // One row of the area; increase "0" shows none. Returns the value label.
+  engine::Label* createList(const std::string& title, const std::string& value,
+                            const std::string& increase, const engine::Vec2& pos);
+
+  int getBossID() const { return m_nBossID; }
+  int getBossLv() const { return m_nBossLv; }
+  int getSkillID() const { return m_nSkillID; }
+  int getSkillLv() const { return m_nSkillLv; }
+  bool isDetail() const { return m_bDetail; }
+  const msg::get_boss_info_reply& getBossInfo() const { return m_bossInfo; }
+  engine::ui::Button* getCurTab() const { return m_pCurTab; }
+  engine::ui::Button* getLeftBtn() const { return m_pLeftBtn; }
+  engine::ui::Button* getRightBtn() const { return m_pRightBtn; }
+  engine::ui::Button* getLvUpBtn() const { return m_pLvUpBtn; }
+  engine::ui::Button* getGetBtn() const { return m_pGetBtn; }
+  engine::ui::Button* getFightBtn() const { return m_pFightBtn; }
+  engine::ui::Button* getSwitchBtn() const { return m_pSwitchBtn; }
+  engine::Sprite* getTipBg() const { return m_pTipBg; }
+  engine::Label* getTipLabel() const { return m_pTipLab; }
+  engine::Label* getCostLab() const { return m_pCostLab; }
+  engine::Label* getStateLab() const { return m_pStateLab; }
+  engine::Sprite* getCostIcon() const { return m_pCostIcon; }
+  engine::Scale9Sprite* getRepairBg() const { return m_pRepairBg; }
+  engine::Label* getRepairLab() const { return m_pRepairLab; }
+  bool isOpenSent() const { return m_bOpenSent; }
 
  protected:
   friend struct engine::Creator;
   BossInfoLayer() = default;
+  ~BossInfoLayer() override;
 
  private:
-  int m_nEntityID = 0;
-  int m_nNameID = 0;
-  int m_nViewType = 0;
-  bool m_bLeftTab = false;
-  std::map<int, int> m_repairs;
-  std::vector<msg::get_boss_info_reply> m_vecShownLists;
-  std::vector<BossChange> m_vecUpgrades;
-  std::vector<BossChange> m_vecSkillUpgrades;
-  std::vector<msg::change_boss_battle_reply> m_vecStates;
+  msg::boss_info* findBoss(int bossId);
+  bool onSkillTab() const;
+  void buildPage();
+  void setTabLooks();
+  void drawArea(int bossId, int level, bool preview);
+  void drawBossView(int bossId, int level, bool preview);
+  void drawSkillView(int bossId, bool preview);
+  void showTip(const std::string& text, const std::string& picture);
+  void showCost(int cost, const std::string& icon, int word, int have);
+  void sendRequest(int cmd);
+
+  int m_nBossID = 0;
+  int m_nBossLv = 0;
+  int m_nSkillID = 0;
+  int m_nSkillLv = 0;
+  int m_nBossMaxLv = 0;
+  engine::Scale9Sprite* m_pRepairBg = nullptr;
+  bool m_bDetail = false;
+  msg::get_boss_info_reply m_bossInfo;
+  engine::Label* m_pRepairLab = nullptr;
+  engine::Sprite* m_pTipBg = nullptr;
+  engine::ui::Button* m_pLvUpBtn = nullptr;
+  engine::ui::Button* m_pGetBtn = nullptr;
+  engine::ui::Button* m_pFightBtn = nullptr;
+  engine::ui::Button* m_pCurTab = nullptr;
+  engine::ui::Button* m_pLeftBtn = nullptr;
+  engine::ui::Button* m_pRightBtn = nullptr;
+  engine::Sprite* m_pCostIcon = nullptr;
+  engine::Label* m_pCostLab = nullptr;
+  engine::Label* m_pStateLab = nullptr;
+  int m_nGoSkill = 0;
+  // The script's open event was sent (once, on the first list).
+  bool m_bOpenSent = false;
+  // Page widgets besides the members above.
+  engine::ui::Button* m_pSwitchBtn = nullptr;
+  engine::Label* m_pTipLab = nullptr;
+  engine::Sprite* m_pPicture = nullptr;
+  engine::Label* m_pNameLab = nullptr;
 };

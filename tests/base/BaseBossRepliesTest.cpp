@@ -168,8 +168,8 @@ TEST_F(BossReplies, TheOpenBossPanelHearsEveryBossReply) {
   BossInfoLayer* panel = BossInfoLayer::createWithType(91, 7);
   ASSERT_NE(panel, nullptr);
   recv(90, BossList(10015, {Boss(20002, kOnDuty | kRepair, 30)}));
-  ASSERT_EQ(panel->shownLists().size(), 1u);
-  EXPECT_EQ(panel->shownLists()[0].boss_list(0).time(), 30);
+  ASSERT_EQ(panel->getBossInfo().boss_list_size(), 1);
+  EXPECT_EQ(panel->getBossInfo().boss_list(0).time(), 30);
 
   msg::upgrade_boss_reply upgrade;
   upgrade.mutable_reply()->set_err_no(0);
@@ -179,10 +179,9 @@ TEST_F(BossReplies, TheOpenBossPanelHearsEveryBossReply) {
   upgrade.mutable_resource()->set_gold(70);
   recv(92, upgrade);
   EXPECT_EQ(IPublicData::m_nGold, 70);
-  ASSERT_EQ(panel->upgrades().size(), 1u);
-  EXPECT_EQ(panel->upgrades()[0].bossId, 20002);
-  EXPECT_EQ(panel->upgrades()[0].a, 3);
-  EXPECT_EQ(panel->upgrades()[0].b, kOnDuty);
+  ASSERT_EQ(panel->getBossInfo().boss_list(0).id(), 20002);
+  EXPECT_EQ(panel->getBossInfo().boss_list(0).lv(), 3);
+  EXPECT_EQ(panel->getBossInfo().boss_list(0).status(), kOnDuty);
 
   msg::upgrade_boss_skill_reply skill;
   skill.mutable_reply()->set_err_no(0);
@@ -192,14 +191,18 @@ TEST_F(BossReplies, TheOpenBossPanelHearsEveryBossReply) {
   skill.mutable_resource()->set_gold(60);
   recv(97, skill);
   EXPECT_EQ(IPublicData::m_nGold, 60);
-  ASSERT_EQ(panel->skillUpgrades().size(), 1u);
-  EXPECT_EQ(panel->skillUpgrades()[0].a, 5);
-  EXPECT_EQ(panel->skillUpgrades()[0].b, 2);
+  ASSERT_GE(panel->getBossInfo().boss_list(0).skill_list_size(), 1);
+  const auto& skills = panel->getBossInfo().boss_list(0).skill_list();
+  EXPECT_TRUE(std::any_of(skills.begin(), skills.end(),
+                          [](const msg::boss_skill_info& s) { return s.id() == 5 && s.lv() == 2; }));
 
   msg::change_boss_battle_reply state;
   state.mutable_reply()->set_err_no(0);
+  msg::hero_status* onDuty = state.add_status();
+  onDuty->set_boss_id(20002);
+  onDuty->set_status(kOnDuty | kRepair);
   recv(96, state);
-  EXPECT_EQ(panel->states().size(), 1u);
+  EXPECT_EQ(panel->getBossInfo().boss_list(0).status(), kOnDuty | kRepair);
 
   // The repair finished: the boss's time and bit go, the panel and the
   // building hear it; the sound waits for the repair tick.
@@ -211,23 +214,26 @@ TEST_F(BossReplies, TheOpenBossPanelHearsEveryBossReply) {
   const msg::boss_info& boss = base->m_vecBossInfo[0].boss_list(0);
   EXPECT_EQ(boss.time(), 0);
   EXPECT_EQ(boss.status(), kOnDuty);
-  EXPECT_EQ(panel->getRepairShown(20002), 0);
+  EXPECT_EQ(panel->getBossInfo().boss_list(0).time(), 0);
+  EXPECT_EQ(panel->getBossInfo().boss_list(0).status() & kRepair, 0);
   EXPECT_EQ(hall->getRepairAni(), nullptr);
   EXPECT_EQ(IPublicData::m_nGold, 50);
   EXPECT_NE(base->m_nRepairSoundID, 0);
   EXPECT_TRUE(audio()->callsOf("stopEffect").empty());
 
   // Failures reach the error handler and the panel hears nothing.
-  const size_t upgrades = panel->upgrades().size();
+  upgrade.set_level(9);
   failWith(92, upgrade);
   EXPECT_NE(tips(), nullptr);
-  EXPECT_EQ(panel->upgrades().size(), upgrades);
+  EXPECT_EQ(panel->getBossInfo().boss_list(0).lv(), 3);
 }
 
 TEST_F(BossReplies, ARepairOfAnUnknownBossStillPaysAndIsHeardByNoPanel) {
+  building(10015, 10, 10, 91);
   recv(90, BossList(10015, {Boss(20002, kOnDuty | kRepair, 50)}));
-  BossInfoLayer* panel = BossInfoLayer::createWithType(0, 7);
+  BossInfoLayer* panel = BossInfoLayer::createWithType(91, 7);
   ASSERT_NE(panel, nullptr);
+  recv(90, BossList(10015, {Boss(20002, kOnDuty | kRepair, 50)}));
   msg::finish_boss_repair_reply repaired;
   repaired.mutable_reply()->set_err_no(0);
   repaired.set_boss_id(99999);
@@ -235,7 +241,8 @@ TEST_F(BossReplies, ARepairOfAnUnknownBossStillPaysAndIsHeardByNoPanel) {
   recv(94, repaired);
   EXPECT_EQ(IPublicData::m_nGold, 321);
   EXPECT_EQ(base->m_vecBossInfo[0].boss_list(0).time(), 50);
-  EXPECT_EQ(panel->getRepairShown(99999), -1);
+  ASSERT_EQ(panel->getBossInfo().boss_list_size(), 1);
+  EXPECT_EQ(panel->getBossInfo().boss_list(0).time(), 50) << "the panel's own boss is untouched";
 }
 
 TEST_F(BossReplies, TheGeneralPanelHearsItsRepliesTheFirstTwoEvenOnFailure) {

@@ -239,7 +239,7 @@ TEST_F(TaskStrip, TheJumpOpensThePlaceOfTheTask) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getNameID(), 10017);
     EXPECT_EQ(panel->getEntityID(), 31);
-    EXPECT_EQ(panel->isLeftTab(), main == 23);
+    EXPECT_EQ(panel->goesToSkillTab(), main == 23);
     panel->removeFromParent();
   }
 

@@ -36,6 +36,9 @@ class OneBossFight : public BossBattleReport {
     world = WorldBossLayer::create();
     EXPECT_NE(world, nullptr);
     seen = std::make_unique<testsupport::RecordingReceiver>();
+    // The screen asks for its boss when its opening ends; the answer lifts
+    // the request's wait.
+    frames.advance(0.3);
     msg::get_bb_info_reply info;
     info.mutable_reply()->set_err_no(0);
     info.set_boss_id(kWorldBoss);

@@ -69,7 +69,10 @@
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
+#include "boss/BossInfoLayer.h"
+#include "boss/WBDRankLayer.h"
 #include "boss/WorldBossLayer.h"
+#include "arena/JJCRuleLayer.h"
 #include "data/CMsgTxt.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
@@ -196,6 +199,10 @@ class EndToEndTest : public StartupTest {
   }
   testsupport::DevServerProcess server;
   int baseUnits = 11;  // the scenario's buildings of the player
+  // The veteran's base (also the legion scenarios'): the default's eleven
+  // with the legion fortress, the general search building, the boss
+  // building and its guarding boss.
+  static constexpr int kVeteranBaseUnits = 15;
 };
 
 TEST_F(EndToEndTest, LogsInAndReceivesThePlayerInformation) {
@@ -952,7 +959,7 @@ class VeteranEndToEnd : public EndToEndTest {
  protected:
   VeteranEndToEnd()
       : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {
-    baseUnits = 13;  // with the legion fortress and the general search building
+    baseUnits = kVeteranBaseUnits;
   }
   // Past the transition, ten tanks onto the edge tile (27, 14) of the
   // battle map; the battle runs to its end, whose record (`endSent`, a
@@ -1444,7 +1451,7 @@ class LegionEndToEnd : public EndToEndTest {
  protected:
   explicit LegionEndToEnd(const char* scenario = "veteran.txt")
       : EndToEndTest({"--scenario", std::string(GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/") + scenario}) {
-    baseUnits = 13;  // the veteran's, with the fortress and the general search building
+    baseUnits = kVeteranBaseUnits;
     leave();
   }
   ~LegionEndToEnd() override { leave(); }
@@ -1652,7 +1659,7 @@ class LegionBattleEndToEnd : public EndToEndTest {
  protected:
   LegionBattleEndToEnd()
       : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/legion.txt"}) {
-    baseUnits = 12;  // the veteran's base with its legion fortress
+    baseUnits = kVeteranBaseUnits;
   }
 };
 
@@ -1755,6 +1762,110 @@ TEST_F(LegionBattleEndToEnd, TheEntryCampEnemyBaseAndAttackReachTheLegionBattleF
   EXPECT_EQ(IPublicData::m_nBattleType, 6);
   EXPECT_EQ(IPublicData::m_battle_info.resource().gold(), 2500) << "the server's reward kept";
   EXPECT_EQ(camp->getPickEnemy().battle_info().resource().gold(), 3000) << "the shown reward";
+}
+
+// The veteran's world boss and boss building: the building's panel (90, the
+// guarding boss selected, a level-up 92), then from the battle menu the
+// world-boss screen (160 after its opening), its ranking (164, ten rows),
+// rules with the damage rewards, the extra bosses (166) and the fight's
+// start (161), each at the devserver.
+TEST_F(VeteranEndToEnd, TheBossBuildingThenTheWorldBossRankingRulesExtraBossAndStart) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-worldboss");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+  auto served = [&](const std::string& what) { return server.output().find(what) != std::string::npos; };
+
+  // The boss building's panel: 90, the guarding boss, its level-up.
+  auto* hall = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(115));
+  ASSERT_NE(hall, nullptr) << server.output();
+  EXPECT_EQ(hall->getNameID(), 10017);
+  base->setUnitSelect(hall);
+  frames.step();
+  pressMenuItem(10);
+  BossInfoLayer* panel = BossInfoLayer::getBossInfoLayer();
+  ASSERT_NE(panel, nullptr) << testsupport::dumpTree(scene);
+  frames.advance(0.4);
+  ASSERT_TRUE(pumpUntil([&] { return panel->getBossInfo().boss_list_size() == 3; })) << server.output();
+  EXPECT_TRUE(served("<- 90 msg.get_boss_info_send"));
+  EXPECT_EQ(panel->getBossID(), 100101) << "the guarding boss";
+  EXPECT_EQ(panel->getListView()->getItems().size(), 3u);
+  ASSERT_NE(panel->getLvUpBtn(), nullptr);
+  ASSERT_TRUE(panel->getLvUpBtn()->isVisible()) << testsupport::dumpTree(panel);
+  touch.tapNode(panel->getLvUpBtn());
+  ASSERT_TRUE(pumpUntil([&] { return panel->getBossInfo().boss_list(1).lv() == 4; })) << server.output();
+  EXPECT_TRUE(served("<- 92 msg.upgrade_boss_send"));
+  panel->removeFromParent();
+  frames.step();
+  if (CBuildingMenu* menu = CBuildingMenu::getMenu()) menu->removeFromParent();
+  frames.step();
+
+  // The world-boss screen from the battle menu.
+  engine::Node* attack = testsupport::findByName(base, "btn_attack");
+  ASSERT_NE(attack, nullptr);
+  touch.tapNode(attack);
+  frames.advance(1.5);
+  std::function<engine::Node*(engine::Node*)> boss = [&](engine::Node* n) -> engine::Node* {
+    if (n == nullptr) return nullptr;
+    for (engine::Node* c : n->getChildren()) {
+      if (c->getTag() == 11) return c;
+      if (engine::Node* found = boss(c)) return found;
+    }
+    return nullptr;
+  };
+  engine::Node* entry = boss(scene->getChildByTag(1017));
+  ASSERT_NE(entry, nullptr) << testsupport::dumpTree(scene->getChildByTag(1017));
+  touch.tapNode(entry);
+  frames.step();
+  auto* world = dynamic_cast<WorldBossLayer*>(scene->getChildByName("WorldBossLayer"));
+  ASSERT_NE(world, nullptr) << testsupport::dumpTree(scene);
+  frames.advance(0.3);
+  ASSERT_TRUE(pumpUntil([&] { return world->getBossList().size() == 1; })) << server.output();
+  EXPECT_TRUE(served("<- 160 msg.get_bb_info_send"));
+  std::string best;
+  ShareFunction::formatInts(CMsgTxt::getMsgTxt(1174), {1200}, best);
+  EXPECT_EQ(world->getHpLabel()->getString(), best);
+
+  frames.advance(0.1);
+  touch.tapNode(world->getButton("rank_btn"));
+  frames.step();
+  auto* rank = dynamic_cast<WBDRankLayer*>(scene->getChildByName("WBDRankLayer"));
+  ASSERT_NE(rank, nullptr);
+  frames.advance(0.3);
+  ASSERT_TRUE(pumpUntil([&] { return rank->getRankList()->getItems().size() == 10; })) << server.output();
+  EXPECT_TRUE(served("<- 164 msg.get_bb_rank_send"));
+  frames.advance(0.1);  // the request's wait overlay goes
+  touch.tapNode(testsupport::findByName(rank, "close_btn"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("WBDRankLayer"), nullptr);
+
+  touch.tapNode(world->getButton("rule_btn"));
+  frames.step();
+  JJCRuleLayer* rules = JJCRuleLayer::getJJCRuleLayer();
+  ASSERT_NE(rules, nullptr);
+  EXPECT_EQ(rules->getRuleList()->getItems().size(), 13u + 3u) << "texts and the damage rows";
+  touch.tapNode(engine::ui::Helper::seekWidgetByName(rules->getPanel(), "close_btn"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(JJCRuleLayer::getJJCRuleLayer(), nullptr);
+  EXPECT_EQ(world->getParent(), scene) << "the screen below got no touch";
+
+  touch.tapNode(world->getButton("select_btn_right"));
+  ASSERT_TRUE(pumpUntil([&] { return world->getBossList().size() == 2; })) << server.output();
+  EXPECT_EQ(world->getCurIndex(), 1);
+  std::string hp;
+  ShareFunction::formatInts(CMsgTxt::getMsgTxt(1179), {800}, hp);
+  EXPECT_EQ(world->getHpLabel()->getString(), hp);
+
+  IPublicData::m_nCurTroops = IPublicData::m_nMaxTroops = 100;
+  frames.advance(0.1);
+  touch.tapNode(world->getButton("battle_btn"));
+  ASSERT_TRUE(pumpUntil([&] { return served("<- 161 msg.start_bb_attack_send"); })) << server.output();
+  ASSERT_TRUE(pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE) != nullptr; }))
+      << server.output();
+  EXPECT_EQ(world->getBossList()[1].num_cur(), 1);
 }
 
 }  // namespace
