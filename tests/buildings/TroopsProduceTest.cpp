@@ -3,6 +3,8 @@
 // the queue items, the countdown under the panel's one-second step.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -538,3 +540,62 @@ TEST_F(TroopBuildings, TheBadgeOfTheSecondItemLowersTheSecondWhileTheFirstIsSele
 }
 
 }  // namespace
+
+// The panel raises its queue before each 22 is answered: when the server
+// refuses one of the repeats, the base asks for the server's queue again and
+// that queue, not the panel's, is what the model and a reopened panel hold.
+TEST_F(Produce, TheServerRefusingTheThirdOfFiveRepeatsBringsBackTheServersQueue) {
+  CBuildingUnit* b = building(kPlayer, 10009, 1, Vec2(20, 20));
+  TroopsProduceLayer* panel = open(b);  // 20001: 2 space each, capacity 10
+  ASSERT_NE(panel, nullptr);
+  // Shared with the server's reader thread, which may outlive a failed check.
+  auto answered22 = std::make_shared<std::atomic<int>>(0);
+  auto barrack = std::make_shared<std::atomic<int>>(0);
+  server.setResponder([answered22, barrack](const testsupport::GameTestServer::Frame& f, testsupport::GameTestServer& s) {
+    if (f.cmd == 22) {
+      msg::produce_army_send request;
+      if (request.ParseFromString(f.body)) *barrack = request.barrack_id();
+      msg::produce_army_reply reply;
+      reply.mutable_reply()->set_err_no(++*answered22 == 3 ? 1 : 0);
+      s.push(22, reply.SerializeAsString(), "REP");
+    } else if (f.cmd == 17) {
+      msg::army_produce_info_reply reply;
+      reply.mutable_reply()->set_err_no(0);
+      reply.set_max_troops(100);
+      msg::barrack_info* queue = reply.add_barracks();
+      queue->set_id(*barrack);
+      msg::produce_info* p = queue->add_produces();
+      p->set_id(20001);
+      p->set_lv(1);
+      p->set_build_num(4);
+      p->set_build_time(0);
+      s.push(17, reply.SerializeAsString(), "REP");
+    }
+  });
+  const size_t asked17 = sent(17).size();
+  liftProduce();
+  const Vec2 at = centre(panel->getCreateBtn());
+  touch.began(0, at);
+  frames.advance(2.0);
+  touch.ended(0, at);
+  frames.step();
+  EXPECT_EQ(nums22(), (std::vector<int>{1, 1, 1, 1, 1}));
+  ASSERT_TRUE(testsupport::pumpUntil([&] {
+    return IPublicData::m_produce_info.barracks_size() == 1 &&
+           IPublicData::m_produce_info.barracks(0).produces_size() == 1 &&
+           IPublicData::m_produce_info.barracks(0).produces(0).build_num() == 4;
+  })) << "the server's queue never came back";
+  EXPECT_EQ(sent(17).size(), asked17 + 1) << "one refusal asks once";
+  EXPECT_EQ(IPublicData::m_produce_info.barracks(0).id(), b->getEntityID());
+  EXPECT_EQ(IPublicData::m_nTrainingTroops, 8) << "four units of 2 space";
+  server.setResponder(nullptr);
+
+  panel->removeFromParent();
+  frames.step();
+  liftProduce();
+  TroopsProduceLayer* again = open(b);
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(items(again).size(), 1u);
+  EXPECT_EQ(items(again)[0]->getNum(), 4);
+  EXPECT_EQ(again->getQueueSpace(), 8);
+}
