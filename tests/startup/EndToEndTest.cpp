@@ -1946,6 +1946,15 @@ TEST_F(VeteranEndToEnd, TheEliteMapAndTheGeneralSearchEachFightAPickedBaseToItsS
   if (HasFatalFailure()) return;
   EXPECT_NE(server.output().find("<- 282 msg.elite_start_attack_enemy_send"), std::string::npos);
   EXPECT_EQ(scene->getChildByTag(EliteBattleLayer::kTag), nullptr);
+  // The player's tasks are past the first panel (the task strip shows), so
+  // the battle's return brings the elite map back over the base: its close
+  // button leads to the base.
+  EliteSelectLayer* again = EliteSelectLayer::getEliteSelectLayer();
+  ASSERT_NE(again, nullptr) << testsupport::dumpTree(scene);
+  frames.advance(0.5);
+  touch.tapNode(testsupport::findByName(again, "close_btn"));
+  ASSERT_TRUE(pumpUntil([] { return EliteSelectLayer::getEliteSelectLayer() == nullptr; }))
+      << testsupport::dumpTree(scene);
   base = CBaseLayer::getBaseLayer();
 
   // The general search building's menu, its search item, a slot.
@@ -1961,7 +1970,7 @@ TEST_F(VeteranEndToEnd, TheEliteMapAndTheGeneralSearchEachFightAPickedBaseToItsS
   touch.tapNode(item);
   frames.step();
   GeneralSearchLayer* search = GeneralSearchLayer::getGeneralSearchLayer();
-  ASSERT_NE(search, nullptr) << testsupport::dumpTree(scene);
+  ASSERT_NE(search, nullptr) << testsupport::dumpTree(scene) << server.output();
   ASSERT_TRUE(pumpUntil([&] { return search->getSlots().size() == 3; })) << server.output();
   EXPECT_EQ(timesServed("<- 170 msg.get_general_search_info_send"), 1u);
   EXPECT_EQ(search->getResultList()->getItems().size(), 2u);
