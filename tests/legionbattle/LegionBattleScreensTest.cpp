@@ -169,6 +169,27 @@ TEST_F(LegionBattleScreens, TheCloseButtonClosesOnPressAndATouchOutsideThePanelC
   second->release();
 }
 
+TEST_F(LegionBattleScreens, AnOpenFrameTakesTheTouchesFromTheScreensBelow) {
+  CountingFrame* frame = CountingFrame::open(LB::TYPE_FIRST);
+  ASSERT_NE(frame, nullptr);
+  frames.advance(0.3);
+  // The probe sits under the panel's middle, on the screen below the frame.
+  const engine::Vec2 at = testsupport::TouchInjector::worldCenterOf(frame->getPanel());
+  auto* below = engine::ui::Button::create("ui/btn_server_ok.png");
+  below->setPosition(at);
+  int presses = 0;
+  below->addClickEventListener([&](engine::Ref*) { ++presses; });
+  scene->addChild(below, 0);
+  touch.tap(at);
+  frames.step();
+  EXPECT_EQ(presses, 0) << "the probe below gets nothing";
+  EXPECT_NE(frame->getParent(), nullptr) << "a tap on the panel keeps the frame";
+  frame->removeFromParent();
+  touch.tap(at);
+  EXPECT_EQ(presses, 1) << "the probe takes taps once the frame has gone";
+  below->removeFromParent();
+}
+
 TEST_F(LegionBattleScreens, TheEntryKeepsTheInformationSortedAndShowsThePhase) {
   LBFirstLayer* first = openEntry();
   msg::get_rb_info_reply info = Info(3, 3725);
@@ -418,6 +439,22 @@ TEST_F(CampTest, SwitchesAskAgainAndADragOpensNothing) {
   camp->removeFromParent();
 }
 
+TEST_F(CampTest, ANewInformationAsksTheListOfTheCampShown) {
+  LBCampLayer* camp = openCamp();
+  deliver(camp, 141, List(602, 3));
+  ASSERT_EQ(camp->getShowLegion(), 602);
+  msg::get_rb_info_reply info = Info(3, 50);
+  info.add_rb_info_list()->set_legion_id(501);
+  info.add_rb_info_list()->set_legion_id(602);
+  const auto out = sentBy([&] { deliver(camp, 140, info); });
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].cmd, 141);
+  msg::get_rb_base_list_send request;
+  ASSERT_TRUE(request.ParseFromString(out[0].body));
+  EXPECT_EQ(request.legion_id(), 602) << "the enemy camp, still shown";
+  camp->removeFromParent();
+}
+
 TEST_F(CampTest, TheTimeRowAndTheFold) {
   LBCampLayer* camp = openCamp();
   IPublicData::m_rb_info_data.set_status(3);
@@ -597,6 +634,11 @@ TEST_F(InfoTest, GarrisonsFillsAndRemoval) {
   LBUserInfoLayer* seven = openInfo(2, 501, 2002, 7);
   EXPECT_EQ(seven->getSupportList()->getItems().size(), 7u);
   EXPECT_EQ(named_count(seven, "remove_mark"), 0u) << "another member's base";
+  // Its troops are shown, not removable: a tap on one asks nothing.
+  auto* other = static_cast<engine::ui::Widget*>(find(seven, "remove_btn"));
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(other->isTouchEnabled());
+  EXPECT_EQ(sent(154, [&] { touch.tapNode(other); }), 0u);
   // A push for another owner changes nothing; for this one the list follows.
   msg::push_rb_army_change_send push;
   push.set_uid(9999);
@@ -606,6 +648,24 @@ TEST_F(InfoTest, GarrisonsFillsAndRemoval) {
   deliver(seven, 155, push);
   EXPECT_EQ(seven->getSupportList()->getItems().size(), 6u);
   seven->removeFromParent();
+}
+
+TEST_F(InfoTest, AGarrisonPushOutsideTheSupportPhaseChangesNothing) {
+  LBUserInfoLayer* info = openInfo(2, 501, 2002, 7);
+  ASSERT_EQ(info->getSupportList()->getItems().size(), 7u);
+  msg::push_rb_army_change_send push;
+  push.set_uid(2002);
+  for (int status : {0, 1, 3, 7}) {
+    SCOPED_TRACE(status);
+    IPublicData::m_rb_info_data.set_status(status);
+    deliver(info, 155, push);
+    EXPECT_EQ(info->getSupportList()->getItems().size(), 7u);
+    EXPECT_EQ(info->getBaseInfo().troops_size(), 7);
+  }
+  IPublicData::m_rb_info_data.set_status(2);
+  deliver(info, 155, push);
+  EXPECT_EQ(info->getSupportList()->getItems().size(), 6u) << "in the support phase the garrison follows";
+  info->removeFromParent();
 }
 
 TEST_F(InfoTest, ThePlaybackAsksWithTheOwnLegion) {

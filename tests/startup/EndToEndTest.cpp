@@ -958,7 +958,9 @@ TEST_F(EndToEndTest, TheHeadquartersUpgradeGoesFromItsMenuToTheServerAndStartsIt
 class VeteranEndToEnd : public EndToEndTest {
  protected:
   VeteranEndToEnd()
-      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {
+      : VeteranEndToEnd({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {}
+  // A scenario built on the veteran's answers (it includes them).
+  explicit VeteranEndToEnd(const std::vector<std::string>& extra) : EndToEndTest(extra) {
     baseUnits = kVeteranBaseUnits;
   }
   // Past the transition, ten tanks onto the edge tile (27, 14) of the
@@ -1655,12 +1657,10 @@ TEST_F(VipRecallEndToEnd, TheHeadquartersUpgradeWaitsOnTheReminderUntilOk) {
 
 // The legion battle: the veteran leads legion 501 in the attack phase of a
 // legion battle, on the devserver's legion scenario.
-class LegionBattleEndToEnd : public EndToEndTest {
+class LegionBattleEndToEnd : public VeteranEndToEnd {
  protected:
   LegionBattleEndToEnd()
-      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/legion.txt"}) {
-    baseUnits = kVeteranBaseUnits;
-  }
+      : VeteranEndToEnd({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/legion.txt"}) {}
 };
 
 TEST_F(LegionBattleEndToEnd, TheEntryCampEnemyBaseAndAttackReachTheLegionBattleFight) {
@@ -1762,6 +1762,24 @@ TEST_F(LegionBattleEndToEnd, TheEntryCampEnemyBaseAndAttackReachTheLegionBattleF
   EXPECT_EQ(IPublicData::m_nBattleType, 6);
   EXPECT_EQ(IPublicData::m_battle_info.resource().gold(), 2500) << "the server's reward kept";
   EXPECT_EQ(camp->getPickEnemy().battle_info().resource().gold(), 3000) << "the shown reward";
+
+  // The fight to its settlement: its start and end (148, 149) for this
+  // battle and the enemy base, then back to the home base.
+  auto* fight = dynamic_cast<RBBattleLayer*>(scene->getChildByTag(RBBattleLayer::kTag));
+  ASSERT_NE(fight, nullptr);
+  fightBackToTheBase(fight, "<- 149 msg.rb_end_attack_enemy_send");
+  if (HasFatalFailure()) return;
+  const std::string out = server.output();
+  const size_t started = out.find("<- 148 msg.rb_start_attack_enemy_send");
+  ASSERT_NE(started, std::string::npos) << out;
+  const size_t ended = out.find("<- 149 msg.rb_end_attack_enemy_send", started);
+  ASSERT_NE(ended, std::string::npos) << out;
+  const std::string start = out.substr(started, ended - started);
+  EXPECT_NE(start.find("battle_id: 9"), std::string::npos) << start;
+  EXPECT_NE(start.find("legion_id: 501"), std::string::npos) << start;
+  EXPECT_NE(start.find("target_uid: 3001"), std::string::npos) << start;
+  EXPECT_NE(out.find("battle_id: 9", ended), std::string::npos) << out.substr(ended);
+  EXPECT_EQ(scene->getChildByTag(RBBattleLayer::kTag), nullptr);
 }
 
 // The veteran's world boss and boss building: the building's panel (90, the
