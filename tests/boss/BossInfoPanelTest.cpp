@@ -85,10 +85,14 @@ class BossPanel : public BaseTest {
     IPublicData::m_nLv = 30;
   }
   BossInfoLayer* open(const std::vector<msg::boss_info>& bosses) {
-    BossInfoLayer* panel = BossInfoLayer::createWithType(31, BaseInfoLayer::VIEW_FUNCTION);
+    BossInfoLayer* panel = nullptr;
+    // Made inside sentBy, so its 90 has reached the server before any check.
+    sentBy([&] {
+      panel = BossInfoLayer::createWithType(31, BaseInfoLayer::VIEW_FUNCTION);
+      frames.advance(0.5);
+    });
     EXPECT_NE(panel, nullptr);
     if (panel == nullptr) return nullptr;
-    frames.advance(0.5);
     recv(90, Bosses(bosses));
     liftWaits();
     return panel;

@@ -509,7 +509,9 @@ class Ranking : public WorldBossScreen {
 
 TEST_F(Ranking, AsksAfterTheOpeningWithoutTheBossAndFillsTenRows) {
   WBDRankLayer* rank = openRank(kWorld);
-  testsupport::pumpFor(std::chrono::milliseconds(30));
+  frames.stepFrames(14);  // 0.233 s of the 0.25 s opening
+  // Real time for a request to cross the loopback, without a frame.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(sent(164), 0u);
   frames.advance(0.3);
   ASSERT_TRUE(awaitSent(164, 1));

@@ -123,6 +123,12 @@ class EndToEndTest : public StartupTest {
     }
     return done();
   }
+  // No request is waiting for its reply: the wait overlay, which swallows
+  // touches, is down.
+  static bool idle() {
+    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
+    return wait == nullptr || wait->waitCmd() == 0;
+  }
   // Launches the game against the devserver and enters it, up to the
   // loading screen's confirmation.
   void enterTheGame(CGameApp& app, const std::string& puid) {
@@ -454,10 +460,7 @@ TEST_F(EndToEndTest, TheBaseLoadsItsBuildingsOnePerFrameAndItsPurchaseButtonsRea
 
   // The stamina button's dialog buys stamina on OK, once the worker's reply
   // has been taken in (until then the wait overlay swallows the tap).
-  ASSERT_TRUE(pumpUntil([] {
-    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
-    return wait == nullptr || wait->waitCmd() == 0;
-  }));
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
   engine::Node* stamina = testsupport::findByName(base->getUILayout(), "btn_buy_stamina");
   ASSERT_NE(stamina, nullptr);
   ASSERT_TRUE(testsupport::isShown(stamina));
@@ -653,9 +656,8 @@ TEST_F(EndToEndTest, AnArenaChallengeFightsItselfSettlesBackAndItsReportReplaysF
   // the first: its record asked for with 59 type 1, played at 1/60 s down
   // to its time_cost, the settlement with the recorded result and back.
   ASSERT_TRUE(pumpUntil([] {
-    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
     CBaseLayer* base = CBaseLayer::getBaseLayer();
-    return (wait == nullptr || wait->waitCmd() == 0) && base != nullptr && base->areMapTouchesOn();
+    return idle() && base != nullptr && base->areMapTouchesOn();
   })) << server.output();
   IPublicData::m_arena_report_list.clear();
   auto reports = baserequests::WithIdentity<msg::get_arena_report_send>();
@@ -738,10 +740,8 @@ TEST_F(EndToEndTest, TheChatAndLegionReplaysPlayToTheirRecordedEndAndRebuildTheB
              timesLogged("<- 14 msg.base_info_send") > basesAsked;
     })) << server.output();
     ASSERT_TRUE(pumpUntil([] {
-      NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
       CBaseLayer* base = CBaseLayer::getBaseLayer();
-      return (wait == nullptr || wait->waitCmd() == 0) && base != nullptr &&
-             base->areMapTouchesOn();
+      return idle() && base != nullptr && base->areMapTouchesOn();
     })) << server.output();
   };
 
@@ -1165,10 +1165,7 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
   ASSERT_NE(pages, nullptr);
   EXPECT_TRUE(pages->isVisible());
   EXPECT_EQ(vip->getCurPage(), 1);
-  ASSERT_TRUE(pumpUntil([] {
-    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
-    return wait == nullptr || wait->waitCmd() == 0;
-  }));
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
   touch.tapNode(vip->getFrame()->getChildByName("change_btn"));
   engine::Node* list = vip->getFrame()->getChildByName("shop_item_list");
   ASSERT_NE(list, nullptr);
@@ -1236,8 +1233,7 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
         child->removeFromParent();
         return false;
       }
-    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
-    if (wait != nullptr && wait->waitCmd() != 0) return false;
+    if (!idle()) return false;
     if (SetLayer::getSetLayer() == nullptr && testsupport::isShown(hud("set_btn"))) {
       touch.tapNode(hud("set_btn"));
     }
@@ -1282,9 +1278,7 @@ TEST_F(VeteranEndToEnd, TheArenaShowsItsOpponentsRankingAndRecordsAndAChallengeL
   auto press = [&](engine::Node* node) {
     ASSERT_NE(node, nullptr) << testsupport::dumpTree(scene);
     ASSERT_TRUE(pumpUntil([] {
-      NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
-      return (wait == nullptr || wait->waitCmd() == 0) &&
-             ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
+      return idle() && ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
     })) << server.output();
     touch.tapNode(node);
     frames.step();
@@ -1846,10 +1840,12 @@ TEST_F(VeteranEndToEnd, TheBossBuildingThenTheWorldBossRankingRulesExtraBossAndS
   EXPECT_EQ(world->getHpLabel()->getString(), best);
 
   frames.advance(0.1);
+  // A finished barracks queue may have asked for its lists (17) meanwhile.
+  ASSERT_TRUE(pumpUntil([] { return idle(); })) << server.output();
   touch.tapNode(world->getButton("rank_btn"));
   frames.step();
   auto* rank = dynamic_cast<WBDRankLayer*>(scene->getChildByName("WBDRankLayer"));
-  ASSERT_NE(rank, nullptr);
+  ASSERT_NE(rank, nullptr) << testsupport::dumpTree(scene) << server.output();
   frames.advance(0.3);
   ASSERT_TRUE(pumpUntil([&] { return rank->getRankList()->getItems().size() == 10; })) << server.output();
   EXPECT_TRUE(served("<- 164 msg.get_bb_rank_send"));
@@ -2112,10 +2108,6 @@ class VeteranProgressionEndToEnd : public EndToEndTest {
   VeteranProgressionEndToEnd()
       : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/veteran.txt"}) {}
   engine::Scene* scene() const { return engine::Director::getInstance()->getRunningScene(); }
-  bool idle() const {
-    NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer();
-    return wait == nullptr || wait->waitCmd() == 0;
-  }
   size_t served(const std::string& what) const { return timesServed(what); }
 };
 
