@@ -104,7 +104,11 @@ int userInt(engine::Node* node) {
 WorldBossLayer* WorldBossLayer::create() { return engine::createNode<WorldBossLayer>(); }
 
 WorldBossLayer::~WorldBossLayer() {
-  if (!m_sSheet.empty()) engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(m_sSheet);
+  // The cache counts each sheet's users: the shared one stays for the
+  // screens that loaded it too.
+  for (const std::string& sheet : m_vecSheets) {
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+  }
   delete m_pEncrpt;
 }
 
@@ -112,9 +116,8 @@ bool WorldBossLayer::init() {
   engine::log("before WorldBossLayer::init");
   if (!engine::Layer::init()) return false;
   m_pEncrpt = new IntEncrpt();
-  m_sSheet = sheet();
-  loadSheet(m_sSheet, kName);
-  loadSheet(ShareFunction::formatInt("ui/ty_pic@%d.plist", RESOLUTION), kName);
+  m_vecSheets = {sheet(), ShareFunction::formatInt("ui/ty_pic@%d.plist", RESOLUTION)};
+  for (const std::string& sheet : m_vecSheets) loadSheet(sheet, kName);
   addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 200)), -1);
   m_visibleSize = engine::Director::getInstance()->getVisibleSize();
   m_fScale = screenScale(m_visibleSize);

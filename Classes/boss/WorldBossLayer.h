@@ -129,7 +129,9 @@ class WorldBossLayer : public engine::Layer, public IMsgProcess {
   engine::ui::Button* m_pLeftBtn = nullptr;
   engine::ui::Button* m_pRightBtn = nullptr;
   engine::ui::Button* m_pCloseBtn = nullptr;
-  std::string m_sSheet;
+  // The sheets init loaded, its own and the shared one; the destructor
+  // gives each back.
+  std::vector<std::string> m_vecSheets;
   // A start reply was taken and its transition has not opened the fight yet.
   bool m_bFightOpening = false;
 };
