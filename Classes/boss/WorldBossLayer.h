@@ -104,8 +104,6 @@ class WorldBossLayer : public engine::Layer, public IMsgProcess {
   // is built.
   void showCurrent();
   void offerPurchase(const Entry& entry);
-  void closeSelf();
-  static constexpr int kRemoveTag = 1023;
 
   engine::ui::Layout* m_pRootPanel = nullptr;
   engine::Node* m_pSkillInfo = nullptr;
