@@ -19,6 +19,8 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "legion/LegionDailyRecordLayer.h"
+#include "legion/LegionEmailLayer.h"
 #include "legion/LegionItemLayer.h"
 #include "legion/LegionManagerLayer.h"
 #include "legion/LegionRequests.h"
@@ -247,9 +249,10 @@ void MyLegionLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEv
   if (name == "lgmanager_btn") {
     if (getLegionLayerByType(TYPE_LEGIONMANAGER) == nullptr) LegionManagerLayer::createWithType(TYPE_LEGIONMANAGER);
   } else if (name == "lgrecord_btn") {
-    if (getLegionLayerByType(TYPE_LEGIONDAILYRECORD) == nullptr) createWithType(TYPE_LEGIONDAILYRECORD);
+    if (getLegionLayerByType(TYPE_LEGIONDAILYRECORD) == nullptr)
+      LegionDailyRecordLayer::createWithType(TYPE_LEGIONDAILYRECORD);
   } else if (name == "lgemail_btn") {
-    if (getLegionLayerByType(TYPE_LEGIONSENDMSG) == nullptr) createWithType(TYPE_LEGIONSENDMSG);
+    if (getLegionLayerByType(TYPE_LEGIONSENDMSG) == nullptr) LegionEmailLayer::createWithType(TYPE_LEGIONSENDMSG);
   } else if (name == "lgquit_btn") {
     switch (userInt(node)) {
       case QUIT_LEAVE:
