@@ -324,6 +324,26 @@ TEST_F(LegionSupport, ThreeUnitsOfPopulationFourFromTenTroopsLeaveNone) {
   EXPECT_EQ(label(button(s, 2), "num_lab"), "2");
 }
 
+TEST_F(LegionSupport, ALongSentTextShowsWholeNotCutInsideACharacter) {
+  std::string table = engine::FileUtils::getInstance()->getStringFromFile("config/msg_txt.xml");
+  const std::string from = "<txt id=\"786\">Sent %d</txt>";
+  const size_t at = table.find(from);
+  ASSERT_NE(at, std::string::npos);
+  // Eleven characters of three bytes each before the number: 33 bytes.
+  std::string sent;
+  for (int i = 0; i < 11; ++i) sent += "\xE5\xB7\xB2";
+  table.replace(at, from.size(), "<txt id=\"786\">" + sent + "%d</txt>");
+  env.writable().write("config/msg_txt.xml", table);
+  if (engine::Node* old = scene->getChildByTag(3)) old->removeFromParent();
+  if (CMsgTxt* texts = CMsgTxt::create()) scene->addChild(texts);
+  ASSERT_EQ(msgTxt(786), sent + "%d");
+  CLegionSupportLayer* s = open(9, 0, 40);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(label(cell(s, 0), "out_num_lab"), sent + "0");
+  reply(20001, 12);
+  EXPECT_EQ(label(cell(s, 0), "out_num_lab"), sent + "12");
+}
+
 TEST_F(LegionSupport, TheCloseButtonAndATouchOutsideThePanelCloseIt) {
   CLegionSupportLayer* s = open(9, 0, 40);
   ASSERT_NE(s, nullptr);
