@@ -46,6 +46,17 @@ std::string withTexts(int id, const std::vector<std::string>& texts) {
 }
 
 int ownRank() { return IPublicData::m_legion_info.rank(); }
+
+// Whether a screen of that class stands in the running scene. By class:
+// the older log shares this screen's node name.
+template <class Screen>
+bool isOpen() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (scene == nullptr) return false;
+  for (engine::Node* child : scene->getChildren())
+    if (dynamic_cast<Screen*>(child) != nullptr) return true;
+  return false;
+}
 int memberCount() { return IPublicData::m_legion_member_info.members_size(); }
 
 }  // namespace
@@ -315,12 +326,15 @@ void LegionLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEven
     closeSelf();
   } else if (name == "lgmanager_btn") {
     closeMenu();
+    // A second press opens no second screen.
+    if (isOpen<FoundLegionLayer>()) return;
     if (FoundLegionLayer* settings = FoundLegionLayer::create()) settings->createLegionManangerLayer();
   } else if (name == "lgemail_btn") {
     closeMenu();
-    NoticeLayer::create();
+    if (!isOpen<NoticeLayer>()) NoticeLayer::create();
   } else if (name == "lgrecord_btn") {
     closeMenu();
+    if (isOpen<LegionLogLayer>()) return;
     auto request = baserequests::WithIdentity<msg::get_legion_log_send>();
     request.set_legion_id(IPublicData::m_nLegion);
     baserequests::Send(76, request);

@@ -414,6 +414,24 @@ TEST_F(OlderMain, ARankChangeAfterANewerReplyGoesToTheTouchedMember) {
   EXPECT_EQ(l->getMenu(), nullptr);
 }
 
+TEST_F(OlderMain, ItsSettingsNoticeAndLogButtonsOpenOneScreenEach) {
+  LegionLayer* l = open(3, {Mate(kPlayer, 3, 30, 0), Mate(21, 0, 5, 0)});
+  auto count = [&](auto* kind) {
+    size_t n = 0;
+    for (engine::Node* child : scene->getChildren())
+      n += dynamic_cast<std::remove_pointer_t<decltype(kind)>*>(child) != nullptr;
+    return n;
+  };
+  for (const char* button : {"lgmanager_btn", "lgemail_btn", "lgrecord_btn"}) {
+    press(l, find(l, button));
+    press(l, find(l, button));
+  }
+  EXPECT_EQ(count(static_cast<FoundLegionLayer*>(nullptr)), 1u);
+  EXPECT_EQ(count(static_cast<NoticeLayer*>(nullptr)), 1u);
+  EXPECT_EQ(count(static_cast<LegionLogLayer*>(nullptr)), 1u);
+  EXPECT_EQ(requests<msg::get_legion_log_send>(76).size(), 1u);
+}
+
 // ---- the older notice editor and log ----------------------------------------------------
 
 TEST_F(OlderLegion, TheNoticeEditorCountsOnlyWhatItHolds) {
