@@ -4,7 +4,6 @@
 
 #include "base/BaseRequests.h"
 #include "data/CMsgTxt.h"
-#include "data/CSysParam.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
@@ -18,12 +17,11 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "legion/LegionBaseLayer.h"
+#include "legion/LegionBuildLayer.h"
+#include "legion/OlderLegionPanel.h"
 #include "widgets/CNodeButton.h"
-#include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
-#include "widgets/ResourceType.h"
-#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
@@ -55,26 +53,14 @@ FoundLegionLayer::~FoundLegionLayer() {
 
 bool FoundLegionLayer::init() {
   if (!engine::Layer::init()) return false;
-  loadSheet(LegionBaseLayer::sheet(), "FoundLegionLayer");
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  m_fScaleX = DEFAULT_RESOLUTION.width > 0 ? m_visibleSize.width / DEFAULT_RESOLUTION.width : 1;
+  const olderlegion::Panel frame = olderlegion::addPanel(this, "FoundLegionLayer", "universal_info_bottom.png", 30, [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
+  m_pBg = frame.bg;
+  m_visibleSize = frame.visible;
+  m_fScaleX = frame.scaleX;
   m_fScaleY = DEFAULT_RESOLUTION.height > 0 ? m_visibleSize.height / DEFAULT_RESOLUTION.height : 1;
   const float cx = m_visibleSize.width / 2, cy = m_visibleSize.height / 2;
 
-  m_pBg = frameSprite("universal_info_bottom.png");
-  m_pBg->setPosition(engine::Vec2(cx, cy));
-  m_pBg->setScale(m_fScaleX);
-  addChild(m_pBg);
   const float bw = m_pBg->getBoundingBox().size.width, bh = m_pBg->getBoundingBox().size.height;
-  const engine::Size own = m_pBg->getContentSize();
-
-  if (CNodeButton* close = CNodeButton::create(frameSprite("universal_close.png"), nullptr, nullptr)) {
-    close->setAnchorPoint(engine::Vec2(1, 1));
-    close->setPosition(engine::Vec2(own.width, own.height - 30));
-    close->setName("close_btn");
-    close->addTouchEventListener([this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
-    m_pBg->addChild(close);
-  }
   m_pTitle = text(txt(434), 22);
   m_pTitle->setPosition(engine::Vec2(cx, cy + bh / 2 - 30));
   addChild(m_pTitle);
@@ -140,7 +126,7 @@ bool FoundLegionLayer::init() {
   logo->setName("cost_logo");
   addChild(logo);
   // The price the founding button tests, not a figure of its own.
-  auto* cost = text(ShareFunction::formatInt("X%d", kFoundingGold), 15);
+  auto* cost = text(ShareFunction::formatInt("X%d", LegionBuildLayer::kFoundingGold), 15);
   cost->setAnchorPoint(engine::Vec2(0, 0));
   cost->setPosition(engine::Vec2(cx + bw / 2 - 95, cy - bh / 2 + 20));
   cost->setName("cost_txt");
@@ -201,15 +187,8 @@ engine::ui::Layout* FoundLegionLayer::createSelectMode(CONDITION_TYPE type) {
 }
 
 CNodeButton* FoundLegionLayer::createButton(const std::string& title, const std::string& name) {
-  CNodeButton* button = CNodeButton::create(frameSprite("universal_button.png"), nullptr, nullptr);
-  if (button == nullptr) return nullptr;
-  button->setName(name);
-  button->setScale(m_fScaleX);
-  auto* caption = text(title, 50);
-  caption->setName("title");
-  caption->setPosition(engine::Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2));
-  button->addChild(caption);
-  button->addTouchEventListener([this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
+  CNodeButton* button = olderlegion::titledButton(title, name, [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
+  if (button != nullptr) button->setScale(m_fScaleX);
   return button;
 }
 
@@ -283,23 +262,8 @@ void FoundLegionLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touc
       LegionBaseLayer::showTips(txt(155));
       return;
     }
-    if (IPublicData::m_nGold >= kFoundingGold) {
-      sendMsg();
-      return;
-    }
-    const int missing = saturate::toInt(static_cast<long long>(kFoundingGold) - IPublicData::m_nGold);
-    const int diamonds = CSysParam::goldToDiamond(missing);
-    if (IPublicData::m_nDiamond < diamonds) {
-      LegionBaseLayer::showTips(txt(3));
-      return;
-    }
-    std::string desc;
-    if (!ShareFunction::formatInts(txt(154), {diamonds, missing}, desc)) desc = txt(154);
-    CTipsLayer* tips = LegionBaseLayer::showTips(desc);
-    if (tips == nullptr) return;
-    tips->setCost(diamonds, RES_DIAMOND);
     auto keep = engine::hold(this);
-    tips->setCallFunc([this, keep] {
+    LegionBuildLayer::payToFound([this, keep] {
       if (getParent() != nullptr) sendMsg();
     });
   } else if (name == "commit_btn") {

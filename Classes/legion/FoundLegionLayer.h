@@ -38,7 +38,6 @@ class CNodeButton;
 class FoundLegionLayer : public engine::Layer, public engine::ui::TextFieldDelegate {
  public:
   enum CONDITION_TYPE { CONDITION_APPLY_COND = 1000, CONDITION_APPLY_LV = 1001, CONDITION_APPLY_RANK = 1002 };
-  static constexpr int kFoundingGold = 40000;
 
   struct MyData {
     std::vector<std::string> items;

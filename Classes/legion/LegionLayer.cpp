@@ -20,6 +20,7 @@
 #include "legion/LegionBaseLayer.h"
 #include "legion/LegionLogLayer.h"
 #include "legion/NoticeLayer.h"
+#include "legion/OlderLegionPanel.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
@@ -73,23 +74,12 @@ std::string LegionLayer::rankName(int legionRank) const {
 
 bool LegionLayer::init() {
   if (!engine::Layer::init()) return false;
-  loadSheet(LegionBaseLayer::sheet(), "LegionLayer");
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  m_fScaleX = DEFAULT_RESOLUTION.width > 0 ? m_visibleSize.width / DEFAULT_RESOLUTION.width : 1;
+  const olderlegion::Panel panel = olderlegion::addPanel(this, "LegionLayer", "universal_info_bottom.png", 30, [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
+  m_pBg = panel.bg;
+  m_visibleSize = panel.visible;
+  m_fScaleX = panel.scaleX;
   const float W = m_visibleSize.width, H = m_visibleSize.height;
-
-  m_pBg = frameSprite("universal_info_bottom.png");
-  m_pBg->setPosition(engine::Vec2(W / 2, H / 2));
-  m_pBg->setScale(m_fScaleX);
-  addChild(m_pBg);
   const float Bw = m_pBg->getBoundingBox().size.width, Bh = m_pBg->getBoundingBox().size.height;
-  if (CNodeButton* close = CNodeButton::create(frameSprite("universal_close.png"), nullptr, nullptr)) {
-    close->setName("close_btn");
-    close->setAnchorPoint(engine::Vec2(1, 1));
-    close->setPosition(engine::Vec2(m_pBg->getContentSize().width, m_pBg->getContentSize().height - 30));
-    close->addTouchEventListener([this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
-    m_pBg->addChild(close);
-  }
   const float top = H / 2 + Bh / 2;
   auto* title = text(txt(447), 22);
   title->setPosition(engine::Vec2(W / 2, top - 30));
@@ -162,15 +152,7 @@ void LegionLayer::nameQuitButton() {
 }
 
 CNodeButton* LegionLayer::createButton(const std::string& title, const std::string& name) {
-  CNodeButton* button = CNodeButton::create(frameSprite("universal_button.png"), nullptr, nullptr);
-  if (button == nullptr) return nullptr;
-  button->setName(name);
-  auto* caption = text(title, 50);
-  caption->setName("title");
-  caption->setPosition(engine::Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2));
-  button->addChild(caption);
-  button->addTouchEventListener([this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
-  return button;
+  return olderlegion::titledButton(title, name, [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
 }
 
 engine::ui::Widget* LegionLayer::initMode(const Member& member) {

@@ -11,7 +11,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
-#include "legion/LegionBaseLayer.h"
+#include "legion/OlderLegionPanel.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
@@ -27,22 +27,12 @@ LegionLogLayer::~LegionLogLayer() = default;
 
 bool LegionLogLayer::init() {
   if (!engine::Layer::init()) return false;
-  loadSheet(LegionBaseLayer::sheet(), "LegionLogLayer");
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  m_fScaleX = DEFAULT_RESOLUTION.width > 0 ? m_visibleSize.width / DEFAULT_RESOLUTION.width : 1;
+  const olderlegion::Panel panel = olderlegion::addPanel(this, "LegionLogLayer", "universal_tips_bottom.png", 20, [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
+  m_pBg = panel.bg;
+  m_visibleSize = panel.visible;
+  m_fScaleX = panel.scaleX;
   const float W = m_visibleSize.width, H = m_visibleSize.height;
-  m_pBg = frameSprite("universal_tips_bottom.png");
-  m_pBg->setPosition(engine::Vec2(W / 2, H / 2));
-  m_pBg->setScale(m_fScaleX);
-  addChild(m_pBg);
   const float Bw = m_pBg->getBoundingBox().size.width, Bh = m_pBg->getBoundingBox().size.height;
-  if (CNodeButton* close = CNodeButton::create(frameSprite("universal_close.png"), nullptr, nullptr)) {
-    close->setName("close_btn");
-    close->setAnchorPoint(engine::Vec2(1, 1));
-    close->setPosition(engine::Vec2(m_pBg->getContentSize().width, m_pBg->getContentSize().height - 20));
-    close->addTouchEventListener([this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
-    m_pBg->addChild(close);
-  }
   auto* title = engine::ui::Text::create(CMsgTxt::getMsgTxt(460), kFont, uiScaled(22));
   title->setPosition(engine::Vec2(W / 2, H / 2 + Bh / 2 - 30));
   addChild(title);

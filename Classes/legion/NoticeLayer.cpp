@@ -11,7 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Text.h"
-#include "legion/LegionBaseLayer.h"
+#include "legion/OlderLegionPanel.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
@@ -29,23 +29,13 @@ NoticeLayer::~NoticeLayer() {
 
 bool NoticeLayer::init() {
   if (!engine::Layer::init()) return false;
-  loadSheet(LegionBaseLayer::sheet(), "NoticeLayer");
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  m_fScaleX = DEFAULT_RESOLUTION.width > 0 ? m_visibleSize.width / DEFAULT_RESOLUTION.width : 1;
-  const float W = m_visibleSize.width, H = m_visibleSize.height;
-  m_pBg = frameSprite("universal_tips_bottom.png");
-  m_pBg->setPosition(engine::Vec2(W / 2, H / 2));
-  m_pBg->setScale(m_fScaleX);
-  addChild(m_pBg);
-  const float Bh = m_pBg->getBoundingBox().size.height;
   auto handler = [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); };
-  if (CNodeButton* close = CNodeButton::create(frameSprite("universal_close.png"), nullptr, nullptr)) {
-    close->setName("close_btn");
-    close->setAnchorPoint(engine::Vec2(1, 1));
-    close->setPosition(engine::Vec2(m_pBg->getContentSize().width, m_pBg->getContentSize().height - 20));
-    close->addTouchEventListener(handler);
-    m_pBg->addChild(close);
-  }
+  const olderlegion::Panel panel = olderlegion::addPanel(this, "NoticeLayer", "universal_tips_bottom.png", 20, handler);
+  m_pBg = panel.bg;
+  m_visibleSize = panel.visible;
+  m_fScaleX = panel.scaleX;
+  const float W = m_visibleSize.width, H = m_visibleSize.height;
+  const float Bh = m_pBg->getBoundingBox().size.height;
   auto* title = engine::ui::Text::create(CMsgTxt::getMsgTxt(464), kFont, uiScaled(22));
   title->setPosition(engine::Vec2(W / 2, H / 2 + Bh / 2 - 30));
   addChild(title);
@@ -61,13 +51,7 @@ bool NoticeLayer::init() {
   m_pTextField->setPosition(engine::Vec2(W / 2, H / 2));
   m_pTextField->setDelegate(this);
   addChild(m_pTextField);
-  if (CNodeButton* send = CNodeButton::create(frameSprite("universal_button.png"), nullptr, nullptr)) {
-    send->setName("send_btn");
-    auto* caption = engine::ui::Text::create(CMsgTxt::getMsgTxt(466), kFont, uiScaled(50));
-    caption->setName("title");
-    caption->setPosition(engine::Vec2(send->getContentSize().width / 2, send->getContentSize().height / 2));
-    send->addChild(caption);
-    send->addTouchEventListener(handler);
+  if (CNodeButton* send = olderlegion::titledButton(CMsgTxt::getMsgTxt(466), "send_btn", handler)) {
     send->setScale(0.2f);
     send->setPosition(engine::Vec2(W / 2, H / 2 - Bh / 2 + 50));
     addChild(send);

@@ -20,6 +20,7 @@
 #include "legion/FoundLegionLayer.h"
 #include "legion/LegionBaseLayer.h"
 #include "legion/LegionRequests.h"
+#include "legion/OlderLegionPanel.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/LayerTag.h"
@@ -47,27 +48,13 @@ SearchLegionLayer::~SearchLegionLayer() = default;
 bool SearchLegionLayer::init() {
   if (!engine::Layer::init()) return false;
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  loadSheet(LegionBaseLayer::sheet(), kName);
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  m_fScaleX = DEFAULT_RESOLUTION.width > 0 ? m_visibleSize.width / DEFAULT_RESOLUTION.width : 1;
+  const olderlegion::Panel panel = olderlegion::addPanel(this, kName, "universal_info_bottom.png", 30, [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
+  m_pBg = panel.bg;
+  m_visibleSize = panel.visible;
+  m_fScaleX = panel.scaleX;
   const float cx = m_visibleSize.width / 2, cy = m_visibleSize.height / 2;
-
-  m_pBg = frameSprite("universal_info_bottom.png");
-  m_pBg->setScale(m_fScaleX);
-  m_pBg->setPosition(engine::Vec2(cx, cy));
-  addChild(m_pBg);
   const engine::Size box = m_pBg->getBoundingBox().size;
   const float bw = box.width, bh = box.height, top = cy + bh / 2;
-  const engine::Size own = m_pBg->getContentSize();
-
-  if (CNodeButton* close = CNodeButton::create(frameSprite("universal_close.png"), nullptr, nullptr)) {
-    close->setName("close_btn");
-    close->setAnchorPoint(engine::Vec2(1, 1));
-    close->setPosition(engine::Vec2(own.width, own.height - 30));
-    close->addTouchEventListener(
-        [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
-    m_pBg->addChild(close);
-  }
   auto* title = text(CMsgTxt::getMsgTxt(423), 22);
   title->setPosition(engine::Vec2(cx, top - 30));
   addChild(title);
@@ -132,15 +119,7 @@ bool SearchLegionLayer::init() {
 }
 
 CNodeButton* SearchLegionLayer::createButton(const std::string& title, const std::string& name) {
-  CNodeButton* button = CNodeButton::create(frameSprite("universal_button.png"), nullptr, nullptr);
-  if (button == nullptr) return nullptr;
-  button->setName(name);
-  auto* caption = text(title, 50);
-  caption->setName("title");
-  caption->setPosition(engine::Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2));
-  button->addChild(caption);
-  button->addTouchEventListener([this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
-  return button;
+  return olderlegion::titledButton(title, name, [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
 }
 
 engine::ui::Widget* SearchLegionLayer::initMode(const msg::search_legion_reply_legion_info& entry) {

@@ -221,7 +221,7 @@ class OlderFounding : public OlderLegion {
 };
 
 TEST_F(OlderFounding, UnsteppedItFoundsWithNoConditionsAndItsPriceReadsAsTested) {
-  IPublicData::m_nGold = FoundLegionLayer::kFoundingGold;
+  IPublicData::m_nGold = LegionBuildLayer::kFoundingGold;
   FoundLegionLayer* f = FoundLegionLayer::create();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->getName(), "FoundLegionLayer");
