@@ -19,6 +19,7 @@
 #include "legion/FoundLegionLayer.h"
 #include "legion/LegionBaseLayer.h"
 #include "legion/LegionLogLayer.h"
+#include "legion/LegionRequests.h"
 #include "legion/NoticeLayer.h"
 #include "legion/OlderLegionPanel.h"
 #include "widgets/CNodeButton.h"
@@ -332,9 +333,7 @@ void LegionLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEven
     const int legion = IPublicData::m_nLegion;
     auto keep = engine::hold(this);
     tips->setCallFunc([this, keep, legion] {
-      auto request = baserequests::WithIdentity<msg::quit_legion_send>();
-      request.set_legion_id(legion);
-      baserequests::Send(77, request);
+      legionrequests::sendQuit(legion);
       closeSelf();
     });
   } else if (name == "dismiss_btn") {
@@ -346,11 +345,7 @@ void LegionLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEven
     CTipsLayer* tips = LegionBaseLayer::showTips(withTexts(481, {IPublicData::m_legion_info.name()}));
     if (tips == nullptr) return;
     const int legion = IPublicData::m_nLegion;
-    tips->setCallFunc([legion] {
-      auto request = baserequests::WithIdentity<msg::dismiss_legion_send>();
-      request.set_legion_id(legion);
-      baserequests::Send(78, request);
-    });
+    tips->setCallFunc([legion] { legionrequests::sendDismiss(legion); });
   } else if (name == "layout_btn") {
     m_nTouchedUid = userInt(node);
     m_bHasTouched = true;

@@ -293,11 +293,7 @@ void MyLegionLayer::askToQuit() {
   CTipsLayer* tips = showTips(withText(480, IPublicData::m_legion_info.name()));
   if (tips == nullptr) return;
   const int legion = IPublicData::m_nLegion;
-  tips->setCallFunc([legion] {
-    auto request = baserequests::WithIdentity<msg::quit_legion_send>();
-    request.set_legion_id(legion);
-    baserequests::Send(77, request);
-  });
+  tips->setCallFunc([legion] { legionrequests::sendQuit(legion); });
 }
 
 void MyLegionLayer::askToDismiss() {
@@ -305,9 +301,7 @@ void MyLegionLayer::askToDismiss() {
   if (tips == nullptr) return;
   const int legion = IPublicData::m_nLegion;
   tips->setCallFunc([legion] {
-    auto request = baserequests::WithIdentity<msg::dismiss_legion_send>();
-    request.set_legion_id(legion);
-    baserequests::Send(78, request);
+    legionrequests::sendDismiss(legion);
     if (LegionBaseLayer* page = LegionBaseLayer::getLegionLayerByType(TYPE_MYLEGION))
       page->closeSelf();
   });

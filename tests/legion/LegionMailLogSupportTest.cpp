@@ -187,15 +187,6 @@ class LegionSupport : public LegionTest {
     if (CCorpsData* corps = CCorpsData::create()) scene->addChild(corps);
     army({{20001, 1, 5}, {20002, 1, 0}, {20004, 1, 5}});
   }
-  static void army(const std::vector<std::array<int, 3>>& troops) {
-    IPublicData::m_produce_info.Clear();
-    for (const auto& t : troops) {
-      auto* troop = IPublicData::m_produce_info.add_troops();
-      troop->set_id(t[0]);
-      troop->set_lv(t[1]);
-      troop->set_num(t[2]);
-    }
-  }
   CLegionSupportLayer* open(int id, int cur, int max) {
     CLegionSupportLayer* support = CLegionSupportLayer::create();
     EXPECT_NE(support, nullptr);

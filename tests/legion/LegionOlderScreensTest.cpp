@@ -131,15 +131,6 @@ class OlderSupport : public OlderLegion {
     if (CCorpsData* old = CCorpsData::getCorpsData()) old->removeFromParent();
     if (CCorpsData* corps = CCorpsData::create()) scene->addChild(corps);
   }
-  static void army(const std::vector<std::array<int, 3>>& troops) {
-    IPublicData::m_produce_info.Clear();
-    for (const auto& t : troops) {
-      auto* troop = IPublicData::m_produce_info.add_troops();
-      troop->set_id(t[0]);
-      troop->set_lv(t[1]);
-      troop->set_num(t[2]);
-    }
-  }
   static std::vector<CNodeButton*> buttons(SupportLayer* s) {
     std::vector<CNodeButton*> out;
     for (engine::ui::Widget* row : s->getListView()->getItems())
