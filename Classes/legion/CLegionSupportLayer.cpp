@@ -23,6 +23,7 @@
 #include "widgets/LayerTouch.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
 
@@ -109,7 +110,9 @@ bool CLegionSupportLayer::init() {
   LayerTouch touches;
   touches.attach(this, true);
   setContentSize(m_pBg->getContentSize());
-  scene->addChild(this, LAYER_TAG_LEGION_SUPPORT, LAYER_TAG_LEGION_SUPPORT);
+  if (ScreenOpener::addToRunningScene(this, LAYER_TAG_LEGION_SUPPORT, LAYER_TAG_LEGION_SUPPORT,
+                                      "CLegionSupportLayer") == nullptr)
+    return false;
   engine::log("after CLegionSupportLayer::init");
   return true;
 }

@@ -23,6 +23,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
 
 namespace {
@@ -134,9 +135,7 @@ bool FoundLegionLayer::init() {
 
   LayerTouch touches;
   touches.attach(this, true);
-  if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
-    scene->addChild(this, LAYER_TAG_LEGION_Z);
-  setName("FoundLegionLayer");
+  ScreenOpener::addToRunningScene(this, LAYER_TAG_LEGION_Z, -1, "FoundLegionLayer");
   return true;
 }
 

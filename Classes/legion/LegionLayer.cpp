@@ -28,6 +28,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
 
@@ -138,9 +139,7 @@ bool LegionLayer::init() {
 
   LayerTouch touches;
   touches.attach(this, true);
-  if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
-    scene->addChild(this, LAYER_TAG_LEGION_Z);
-  setName("LegionLayer");
+  ScreenOpener::addToRunningScene(this, LAYER_TAG_LEGION_Z, -1, "LegionLayer");
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
 
 namespace {
@@ -51,9 +52,7 @@ bool LegionLogLayer::init() {
   for (int i = 0; i < kBlankRows; ++i) m_pListView->pushBackCustomItem(initMode(""));
   LayerTouch touches;
   touches.attach(this, true);
-  if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
-    scene->addChild(this, LAYER_TAG_TIPS);
-  setName("LegionLayer");
+  ScreenOpener::addToRunningScene(this, LAYER_TAG_TIPS, -1, "LegionLayer");
   return true;
 }
 

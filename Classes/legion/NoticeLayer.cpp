@@ -15,6 +15,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
 
 namespace {
@@ -58,9 +59,7 @@ bool NoticeLayer::init() {
   }
   LayerTouch touches;
   touches.attach(this, true);
-  if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
-    scene->addChild(this, LAYER_TAG_TIPS);
-  setName("NoticeLayer");
+  ScreenOpener::addToRunningScene(this, LAYER_TAG_TIPS, -1, "NoticeLayer");
   return true;
 }
 

@@ -26,6 +26,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
 
@@ -47,7 +48,6 @@ SearchLegionLayer::~SearchLegionLayer() = default;
 
 bool SearchLegionLayer::init() {
   if (!engine::Layer::init()) return false;
-  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   const olderlegion::Panel panel = olderlegion::addPanel(this, kName, "universal_info_bottom.png", 30, [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
   m_pBg = panel.bg;
   m_visibleSize = panel.visible;
@@ -113,8 +113,7 @@ bool SearchLegionLayer::init() {
   // Touches also reach what lies beneath.
   LayerTouch touches;
   touches.attach(this, false);
-  if (scene != nullptr) scene->addChild(this, LAYER_TAG_LEGION_Z);
-  setName(kName);
+  ScreenOpener::addToRunningScene(this, LAYER_TAG_LEGION_Z, -1, kName);
   return true;
 }
 
