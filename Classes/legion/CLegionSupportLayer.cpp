@@ -21,6 +21,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/ScreenOpener.h"
@@ -311,12 +312,7 @@ void CLegionSupportLayer::updataAllSupportBtnStatus() {
 bool CLegionSupportLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void CLegionSupportLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (m_pBg == nullptr) return;
-  const engine::Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pBg->getBoundingBox().containsPoint(at)) closeSelf();
+  PanelFrame::closeOnTouchOutside(this, m_pBg, touch);
 }
 
-void CLegionSupportLayer::closeSelf() {
-  if (getParent() == nullptr) return;
-  runAction(engine::RemoveSelf::create());
-}
+void CLegionSupportLayer::closeSelf() { PanelFrame::closeSelf(this); }

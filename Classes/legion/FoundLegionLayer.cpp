@@ -22,6 +22,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
@@ -321,6 +322,5 @@ void FoundLegionLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
 }
 
 void FoundLegionLayer::closeSelf() {
-  if (getParent() == nullptr) return;
-  runAction(engine::RemoveSelf::create());
+  PanelFrame::closeSelf(this);
 }

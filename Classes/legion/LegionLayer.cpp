@@ -27,6 +27,7 @@
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
@@ -372,7 +373,6 @@ void LegionLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
 }
 
 void LegionLayer::closeSelf() {
-  if (getParent() == nullptr) return;
   closeMenu();
-  runAction(engine::RemoveSelf::create());
+  PanelFrame::closeSelf(this);
 }

@@ -15,6 +15,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
 
@@ -80,15 +81,12 @@ void LegionLogLayer::updateLegionList(const msg::get_legion_log_reply& reply) {
 
 void LegionLogLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
   auto* node = dynamic_cast<engine::Node*>(sender);
-  if (type == engine::ui::Widget::TouchEventType::ENDED && node != nullptr && node->getName() == "close_btn" &&
-      getParent() != nullptr)
-    runAction(engine::RemoveSelf::create());
+  if (type == engine::ui::Widget::TouchEventType::ENDED && node != nullptr && node->getName() == "close_btn")
+    PanelFrame::closeSelf(this);
 }
 
 bool LegionLogLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void LegionLogLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (m_pBg == nullptr || getParent() == nullptr) return;
-  if (!m_pBg->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation())))
-    runAction(engine::RemoveSelf::create());
+  PanelFrame::closeOnTouchOutside(this, m_pBg, touch);
 }

@@ -15,6 +15,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
 
@@ -98,6 +99,5 @@ void NoticeLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
 }
 
 void NoticeLayer::closeSelf() {
-  if (getParent() == nullptr) return;
-  runAction(engine::RemoveSelf::create());
+  PanelFrame::closeSelf(this);
 }

@@ -25,6 +25,7 @@
 #include "widgets/CPromptMsg.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
@@ -220,11 +221,7 @@ void SearchLegionLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Tou
 bool SearchLegionLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void SearchLegionLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (m_pBg == nullptr) return;
-  if (!m_pBg->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()))) closeSelf();
+  PanelFrame::closeOnTouchOutside(this, m_pBg, touch);
 }
 
-void SearchLegionLayer::closeSelf() {
-  if (getParent() == nullptr) return;
-  runAction(engine::RemoveSelf::create());
-}
+void SearchLegionLayer::closeSelf() { PanelFrame::closeSelf(this); }

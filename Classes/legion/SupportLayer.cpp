@@ -21,6 +21,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
@@ -188,7 +189,5 @@ void SupportLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEve
 bool SupportLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void SupportLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (m_pPanel == nullptr || getParent() == nullptr) return;
-  if (!m_pPanel->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation())))
-    runAction(engine::RemoveSelf::create());
+  PanelFrame::closeOnTouchOutside(this, m_pPanel, touch);
 }
