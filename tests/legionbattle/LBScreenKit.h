@@ -10,8 +10,11 @@
 #include "base/BaseKit.h"
 #include "data/IPublicData.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/Helper.h"
+#include "engine/ui/Text.h"
 #include "support/NodeTree.h"
 #include "widgets/CPromptMsg.h"
+#include "widgets/CTipsLayer.h"
 
 namespace lbkit {
 
@@ -48,6 +51,28 @@ class LBScreenTest : public basekit::BaseTest {
     IPublicData::m_legion_info.Clear();
     IPublicData::m_rb_info_data.Clear();
     BaseTest::TearDown();
+  }
+  // The confirmation dialogs on the scene, the topmost last.
+  std::vector<CTipsLayer*> dialogs() const {
+    std::vector<CTipsLayer*> out;
+    for (engine::Node* child : scene->getChildren())
+      if (auto* tips = dynamic_cast<CTipsLayer*>(child)) out.push_back(tips);
+    return out;
+  }
+  std::string dialogText() const {
+    const auto open = dialogs();
+    if (open.empty()) return "<no dialog>";
+    auto* desc = dynamic_cast<engine::ui::Text*>(
+        engine::ui::Helper::seekWidgetByName(open.back(), "desc_lab"));
+    return desc != nullptr ? desc->getString() : "<no desc_lab>";
+  }
+  void pressDialog(const char* button) {
+    const auto open = dialogs();
+    ASSERT_FALSE(open.empty());
+    engine::Node* pressed = engine::ui::Helper::seekWidgetByName(open.back(), button);
+    ASSERT_NE(pressed, nullptr);
+    touch.tapNode(pressed);
+    frames.advance(0.1);
   }
   // The requests of command `cmd` that `act` made, parsed.
   template <class Message>
