@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/BaseRequests.h"
+#include "base/BaseTileRules.h"
 #include "base/CBaseLayer.h"
 #include "base/CBuildingMenu.h"
 #include "battlesim/CBuildingUnit.h"
@@ -124,37 +125,9 @@ void CBaseLayer::setBuildingUnit(CBuildingUnit* building) {
     return;
   }
   const engine::Vec2 tile = map->convertMapToTileCoord(building->getPosition());
-  const float rings = map->getTileSize().height;
-  // Rings of growing squares around the building's tile, each square scanned
-  // x-major: the first tile that fits wins. The inside of a square was tried
-  // (and failed) at the smaller rings and nothing changes between tries, so
-  // each ring tries only its border, in the same order, and tiles off the map
-  // (where no footprint fits) are not tried at all.
-  engine::Vec2 last = tile;
-  bool tried = false;
-  for (int r = 0; static_cast<float>(r) < rings; ++r) {
-    for (int dx = -r; dx <= r; ++dx) {
-      const bool edgeColumn = dx == -r || dx == r;
-      for (int dy = -r; dy <= r; dy += edgeColumn ? 1 : 2 * r) {
-        const engine::Vec2 candidate(std::trunc(tile.x + static_cast<float>(dx)),
-                                     std::trunc(tile.y + static_cast<float>(dy)));
-        last = candidate;
-        tried = true;
-        if (!map->isLicitTile(candidate)) continue;
-        const engine::Vec2 point = map->convertTileToMapCoord(candidate);
-        building->moveBuilding(point, false);
-        if (building->canBerth()) {
-          building->moveEnd(false);
-          building->addBuildMenu();
-          map->moveToScreenCenterByPos(point);
-          return;
-        }
-      }
-    }
-  }
-  // No tile fits: the building waits on the last candidate of the search.
-  const engine::Vec2 point = map->convertTileToMapCoord(tried ? last : tile);
-  building->moveBuilding(point, false);
+  // Fitting or not, the building waits where the search left it.
+  engine::Vec2 point;
+  basetiles::berthNearby(building, tile, &point);
   building->addBuildMenu();
   map->moveToScreenCenterByPos(point);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/BaseRequests.h"
+#include "base/BaseTileRules.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CTileMap.h"
@@ -30,7 +31,6 @@ using baserequests::WithIdentity;
 
 namespace {
 
-constexpr int kWallPiece = 30000;
 constexpr float kHoldSeconds = 0.5f;
 constexpr float kSerialDelay = 0.22f;
 constexpr float kPanThreshold = 5;
@@ -52,24 +52,7 @@ engine::SEL_SCHEDULE serialTimer() {
 }  // namespace
 
 CBuildingUnit* CBaseLayer::trySelectUnit(const engine::Vec2& tile) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (units == nullptr) return nullptr;
-  if (CBuildingUnit* standing = units->getBuildingByTile(tile)) return standing;
-  // A wall piece is drawn taller than its tile: taps just below and right of
-  // it mean it. dx = 0 is tried last so that its find wins over dx = -1.
-  CBuildingUnit* found = nullptr;
-  for (int dx = -1; dx <= 0; ++dx) {
-    for (int dy = -1; dy <= 0; ++dy) {
-      if (dx == 0 && dy == 0) continue;
-      CBuildingUnit* near =
-          units->getBuildingByTile(tile + engine::Vec2(static_cast<float>(dx), static_cast<float>(dy)));
-      if (near != nullptr && near->getNameID() == kWallPiece) {
-        found = near;
-        break;
-      }
-    }
-  }
-  return found;
+  return basetiles::trySelectUnit(tile);
 }
 
 void CBaseLayer::selectUnitByPosition(const engine::Vec2& mapPoint) {
