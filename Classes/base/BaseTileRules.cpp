@@ -5,6 +5,8 @@
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/core/Log.h"
 
 namespace basetiles {
 
@@ -99,6 +101,39 @@ bool berthNearby(CBuildingUnit* building, const engine::Vec2& tile, engine::Vec2
   building->moveBuilding(at, false);
   if (point != nullptr) *point = at;
   return false;
+}
+
+void moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint) {
+  if (building != nullptr) {
+    if (building->canBerth()) building->moveStart(true);
+    building->moveBuilding(mapPoint, false);
+  }
+  if (CTileMap* map = CTileMap::getTileMap()) map->showBuildingAreaVisible();
+}
+
+bool moveGroup(const std::vector<CBuildingUnit*>& group, const engine::Vec2& offset) {
+  bool all = true;
+  for (CBuildingUnit* building : group) {
+    if (building->canBerth()) building->moveStart(true);
+    building->moveBuilding(building->getPosition() + offset, false);
+    all = all && building->canBerth();
+  }
+  // One flash for the group: a flash per piece looks the same and would make
+  // three actions per piece on every move event.
+  if (CTileMap* map = CTileMap::getTileMap()) map->showBuildingAreaVisible();
+  // One piece that cannot stand marks the whole group.
+  if (!all && group.size() >= 2)
+    for (CBuildingUnit* building : group) building->setBerth(false);
+  return all;
+}
+
+void bounce(CBuildingUnit* building) {
+  if (building == nullptr) return;
+  building->runAction(engine::JumpTo::create(0.2f, building->getPosition(), 10, 1));
+  building->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.3f),
+                                               engine::ScaleTo::create(0.1f, 1.0f)));
+  engine::log("selectPostion(%d,%d)", static_cast<int>(building->getPosition().x),
+              static_cast<int>(building->getPosition().y));
 }
 
 }  // namespace basetiles

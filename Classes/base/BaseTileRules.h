@@ -1,10 +1,13 @@
 #pragma once
 // The tile rules that every editable base shares (the home base and the
 // legion defence-base editor): the neighbour of a tile, the spot for the
-// next wall piece, the building a tap on a tile means, and the search for
-// the nearest spot where a building fits. They act on the current tile map
+// next wall piece, the building a tap on a tile means, the search for the
+// nearest spot where a building fits, a building or group moved under the
+// finger, and the look of a building being selected. They act on the current tile map
 // and unit manager (CTileMap::getTileMap, CUnitMgr::getUnitMgr) and do
 // nothing (or answer the empty result) without them. Main thread only.
+#include <vector>
+
 #include "engine/base/Vec2.h"
 
 class CBuildingUnit;
@@ -34,5 +37,16 @@ CBuildingUnit* trySelectUnit(const engine::Vec2& tile);
 // those of a scan of every whole square. `point` gets the map point where
 // the building ends up.
 bool berthNearby(CBuildingUnit* building, const engine::Vec2& tile, engine::Vec2* point);
+
+// Lifts `building` when it stands where it fits (freeing its tiles), moves
+// it to `mapPoint` and flashes the building area; null only flashes.
+void moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint);
+// Moves every building of `group` by `offset` as moveBuildingUnit does, the
+// building area flashed once; when one cannot stand and the group has two
+// or more, all show as misplaced. True when all fit.
+bool moveGroup(const std::vector<CBuildingUnit*>& group, const engine::Vec2& offset);
+// A jump on the spot (0.2 s, 10 points) and a pulse to 1.3 and back
+// (0.1 s each), with the line "selectPostion(x,y)".
+void bounce(CBuildingUnit* building);
 
 }  // namespace basetiles

@@ -28,14 +28,6 @@ namespace {
 
 constexpr int kUnitWall = 1;
 
-void bounce(CBuildingUnit* building) {
-  building->runAction(engine::JumpTo::create(0.2f, building->getPosition(), 10, 1));
-  building->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.3f),
-                                               engine::ScaleTo::create(0.1f, 1.0f)));
-  engine::log("selectPostion(%d,%d)", static_cast<int>(building->getPosition().x),
-              static_cast<int>(building->getPosition().y));
-}
-
 }  // namespace
 
 std::vector<CBuildingUnit*> CBaseLayer::getSelectUnits() const {
@@ -66,7 +58,7 @@ void CBaseLayer::setUnitSelect(CBuildingUnit* building) {
   if (CTileMap* map = CTileMap::getTileMap()) {
     if (engine::Node* hand = map->findUIByName("skik_action")) hand->removeFromParent();
   }
-  bounce(building);
+  basetiles::bounce(building);
 }
 
 void CBaseLayer::setMultiSelect(const std::vector<CBuildingUnit*>& buildings) {
@@ -76,7 +68,7 @@ void CBaseLayer::setMultiSelect(const std::vector<CBuildingUnit*>& buildings) {
   for (CBuildingUnit* building : buildings) {
     if (building == nullptr) continue;
     building->setSelect(true, true);
-    bounce(building);
+    basetiles::bounce(building);
   }
 }
 
@@ -93,11 +85,7 @@ void CBaseLayer::buildingBackPosition(CBuildingUnit* building, bool several) {
 }
 
 void CBaseLayer::moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint) {
-  if (building != nullptr) {
-    if (building->canBerth()) building->moveStart(true);
-    building->moveBuilding(mapPoint, false);
-  }
-  if (CTileMap* map = CTileMap::getTileMap()) map->showBuildingAreaVisible();
+  basetiles::moveBuildingUnit(building, mapPoint);
 }
 
 void CBaseLayer::setBuildingUnit(CBuildingUnit* building) {

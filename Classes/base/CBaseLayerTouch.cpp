@@ -137,15 +137,7 @@ void CBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
     return;
   }
   if (std::find(selected.begin(), selected.end(), m_pTouchUnit) != selected.end()) {
-    const engine::Vec2 offset = target - m_pTouchUnit->getPosition();
-    bool all = true;
-    for (CBuildingUnit* building : selected) {
-      moveBuildingUnit(building, building->getPosition() + offset);
-      all = all && building->canBerth();
-    }
-    // One piece that cannot stand marks the whole group.
-    if (!all && selected.size() >= 2)
-      for (CBuildingUnit* building : selected) building->setBerth(false);
+    basetiles::moveGroup(selected, target - m_pTouchUnit->getPosition());
     return;
   }
   if (std::fabs(delta.x) > kGrabbedPanThreshold && std::fabs(delta.y) > kGrabbedPanThreshold) {

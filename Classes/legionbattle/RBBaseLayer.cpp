@@ -55,14 +55,6 @@ const char* const kFont = "Microsoft YaHei";
 constexpr int kUiZ = 1000;
 constexpr int kRestartCode = 2005;
 
-void bounce(CBuildingUnit* building) {
-  building->runAction(engine::JumpTo::create(0.2f, building->getPosition(), 10, 1));
-  building->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.3f),
-                                               engine::ScaleTo::create(0.1f, 1.0f)));
-  engine::log("selectPostion(%d,%d)", static_cast<int>(building->getPosition().x),
-              static_cast<int>(building->getPosition().y));
-}
-
 Vec2 placeOffset(int nameId) {
   CUnitConfig* config = CUnitConfig::getUnitConfig();
   return config != nullptr ? config->GetUnitPlace(nameId) : Vec2::ZERO;
@@ -646,15 +638,7 @@ void RBBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
   const std::vector<CBuildingUnit*> selected = getSelectUnits();
   if (std::find(selected.begin(), selected.end(), pressed) != selected.end()) {
     const Vec2 target = m_pTileMap->getMapCoordByScreen(touch->getLocation());
-    const Vec2 offset = target - pressed->getPosition();
-    bool all = true;
-    for (CBuildingUnit* building : selected) {
-      moveBuildingUnit(building, building->getPosition() + offset);
-      all = all && building->canBerth();
-    }
-    // One piece that cannot stand marks the whole group.
-    if (!all && selected.size() >= 2)
-      for (CBuildingUnit* building : selected) building->setBerth(false);
+    basetiles::moveGroup(selected, target - pressed->getPosition());
     return;
   }
   if (std::fabs(delta.x) > kPressedPan && std::fabs(delta.y) > kPressedPan) {
@@ -809,7 +793,7 @@ void RBBaseLayer::setUnitSelect(CBuildingUnit* unit) {
   if (m_pTileMap != nullptr) {
     if (engine::Node* hand = m_pTileMap->findUIByName("skik_action")) hand->removeFromParent();
   }
-  bounce(unit);
+  basetiles::bounce(unit);
 }
 
 void RBBaseLayer::setMultiSelect(std::vector<CBuildingUnit*> units) {
@@ -819,7 +803,7 @@ void RBBaseLayer::setMultiSelect(std::vector<CBuildingUnit*> units) {
   for (CBuildingUnit* building : units) {
     if (building == nullptr) continue;
     building->setSelect(true, true);
-    bounce(building);
+    basetiles::bounce(building);
   }
 }
 
@@ -832,11 +816,7 @@ void RBBaseLayer::buildingBackPosition(CBuildingUnit* unit, bool multi) {
 }
 
 void RBBaseLayer::moveBuildingUnit(CBuildingUnit* unit, const Vec2& point) {
-  if (unit != nullptr) {
-    if (unit->canBerth()) unit->moveStart(true);
-    unit->moveBuilding(point, false);
-  }
-  if (m_pTileMap != nullptr) m_pTileMap->showBuildingAreaVisible();
+  basetiles::moveBuildingUnit(unit, point);
 }
 
 void RBBaseLayer::placeBuild(int kind, const Vec2& point) {

@@ -25,6 +25,7 @@
 #include "legionbattle/RBBaseLayer.h"
 #include "session/PlatformBridge.h"
 #include "support/LogCapture.h"
+#include "support/TmxFile.h"
 #include "support/TouchInjector.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
@@ -52,36 +53,6 @@ const char kEntities[] =
     "<Entity id=\"20003\" type=\"103\"><Place value=\"0,30\"/></Entity>"
     "</EntityConfig>";
 
-// A square isometric base map of `side` tiles, its layers in CSV.
-std::string baseMap(int side) {
-  std::string ground;
-  std::string zero;
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      const bool last = x == side - 1 && y == side - 1;
-      ground += last ? "1" : "1,";
-      zero += last ? "0" : "0,";
-    }
-    ground += "\n";
-    zero += "\n";
-  }
-  const std::string n = std::to_string(side);
-  const std::string picture = std::string(GAME_RESOURCE_DIR) + "/map_ground@1.png";
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<map version=\"1.4\" orientation=\"isometric\" renderorder=\"right-down\" width=\"" + n +
-         "\" height=\"" + n + "\" tilewidth=\"64\" tileheight=\"32\">\n"
-         " <tileset firstgid=\"1\" name=\"ground\" tilewidth=\"64\" tileheight=\"32\" tilecount=\"4\""
-         " columns=\"4\">\n  <image source=\"" + picture + "\" width=\"256\" height=\"32\"/>\n"
-         " </tileset>\n"
-         " <layer id=\"1\" name=\"ground\" width=\"" + n + "\" height=\"" + n +
-         "\">\n  <data encoding=\"csv\">\n" + ground + "</data>\n </layer>\n"
-         " <layer id=\"2\" name=\"occupy\" width=\"" + n + "\" height=\"" + n +
-         "\" visible=\"0\">\n  <data encoding=\"csv\">\n" + zero + "</data>\n </layer>\n"
-         " <layer id=\"3\" name=\"enabled\" width=\"" + n + "\" height=\"" + n +
-         "\" visible=\"0\">\n  <data encoding=\"csv\">\n" + zero + "</data>\n </layer>\n"
-         "</map>\n";
-}
-
 class QuitRecorder : public PlatformBridge {
  public:
   void doSdkQuit(bool) override { ++quits; }
@@ -95,7 +66,7 @@ class RBBaseEditor : public lbkit::LBScreenTest {
     env.writable().write("config/entity.xml", kEntities);
     if (CUnitConfig* shared = CUnitConfig::getUnitConfig()) shared->removeFromParent();
     if (CUnitConfig* units = CUnitConfig::create()) scene->addChild(units);
-    env.writable().write("base@" + std::to_string(kMapIndex) + ".tmx", baseMap(kMapSide));
+    env.writable().write("base@" + std::to_string(kMapIndex) + ".tmx", testsupport::squareBaseTmx(kMapSide, GAME_RESOURCE_DIR "/map_ground@1.png"));
     // The camp removes the home base before it opens the editor.
     base->removeFromParent();
     base = nullptr;
@@ -142,7 +113,9 @@ class RBBaseEditor : public lbkit::LBScreenTest {
     EXPECT_NE(editor, nullptr);
     if (editor == nullptr) return nullptr;
     EXPECT_EQ(asked.size(), 1u);
-    if (!asked.empty()) EXPECT_EQ(asked[0].target_uid(), reply.target_uid());
+    if (!asked.empty()) {
+      EXPECT_EQ(asked[0].target_uid(), reply.target_uid());
+    }
     deliver(editor, 144, reply);
     frames.step();
     return editor;
@@ -302,7 +275,9 @@ TEST_F(RBBaseEditor, OnlyFlaggedWallPiecesCarryTheFlag) {
     ASSERT_NE(b, nullptr);
     engine::Node* flag = b->getChildByName("wall_flag");
     EXPECT_EQ(flag != nullptr, c.flag);
-    if (flag != nullptr) EXPECT_EQ(flag->getLocalZOrder(), 2000);
+    if (flag != nullptr) {
+      EXPECT_EQ(flag->getLocalZOrder(), 2000);
+    }
   }
   editor->removeFromParent();
 }
