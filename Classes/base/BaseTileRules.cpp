@@ -7,6 +7,7 @@
 #include "battlesim/CUnitMgr.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Log.h"
+#include "engine/events/Touch.h"
 
 namespace basetiles {
 
@@ -125,6 +126,16 @@ bool moveGroup(const std::vector<CBuildingUnit*>& group, const engine::Vec2& off
   if (!all && group.size() >= 2)
     for (CBuildingUnit* building : group) building->setBerth(false);
   return all;
+}
+
+void pinch(const std::vector<engine::Touch*>& touches, std::vector<engine::Vec2>& fingerTiles) {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr || touches.size() < 2) return;
+  engine::Vec2 a = touches[0]->getLocation();
+  engine::Vec2 b = touches[1]->getLocation();
+  map->touchesMoved(a, b);
+  fingerTiles.clear();
+  for (engine::Touch* t : touches) fingerTiles.push_back(map->getTileCoordByScreen(t->getLocation()));
 }
 
 void bounce(CBuildingUnit* building) {

@@ -11,6 +11,9 @@
 #include "engine/base/Vec2.h"
 
 class CBuildingUnit;
+namespace engine {
+class Touch;
+}  // namespace engine
 
 namespace basetiles {
 
@@ -45,6 +48,10 @@ void moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint);
 // building area flashed once; when one cannot stand and the group has two
 // or more, all show as misplaced. True when all fit.
 bool moveGroup(const std::vector<CBuildingUnit*>& group, const engine::Vec2& offset);
+// Two fingers or more zoom and pan the map between the first two, and
+// `fingerTiles` becomes the tiles under every finger (a finger lifted on one
+// of them later taps nothing). Fewer than two: nothing.
+void pinch(const std::vector<engine::Touch*>& touches, std::vector<engine::Vec2>& fingerTiles);
 // A jump on the spot (0.2 s, 10 points) and a pulse to 1.3 and back
 // (0.1 s each), with the line "selectPostion(x,y)".
 void bounce(CBuildingUnit* building);

@@ -147,14 +147,8 @@ void CBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
 }
 
 void CBaseLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
-  if (m_bTouchDisabled || touches.size() < 2 || !getSelectUnits().empty()) return;
-  CTileMap* map = CTileMap::getTileMap();
-  if (map == nullptr) return;
-  engine::Vec2 a = touches[0]->getLocation();
-  engine::Vec2 b = touches[1]->getLocation();
-  map->touchesMoved(a, b);
-  m_vecTouchTiles.clear();
-  for (engine::Touch* t : touches) m_vecTouchTiles.push_back(map->getTileCoordByScreen(t->getLocation()));
+  if (m_bTouchDisabled || !getSelectUnits().empty()) return;
+  basetiles::pinch(touches, m_vecTouchTiles);
 }
 
 void CBaseLayer::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}

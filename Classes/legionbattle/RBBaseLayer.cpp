@@ -648,13 +648,8 @@ void RBBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
 }
 
 void RBBaseLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
-  if (touches.size() < 2 || !m_vecSelect.empty() || m_pTileMap == nullptr) return;
-  Vec2 a = touches[0]->getLocation();
-  Vec2 b = touches[1]->getLocation();
-  m_pTileMap->touchesMoved(a, b);
-  m_vecFingerTiles.clear();
-  for (engine::Touch* t : touches)
-    m_vecFingerTiles.push_back(m_pTileMap->getTileCoordByScreen(t->getLocation()));
+  if (!m_vecSelect.empty()) return;
+  basetiles::pinch(touches, m_vecFingerTiles);
 }
 
 void RBBaseLayer::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}

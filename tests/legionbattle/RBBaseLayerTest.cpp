@@ -31,6 +31,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/UserInt.h"
+#include "support/TileScreen.h"
 
 namespace {
 
@@ -121,16 +122,7 @@ class RBBaseEditor : public lbkit::LBScreenTest {
     return editor;
   }
   CTileMap* map() const { return CTileMap::getTileMap(); }
-  Vec2 screenOf(Vec2 tile) const {
-    CTileMap* m = map();
-    const Vec2 target = m->convertTileToMapCoord(tile);
-    const Vec2 o = m->convertScreenToMapCoord(Vec2(0, 0));
-    const Vec2 ex = m->convertScreenToMapCoord(Vec2(1, 0)) - o;
-    const Vec2 ey = m->convertScreenToMapCoord(Vec2(0, 1)) - o;
-    const Vec2 d = target - o;
-    const float det = ex.x * ey.y - ex.y * ey.x;
-    return Vec2((d.x * ey.y - d.y * ey.x) / det, (ex.x * d.y - ex.y * d.x) / det);
-  }
+  Vec2 screenOf(Vec2 tile) const { return testsupport::screenOfTile(map(), tile); }
   Vec2 tileOf(CEntity* e) const { return map()->convertMapToTileCoord(e->getPosition()); }
   CBuildingUnit* byId(int id) const { return CUnitMgr::buildingById(id); }
   CBuildingUnit* piece(RBBaseLayer*, int x, int y) {
