@@ -36,6 +36,7 @@
 #include "widgets/CTipsLayer.h"
 #include "widgets/InputTextEx.h"
 #include "widgets/Saturate.h"
+#include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
 
@@ -100,6 +101,8 @@ bool CChatLayer::init() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (scene == nullptr || !engine::Layer::init()) return false;
   if (UIConfig* ui = UIConfig::getUIConfig()) loadSheet(ui->getPlist(kScreen, RESOLUTION), "CChatLayer");
+  // The input boxes' cursor.
+  loadSheet(ShareFunction::formatInt("ui/ty_button@%d.plist", RESOLUTION), "CChatLayer");
   if (!buildFrame()) return false;
   m_touch.attach(this, true);
   setTag(kTag);
