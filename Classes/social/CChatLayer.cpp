@@ -104,7 +104,10 @@ bool CChatLayer::init() {
   // The input boxes' cursor.
   loadSheet(ShareFunction::formatInt("ui/ty_button@%d.plist", RESOLUTION), "CChatLayer");
   if (!buildFrame()) return false;
-  m_touch.attach(this, true);
+  // The listener claims touches only while the panel is open (onTouchBegan)
+  // and swallows only then: a closed panel covers nothing of the screen
+  // below it.
+  m_touch.attach(this, false);
   setTag(kTag);
   setName("ChatLayer");
   scene->addChild(this, kZOrder, kTag);
@@ -521,6 +524,7 @@ void CChatLayer::onActionFinish(engine::Node* toggle) {
     changeRedRemind(m_nShowList, false);
   }
   setUserInt(toggle, 1 - wasOpen);
+  if (m_touch.single != nullptr) m_touch.single->setSwallowTouches(wasOpen == 0);
   if (auto* button = asButton(toggle)) {
     button->setEnabled(true);
     button->setBrightStyle(engine::ui::Widget::BrightStyle::NORMAL);

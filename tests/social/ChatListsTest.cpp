@@ -60,6 +60,20 @@ TEST_F(ChatLists, TheIndexOfANewMessageByThePinsAndItsKind) {
   EXPECT_EQ(chat->getInsterIndexBy(4), 0);
 }
 
+TEST_F(ChatLists, APinRunsOutByElapsedTimeWhenTheDeviceClockIsSetBack) {
+  chat->inserPublicMsg(Line(1, 4, "notice"), true);
+  chat->inserPublicMsg(Line(2, 3, "bugle"), true);
+  env.clock().advance(61);
+  env.clock().advanceWall(-3600);
+  EXPECT_FALSE(chat->checkMsgInShowTime(4));
+  EXPECT_FALSE(chat->checkMsgInShowTime(3));
+  // The record keeps the wall clock's moment for what it shows.
+  auto* record =
+      dynamic_cast<PublicMsgRecord*>(chat->getViewListByTag(CHAT_SYSTEM_MSG)->getItem(0)->getUserObject());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->info.time, static_cast<int>(engine::Clock::wallSeconds()) + 3600 - 61);
+}
+
 TEST_F(ChatLists, TheThirtyFirstLineDropsTheBottomItemWithItsRecord) {
   const int before = PublicMsgRecord::liveCount();
   for (int id = 1; id <= 30; ++id) chat->insertMsg(Line(id, 1, "line " + std::to_string(id)));
