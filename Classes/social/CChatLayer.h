@@ -165,6 +165,9 @@ class CChatLayer : public engine::Layer {
   // Redraws the marks from m_nRedRemind.
   void changeRedRemindTip();
   bool getRedRemid(int bit) const { return bit >= 0 && bit < 4 && ((m_nRedRemind >> bit) & 1) != 0; }
+  // Items of the legion chat list whose user data (message kind) is `type`;
+  // 0 without the list.
+  int getLegionNumByType(int type) const;
   static void resetBtnStatus(engine::ui::Button* button);
   static void setBtnDisable(engine::ui::Button* button);
 

@@ -519,7 +519,7 @@ void CChatLayer::inserLegionMsg(const msg::msg_info& info, bool) {
     case CHAT_MSG_SUPPORT_REQUEST:
     case CHAT_MSG_JOIN_RESULT:
       // Below the join applications already listed.
-      for (engine::ui::Widget* item : list->getItems()) index += userInt(item) == CHAT_MSG_JOIN_APPLY;
+      index = getLegionNumByType(CHAT_MSG_JOIN_APPLY);
       break;
     case CHAT_MSG_JOIN_APPLY:
       break;
@@ -570,6 +570,14 @@ engine::ui::Layout* mailItem(const msg::mail_info& mail, float width) {
 }
 
 }  // namespace
+
+int CChatLayer::getLegionNumByType(int type) const {
+  engine::ui::ListView* list = getViewListByTag(CHAT_LEGION_CHAT);
+  int n = 0;
+  if (list != nullptr)
+    for (engine::ui::Widget* item : list->getItems()) n += userInt(item) == type;
+  return n;
+}
 
 void CChatLayer::insertMail(const msg::mail_info& mail) {
   if (mail.type() == MAIL_TYPE_MAIL) insertEmail(mail, 0);
