@@ -4,11 +4,8 @@
 #include "boss/BossDamageReward.h"
 #include "data/CMsgTxt.h"
 #include "data/Resolution.h"
-#include "engine/actions/ActionInstant.h"
-#include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/events/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -16,6 +13,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "widgets/LayerTag.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/ShareFunction.h"
 
@@ -23,7 +21,6 @@ using engine::Vec2;
 
 namespace {
 const char* const kFont = "Microsoft YaHei";
-constexpr float kOpenTime = 0.25f;
 
 float len(float v) { return uiScaled(v); }
 
@@ -54,8 +51,7 @@ bool WBDRankLayer::init() {
                                            engine::ui::Widget::TextureResType::PLIST);
   close->setName("close_btn");
   close->setPosition(Vec2(len(1341), len(1064)));
-  close->addTouchEventListener(
-      [this](engine::Ref*, engine::ui::Widget::TouchEventType) { closeSelf(); });
+  PanelFrame::closeOnAnyTouch(close, this);
   m_pRootPanel->addChild(close);
 
   m_pRankList = engine::ui::ListView::create();
@@ -81,26 +77,14 @@ bool WBDRankLayer::init() {
   return true;
 }
 
-void WBDRankLayer::closeSelf() {
-  if (getParent() == nullptr || getActionByTag(kRemoveTag) != nullptr) return;
-  engine::Action* remove = engine::RemoveSelf::create();
-  remove->setTag(kRemoveTag);
-  runAction(remove);
-}
-
 bool WBDRankLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void WBDRankLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  const Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pRootPanel->getBoundingBox().containsPoint(at)) closeSelf();
+  PanelFrame::closeOnTouchOutside(this, m_pRootPanel, touch);
 }
 
 void WBDRankLayer::runOpenAction() {
-  m_pRootPanel->setScaleX(0);
-  m_pRootPanel->runAction(engine::Sequence::create(
-      engine::Spawn::create(engine::ScaleTo::create(kOpenTime, m_fScale, m_fScale),
-                            engine::FadeIn::create(kOpenTime)),
-      engine::CallFunc::create([this] { initUIInfo(); })));
+  PanelFrame::runOpenAction(m_pRootPanel, m_fScale, [this] { initUIInfo(); });
 }
 
 void WBDRankLayer::initUIInfo() {

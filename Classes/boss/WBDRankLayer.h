@@ -52,9 +52,6 @@ class WBDRankLayer : public engine::Layer, public IMsgProcess {
   WBDRankLayer() = default;
 
  private:
-  void closeSelf();
-  static constexpr int kRemoveTag = 1024;
-
   engine::ui::Layout* m_pRootPanel = nullptr;
   engine::ui::ListView* m_pRankList = nullptr;
   engine::Size m_visibleSize;
