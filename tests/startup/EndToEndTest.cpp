@@ -281,10 +281,18 @@ TEST_F(EndToEndTest, AfterLoadingTheLoginNoticesAndTheListsKeptWhileAwayArrive) 
   // The lists kept while away: chat (a public line, a system notice and a
   // live public line), battle
   // reports (a defence newer than any offline time), arena reports, mail.
-  // The system notice pushed with the login notices joins the kept one.
-  EXPECT_TRUE(pumpUntil([] { return IPublicData::m_world_msg_notice_list.size() >= 2; }));
+  // The kept system notice goes straight to the chat panel's system list;
+  // the one pushed with the login notices waits in the model while the kept
+  // one is held at the top (60 s), then joins it there.
+  EXPECT_TRUE(pumpUntil([] { return IPublicData::m_world_msg_notice_list.size() == 1; }));
   EXPECT_EQ(IPublicData::m_world_msg_common_list.size(), 2u);
-  EXPECT_EQ(IPublicData::m_world_msg_notice_list.size(), 2u);
+  CChatLayer* chat = CChatLayer::findChatLayer();
+  ASSERT_NE(chat, nullptr);
+  ASSERT_NE(chat->getViewListByTag(CHAT_SYSTEM_MSG), nullptr);
+  EXPECT_EQ(chat->getViewListByTag(CHAT_SYSTEM_MSG)->getItems().size(), 1u);
+  frames.advance(61.0);
+  EXPECT_EQ(chat->getViewListByTag(CHAT_SYSTEM_MSG)->getItems().size(), 2u);
+  EXPECT_TRUE(IPublicData::m_world_msg_notice_list.empty());
   EXPECT_EQ(IPublicData::m_defend_report_list.size(), 1u);
   EXPECT_EQ(IPublicData::m_attacek_report_list.size(), 1u);
   EXPECT_TRUE(IPublicData::b_BeAttacked);
