@@ -14,6 +14,7 @@
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
+#include "legion/CLegionSupportLayer.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Clock.h"
@@ -273,6 +274,30 @@ void CChatLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEvent
   } else if (name == "play_back_btn") {
     setVisible(false);
     battlePlayBack(widget->getTag(), userInt(widget));
+  } else if (name == "supprot_btn") {
+    openSupport(widget);
+  }
+}
+
+void CChatLayer::openSupport(engine::ui::Widget* button) {
+  // A second tap while the pop-up is open opens no second one.
+  if (ShareFunction::getLayerByTag(LAYER_TAG_LEGION_SUPPORT) != nullptr) return;
+  const msg::msg_info request = IPublicData::getMsgById(false, button->getTag());
+  if (request.id() == 0) {
+    engine::log("CChatLayer: no support request %d", button->getTag());
+    return;
+  }
+  CLegionSupportLayer* support = CLegionSupportLayer::create();
+  if (support == nullptr) return;
+  support->initData(request.id(), request.num_cur(), request.num_max());
+  const engine::Vec2 at = button->getParent() != nullptr
+                              ? button->getParent()->convertToWorldSpace(button->getPosition())
+                              : button->getPosition();
+  const float middle = engine::Director::getInstance()->getVisibleSize().height / 2;
+  if (at.y >= middle) {
+    support->setPos(engine::Vec2(at.x, at.y - 10), engine::Vec2(0, 1));
+  } else {
+    support->setPos(engine::Vec2(at.x, at.y + 10), engine::Vec2(0, 0));
   }
 }
 

@@ -247,6 +247,9 @@ class CChatLayer : public engine::Layer {
   // A new legion node: the list, replacing a tip under the same tag.
   void replaceTipWithList(CHAT_TYPE_TAG tag);
   engine::Node* listNode(int tag) const;
+  // "supprot_btn" of a support request (its tag is the request's id): the
+  // legion support pop-up beside the button.
+  void openSupport(engine::ui::Widget* button);
   void sendPublic(engine::ui::Button* button);
   void sendLegion(engine::ui::Button* button);
   // The send guard on the button's stored moment; stores the new one when
