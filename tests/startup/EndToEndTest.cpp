@@ -2577,6 +2577,7 @@ TEST_F(LegionBattleScreensEndToEnd, TheStandingsThenTheOwnDefenceBaseIsEditedAnd
   })) << server.output() << testsupport::dumpTree(scene);
   EXPECT_EQ(scene->getChildByTag(LAYER_TAG_RB_BATTLE), nullptr);
   EXPECT_NE(CUnitMgr::getUnitMgr(), nullptr);
+}
 
 // The chat panel of the legion demo: the offline lines and the pushed
 // "Hello base!" on the public list, the offline notice and bugle on the
