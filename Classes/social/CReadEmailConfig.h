@@ -11,6 +11,8 @@ class CReadEmailConfig {
   void initData();
   void setRead(int mailId) { m_read.insert(mailId); }
   bool isRead(int mailId) const { return m_read.count(mailId) != 0; }
+  // Keeps the flags past this session; they live in memory only so far.
+  void saveData() {}
 
  private:
   CReadEmailConfig() = default;

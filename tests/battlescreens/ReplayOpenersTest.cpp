@@ -7,6 +7,7 @@
 #include "BattleScreenKit.h"
 #include "battlescreens/CBattleReplayLayer.h"
 #include "battlescreens/RBBattleReplayLayer.h"
+#include "data/UIConfig.h"
 #include "battlesim/EntityAction.h"
 #include "legionbattle/LBBattleReportLayer.h"
 #include "legionbattle/LBUserInfoLayer.h"
@@ -35,12 +36,18 @@ msg::battle_end_info smallBattle() {
 
 class ReplayOpeners : public BattleScreenTest {
  public:
+  // The chat panel is built from the sample set's placements.
+  ReplayOpeners() {
+    EXPECT_TRUE(ui.initWithXml(GAME_RESOURCE_DIR "/config/ui.xml"));
+    m_pUIConfig = &ui;
+  }
   ~ReplayOpeners() override {
     IPublicData::m_attacek_report_list.clear();
     IPublicData::m_defend_report_list.clear();
   }
   engine::Node* replayOnScene() const { return scene->getChildByTag(CBattleReplayLayer::kTag); }
   void pastTheTransition() { frames.advance(0.5); }
+  UIConfig ui;
 };
 
 TEST_F(ReplayOpeners, TheChatOpensAKnownReportBehindTheTransition) {

@@ -23,6 +23,8 @@
 #include "receiver/SessionSeam.h"
 #include "session/IMsgHandler.h"
 #include "social/CChatLayer.h"
+#include "data/Resolution.h"
+#include "data/UIConfig.h"
 #include "support/LogCapture.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
@@ -89,6 +91,10 @@ class MsgHandler : public receivertest::SessionSeam {
   void SetUp() override {
     SessionSeam::SetUp();
     handler.reset(IMsgHandler::createMsgHandler());
+    // The panel is built from the sample set's placements.
+    RESOLUTION = 1;
+    ASSERT_TRUE(ui.initWithXml(GAME_RESOURCE_DIR "/config/ui.xml"));
+    m_pUIConfig = &ui;
     chat = ChatDouble::create();
     IPublicData::m_nOfflineTime = 1000;
     IPublicData::b_BeAttacked = false;
@@ -97,6 +103,7 @@ class MsgHandler : public receivertest::SessionSeam {
   }
   void TearDown() override {
     handler.reset();
+    RESOLUTION = 0;
     IPublicData::b_BeAttacked = false;
     SessionSeam::TearDown();
   }
@@ -122,6 +129,7 @@ class MsgHandler : public receivertest::SessionSeam {
   void advance(double seconds) { frames.advance(seconds); }
 
   std::unique_ptr<IMsgHandler> handler;
+  UIConfig ui;
   ChatDouble* chat = nullptr;
 };
 

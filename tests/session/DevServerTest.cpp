@@ -207,6 +207,57 @@ TEST_F(DevServerScenarioLanguageTest, TurnsConditionsAndCopiedFields) {
   }
 }
 
+TEST_F(DevServerScenarioLanguageTest, APushWithANestedConditionFollowsOnlyTheRequestsThatMeetIt) {
+  const std::string path = dir.write(
+      "pushes.txt",
+      "reply 51 msg.send_msg_reply { reply { err_no: 0 } }\n"
+      "push 51 52 when msg.type=3 msg.push_msg_send { msg { id: 30 type: 3 time: 5 content: \"loud\" } }\n"
+      "push 51 52 msg.push_msg_send { msg { id: 31 type: 1 time: 6 content: \"always\" } }\n");
+  testsupport::DevServerProcess server({"--scenario", path});
+  ASSERT_TRUE(server.running()) << server.output();
+  RecordingReceiver receiver;
+  ComService* service = ComService::ShareComService();
+  ASSERT_TRUE(service->StartComm("127.0.0.1", server.gamePort()));
+  struct Case {
+    int type;
+    std::vector<int> pushed;  // ids of the pushes after the reply, in order
+  };
+  const std::vector<Case> cases = {{1, {31}}, {3, {30, 31}}, {2, {31}}, {1, {31}}};
+  // Each request waits for its reply; the pushes of a request come on the
+  // same stream before the reply of the next one, so the replies split what
+  // came in without a wait on the clock.
+  for (size_t i = 0; i < cases.size(); ++i) {
+    msg::send_msg_send line;
+    line.set_uid(1);
+    line.set_session("s");
+    line.mutable_msg()->set_id(0);
+    line.mutable_msg()->set_type(cases[i].type);
+    line.mutable_msg()->set_time(0);
+    service->SendCmd(51, Encode(line));
+    ASSERT_TRUE(pumpUntil([&] {
+      size_t replies = 0;
+      for (const auto& m : receiver.msgs) replies += m.cmd == 51;
+      return replies > i;
+    })) << server.output();
+  }
+  std::vector<std::vector<int>> pushed;
+  for (const auto& m : receiver.msgs) {
+    if (m.cmd == 51) {
+      pushed.emplace_back();
+      continue;
+    }
+    ASSERT_EQ(m.cmd, 52);
+    ASSERT_FALSE(pushed.empty()) << "a push before any reply";
+    msg::push_msg_send push;
+    ASSERT_TRUE(push.ParseFromString(m.body));
+    pushed.back().push_back(push.msg().id());
+  }
+  ASSERT_EQ(pushed.size(), cases.size());
+  // The last request's pushes may still be on their way: only the first
+  // three are judged.
+  for (size_t i = 0; i + 1 < cases.size(); ++i) EXPECT_EQ(pushed[i], cases[i].pushed) << cases[i].type;
+}
+
 TEST(DevServerScenarioTest, BadConditionsAndCopiesStopTheServerWithTheLine) {
   struct Case {
     std::string scenario;
@@ -215,6 +266,14 @@ TEST(DevServerScenarioTest, BadConditionsAndCopiesStopTheServerWithTheLine) {
   const std::vector<Case> cases = {
       {"reply 62 when nothing=1 msg.get_task_reward_reply { reply { err_no: 0 } }\n",
        "line 1: msg.get_task_reward_send has no plain field nothing"},
+      // Paths into nested messages: a step that is missing, or not a
+      // message, or a path that ends on a message.
+      {"\n\npush 51 52 when msg.nothing=3 msg.push_msg_send { msg { id: 1 type: 3 time: 0 } }\n",
+       "line 3: msg.send_msg_send has no plain field msg.nothing"},
+      {"reply 51 when uid.type=3 msg.send_msg_reply { reply { err_no: 0 } }\n",
+       "line 1: msg.send_msg_send has no plain field uid.type"},
+      {"push 51 52 when msg=3 msg.push_msg_send { msg { id: 1 type: 3 time: 0 } }\n",
+       "line 1: msg.send_msg_send has no plain field msg"},
       {"\nreply 62 when type msg.get_task_reward_reply { reply { err_no: 0 } }\n",
        "line 2: when needs FIELD=VALUE"},
       {"reply 62 copy session msg.get_task_reward_reply { reply { err_no: 0 } }\n",

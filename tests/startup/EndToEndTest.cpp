@@ -94,6 +94,7 @@
 #include "session/NetLoadingLayer.h"
 #include "session/PlatformCallsIn.h"
 #include "social/CChatLayer.h"
+#include "social/CSystemNoticeLayer.h"
 #include "progression/CActivityLayer.h"
 #include "progression/CDailyLotteryLayer.h"
 #include "progression/CTaskLayer.h"
@@ -288,10 +289,18 @@ TEST_F(EndToEndTest, AfterLoadingTheLoginNoticesAndTheListsKeptWhileAwayArrive) 
   // The lists kept while away: chat (a public line, a system notice and a
   // live public line), battle
   // reports (a defence newer than any offline time), arena reports, mail.
-  // The system notice pushed with the login notices joins the kept one.
-  EXPECT_TRUE(pumpUntil([] { return IPublicData::m_world_msg_notice_list.size() >= 2; }));
+  // The kept system notice goes straight to the chat panel's system list;
+  // the one pushed with the login notices waits in the model while the kept
+  // one is held at the top (60 s), then joins it there.
+  EXPECT_TRUE(pumpUntil([] { return IPublicData::m_world_msg_notice_list.size() == 1; }));
   EXPECT_EQ(IPublicData::m_world_msg_common_list.size(), 2u);
-  EXPECT_EQ(IPublicData::m_world_msg_notice_list.size(), 2u);
+  CChatLayer* chat = CChatLayer::findChatLayer();
+  ASSERT_NE(chat, nullptr);
+  ASSERT_NE(chat->getViewListByTag(CHAT_SYSTEM_MSG), nullptr);
+  EXPECT_EQ(chat->getViewListByTag(CHAT_SYSTEM_MSG)->getItems().size(), 1u);
+  frames.advance(61.0);
+  EXPECT_EQ(chat->getViewListByTag(CHAT_SYSTEM_MSG)->getItems().size(), 2u);
+  EXPECT_TRUE(IPublicData::m_world_msg_notice_list.empty());
   EXPECT_EQ(IPublicData::m_defend_report_list.size(), 1u);
   EXPECT_EQ(IPublicData::m_attacek_report_list.size(), 1u);
   EXPECT_TRUE(IPublicData::b_BeAttacked);
@@ -2568,6 +2577,138 @@ TEST_F(LegionBattleScreensEndToEnd, TheStandingsThenTheOwnDefenceBaseIsEditedAnd
   })) << server.output() << testsupport::dumpTree(scene);
   EXPECT_EQ(scene->getChildByTag(LAYER_TAG_RB_BATTLE), nullptr);
   EXPECT_NE(CUnitMgr::getUnitMgr(), nullptr);
+}
+
+// The chat panel of the legion demo: the offline lines and the pushed
+// "Hello base!" on the public list, the offline notice and bugle on the
+// system list, the legion line, a typed line sent (51) and pushed back (52)
+// on top; then the bugle pop-up's line (51 of type 3) comes back, scrolls on
+// the notice bar and enters the system list.
+class LegionChatEndToEnd : public VeteranEndToEnd {
+ protected:
+  LegionChatEndToEnd()
+      : VeteranEndToEnd({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/legion.txt"}) {}
+  static std::vector<int> listIds(CChatLayer* chat, CHAT_TYPE_TAG tag) {
+    std::vector<int> out;
+    if (engine::ui::ListView* list = chat->getViewListByTag(tag))
+      for (engine::ui::Widget* item : list->getItems()) out.push_back(item->getTag());
+    return out;
+  }
+  static std::string topContents(CChatLayer* chat, CHAT_TYPE_TAG tag) {
+    engine::ui::ListView* list = chat->getViewListByTag(tag);
+    if (list == nullptr || list->getItems().empty()) return "<empty>";
+    auto* contents = dynamic_cast<engine::Label*>(list->getItem(0)->getChildByName("contents"));
+    return contents != nullptr ? contents->getString() : "<no contents>";
+  }
+  // Waits for no request awaiting its reply, taps the panel's widget and
+  // lets a slide end.
+  void tapChat(CChatLayer* chat, const std::string& name) {
+    ASSERT_TRUE(pumpUntil([] { return idle(); }));
+    engine::Node* widget = testsupport::findByName(chat, name);
+    ASSERT_NE(widget, nullptr) << name;
+    touch.tapNode(widget);
+    frames.advance(0.3);
+  }
+};
+
+TEST_F(LegionChatEndToEnd, ThePanelShowsTheOfflineAndPushedLinesAndTheSentLineAndBugleComeBack) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-legion-chat");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  CChatLayer* chat = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    chat = CChatLayer::findChatLayer();
+    return chat != nullptr && listIds(chat, CHAT_PUBLIC_CHAT) == std::vector<int>({3, 1});
+  })) << server.output();
+  EXPECT_NE(server.output().find("<- 50 msg.offline_msg_send"), std::string::npos);
+  EXPECT_TRUE(chat->isVisible());
+  EXPECT_FALSE(chat->isOpen());
+
+  // "chat_btn": the panel opens on the public list.
+  tapChat(chat, "chat_btn");
+  ASSERT_TRUE(chat->isOpen()) << testsupport::dumpTree(chat);
+  EXPECT_EQ(chat->getShowList(), CHAT_PUBLIC_CHAT);
+  EXPECT_EQ(topContents(chat, CHAT_PUBLIC_CHAT), "Hello base!");
+  EXPECT_TRUE(chat->getBackground()->getChildByTag(CHAT_PUBLIC_CHAT)->isVisible());
+
+  // "top_btn_r": the system list, the offline bugle over the notice.
+  tapChat(chat, "top_btn_r");
+  EXPECT_EQ(chat->getShowList(), CHAT_SYSTEM_MSG);
+  EXPECT_EQ(listIds(chat, CHAT_SYSTEM_MSG), (std::vector<int>{6, 2}));
+  EXPECT_EQ(topContents(chat, CHAT_SYSTEM_MSG), "Iron Legion recruits!");
+  EXPECT_FALSE(chat->getBackground()->getChildByTag(CHAT_PUBLIC_CHAT)->isVisible());
+
+  // "legion_chat_btn": the legion line.
+  tapChat(chat, "legion_chat_btn");
+  EXPECT_EQ(chat->getShowList(), CHAT_LEGION_CHAT);
+  ASSERT_EQ(listIds(chat, CHAT_LEGION_CHAT), std::vector<int>{5}) << testsupport::dumpTree(chat);
+  EXPECT_EQ(topContents(chat, CHAT_LEGION_CHAT), "Bulwark: Storm Riders attack at dusk.");
+
+  // "public_chat_btn" (its group keeps the system list), "top_btn_l", the
+  // box of "input_text" ("input_bg", the field's touch area), a line,
+  // "public_chat_send_btn": 51, then the pushed line on top.
+  tapChat(chat, "public_chat_btn");
+  EXPECT_EQ(chat->getShowList(), CHAT_SYSTEM_MSG);
+  tapChat(chat, "top_btn_l");
+  EXPECT_EQ(chat->getShowList(), CHAT_PUBLIC_CHAT);
+  tapChat(chat, "input_bg");
+  testsupport::typeText("Ready for the raid!");
+  EXPECT_EQ(chat->getInputTextString(CHAT_PUBLIC_CHAT), "Ready for the raid!");
+  tapChat(chat, "public_chat_send_btn");
+  ASSERT_TRUE(pumpUntil([&] { return listIds(chat, CHAT_PUBLIC_CHAT).front() == 901; })) << server.output();
+  std::string out = server.output();
+  const size_t sent = out.find("<- 51 msg.send_msg_send");
+  ASSERT_NE(sent, std::string::npos) << out;
+  EXPECT_NE(out.find("content: \"Ready for the raid!\"", sent), std::string::npos);
+  EXPECT_EQ(topContents(chat, CHAT_PUBLIC_CHAT), "Ready for the raid!");
+  EXPECT_EQ(chat->getInputTextString(CHAT_PUBLIC_CHAT), "");
+  EXPECT_EQ(listIds(chat, CHAT_SYSTEM_MSG), (std::vector<int>{6, 2})) << "no bugle was asked for";
+
+  // "chat_btn": closed.
+  tapChat(chat, "chat_btn");
+  EXPECT_FALSE(chat->isOpen());
+  EXPECT_EQ(chat->getPositionX(), 0);
+
+  // "bugle_btn", "textfield", a line, "send_btn": 51 of type 3, pushed back
+  // to the notice bar and the system list.
+  if (engine::Node* bar = scene->getChildByTag(1011)) bar->removeFromParent();
+  base->showUI(0, true);
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  engine::Node* bugleButton = testsupport::findByName(base->getUILayout(), "bugle_btn");
+  ASSERT_NE(bugleButton, nullptr);
+  touch.tapNode(bugleButton);
+  frames.step();
+  engine::Node* bugle = scene->getChildByName("BugleLayer");
+  ASSERT_NE(bugle, nullptr) << testsupport::dumpTree(scene);
+  touch.tapNode(testsupport::findByName(bugle, "textfield"));
+  testsupport::typeText("Iron Legion rises!");
+  touch.tapNode(testsupport::findByName(bugle, "send_btn"));
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("BugleLayer"), nullptr);
+  CSystemNoticeLayer* bar = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    bar = dynamic_cast<CSystemNoticeLayer*>(scene->getChildByTag(1011));
+    return bar != nullptr && bar->isShowing();
+  })) << server.output();
+  out = server.output();
+  const size_t loud = out.find("<- 51 msg.send_msg_send", sent + 1);
+  ASSERT_NE(loud, std::string::npos) << out;
+  EXPECT_NE(out.find("type: 3", loud), std::string::npos);
+  EXPECT_NE(out.find("content: \"Iron Legion rises!\"", loud), std::string::npos);
+  EXPECT_EQ(bar->getCurrentType(), 3);
+  bool scrolls = false;
+  if (engine::Node* text = testsupport::findByName(bar, "notice_text"))
+    for (engine::Node* label : text->getChildren())
+      if (auto* l = dynamic_cast<engine::Label*>(label)) scrolls = scrolls || l->getString() == "Iron Legion rises!";
+  EXPECT_TRUE(scrolls) << testsupport::dumpTree(bar);
+  // The bugle waits while the offline one is pinned, then the system list
+  // takes it.
+  frames.advance(16.0);
+  const std::vector<int> system = listIds(chat, CHAT_SYSTEM_MSG);
+  EXPECT_NE(std::find(system.begin(), system.end(), 903), system.end()) << testing::PrintToString(system);
+  EXPECT_TRUE(IPublicData::m_world_msg_bugle_list.empty());
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), base);
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 //       the reply to a request of command 13
 //   push 10 201 msg.vip_level_push_send { ... }
 //       a push of command 201 sent after the reply to every request of 10
+//   push 51 52 when msg.type=3 msg.push_msg_send { ... }
+//       the same, only after requests of 51 that meet the condition (as a
+//       reply line's "when" below); every push line of a command whose
+//       condition the request meets, or that has none, is sent, in file order
 //   close 11
 //       end the connection after a request of command 11
 //   include replays.txt
@@ -23,11 +27,15 @@
 // A reply line may carry, between its command and its type, in this order:
 //
 //   when FIELD=VALUE
-//       the line answers only requests whose top-level FIELD reads VALUE
-//       (numbers in decimal, enums by name or number, bools true/false,
-//       strings as they are, no spaces). A request takes the lines of the
-//       first condition, in file order, that it meets, else the lines
-//       without a condition; with neither it gets no reply.
+//       the line answers only requests whose FIELD reads VALUE (numbers in
+//       decimal, enums by name or number, bools true/false, strings as they
+//       are, no spaces). FIELD is a top-level field, or a path into nested
+//       messages ("msg.type": the field "type" of the message field "msg");
+//       each step but the last must be a single message field, and a path
+//       the request type lacks fails the load. A field that is not set never
+//       matches. A request takes the lines of the first condition, in file
+//       order, that it meets, else the lines without a condition; with
+//       neither it gets no reply.
 //   copy FIELD[,FIELD...]
 //       each named top-level field of the request is copied into the reply's
 //       field of the same name (both must exist with the same type; checked
@@ -132,11 +140,50 @@ int LineOf(const std::string& text, size_t pos) {
   return line;
 }
 
-// The request field `name` of `m` as a "when" condition compares it; false
-// when the field is not set (or is repeated, or a message).
-bool FieldText(const Message& m, const std::string& name, std::string& text) {
-  const FieldDescriptor* f = m.GetDescriptor()->FindFieldByName(name);
-  if (f == nullptr || f->is_repeated()) return false;
+// The plain field a "when" path names, starting from `d`: each step but the
+// last a single message field, the last a single field that is not a
+// message. Null when the type has no such path.
+const FieldDescriptor* PathField(const Descriptor* d, const std::string& path) {
+  const FieldDescriptor* f = nullptr;
+  size_t start = 0;
+  for (;;) {
+    const size_t dot = path.find('.', start);
+    const std::string step = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (d == nullptr || step.empty()) return nullptr;
+    f = d->FindFieldByName(step);
+    if (f == nullptr || f->is_repeated()) return nullptr;
+    if (dot == std::string::npos) break;
+    if (f->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) return nullptr;
+    d = f->message_type();
+    start = dot + 1;
+  }
+  return f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE ? nullptr : f;
+}
+
+// The message that holds the last step of the path `name` within `top`, and
+// that step's field in `leaf`; null when a message on the way is not set or
+// the path does not fit the type.
+const Message* PathOwner(const Message& top, const std::string& name, const FieldDescriptor*& leaf) {
+  const Message* at = &top;
+  size_t start = 0;
+  for (size_t dot; (dot = name.find('.', start)) != std::string::npos; start = dot + 1) {
+    const FieldDescriptor* step = at->GetDescriptor()->FindFieldByName(name.substr(start, dot - start));
+    if (step == nullptr || step->is_repeated() || step->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE ||
+        !at->GetReflection()->HasField(*at, step))
+      return nullptr;
+    at = &at->GetReflection()->GetMessage(*at, step);
+  }
+  leaf = at->GetDescriptor()->FindFieldByName(name.substr(start));
+  return leaf != nullptr && !leaf->is_repeated() ? at : nullptr;
+}
+
+// The request field the path `name` names, as a "when" condition compares
+// it; false when it (or a message on the way) is not set.
+bool FieldText(const Message& top, const std::string& name, std::string& text) {
+  const FieldDescriptor* f = nullptr;
+  const Message* owner = PathOwner(top, name, f);
+  if (owner == nullptr) return false;
+  const Message& m = *owner;
   const auto* r = m.GetReflection();
   if (!r->HasField(m, f)) return false;
   switch (f->cpp_type()) {
@@ -170,9 +217,11 @@ bool Matches(const Message& m, const std::string& field, const std::string& valu
   std::string text;
   if (!FieldText(m, field, text)) return false;
   if (text == value) return true;
-  const FieldDescriptor* f = m.GetDescriptor()->FindFieldByName(field);
-  return f->cpp_type() == FieldDescriptor::CPPTYPE_ENUM &&
-         std::to_string(m.GetReflection()->GetEnum(m, f)->number()) == value;
+  // An enum also matches by its number.
+  const FieldDescriptor* f = nullptr;
+  const Message* owner = PathOwner(m, field, f);
+  return owner != nullptr && f->cpp_type() == FieldDescriptor::CPPTYPE_ENUM &&
+         std::to_string(owner->GetReflection()->GetEnum(*owner, f)->number()) == value;
 }
 
 // Whether a field of the request can be copied into the reply's one.
@@ -288,7 +337,7 @@ bool DevScenario::parse(const std::string& text, std::string& error) {
       out.type = Word(text, pos);
       bool conditional = false;
       std::string field, value;
-      if (!out.push && out.type == "when") {
+      if (out.type == "when") {
         const std::string test = Word(text, pos);
         const size_t eq = test.find('=');
         if (eq == std::string::npos || eq == 0 || eq + 1 == test.size())
@@ -312,11 +361,8 @@ bool DevScenario::parse(const std::string& text, std::string& error) {
         std::unique_ptr<Message> request = NewMessage(requestName);
         if (!request) return fail("command " + std::to_string(after) + " has no request type");
         const Descriptor* rd = request->GetDescriptor();
-        if (conditional) {
-          const FieldDescriptor* f = rd->FindFieldByName(field);
-          if (f == nullptr || f->is_repeated() || f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
-            return fail(requestName + " has no plain field " + field);
-        }
+        if (conditional && PathField(rd, field) == nullptr)
+          return fail(requestName + " has no plain field " + field);
         for (const std::string& name : out.copy) {
           const FieldDescriptor* from = rd->FindFieldByName(name);
           const FieldDescriptor* to = m->GetDescriptor()->FindFieldByName(name);
@@ -329,6 +375,9 @@ bool DevScenario::parse(const std::string& text, std::string& error) {
       if (!TextFormat::ParseFromString(out.text, m.get()))
         return fail("block is not a " + out.type);
       if (out.push) {
+        out.conditional = conditional;
+        out.field = field;
+        out.value = value;
         pushes_[after].push_back(out);
       } else {
         std::vector<ReplyGroup>& groups = replies_[after];
@@ -369,10 +418,10 @@ std::string DevScenario::requestType(int cmd) const {
 std::vector<DevScenario::Out> DevScenario::answersTo(int cmd, const std::string& body,
                                                      Turns& turns) const {
   std::vector<Out> answers;
+  std::unique_ptr<Message> request = NewMessage(requestType(cmd));
+  const bool readable = request && request->ParsePartialFromString(body);
   auto it = replies_.find(cmd);
   if (it != replies_.end()) {
-    std::unique_ptr<Message> request = NewMessage(requestType(cmd));
-    const bool readable = request && request->ParsePartialFromString(body);
     const std::vector<ReplyGroup>& groups = it->second;
     size_t chosen = groups.size();
     for (size_t i = 0; i < groups.size() && chosen == groups.size(); ++i)
@@ -388,8 +437,11 @@ std::vector<DevScenario::Out> DevScenario::answersTo(int cmd, const std::string&
     }
   }
   auto pushes = pushes_.find(cmd);
-  if (pushes != pushes_.end())
-    answers.insert(answers.end(), pushes->second.begin(), pushes->second.end());
+  if (pushes != pushes_.end()) {
+    for (const Out& push : pushes->second)
+      if (!push.conditional || (readable && Matches(*request, push.field, push.value)))
+        answers.push_back(push);
+  }
   return answers;
 }
 

@@ -19,6 +19,11 @@ class DevScenario {
     std::string text;  // the text-format block
     bool push = false;
     std::vector<std::string> copy;  // request fields copied into the body
+    // A push's condition ("when FIELD=VALUE"); replies keep theirs in their
+    // group.
+    bool conditional = false;
+    std::string field;
+    std::string value;
   };
   // Which turn each reply line group of a command is at; the caller keeps
   // one per server, so that turns count across connections.

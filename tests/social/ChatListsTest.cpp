@@ -1,0 +1,220 @@
+// The public and system lists: where a message enters by the pins, the trim
+// at 30 with the records it releases, the waiting notices and bugles moved
+// in by the one-second update, the offline lines, the mail fill and the
+// time texts.
+#include <fstream>
+#include <sstream>
+
+#include "ChatKit.h"
+#include "data/UIConfig.h"
+#include "engine/storage/UserDefault.h"
+#include "social/CReadEmailConfig.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace chatkit;
+
+class ChatLists : public ChatTest {
+ protected:
+  void SetUp() override {
+    ChatTest::SetUp();
+    chat = panel();
+  }
+  // A bugle or notice as the global receiver files a push: it waits in the
+  // model for the panel's one-second update.
+  static void waiting(const msg::msg_info& m) { IPublicData::updateMsg(m); }
+  CChatLayer* chat = nullptr;
+};
+
+TEST_F(ChatLists, TheIndexOfANewMessageByThePinsAndItsKind) {
+  struct Case {
+    const char* pinned;
+    std::vector<int> kinds;  // inserted first, each at the top
+    int bugle, notice;       // the index a new one takes
+  };
+  const std::vector<Case> cases = {
+      {"neither", {}, 0, 0},
+      {"bugle only", {3}, -1, 0},
+      {"notice only", {4}, 1, -1},
+      {"both", {3, 4}, -1, -1},
+      {"both, the other order", {4, 3}, -1, -1},
+  };
+  int id = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pinned);
+    chat->removeFromParent();
+    chat = panel();
+    for (int kind : c.kinds) chat->inserPublicMsg(Line(++id, kind, "x"), true);
+    EXPECT_EQ(chat->getInsterIndexBy(3), c.bugle);
+    EXPECT_EQ(chat->getInsterIndexBy(4), c.notice);
+    EXPECT_EQ(chat->getInsterIndexBy(1), 0) << "public lines never wait";
+  }
+  // Pins run out: a bugle after 15 s, a notice after 60 s.
+  env.clock().advance(16);
+  EXPECT_EQ(chat->getInsterIndexBy(3), 1) << "below the notice, still pinned";
+  EXPECT_TRUE(chat->checkMsgInShowTime(4));
+  EXPECT_FALSE(chat->checkMsgInShowTime(3));
+  env.clock().advance(45);
+  EXPECT_EQ(chat->getInsterIndexBy(3), 0);
+  EXPECT_EQ(chat->getInsterIndexBy(4), 0);
+}
+
+TEST_F(ChatLists, APinRunsOutByElapsedTimeWhenTheDeviceClockIsSetBack) {
+  chat->inserPublicMsg(Line(1, 4, "notice"), true);
+  chat->inserPublicMsg(Line(2, 3, "bugle"), true);
+  env.clock().advance(61);
+  env.clock().advanceWall(-3600);
+  EXPECT_FALSE(chat->checkMsgInShowTime(4));
+  EXPECT_FALSE(chat->checkMsgInShowTime(3));
+  // The record keeps the wall clock's moment for what it shows.
+  auto* record =
+      dynamic_cast<PublicMsgRecord*>(chat->getViewListByTag(CHAT_SYSTEM_MSG)->getItem(0)->getUserObject());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->info.time, static_cast<int>(engine::Clock::wallSeconds()) + 3600 - 61);
+}
+
+TEST_F(ChatLists, TheThirtyFirstLineDropsTheBottomItemWithItsRecord) {
+  const int before = PublicMsgRecord::liveCount();
+  for (int id = 1; id <= 30; ++id) chat->insertMsg(Line(id, 1, "line " + std::to_string(id)));
+  EXPECT_EQ(PublicMsgRecord::liveCount() - before, 30);
+  chat->insertMsg(Line(31, 1, "line 31"));
+  const std::vector<int> shown = ids(chat, CHAT_PUBLIC_CHAT);
+  ASSERT_EQ(shown.size(), 30u);
+  EXPECT_EQ(shown.front(), 31);
+  EXPECT_EQ(shown.back(), 2);
+  frames.step();  // the dropped item's release
+  EXPECT_EQ(PublicMsgRecord::liveCount() - before, 30);
+  auto* record =
+      dynamic_cast<PublicMsgRecord*>(chat->getViewListByTag(CHAT_PUBLIC_CHAT)->getItem(0)->getUserObject());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->info.type, 1);
+  EXPECT_EQ(record->info.id, 31);
+  EXPECT_EQ(record->info.uid, 7);
+  EXPECT_EQ(record->info.time, static_cast<int>(engine::Clock::wallSeconds()));
+}
+
+TEST_F(ChatLists, APublicLineEntersAtTheTopWhileBuglesAndNoticesArePinned) {
+  chat->inserPublicMsg(Line(1, 4, "notice"), true);
+  chat->inserPublicMsg(Line(2, 3, "bugle"), true);
+  chat->insertMsg(Line(3, 1, "hello"));
+  chat->insertMsg(Line(4, 1, "again"));
+  EXPECT_EQ(ids(chat, CHAT_PUBLIC_CHAT), (std::vector<int>{4, 3}));
+  EXPECT_EQ(ids(chat, CHAT_SYSTEM_MSG), (std::vector<int>{2, 1}));
+  // Bugles and notices do not enter through a push.
+  chat->insertMsg(Line(5, 3, "pushed bugle"));
+  EXPECT_EQ(ids(chat, CHAT_SYSTEM_MSG), (std::vector<int>{2, 1}));
+}
+
+TEST_F(ChatLists, ANoticeWaitsWhileANoticeIsPinnedAndEntersAtTheFirstTickAfterSixtySeconds) {
+  waiting(Line(1, 4, "first"));
+  waiting(Line(2, 4, "second"));
+  frames.advance(1.0);
+  EXPECT_EQ(ids(chat, CHAT_SYSTEM_MSG), std::vector<int>{1});
+  ASSERT_EQ(IPublicData::m_world_msg_notice_list.size(), 1u);
+  EXPECT_EQ(IPublicData::m_world_msg_notice_list.front().id(), 2);
+  frames.advance(59.0);
+  EXPECT_EQ(ids(chat, CHAT_SYSTEM_MSG), std::vector<int>{1}) << "60 s after the first";
+  frames.advance(2.0);
+  EXPECT_EQ(ids(chat, CHAT_SYSTEM_MSG), (std::vector<int>{2, 1}));
+  EXPECT_TRUE(IPublicData::m_world_msg_notice_list.empty());
+}
+
+TEST_F(ChatLists, ABugleEntersBelowAPinnedNoticeAndANoticeAboveAPinnedBugle) {
+  chat->inserPublicMsg(Line(1, 4, "notice"), true);
+  waiting(Line(2, 3, "bugle"));
+  frames.advance(1.0);
+  EXPECT_EQ(ids(chat, CHAT_SYSTEM_MSG), (std::vector<int>{1, 2}));
+  env.clock().advance(61);  // only the bugle stays pinned... for 15 s from its entry
+  chat->removeFromParent();
+  chat = panel();
+  chat->inserPublicMsg(Line(3, 3, "bugle"), true);
+  waiting(Line(4, 4, "notice"));
+  frames.advance(1.0);
+  EXPECT_EQ(ids(chat, CHAT_SYSTEM_MSG), (std::vector<int>{4, 3}));
+}
+
+TEST_F(ChatLists, OfflineLinesEnterAtTheTopInTheReplysOrderWhateverIsPinned) {
+  chat->inserPublicMsg(Line(9, 4, "pinned notice"), true);
+  msg::offline_msg_reply reply;
+  reply.mutable_reply()->set_err_no(0);
+  *reply.add_msg_list() = Line(1, 1, "A");
+  *reply.add_msg_list() = Line(2, 1, "B");
+  *reply.add_msg_list() = Line(3, 3, "bugle");
+  *reply.add_msg_list() = Line(4, 4, "notice");
+  *reply.add_msg_list() = Line(5, 9, "legion change");
+  for (const auto& m : reply.msg_list()) IPublicData::addMsg(m);
+  chat->showOffLineMsg(reply);
+  EXPECT_EQ(ids(chat, CHAT_PUBLIC_CHAT), (std::vector<int>{2, 1}));
+  EXPECT_EQ(ids(chat, CHAT_SYSTEM_MSG), (std::vector<int>{4, 3, 9}));
+  EXPECT_TRUE(IPublicData::m_world_msg_bugle_list.empty()) << "shown, it waits no more";
+  EXPECT_TRUE(IPublicData::m_world_msg_notice_list.empty());
+  // The item: "name:", the message's own time, the contents.
+  engine::ui::Widget* item = chat->getViewListByTag(CHAT_PUBLIC_CHAT)->getItem(0);
+  EXPECT_EQ(dynamic_cast<engine::Label*>(item->getChildByName("name"))->getString(), "Scout:");
+  EXPECT_EQ(dynamic_cast<engine::Label*>(item->getChildByName("time"))->getString(),
+            CChatLayer::formatTime(1700000002, 1));
+  EXPECT_EQ(dynamic_cast<engine::Label*>(item->getChildByName("contents"))->getString(), "B");
+}
+
+TEST_F(ChatLists, TheMailFillPutsTheModelsFirstMailOnTopAndSavesTheOfflineTime) {
+  auto mail = [](int id, int type) {
+    msg::mail_info m;
+    m.set_id(id);
+    m.set_title("Mail " + std::to_string(id));
+    m.set_content("text");
+    m.set_type(type);
+    m.set_time(1);
+    return m;
+  };
+  IPublicData::m_mail_list = {mail(21, 1), mail(22, 2), mail(23, 1), mail(24, 7)};
+  env.clock().advance(100);
+  chat->showOffLineMail();
+  EXPECT_EQ(ids(chat, CHAT_MAIL_LIST), (std::vector<int>{21, 23}));
+  EXPECT_EQ(chat->getViewListByTag(CHAT_LEGION_NOTICE), nullptr) << "no legion, no notices";
+  const int now = static_cast<int>(engine::Clock::wallSeconds());
+  EXPECT_EQ(IPublicData::m_nOfflineTime, now);
+  EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("offline_time", 0), now);
+  engine::ui::Widget* item = chat->getViewListByTag(CHAT_MAIL_LIST)->getItem(0);
+  EXPECT_NE(item->getChildByName("title"), nullptr);
+  EXPECT_NE(item->getChildByName("contents"), nullptr);
+  EXPECT_EQ(userInt(item), 0);
+}
+
+TEST(ChatTime, LocalClockTextsAtUtc) {
+  // The engine fixture is not needed: TZ=UTC is set by every test binary's
+  // environment; set it here for this one too.
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(CChatLayer::formatTime(1700000000, 1), "22:13:20");
+  EXPECT_EQ(CChatLayer::formatTime(1700000000, 2), "11-14 22:13");
+  EXPECT_EQ(CChatLayer::formatTime(1700000000, 3), "");
+  EXPECT_EQ(CChatLayer::formatTime(0, 1), "00:00:00");
+}
+
+TEST_F(ChatLists, AContentsPlacementLeavingNoRoomWrapsAsOneLineWithOneLogLine) {
+  std::ifstream in(GAME_FIXTURE_DIR "/base/config/ui.xml");
+  std::stringstream whole;
+  whole << in.rdbuf();
+  std::string text = whole.str();
+  const std::string item = "<Item name=\"chat_contents_lab\" anchor=\"0,1\" offset=\"20,10\"/>";
+  const size_t at = text.find(item);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, item.size(), "<Item name=\"chat_contents_lab\" anchor=\"0,1\" offset=\"900,10\"/>");
+  UIConfig wide;
+  ASSERT_TRUE(wide.loadText(text, "ui.xml"));
+  m_pUIConfig = &wide;
+  testsupport::LogCapture log;
+  chat->insertMsg(Line(1, 1, "a line long enough to need several lines if there were any room at all"));
+  m_pUIConfig = ui.get();
+  EXPECT_TRUE(log.contains("CChatLayer: contents width -330 leaves no room for a line, one line"))
+      << testing::PrintToString(log.lines());
+  ASSERT_EQ(ids(chat, CHAT_PUBLIC_CHAT), std::vector<int>{1});
+  auto* contents = dynamic_cast<engine::Label*>(
+      chat->getViewListByTag(CHAT_PUBLIC_CHAT)->getItem(0)->getChildByName("contents"));
+  ASSERT_NE(contents, nullptr);
+  const float oneLine = engine::Label::createWithSystemFont("x", "Microsoft YaHei", 30)->getContentSize().height;
+  EXPECT_FLOAT_EQ(contents->getContentSize().height, oneLine);
+}
+
+}  // namespace
