@@ -526,15 +526,20 @@ void CChatLayer::moveToLeft() {
                                      engine::CallFunc::create([this, self] { onActionFinish(m_pToggle); })));
 }
 
+void CChatLayer::markMailRead(int id) {
+  CReadEmailConfig* flags = CReadEmailConfig::getInstance();
+  if (flags == nullptr || flags->findMailData(id)) return;
+  flags->addMailData(id);
+  m_bMailReadChanged = true;
+}
+
 void CChatLayer::onActionFinish(engine::Node* toggle) {
   if (toggle == nullptr) return;
   const int wasOpen = userInt(toggle);
   if (wasOpen == 1) {
     if (m_bMailReadChanged) {
-      if (CReadEmailConfig* flags = CReadEmailConfig::getInstance()) {
-        flags->saveData();
-        m_bMailReadChanged = false;
-      }
+      // A failed save keeps the mark, so the next close tries again.
+      if (CReadEmailConfig::getInstance()->saveData()) m_bMailReadChanged = false;
     }
   } else {
     if (m_nShowList == CHAT_LEGION_CHAT || m_nShowList == CHAT_LEGION_NOTICE) {

@@ -209,6 +209,11 @@ class CChatLayer : public engine::Layer {
   int getRedRemind() const { return m_nRedRemind; }
   bool isMoving() const { return m_bMoving; }
   bool isOpen() const;
+  // Read flags counted since the last save; saved when the panel slides closed.
+  bool hasUnsavedReadFlags() const { return m_bMailReadChanged; }
+  // A tapped mail or legion notice counts as read; only a newly read one
+  // needs a save.
+  void markMailRead(int id);
   engine::Node* getBackground() const { return m_pBg; }
   engine::ui::Button* getToggle() const { return m_pToggle; }
 

@@ -554,7 +554,7 @@ engine::ui::Layout* mailItem(const msg::mail_info& mail, float width) {
   setUserInt(item, 0);
   item->setTouchEnabled(true);
   CReadEmailConfig* flags = CReadEmailConfig::getInstance();
-  const bool read = flags != nullptr && flags->isRead(mail.id());
+  const bool read = flags != nullptr && flags->findMailData(mail.id());
   item->setBackGroundImage(read ? "lt_yj_yd_bg.png" : "lt_yj_wd_bg.png", engine::ui::Widget::TextureResType::PLIST);
   engine::Label* title = label(mail.title(), 30);
   title->setName("title");
