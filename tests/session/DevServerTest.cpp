@@ -553,3 +553,38 @@ TEST(DevServerVeteranTest, ACardOfType2LeavesABuildTimeAndType1FinishesTheBuildi
 }
 
 }  // namespace
+
+namespace {
+
+// The legion demo's profiles: 240 answers by the asked uid, each answer
+// naming the player it describes.
+TEST(DevServerLegionTest, TheProfileDetailsFollowTheAskedUid) {
+  testsupport::EngineEnvironment env;
+  testsupport::SessionTestKit kit;
+  testsupport::DevServerProcess server(
+      {"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/legion.txt"});
+  ASSERT_TRUE(server.running()) << server.output();
+  RecordingReceiver receiver;
+  IPublicData::setSessionIdentity(10001, "s");
+  ComService* service = ComService::ShareComService();
+  ASSERT_TRUE(service->StartComm("127.0.0.1", server.gamePort()));
+  for (int uid : {7, 10001}) {
+    msg::get_detail_user_info_send ask;
+    ask.set_uid(10001);
+    ask.set_session("s");
+    ask.set_find_uid(uid);
+    service->SendCmd(240, Encode(ask));
+  }
+  ASSERT_TRUE(pumpUntil([&] { return receiver.msgs.size() >= 2; })) << server.output();
+  msg::get_detail_user_info_reply scout, own;
+  ASSERT_TRUE(scout.ParseFromString(receiver.msgs[0].body));
+  ASSERT_TRUE(own.ParseFromString(receiver.msgs[1].body));
+  EXPECT_EQ(scout.uid(), 7);
+  EXPECT_EQ(scout.nickname(), "Scout");
+  EXPECT_EQ(scout.jjc_rank(), 0);
+  EXPECT_EQ(own.uid(), 10001);
+  EXPECT_EQ(own.legion().name(), "Iron Legion");
+  ComService::StopComm();
+}
+
+}  // namespace

@@ -39,7 +39,9 @@
 //   copy FIELD[,FIELD...]
 //       each named top-level field of the request is copied into the reply's
 //       field of the same name (both must exist with the same type; checked
-//       when the scenario loads).
+//       when the scenario loads). FROM>TO copies the request's field FROM
+//       into the reply's field TO ("copy find_uid>uid": the reply describes
+//       the player asked about, not the one asking).
 //
 // Both need the command's request type: a "request" line earlier in the file
 // or the schema's msg.<command name>_send.
@@ -225,6 +227,13 @@ bool Matches(const Message& m, const std::string& field, const std::string& valu
 }
 
 // Whether a field of the request can be copied into the reply's one.
+// A copy entry "FROM>TO", or one name for both ends.
+std::string CopySource(const std::string& entry) { return entry.substr(0, entry.find('>')); }
+std::string CopyTarget(const std::string& entry) {
+  const size_t arrow = entry.find('>');
+  return arrow == std::string::npos ? entry : entry.substr(arrow + 1);
+}
+
 bool SameKind(const FieldDescriptor* a, const FieldDescriptor* b) {
   return a->cpp_type() == b->cpp_type() && a->is_repeated() == b->is_repeated() &&
          a->message_type() == b->message_type() && a->enum_type() == b->enum_type();
@@ -364,8 +373,8 @@ bool DevScenario::parse(const std::string& text, std::string& error) {
         if (conditional && PathField(rd, field) == nullptr)
           return fail(requestName + " has no plain field " + field);
         for (const std::string& name : out.copy) {
-          const FieldDescriptor* from = rd->FindFieldByName(name);
-          const FieldDescriptor* to = m->GetDescriptor()->FindFieldByName(name);
+          const FieldDescriptor* from = rd->FindFieldByName(CopySource(name));
+          const FieldDescriptor* to = m->GetDescriptor()->FindFieldByName(CopyTarget(name));
           if (from == nullptr || to == nullptr || !SameKind(from, to))
             return fail("cannot copy " + name + " from " + requestName + " into " + out.type);
         }
@@ -474,8 +483,8 @@ bool DevScenario::build(const Out& out, int uid, const std::string& session,
       return false;
     }
     for (const std::string& name : out.copy) {
-      const FieldDescriptor* f = from->GetDescriptor()->FindFieldByName(name);
-      const FieldDescriptor* t = d->FindFieldByName(name);
+      const FieldDescriptor* f = from->GetDescriptor()->FindFieldByName(CopySource(name));
+      const FieldDescriptor* t = d->FindFieldByName(CopyTarget(name));
       if (f == nullptr || t == nullptr || !SameKind(f, t)) {
         error = "cannot copy " + name + " from " + requestType;
         return false;
