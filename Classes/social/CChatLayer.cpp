@@ -272,10 +272,18 @@ void CChatLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEvent
   } else if (name == "legion_chat_send_btn") {
     sendLegion(asButton(widget));
   } else if (name == "play_back_btn") {
-    setVisible(false);
     battlePlayBack(widget->getTag(), userInt(widget));
   } else if (name == "supprot_btn") {
     openSupport(widget);
+  } else if (name == "get_reward_btn") {
+    CCommonHandleMsg::getInstance()->sendRecvMailItem(widget->getTag());
+  } else if (name == "argee_btn" || name == "refuse_btn") {
+    CCommonHandleMsg::getInstance()->sendLegionJoinReply(widget->getTag(), name == "argee_btn" ? 1 : 0);
+  } else if (name == "show_legion_info_btn") {
+    CCommonHandleMsg::getInstance()->sendGetLegionInfo(userInt(widget));
+  } else if (name == "invite_argee_btn" || name == "invite_refuse_btn") {
+    CCommonHandleMsg::getInstance()->sendInviteReply(widget->getTag(), userInt(widget),
+                                                     name == "invite_argee_btn" ? 1 : 0);
   }
 }
 
@@ -691,6 +699,9 @@ void CChatLayer::battlePlayBack(int reportId, int list) {
   msg::battle_report_info report = IPublicData::getBattleReportInfo(reportId, list);
   if (report.info().atk_user().uid() <= 0 && report.info().def_user().uid() <= 0) return;
   m_playback_info = report;
+  // Hidden only once the replay is under way: a record without a player
+  // leaves the panel as it was.
+  setVisible(false);
   // The panel outlives the transition unless the session restarts; then the
   // playback is dropped with it.
   auto self = engine::hold(this);
