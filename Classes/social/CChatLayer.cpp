@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "base/CBaseLayer.h"
+#include "battlescreens/BattleType.h"
 #include "battlescreens/CBattleReplayLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "data/CLevelupExpXml.h"
@@ -275,6 +276,23 @@ void CChatLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEvent
     battlePlayBack(widget->getTag(), userInt(widget));
   } else if (name == "supprot_btn") {
     openSupport(widget);
+  } else if (name == "revenge_btn") {
+    m_nRevengeId = widget->getTag();
+    CBaseLayer* base = CBaseLayer::getBaseLayer();
+    // Attacking ends the player's own shield: asked first while it runs.
+    if (base != nullptr && base->getSheildCD() > 0) {
+      if (CTipsLayer* tip = CTipsLayer::create()) {
+        tip->setTitle(CMsgTxt::getMsgTxt(59));
+        tip->setDesc(CMsgTxt::getMsgTxt(58));
+        tip->setTwoBtnType();
+        auto self = engine::hold(this);
+        tip->setCallFunc([this, self] {
+          if (getParent() != nullptr) startRevenge();
+        });
+      }
+    } else {
+      startRevenge();
+    }
   } else if (name == "get_reward_btn") {
     CCommonHandleMsg::getInstance()->sendRecvMailItem(widget->getTag());
   } else if (name == "argee_btn" || name == "refuse_btn") {
@@ -285,6 +303,16 @@ void CChatLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEvent
     CCommonHandleMsg::getInstance()->sendInviteReply(widget->getTag(), userInt(widget),
                                                      name == "invite_argee_btn" ? 1 : 0);
   }
+}
+
+void CChatLayer::startRevenge() {
+  IPublicData::m_nBattleType = BATTLE_REVENGE;
+  const msg::battle_report_info record = IPublicData::getBattleReportInfo(m_nRevengeId, 0);
+  const int attacker = record.info().atk_user().uid();
+  // The troops-low warning's go-on button sends the same request later.
+  CBaseLayer* base = CBaseLayer::getBaseLayer();
+  if (base != nullptr && base->IsShowSoldierNoEnoughTip("ChatLayer", false, attacker, 0, nullptr)) return;
+  CCommonHandleMsg::getInstance()->sendPickEnemy(attacker, true);
 }
 
 void CChatLayer::openSupport(engine::ui::Widget* button) {

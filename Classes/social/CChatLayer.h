@@ -202,6 +202,10 @@ class CChatLayer : public engine::Layer {
   void battlePlayBack(int reportId, int list);
   // The home base goes and the replay of the kept report opens in its place.
   void startPlayback();
+  // The revenge attack on the attacker of defence record m_nRevengeId
+  // (battle type 3), unless the troops-low warning stops it.
+  void startRevenge();
+  int getRevengeId() const { return m_nRevengeId; }
 
   // ---- state, for the screens and tests that look in ----------------------------------
   int getCurGroup() const { return m_nCurGroup; }

@@ -73,4 +73,42 @@ TEST_F(ChatTaps, PlayingBackARecordWithoutAPlayerLeavesThePanelShown) {
   EXPECT_TRUE(chat->isVisible());
 }
 
+TEST_F(ChatTaps, RevengeUnderTheShieldAsksFirstThenPicksTheAttacker) {
+  basekit::BasePeer* home = makeBase();
+  ASSERT_NE(home, nullptr);
+  armyOfHalfTheCapacity();
+  msg::battle_report_info record;
+  record.set_id(12);
+  record.set_type(0);
+  record.mutable_info()->mutable_atk_user()->set_uid(3001);
+  IPublicData::m_defend_report_list.push_back(record);
+  home->m_nSheildCD = 600;
+  const size_t before = dialogs();
+  EXPECT_TRUE(pressed("revenge_btn", 12, 0).empty()) << "nothing sent before the answer";
+  ASSERT_EQ(dialogs(), before + 1);
+  EXPECT_EQ(chat->getRevengeId(), 12);
+  CTipsLayer* tip = nullptr;
+  for (engine::Node* child : scene->getChildren())
+    if (auto* t = dynamic_cast<CTipsLayer*>(child)) tip = t;
+  ASSERT_NE(tip, nullptr);
+  engine::Node* ok = find(tip, "ok_btn");
+  ASSERT_NE(ok, nullptr);
+  const auto got = sentBy([&] {
+    touch.tapNode(ok);
+    frames.advance(0.1);
+  });
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].cmd, 44);
+  msg::pick_enemy_uid_send pick;
+  ASSERT_TRUE(pick.ParseFromString(got[0].body));
+  EXPECT_EQ(pick.enemy_id(), 3001);
+  EXPECT_EQ(pick.type(), 0);
+  EXPECT_EQ(IPublicData::m_nBattleType, 3);
+  // Without the shield it goes at once.
+  home->m_nSheildCD = 0;
+  const auto direct = pressed("revenge_btn", 12, 0);
+  ASSERT_EQ(direct.size(), 1u);
+  EXPECT_EQ(direct[0].cmd, 44);
+}
+
 }  // namespace
