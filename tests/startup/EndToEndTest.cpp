@@ -105,6 +105,7 @@
 #include "widgets/GuideLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/UserInt.h"
 
 namespace startuptest {
 namespace {
@@ -2246,6 +2247,101 @@ TEST_F(VeteranProgressionEndToEnd, TheDrawTheDailyTaskAndAnActivityAreClaimedFro
   frames.step();
   EXPECT_EQ(CActivityLayer::getActivityLayer(), nullptr);
   EXPECT_EQ(log.count("parseError"), 0u);
+}
+
+// The legion battle's reports, result window and defence base, on the
+// legion scenario: the entry and the camp are reached as a player does.
+class LegionBattleScreensEndToEnd : public LegionBattleEndToEnd {
+ protected:
+  // The battle menu's legion battle: the entry with the devserver's phase.
+  LBFirstLayer* openTheEntry(CBaseLayer* base) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+    base->showUI(0, true);
+    frames.step();
+    touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_attack"));
+    engine::Node* entry = nullptr;
+    if (!pumpUntil([&] {
+          engine::Node* menu = scene->getChildByTag(1017);
+          entry = menu != nullptr && !menu->getChildren().empty()
+                      ? testsupport::findByTagPath(menu->getChildren().at(0), {10})
+                      : nullptr;
+          return entry != nullptr;
+        })) {
+      ADD_FAILURE() << testsupport::dumpTree(scene);
+      return nullptr;
+    }
+    frames.advance(1.0);
+    touch.tapNode(entry);
+    frames.step();
+    auto* first = dynamic_cast<LBFirstLayer*>(
+        LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_FIRST));
+    if (first == nullptr || !pumpUntil([&] { return first->getState() == 3 && idle(); })) {
+      ADD_FAILURE() << server.output();
+      return nullptr;
+    }
+    return first;
+  }
+  // The entry's "visit_btn": the camp of the own legion, past its transition.
+  LBCampLayer* openTheCamp(LBFirstLayer* first) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    touch.tapNode(testsupport::findByName(first->getPanel(), "visit_btn"));
+    LBCampLayer* camp = nullptr;
+    if (!pumpUntil([&] {
+          camp = LBCampLayer::getLBCampLayer();
+          return camp != nullptr && camp->getPageView()->getPageCount() == 2 && idle() &&
+                 scene->getChildByTag(LAYER_TAG_TRANSITION) == nullptr;
+        })) {
+      ADD_FAILURE() << server.output();
+      return nullptr;
+    }
+    return camp;
+  }
+};
+
+TEST_F(LegionBattleScreensEndToEnd, TheCampsReportsListNewestFirstAndAPlayPressReplaysTheAttack) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-legion-reports");
+  ASSERT_NE(base, nullptr);
+  LBFirstLayer* first = openTheEntry(base);
+  ASSERT_NE(first, nullptr);
+  LBCampLayer* camp = openTheCamp(first);
+  ASSERT_NE(camp, nullptr);
+
+  // "battle_report_btn": 143 for the battle, the five reports newest first.
+  touch.tapNode(testsupport::findByName(camp, "battle_report_btn"));
+  frames.step();
+  auto* reports = dynamic_cast<LBBattleReportLayer*>(
+      LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_BATTLE_REPORT));
+  ASSERT_NE(reports, nullptr) << testsupport::dumpTree(engine::Director::getInstance()->getRunningScene());
+  ASSERT_TRUE(pumpUntil([&] {
+    return reports->getList() != nullptr && reports->getList()->getItems().size() == 5 && idle();
+  })) << server.output();
+  const std::string out = server.output();
+  const size_t asked = out.find("<- 143 msg.get_rb_attack_report_send");
+  ASSERT_NE(asked, std::string::npos) << out;
+  EXPECT_NE(out.find("battle_id: 9", asked), std::string::npos) << out.substr(asked);
+  EXPECT_NE(out.find("legion_id: 501", asked), std::string::npos) << out.substr(asked);
+  std::vector<int> ids;
+  for (engine::ui::Widget* row : reports->getList()->getItems())
+    ids.push_back(userInt(row->getChildByName("play_btn")));
+  EXPECT_EQ(ids, (std::vector<int>{4, 7, 5, 3, 6}));
+
+  // The first row's "play_btn": 158 for report 4, the transition, then the
+  // home base goes and the legion replay plays above the open list.
+  touch.tapNode(reports->getList()->getItems().at(0)->getChildByName("play_btn"));
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  ASSERT_TRUE(pumpUntil([&] {
+    return dynamic_cast<RBBattleReplayLayer*>(scene->getChildByTag(RBBattleReplayLayer::kTag)) != nullptr;
+  })) << server.output();
+  const std::string played = server.output();
+  const size_t playback = played.find("<- 158 msg.get_playback_info_send");
+  ASSERT_NE(playback, std::string::npos) << played;
+  EXPECT_NE(played.find("id: 4", playback), std::string::npos) << played.substr(playback);
+  EXPECT_NE(played.find("target_uid: 501", playback), std::string::npos) << played.substr(playback);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  EXPECT_EQ(reports->getParent(), scene) << "the list stays under the replay";
+  EXPECT_EQ(timesServed("<- 143 "), 1u);
 }
 
 }  // namespace
