@@ -11,6 +11,7 @@
 #include "data/CMilitaryRankXml.h"
 #include "data/CMsgTxt.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Scale9Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -18,6 +19,7 @@
 #include "support/LogCapture.h"
 #include "support/NodeTree.h"
 #include "war/AllPVPBattleLayer.h"
+#include "war/AllPVPBattleReportLayer.h"
 #include "war/AllPVPIntroLayer.h"
 #include "war/AllPVPRankLayer.h"
 #include "war/AllPvpCampLayer.h"
@@ -593,6 +595,126 @@ TEST_F(WarScreens, TheWarsTextsThroughTheOneFormatter) {
   // A table text whose conversions do not match the arguments given.
   EXPECT_FALSE(ShareFunction::formatIntsText("%d %d", {3}, "Iron", out));
   EXPECT_EQ(log.count("format rejected: %d %d"), 1u);
+}
+
+// ---- the reports ------------------------------------------------------------------
+
+class WarReports : public WarScreens {
+ protected:
+  static void record(msg::get_allpvp_info_reply& info, int type, const std::string& attacker,
+                     int star, int time) {
+    auto* r = info.add_allpvp_info_list();
+    r->set_battle_id(info.allpvp_info_list_size());
+    r->set_type(type);
+    r->set_attack_sid(3);
+    r->set_attack_legionname("Iron");
+    r->set_attack_nickname(attacker);
+    r->set_defense_sid(8);
+    r->set_defense_legionname("Oak");
+    r->set_defense_nickname("Veteran");
+    r->set_star(star);
+    r->set_attack_per(64);
+    r->set_time(time);
+  }
+  AllPVPBattleReportLayer* openReports() {
+    AllPVPBattleReportLayer* reports = nullptr;
+    EXPECT_TRUE(cmdsSentBy([&] {
+                  reports = AllPVPBattleReportLayer::create();
+                  frames.advance(0.3);
+                }).empty())
+        << "the reports ask nothing";
+    return reports;
+  }
+  static std::string text(engine::Node* row, const char* name) {
+    auto* label = dynamic_cast<engine::ui::Text*>(row->getChildByName(name));
+    return label != nullptr ? label->getString() : std::string("?");
+  }
+  static std::vector<std::string> attackers(AllPVPBattleReportLayer* reports) {
+    std::vector<std::string> out;
+    for (engine::ui::Widget* row : reports->getList()->getItems()) {
+      const std::string left = text(row, "left_name");
+      out.push_back(left == "Veteran" ? text(row, "right_name") : left);
+    }
+    return out;
+  }
+};
+
+TEST_F(WarReports, RowsInTheEntrysOrderAndAChangeShowsAtTheNextTab) {
+  AllPVPIntroLayer* entry = openEntry(0, -1);
+  msg::get_allpvp_info_reply info = Info(3);
+  record(info, 1, "Veteran", 2, 300);
+  record(info, 0, "Night Owl", 0, 900);
+  record(info, 1, "Veteran", 3, 100);
+  deliver(entry, 296, info);
+  AllPVPBattleReportLayer* reports = openReports();
+  ASSERT_NE(reports, nullptr);
+  EXPECT_EQ(reports->getName(), "TYPE_BATTLE_RESOULT");
+  EXPECT_EQ(reports->getLocalZOrder(), 1024);
+  EXPECT_EQ(reports->getState(), AllPVPBattleReportLayer::STATE_ALL);
+  ASSERT_NE(reports->getList(), nullptr);
+  ASSERT_EQ(reports->getList()->getItems().size(), 3u);
+  EXPECT_TRUE(testsupport::findByName(reports, "play_btn") == nullptr) << "no replay";
+  // The received order, whatever the times.
+  std::vector<int> stars;
+  for (engine::ui::Widget* row : reports->getList()->getItems())
+    stars.push_back(static_cast<int>(named(row, "star").size()));
+  EXPECT_EQ(stars, (std::vector<int>{2, 0, 3}));
+
+  // A new information reply between two tab presses.
+  record(info, 0, "Red Fox", 1, 50);
+  deliver(entry, 296, info);
+  reports->selectItemEvent(testsupport::findByName(reports, "enemy_btn"), Touch::ENDED);
+  EXPECT_EQ(attackers(reports), (std::vector<std::string>{"Night Owl", "Red Fox"}));
+  reports->selectItemEvent(testsupport::findByName(reports, "my_btn"), Touch::ENDED);
+  EXPECT_EQ(reports->getList()->getItems().size(), 2u);
+  reports->selectItemEvent(testsupport::findByName(reports, "all_btn"), Touch::ENDED);
+  EXPECT_EQ(reports->getList()->getItems().size(), 4u);
+  reports->removeFromParent();
+  entry->removeFromParent();
+}
+
+TEST_F(WarReports, SidesBadgesAndTheLegionLine) {
+  AllPVPIntroLayer* entry = openEntry(0, -1);
+  msg::get_allpvp_info_reply info = Info(3);
+  record(info, 1, "Veteran", 2, 300);
+  record(info, 0, "Night Owl", 0, 900);
+  deliver(entry, 296, info);
+  AllPVPBattleReportLayer* reports = openReports();
+  ASSERT_EQ(reports->getList()->getItems().size(), 2u);
+  engine::Node* mine = reports->getList()->getItems()[0];
+  EXPECT_EQ(text(mine, "left_legion"), "(S3) Iron") << "text 1600 with 3 and Iron";
+  EXPECT_EQ(text(mine, "left_name"), "Veteran");
+  EXPECT_EQ(text(mine, "right_legion"), "(S8) Oak");
+  EXPECT_EQ(text(mine, "percent_lab"), "64%");
+  auto frame = [](const char* name) {
+    return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+  };
+  EXPECT_EQ(static_cast<engine::Sprite*>(mine->getChildByName("left_logo"))->getSpriteFrame(),
+            frame("jjc_jgsl_tb.png"));
+  engine::Node* theirs = reports->getList()->getItems()[1];
+  EXPECT_EQ(text(theirs, "left_legion"), "(S8) Oak") << "the defender, the player, on the left";
+  EXPECT_EQ(text(theirs, "right_name"), "Night Owl");
+  EXPECT_EQ(static_cast<engine::Sprite*>(theirs->getChildByName("left_logo"))->getSpriteFrame(),
+            frame("jjc_fssk_tb.png"));
+  EXPECT_EQ(static_cast<engine::Sprite*>(theirs->getChildByName("right_logo"))->getSpriteFrame(),
+            frame("jjc_jgsb_tb.png"));
+  reports->removeFromParent();
+  entry->removeFromParent();
+}
+
+TEST_F(WarReports, WithoutAnEntryScreenEveryTabShows728) {
+  AllPVPBattleReportLayer* reports = openReports();
+  ASSERT_NE(reports, nullptr);
+  for (const char* tab : {"all_btn", "my_btn", "enemy_btn"}) {
+    SCOPED_TRACE(tab);
+    reports->selectItemEvent(testsupport::findByName(reports, tab), Touch::ENDED);
+    EXPECT_TRUE(reports->getList()->getItems().empty());
+    auto* empty = dynamic_cast<engine::ui::Text*>(
+        testsupport::findByName(reports->getReportArea(), "empty_lab"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getString(), txt(728));
+  }
+  reports->removeFromParent();
 }
 
 }  // namespace
