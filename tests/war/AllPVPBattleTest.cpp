@@ -249,6 +249,12 @@ TEST_F(WarBattle, ALaterPlacementMovesTheDropAndNoLiveAttackerMeansNoDrop) {
   const Vec2 at(placed.posx(), placed.posy());
   EXPECT_LT(at.distance(corner), 10) << "near the new corner";
   EXPECT_LT(at.distance(corner), at.distance(Vec2(0, 0)));
+
+  // Once the battle has ended nothing more enters it or its record.
+  ASSERT_GT(leftInSupport(), 0);
+  war->BattleEnd(false, true);
+  frames.advance(0.9);
+  EXPECT_EQ(war->getDefSupportRecords().size(), 2u);
   war->removeFromParent();
 }
 
