@@ -22,86 +22,14 @@
 using engine::Vec2;
 
 namespace {
-const char* const kFont = "Microsoft YaHei";
-constexpr float kOpenTime = 0.25f;
-
 float len(float v) { return uiScaled(v); }
-
-engine::Label* label(const std::string& text, float size) {
-  return engine::Label::createWithSystemFont(text, kFont, len(size));
-}
 }  // namespace
 
 WBDRankLayer* WBDRankLayer::create() { return engine::createNode<WBDRankLayer>(); }
 
 WBDRankLayer::~WBDRankLayer() = default;
 
-bool WBDRankLayer::init() {
-  if (!engine::Layer::init()) return false;
-  m_visibleSize = engine::Director::getInstance()->getVisibleSize();
-  m_fScale = screenScale(m_visibleSize);
-  m_pRootPanel = engine::ui::Layout::create();
-  m_pRootPanel->setContentSize(engine::Size(len(1390), len(1114)));
-  m_pRootPanel->setAnchorPoint(Vec2(0.5f, 0.5f));
-  m_pRootPanel->setPosition(Vec2(m_visibleSize.width / 2, m_visibleSize.height / 2));
-  m_pRootPanel->setScale(m_fScale);
-  m_pRootPanel->setBackGroundImageScale9Enabled(true);
-  m_pRootPanel->setBackGroundImage("tymb_xxmb3_bg.png", engine::ui::Widget::TextureResType::PLIST);
-  m_pRootPanel->setBackGroundImageCapInsets(engine::Rect(len(85), len(85), len(60), len(60)));
-  addChild(m_pRootPanel);
-
-  auto* close = engine::ui::Button::create("tyan_gb_btn.png", "tyan_gb_btn.png", "tyan_gb_btn.png",
-                                           engine::ui::Widget::TextureResType::PLIST);
-  close->setName("close_btn");
-  close->setPosition(Vec2(len(1341), len(1064)));
-  close->addTouchEventListener(
-      [this](engine::Ref*, engine::ui::Widget::TouchEventType) { closeSelf(); });
-  m_pRootPanel->addChild(close);
-
-  m_pRankList = engine::ui::ListView::create();
-  m_pRankList->setContentSize(engine::Size(len(1196), len(816)));
-  m_pRankList->setClippingEnabled(true);
-  m_pRankList->setAnchorPoint(Vec2::ZERO);
-  m_pRankList->setPosition(Vec2(len(87), len(105)));
-  m_pRankList->setBounceEnabled(false);
-  m_pRankList->setItemsMargin(len(5));
-  m_pRankList->setDirection(engine::ui::ScrollView::Direction::VERTICAL);
-  m_pRankList->setGravity(engine::ui::ListView::Gravity::CENTER_HORIZONTAL);
-  m_pRootPanel->addChild(m_pRankList);
-
-  setName(kName);
-  setLocalZOrder(LAYER_TAG_SUBSCREEN_Z);
-  setTouchMode(engine::Layer::TouchMode::ONE_BY_ONE);
-  setSwallowsTouches(true);
-  setTouchEnabled(true);
-  if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
-    scene->addChild(this, LAYER_TAG_SUBSCREEN_Z);
-  }
-  runOpenAction();
-  return true;
-}
-
-void WBDRankLayer::closeSelf() {
-  if (getParent() == nullptr || getActionByTag(kRemoveTag) != nullptr) return;
-  engine::Action* remove = engine::RemoveSelf::create();
-  remove->setTag(kRemoveTag);
-  runAction(remove);
-}
-
-bool WBDRankLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
-
-void WBDRankLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  const Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pRootPanel->getBoundingBox().containsPoint(at)) closeSelf();
-}
-
-void WBDRankLayer::runOpenAction() {
-  m_pRootPanel->setScaleX(0);
-  m_pRootPanel->runAction(engine::Sequence::create(
-      engine::Spawn::create(engine::ScaleTo::create(kOpenTime, m_fScale, m_fScale),
-                            engine::FadeIn::create(kOpenTime)),
-      engine::CallFunc::create([this] { initUIInfo(); })));
-}
+bool WBDRankLayer::init() { return initWindow(kName); }
 
 void WBDRankLayer::initUIInfo() {
   baserequests::Send(164, baserequests::WithIdentity<msg::get_bb_rank_send>());
@@ -124,13 +52,7 @@ void WBDRankLayer::msgRecvCallbacks(int cmd, void* data, int len) {
 }
 
 void WBDRankLayer::initData() {
-  // A second reply redraws rather than stacking a second set of rows.
-  if (engine::Node* old = m_pRootPanel->getChildByName("rank_title")) old->removeFromParent();
-  m_pRankList->removeAllItems();
-  engine::Label* title = label(CMsgTxt::getMsgTxt(405), 50);
-  title->setName("rank_title");
-  title->setPosition(Vec2(len(695), len(1007)));
-  m_pRootPanel->addChild(title);
+  resetRows();
   for (const msg::bb_rank& entry : m_reply.rank_list()) m_pRankList->pushBackCustomItem(initMode(entry));
   for (int p = m_reply.rank_list_size() + 1; p <= kMinRows; ++p) {
     msg::bb_rank empty;
@@ -145,16 +67,9 @@ engine::ui::Widget* WBDRankLayer::initMode(const msg::bb_rank& entry) {
   if (BossDamageReward* rewards = BossDamageReward::getBossDamageReward()) {
     reward = rewards->getReward(BossDamageReward::REWARD_RANK, entry.pos(), m_nBossID);
   }
-  auto* row = engine::ui::Layout::create();
-  row->setContentSize(engine::Size(len(1166), len(218)));
-  row->setBackGroundImageScale9Enabled(true);
-  row->setBackGroundImage("bossz_pmjl_bgk.png", engine::ui::Widget::TextureResType::PLIST);
-  row->setBackGroundImageCapInsets(ShareFunction::getSprite9Rect("bossz_pmjl_bgk"));
+  engine::ui::Layout* row = makeRow();
   auto text = [&](const std::string& t, float x, Vec2 anchor) {
-    engine::Label* l = label(t, 30);
-    l->setAnchorPoint(anchor);
-    l->setPosition(Vec2(len(x), len(194)));
-    row->addChild(l);
+    addRowText(row, t, nullptr, x, anchor);
   };
   text("NO." + std::to_string(entry.pos()), 248, Vec2(0.5f, 0.5f));
   text(entry.name(), 422, Vec2(0.5f, 0.5f));
@@ -172,14 +87,4 @@ engine::ui::Widget* WBDRankLayer::initMode(const msg::bb_rank& entry) {
     row->addChild(icon);
   }
   return row;
-}
-
-engine::Sprite* WBDRankLayer::createRes(RESOURCE_TYPE type, int amount) {
-  engine::Sprite* icon = frameSprite(ShareFunction::getResourcePicName(type));
-  icon->setAnchorPoint(Vec2::ZERO);
-  engine::Label* num = label(std::to_string(amount), 30);
-  num->setAnchorPoint(Vec2(0, 0.5f));
-  num->setPosition(Vec2(len(80), len(33)));
-  icon->addChild(num);
-  return icon;
 }
