@@ -551,13 +551,18 @@ TEST_F(Produce, TheServerRefusingTheThirdOfFiveRepeatsBringsBackTheServersQueue)
   // Shared with the server's reader thread, which may outlive a failed check.
   auto answered22 = std::make_shared<std::atomic<int>>(0);
   auto barrack = std::make_shared<std::atomic<int>>(0);
+  // The five answers go out once the fifth request is in, so the refusal
+  // reaches the panel after its last repeat however slow the machine is.
   server.setResponder([answered22, barrack](const testsupport::GameTestServer::Frame& f, testsupport::GameTestServer& s) {
     if (f.cmd == 22) {
       msg::produce_army_send request;
       if (request.ParseFromString(f.body)) *barrack = request.barrack_id();
-      msg::produce_army_reply reply;
-      reply.mutable_reply()->set_err_no(++*answered22 == 3 ? 1 : 0);
-      s.push(22, reply.SerializeAsString(), "REP");
+      if (++*answered22 < 5) return;
+      for (int i = 1; i <= 5; ++i) {
+        msg::produce_army_reply reply;
+        reply.mutable_reply()->set_err_no(i == 3 ? 1 : 0);
+        s.push(22, reply.SerializeAsString(), "REP");
+      }
     } else if (f.cmd == 17) {
       msg::army_produce_info_reply reply;
       reply.mutable_reply()->set_err_no(0);
@@ -580,11 +585,15 @@ TEST_F(Produce, TheServerRefusingTheThirdOfFiveRepeatsBringsBackTheServersQueue)
   touch.ended(0, at);
   frames.step();
   EXPECT_EQ(nums22(), (std::vector<int>{1, 1, 1, 1, 1}));
-  ASSERT_TRUE(testsupport::pumpUntil([&] {
-    return IPublicData::m_produce_info.barracks_size() == 1 &&
-           IPublicData::m_produce_info.barracks(0).produces_size() == 1 &&
-           IPublicData::m_produce_info.barracks(0).produces(0).build_num() == 4;
-  })) << "the server's queue never came back";
+  // No game time while waiting: a unit finishing meanwhile would ask 17 again.
+  ASSERT_TRUE(testsupport::pumpUntil(
+      [&] {
+        return IPublicData::m_produce_info.barracks_size() == 1 &&
+               IPublicData::m_produce_info.barracks(0).produces_size() == 1 &&
+               IPublicData::m_produce_info.barracks(0).produces(0).build_num() == 4;
+      },
+      std::chrono::seconds(10), 0.0f))
+      << "the server's queue never came back";
   EXPECT_EQ(sent(17).size(), asked17 + 1) << "one refusal asks once";
   EXPECT_EQ(IPublicData::m_produce_info.barracks(0).id(), b->getEntityID());
   EXPECT_EQ(IPublicData::m_nTrainingTroops, 8) << "four units of 2 space";

@@ -54,12 +54,12 @@ size_t SessionTestKit::pausesOf(long nominalMs) const {
   return static_cast<size_t>(std::count(pauses_.begin(), pauses_.end(), nominalMs));
 }
 
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout, float dt) {
   FrameStepper frames;
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    frames.step();
+    frames.step(dt);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;

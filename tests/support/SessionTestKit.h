@@ -40,10 +40,13 @@ class SessionTestKit {
   std::function<std::chrono::milliseconds(std::chrono::milliseconds)> map_;
 };
 
-// Steps frames (running the dispatch pass) until `done` holds or `timeout`
-// of real time passed; returns `done()`. Main thread.
+// Steps frames of `dt` game seconds (running the dispatch pass) until `done`
+// holds or `timeout` of real time passed; returns `done()`. Main thread.
+// A `dt` of 0 waits for the loopback without letting game time pass, so how
+// long it takes on a loaded machine fires no timer between two checks.
 bool pumpUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+               std::chrono::milliseconds timeout = std::chrono::seconds(10),
+               float dt = 1.0f / 60);
 // Sleeps `ms` of real time while stepping frames.
 void pumpFor(std::chrono::milliseconds ms);
 
