@@ -9,7 +9,9 @@
 // initWindow and swallows every touch. Main thread only.
 #include <string>
 
+#include "base/BaseRequests.h"
 #include "engine/base/Size.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Layer.h"
 #include "session/IMsgProcess.h"
 #include "widgets/ResourceType.h"
@@ -48,6 +50,20 @@ class RankWindow : public engine::Layer, public IMsgProcess {
   // Builds the window and adds it to the running scene; false when the
   // engine layer cannot initialise.
   bool initWindow(const char* name);
+  // The reply of this window's request: kept in `kept` when it parses; true
+  // when it carries no error (the rows are due), an error going to the
+  // protocol error. Nothing once the window has left the scene.
+  template <class Reply>
+  bool takeReply(int cmd, Reply& kept, const void* data, int len) {
+    if (getParent() == nullptr) {
+      engine::log("%s: message %d after the window left, ignored", getName().c_str(), cmd);
+      return false;
+    }
+    Reply reply;
+    if (!baserequests::parsed(cmd, reply, data, len)) return false;
+    kept = reply;
+    return !baserequests::failed(reply.reply());
+  }
   // Empties the list and shows the one title.
   void resetRows();
   void closeSelf();

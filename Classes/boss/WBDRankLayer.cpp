@@ -36,18 +36,7 @@ void WBDRankLayer::initUIInfo() {
 }
 
 void WBDRankLayer::msgRecvCallbacks(int cmd, void* data, int len) {
-  if (cmd != 164) return;
-  if (getParent() == nullptr) {
-    engine::log("WBDRankLayer: message %d after the pop-up left, ignored", cmd);
-    return;
-  }
-  msg::get_bb_rank_reply reply;
-  if (!baserequests::parsed(cmd, reply, data, len)) return;
-  m_reply = reply;
-  if (reply.reply().err_no() != 0) {
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
-    return;
-  }
+  if (cmd != 164 || !takeReply(cmd, m_reply, data, len)) return;
   initData();
 }
 

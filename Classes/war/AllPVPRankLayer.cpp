@@ -61,18 +61,7 @@ void AllPVPRankLayer::initUIInfo() {
 }
 
 void AllPVPRankLayer::msgRecvCallbacks(int cmd, void* data, int len) {
-  if (cmd != 295) return;
-  if (getParent() == nullptr) {
-    engine::log("AllPVPRankLayer: message %d after the window left, ignored", cmd);
-    return;
-  }
-  msg::get_allpvp_rank_reply reply;
-  if (!baserequests::parsed(cmd, reply, data, len)) return;
-  m_reply = reply;
-  if (reply.reply().err_no() != 0) {
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
-    return;
-  }
+  if (cmd != 295 || !takeReply(cmd, m_reply, data, len)) return;
   initData();
 }
 
