@@ -2,8 +2,6 @@
 
 #include "data/CMsgTxt.h"
 #include "data/Resolution.h"
-#include "engine/actions/ActionInstant.h"
-#include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Label.h"
@@ -14,6 +12,7 @@
 #include "engine/ui/ListView.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
@@ -21,7 +20,6 @@ using engine::Vec2;
 
 namespace {
 const char* const kFont = "Microsoft YaHei";
-constexpr float kOpenTime = 0.25f;
 
 float len(float v) { return uiScaled(v); }
 
@@ -49,9 +47,7 @@ bool RankWindow::initWindow(const char* name) {
                                            engine::ui::Widget::TextureResType::PLIST);
   close->setName("close_btn");
   close->setPosition(Vec2(len(1341), len(1064)));
-  // The first touch event already closes: a press is enough.
-  close->addTouchEventListener(
-      [this](engine::Ref*, engine::ui::Widget::TouchEventType) { closeSelf(); });
+  PanelFrame::closeOnAnyTouch(close, this);
   m_pRootPanel->addChild(close);
 
   m_pRankList = engine::ui::ListView::create();
@@ -77,29 +73,16 @@ bool RankWindow::initWindow(const char* name) {
   return true;
 }
 
-void RankWindow::closeSelf() {
-  if (getParent() == nullptr || m_bClosing) return;
-  m_bClosing = true;
-  runAction(engine::RemoveSelf::create());
-}
+void RankWindow::closeSelf() { PanelFrame::closeSelf(this); }
 
 bool RankWindow::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void RankWindow::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (touch == nullptr) return;
-  const Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pRootPanel->getBoundingBox().containsPoint(at)) closeSelf();
+  PanelFrame::closeOnTouchOutside(this, m_pRootPanel, touch);
 }
 
 void RankWindow::runOpenAction() {
-  m_pRootPanel->setScaleX(0);
-  auto self = engine::hold(this);
-  m_pRootPanel->runAction(engine::Sequence::create(
-      engine::Spawn::create(engine::ScaleTo::create(kOpenTime, m_fScale, m_fScale),
-                            engine::FadeIn::create(kOpenTime)),
-      engine::CallFunc::create([this, self] {
-        if (getParent() != nullptr) initUIInfo();
-      })));
+  PanelFrame::runOpenAction(m_pRootPanel, m_fScale, [this] { initUIInfo(); });
 }
 
 void RankWindow::resetRows() {

@@ -72,7 +72,4 @@ class RankWindow : public engine::Layer, public IMsgProcess {
   engine::ui::ListView* m_pRankList = nullptr;
   engine::Size m_visibleSize;
   float m_fScale = 1;
-
- private:
-  bool m_bClosing = false;
 };

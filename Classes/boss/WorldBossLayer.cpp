@@ -16,12 +16,9 @@
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
-#include "engine/actions/ActionInstant.h"
-#include "engine/actions/ActionInterval.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/events/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -33,6 +30,7 @@
 #include "session/CTransitionLayer.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ResourceType.h"
 #include "widgets/Saturate.h"
 #include "widgets/ScreenOpener.h"
@@ -44,7 +42,6 @@ using engine::Vec2;
 namespace {
 
 const char* const kFont = "Microsoft YaHei";
-constexpr float kOpenTime = 0.25f;
 
 float len(float v) { return uiScaled(v); }
 
@@ -104,7 +101,11 @@ int userInt(engine::Node* node) {
 WorldBossLayer* WorldBossLayer::create() { return engine::createNode<WorldBossLayer>(); }
 
 WorldBossLayer::~WorldBossLayer() {
-  if (!m_sSheet.empty()) engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(m_sSheet);
+  // The cache counts each sheet's users: the shared one stays for the
+  // screens that loaded it too.
+  for (const std::string& sheet : m_vecSheets) {
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+  }
   delete m_pEncrpt;
 }
 
@@ -112,9 +113,8 @@ bool WorldBossLayer::init() {
   engine::log("before WorldBossLayer::init");
   if (!engine::Layer::init()) return false;
   m_pEncrpt = new IntEncrpt();
-  m_sSheet = sheet();
-  loadSheet(m_sSheet, kName);
-  loadSheet(ShareFunction::formatInt("ui/ty_pic@%d.plist", RESOLUTION), kName);
+  m_vecSheets = {sheet(), ShareFunction::formatInt("ui/ty_pic@%d.plist", RESOLUTION)};
+  for (const std::string& sheet : m_vecSheets) loadSheet(sheet, kName);
   addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 200)), -1);
   m_visibleSize = engine::Director::getInstance()->getVisibleSize();
   m_fScale = screenScale(m_visibleSize);
@@ -132,9 +132,7 @@ bool WorldBossLayer::init() {
   m_pCloseBtn = panelButton("tyan_hb_gb_btn.png", "close_btn");
   m_pCloseBtn->setPressedActionEnabled(false);
   m_pCloseBtn->setPosition(Vec2(len(1726), len(1102)));
-  // Any touch on it closes the screen, its beginning is enough.
-  m_pCloseBtn->addTouchEventListener(
-      [this](engine::Ref*, engine::ui::Widget::TouchEventType) { closeSelf(); });
+  PanelFrame::closeOnAnyTouch(m_pCloseBtn, this);
   m_pRootPanel->addChild(m_pCloseBtn);
 
   setName(kName);
@@ -150,27 +148,15 @@ bool WorldBossLayer::init() {
   return true;
 }
 
-void WorldBossLayer::closeSelf() {
-  if (getParent() == nullptr || getActionByTag(kRemoveTag) != nullptr) return;
-  engine::Action* remove = engine::RemoveSelf::create();
-  remove->setTag(kRemoveTag);
-  runAction(remove);
-}
-
 bool WorldBossLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void WorldBossLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  const Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pRootPanel->getBoundingBox().containsPoint(at)) closeSelf();
+  PanelFrame::closeOnTouchOutside(this, m_pRootPanel, touch);
 }
 
 void WorldBossLayer::runOpenAction() {
-  m_pRootPanel->setScaleX(0);
-  // The opening may outlive nothing: it runs on the screen's own panel.
-  m_pRootPanel->runAction(engine::Sequence::create(
-      engine::Spawn::create(engine::ScaleTo::create(kOpenTime, m_fScale, m_fScale),
-                            engine::FadeIn::create(kOpenTime)),
-      engine::CallFunc::create([this] { initUIInfo(); })));
+  // The opening outlives nothing: it runs on the screen's own panel.
+  PanelFrame::runOpenAction(m_pRootPanel, m_fScale, [this] { initUIInfo(); });
 }
 
 engine::ui::Button* WorldBossLayer::getButton(const std::string& name) const {

@@ -104,8 +104,6 @@ class WorldBossLayer : public engine::Layer, public IMsgProcess {
   // is built.
   void showCurrent();
   void offerPurchase(const Entry& entry);
-  void closeSelf();
-  static constexpr int kRemoveTag = 1023;
 
   engine::ui::Layout* m_pRootPanel = nullptr;
   engine::Node* m_pSkillInfo = nullptr;
@@ -129,7 +127,9 @@ class WorldBossLayer : public engine::Layer, public IMsgProcess {
   engine::ui::Button* m_pLeftBtn = nullptr;
   engine::ui::Button* m_pRightBtn = nullptr;
   engine::ui::Button* m_pCloseBtn = nullptr;
-  std::string m_sSheet;
+  // The sheets init loaded, its own and the shared one; the destructor
+  // gives each back.
+  std::vector<std::string> m_vecSheets;
   // A start reply was taken and its transition has not opened the fight yet.
   bool m_bFightOpening = false;
 };

@@ -294,6 +294,14 @@ void ComService::RemoveMsgCallbacks(IMsgProcess* p) {
   }
 }
 
+size_t ComService::ReceiverCount() const {
+  std::lock_guard<std::recursive_mutex> lock(registryLock_);
+  // Entries removed during a pass stay as null until it ends.
+  return static_cast<size_t>(std::count_if(registry_.begin(), registry_.end(),
+                                           [](IMsgProcess* p) { return p != nullptr; })) +
+         joining_.size();
+}
+
 int ComService::GetIntervalFromLastTime() const {
   return static_cast<int>(NowSeconds() - lastTime_.load());
 }

@@ -97,6 +97,10 @@ class ComService : public engine::Ref {
   void AddMsgCallbacks(IMsgProcess* p);
   // Removes the first entry equal to `p`; nothing when it is not registered.
   void RemoveMsgCallbacks(IMsgProcess* p);
+  // Receivers registered now, those joining when the running pass ends
+  // included; so a screen that left the scene can be seen to have left the
+  // registry too. Main thread.
+  size_t ReceiverCount() const;
 
   // Whole seconds since the last counted message was processed (every command
   // counts but 16, 52, 54, 56 and 87). Any thread.

@@ -370,6 +370,42 @@ TEST_F(WorldBossScreen, ClosingReleasesItsSheetAndAnOutsideTouchCloses) {
   (void)world;
 }
 
+TEST_F(WorldBossScreen, ClosingLeavesTheReceiversAndTheFrameCacheAsTheyWere) {
+  engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+  const std::vector<std::string> sheets = {ui->getPlist("WorldBossLayer", RESOLUTION),
+                                           ShareFunction::formatInt("ui/ty_pic@%d.plist", RESOLUTION)};
+  ComService* session = ComService::ShareComService();
+  const size_t receivers = session->ReceiverCount();
+  const size_t framesBefore = cache->getSpriteFrameCount();
+  for (const std::string& sheet : sheets) ASSERT_FALSE(cache->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+
+  WorldBossLayer* world = open();
+  serve(160, worldInfo(3, 0));  // the content, its skill icons and their frames
+  EXPECT_EQ(session->ReceiverCount(), receivers + 1);
+  for (const std::string& sheet : sheets) EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+  EXPECT_GT(cache->getSpriteFrameCount(), framesBefore);
+
+  touch.tapNode(world->getButton("close_btn"));
+  frames.step();
+  frames.step();
+  ASSERT_EQ(scene->getChildByName("WorldBossLayer"), nullptr);
+  EXPECT_EQ(session->ReceiverCount(), receivers);
+  for (const std::string& sheet : sheets) EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(sheet)) << sheet;
+  EXPECT_EQ(cache->getSpriteFrameCount(), framesBefore);
+
+  // The shared sheet held by another screen as well stays for it.
+  cache->addSpriteFramesWithFile(sheets[1]);
+  world = open();
+  serve(160, worldInfo(3, 0));
+  touch.tapNode(world->getButton("close_btn"));
+  frames.step();
+  frames.step();
+  ASSERT_EQ(scene->getChildByName("WorldBossLayer"), nullptr);
+  EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(sheets[1]));
+  EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(sheets[0]));
+  cache->removeSpriteFramesFromFile(sheets[1]);
+}
+
 TEST_F(WorldBossScreen, TheRulesOfTheWorldBossWithItsDamageRewardRows) {
   WorldBossLayer* world = open();
   serve(160, worldInfo(3, 0));
