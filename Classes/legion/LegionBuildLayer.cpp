@@ -93,8 +93,14 @@ void LegionBuildLayer::selectEvent(engine::Ref*, engine::ui::Widget::TouchEventT
     CPromptMsg::createMsg(175);
     return;
   }
+  // What is entered when the player is asked is what goes out.
+  const msg::create_legion_send founding = request();
+  payToFound([founding] { baserequests::Send(72, founding); });
+}
+
+void LegionBuildLayer::payToFound(const std::function<void()>& found) {
   if (IPublicData::m_nGold >= kFoundingGold) {
-    sendMsg();
+    found();
     return;
   }
   const int missing = saturate::toInt(static_cast<long long>(kFoundingGold) - IPublicData::m_nGold);
@@ -108,7 +114,5 @@ void LegionBuildLayer::selectEvent(engine::Ref*, engine::ui::Widget::TouchEventT
   CTipsLayer* tips = showTips(desc);
   if (tips == nullptr) return;
   tips->setCost(diamonds, RES_DIAMOND);
-  // What is entered when the player is asked is what goes out.
-  const msg::create_legion_send founding = request();
-  tips->setCallFunc([founding] { baserequests::Send(72, founding); });
+  tips->setCallFunc(found);
 }

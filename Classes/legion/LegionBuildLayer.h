@@ -7,6 +7,8 @@
 // gold or more, else a dialog offering the missing gold for diamonds (or
 // saying there are too few). The home base closes the screen on success.
 // Main thread only.
+#include <functional>
+
 #include "legion/LegionConditionsLayer.h"
 #include "messages/msg.pb.h"
 
@@ -31,6 +33,10 @@ class LegionBuildLayer : public LegionConditionsLayer {
   // The founding request of what is entered now.
   msg::create_legion_send request() const;
   void sendMsg();
+  // The founding's price: `found` runs at once with 40000 gold or more;
+  // otherwise a dialog offers the missing gold for diamonds with `found` as
+  // its OK, or says there are too few diamonds.
+  static void payToFound(const std::function<void()>& found);
   // The name's width: bytes less half the bytes beyond one a character.
   static int nameWidth(const std::string& name);
 

@@ -1,6 +1,7 @@
 #pragma once
-// The join application that the legion page and the legion search send:
-// command 51 with a chat message of kind 6 naming the legion. Main thread.
+// The legion requests that more than one screen sends: the join
+// application (command 51 with a chat message of kind 6 naming the
+// legion), leaving and dismissing. Main thread.
 #include "base/BaseRequests.h"
 #include "data/IPublicData.h"
 #include "messages/msg.pb.h"
@@ -20,6 +21,19 @@ inline void sendJoinApply(int legionId) {
   m->set_content("");
   m->set_legion_id(legionId);
   baserequests::Send(51, request);
+}
+
+// Leaving (77) and dismissing (78) legion `legionId`.
+inline void sendQuit(int legionId) {
+  auto request = baserequests::WithIdentity<msg::quit_legion_send>();
+  request.set_legion_id(legionId);
+  baserequests::Send(77, request);
+}
+
+inline void sendDismiss(int legionId) {
+  auto request = baserequests::WithIdentity<msg::dismiss_legion_send>();
+  request.set_legion_id(legionId);
+  baserequests::Send(78, request);
 }
 
 }  // namespace legionrequests

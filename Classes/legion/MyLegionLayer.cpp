@@ -19,6 +19,8 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
+#include "legion/LegionDailyRecordLayer.h"
+#include "legion/LegionEmailLayer.h"
 #include "legion/LegionItemLayer.h"
 #include "legion/LegionManagerLayer.h"
 #include "legion/LegionRequests.h"
@@ -247,9 +249,10 @@ void MyLegionLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEv
   if (name == "lgmanager_btn") {
     if (getLegionLayerByType(TYPE_LEGIONMANAGER) == nullptr) LegionManagerLayer::createWithType(TYPE_LEGIONMANAGER);
   } else if (name == "lgrecord_btn") {
-    if (getLegionLayerByType(TYPE_LEGIONDAILYRECORD) == nullptr) createWithType(TYPE_LEGIONDAILYRECORD);
+    if (getLegionLayerByType(TYPE_LEGIONDAILYRECORD) == nullptr)
+      LegionDailyRecordLayer::createWithType(TYPE_LEGIONDAILYRECORD);
   } else if (name == "lgemail_btn") {
-    if (getLegionLayerByType(TYPE_LEGIONSENDMSG) == nullptr) createWithType(TYPE_LEGIONSENDMSG);
+    if (getLegionLayerByType(TYPE_LEGIONSENDMSG) == nullptr) LegionEmailLayer::createWithType(TYPE_LEGIONSENDMSG);
   } else if (name == "lgquit_btn") {
     switch (userInt(node)) {
       case QUIT_LEAVE:
@@ -290,11 +293,7 @@ void MyLegionLayer::askToQuit() {
   CTipsLayer* tips = showTips(withText(480, IPublicData::m_legion_info.name()));
   if (tips == nullptr) return;
   const int legion = IPublicData::m_nLegion;
-  tips->setCallFunc([legion] {
-    auto request = baserequests::WithIdentity<msg::quit_legion_send>();
-    request.set_legion_id(legion);
-    baserequests::Send(77, request);
-  });
+  tips->setCallFunc([legion] { legionrequests::sendQuit(legion); });
 }
 
 void MyLegionLayer::askToDismiss() {
@@ -302,9 +301,7 @@ void MyLegionLayer::askToDismiss() {
   if (tips == nullptr) return;
   const int legion = IPublicData::m_nLegion;
   tips->setCallFunc([legion] {
-    auto request = baserequests::WithIdentity<msg::dismiss_legion_send>();
-    request.set_legion_id(legion);
-    baserequests::Send(78, request);
+    legionrequests::sendDismiss(legion);
     if (LegionBaseLayer* page = LegionBaseLayer::getLegionLayerByType(TYPE_MYLEGION))
       page->closeSelf();
   });

@@ -4,6 +4,7 @@
 // rebuild of the home base. Main thread only.
 
 #include "engine/scene/Layer.h"
+#include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
 
 class CChatLayer : public engine::Layer {
@@ -51,6 +52,14 @@ class CChatLayer : public engine::Layer {
   void battlePlayBack(int reportId, int list);
   // The home base goes and the replay of the kept report opens in its place.
   void startPlayback();
+
+  // ---- legion support requests ----------------------------------------------
+  // The panel's button handler, for now only "supprot_btn" of a support
+  // request line (its tag is the request's message id): the stored legion
+  // message of that id opens the support pop-up beside the button, below it
+  // in the upper half of the view, else above it. Nothing for an unknown
+  // id, or while a support pop-up is open.
+  void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
 
  protected:
   CChatLayer() = default;

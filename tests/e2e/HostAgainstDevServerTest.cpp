@@ -672,8 +672,16 @@ TEST(HostAgainstDevServerTest, TheVeteranDemoFoundsALegionWithATypedName) {
                            "<- 79 msg.get_legion_info_send"})
     EXPECT_NE(served.find(wire), std::string::npos) << wire << "\n" << served;
   EXPECT_EQ(linesWith(out, {"host: typing \"Hawks\""}).size(), 1u) << out;
-  for (const char* gone : {"MyLegionLayer name=\"mylegion\"", "LegionManagerLayer", "LegionAnthorityLayer"})
+  for (const char* gone : {"MyLegionLayer name=\"mylegion\"", "LegionManagerLayer", "LegionAnthorityLayer",
+                           "LegionEmailLayer", "LegionDailyRecordLayer"})
     EXPECT_EQ(linesWith(out, {gone}), std::vector<std::string>{}) << "closed again: " << gone;
+  // Last, the page again: the notice mail with the typed text (75) and the
+  // log (76).
+  const size_t mailed = served.find("<- 75 msg.send_legion_notice_send");
+  ASSERT_NE(mailed, std::string::npos) << served;
+  EXPECT_NE(served.find("content: \"Muster at dawn\"", mailed), std::string::npos) << served;
+  EXPECT_NE(served.find("<- 76 msg.get_legion_log_send", mailed), std::string::npos) << served;
+  EXPECT_EQ(linesWith(out, {"host: typing \"Muster at dawn\""}).size(), 1u) << out;
   EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
 }
 

@@ -6,6 +6,7 @@
 // the legion replies the screens read.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,17 @@ inline msg::search_legion_reply_legion_info Listed(int id, int cond, int lv, int
   l.set_apply_rank(rank);
   l.set_apply_stat(stat);
   return l;
+}
+
+// The stored army: {troop kind, level, units} each.
+inline void army(const std::vector<std::array<int, 3>>& troops) {
+  IPublicData::m_produce_info.Clear();
+  for (const auto& t : troops) {
+    auto* troop = IPublicData::m_produce_info.add_troops();
+    troop->set_id(t[0]);
+    troop->set_lv(t[1]);
+    troop->set_num(t[2]);
+  }
 }
 
 class LegionTest : public generalkit::GeneralTest {

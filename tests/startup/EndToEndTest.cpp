@@ -61,8 +61,11 @@
 #include "legionbattle/LBUserInfoLayer.h"
 #include "battlescreens/RBBattleLayer.h"
 #include "widgets/PageViewLayer.h"
+#include "legion/CLegionSupportLayer.h"
 #include "legion/LegionAnthorityLayer.h"
 #include "legion/LegionBuildLayer.h"
+#include "legion/LegionDailyRecordLayer.h"
+#include "legion/LegionEmailLayer.h"
 #include "legion/LegionSearchLayer.h"
 #include "legion/MyLegionLayer.h"
 #include "support/TypingHook.h"
@@ -2505,6 +2508,112 @@ TEST_F(VeteranEndToEnd, TheWarEntryRankingCampReportsAndAWarBattleToItsSettlemen
   ASSERT_TRUE(pumpUntil([&] { return idle(); }));
   EXPECT_EQ(camp->getPageView()->getPageCount(), 2);
   EXPECT_EQ(scene->getChildByTag(AllPVPBattleLayer::kTag), nullptr);
+
+// The veteran as the leader of legion 501 (founded as above): the
+// fortress's legion item opens the page (79); its notice mail sends a
+// typed text (75) and closes, the log (76) lists the two entries with their
+// ages; both closed, the support request kept while away (50, kind 5)
+// opens the support pop-up through the chat panel's button and a touch on
+// the light tanks sends one (73), which the pop-up then counts.
+TEST_F(LegionEndToEnd, TheOwnLegionsMailAndLogThenATroopForAMatesSupportRequest) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-legion-mail");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+  // What the founding left in the player model.
+  IPublicData::m_nLegion = 501;
+  IPublicData::m_legion_info.set_id(501);
+  IPublicData::m_legion_info.set_logo(1);
+  IPublicData::m_legion_info.set_name("Hawks");
+  IPublicData::m_legion_info.set_rank(3);
+  auto* fortress = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(113));
+  ASSERT_NE(fortress, nullptr) << server.output();
+  base->setUnitSelect(fortress);
+  frames.step();
+  pressMenuItem(CBuildingMenu::ITEM_LEGION);
+  MyLegionLayer* page = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    page = dynamic_cast<MyLegionLayer*>(LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_MYLEGION));
+    return page != nullptr && page->getMemberList()->getItems().size() == 4 && idle();
+  })) << server.output();
+  auto heldPage = engine::hold(page);
+  frames.advance(0.3f);
+
+  tapWidget(page->getRoot(), "lgemail_btn");
+  auto* mail = dynamic_cast<LegionEmailLayer*>(
+      LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_LEGIONSENDMSG));
+  ASSERT_NE(mail, nullptr) << testsupport::dumpTree(scene);
+  auto heldMail = engine::hold(mail);
+  frames.advance(0.3f);
+  tapWidget(mail->getRoot(), "input_area");
+  testsupport::typeText("Muster at dawn");
+  EXPECT_EQ(mail->getTextField()->getString(), "Muster at dawn") << testsupport::dumpTree(mail);
+  tapWidget(mail->getRoot(), "send_btn");
+  ASSERT_TRUE(pumpUntil([&] { return timesServed("-> 75 msg.send_legion_notice_reply") == 1 && idle(); }))
+      << server.output();
+  const std::string mailed = server.output();
+  const size_t sent = mailed.find("<- 75 msg.send_legion_notice_send");
+  ASSERT_NE(sent, std::string::npos) << mailed;
+  EXPECT_NE(mailed.find("legion_id: 501", sent), std::string::npos);
+  EXPECT_NE(mailed.find("content: \"Muster at dawn\"", sent), std::string::npos);
+  EXPECT_EQ(mail->getParent(), nullptr) << testsupport::dumpTree(scene);
+
+  tapWidget(page->getRoot(), "lgrecord_btn");
+  auto* log = dynamic_cast<LegionDailyRecordLayer*>(
+      LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_LEGIONDAILYRECORD));
+  ASSERT_NE(log, nullptr) << testsupport::dumpTree(scene);
+  ASSERT_TRUE(pumpUntil([&] { return log->getLogList()->getItems().size() == 2 && idle(); })) << server.output();
+  EXPECT_EQ(timesServed("<- 76 msg.get_legion_log_send"), 1u);
+  const auto& rows = log->getLogList()->getItems();
+  EXPECT_FLOAT_EQ(rows[0]->getContentSize().height, 70) << testsupport::dumpTree(log);
+  EXPECT_FLOAT_EQ(rows[1]->getContentSize().height, 120) << "two lines; the blank ones are dropped";
+  for (engine::ui::Widget* row : rows) {
+    auto* age = dynamic_cast<engine::ui::Text*>(row->getChildByName("age"));
+    ASSERT_NE(age, nullptr);
+    EXPECT_NE(age->getString().find(CMsgTxt::getMsgTxt(704)), std::string::npos) << age->getString();
+  }
+  frames.advance(0.3f);
+  tapWidget(log->getRoot(), "close_btn");
+  frames.step();
+  tapWidget(page->getRoot(), "close_btn");
+  frames.step();
+  EXPECT_EQ(LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_MYLEGION), nullptr)
+      << testsupport::dumpTree(scene);
+
+  // The chat panel's list is still to come: its support button is made
+  // here as a line of the request would carry it.
+  ASSERT_EQ(IPublicData::getMsgById(false, 5).num_max(), 20) << server.output();
+  CChatLayer* chat = CChatLayer::getChatLayer();
+  ASSERT_NE(chat, nullptr);
+  auto* button = engine::ui::Button::create();
+  button->setName("supprot_btn");
+  button->setTag(5);
+  button->setPosition(engine::Vec2(100, engine::Director::getInstance()->getVisibleSize().height - 40));
+  chat->addChild(button);
+  chat->selectEvent(button, engine::ui::Widget::TouchEventType::ENDED);
+  auto* support = dynamic_cast<CLegionSupportLayer*>(ShareFunction::getLayerByTag(LAYER_TAG_LEGION_SUPPORT));
+  ASSERT_NE(support, nullptr) << testsupport::dumpTree(scene);
+  EXPECT_EQ(support->getCurrent(), 2);
+  engine::Node* tanks = support->getTroopsNode()->getChildByTag(0);
+  ASSERT_NE(tanks, nullptr);
+  engine::Node* item = tanks->getChildByName("item_btn");
+  ASSERT_NE(item, nullptr) << testsupport::dumpTree(support);
+  ASSERT_TRUE(pumpUntil(idle));
+  touch.tapNode(item);
+  ASSERT_TRUE(pumpUntil([&] { return timesServed("-> 73 msg.send_support_send_reply") == 1 && idle(); }))
+      << server.output();
+  const std::string supported = server.output();
+  const size_t asked = supported.find("<- 73 msg.send_support_send");
+  ASSERT_NE(asked, std::string::npos) << supported;
+  EXPECT_NE(supported.find("id: 5", asked), std::string::npos);
+  EXPECT_NE(supported.find("troops { id: 20001 lv: 1 num: 1 }", asked), std::string::npos) << supported;
+  auto* left = dynamic_cast<engine::Label*>(item->getChildByName("num_lab"));
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->getString(), "5") << testsupport::dumpTree(support);
+  EXPECT_EQ(support->getCurrent(), 3);
+  EXPECT_EQ(IPublicData::getTroopInfo(20001).num(), 5);
+  support->removeFromParent();
 }
 
 }  // namespace
