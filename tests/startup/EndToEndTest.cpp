@@ -2508,6 +2508,7 @@ TEST_F(VeteranEndToEnd, TheWarEntryRankingCampReportsAndAWarBattleToItsSettlemen
   ASSERT_TRUE(pumpUntil([&] { return idle(); }));
   EXPECT_EQ(camp->getPageView()->getPageCount(), 2);
   EXPECT_EQ(scene->getChildByTag(AllPVPBattleLayer::kTag), nullptr);
+}
 
 // The veteran as the leader of legion 501 (founded as above): the
 // fortress's legion item opens the page (79); its notice mail sends a
