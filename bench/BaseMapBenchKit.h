@@ -75,11 +75,13 @@ struct BaseMap {
 };
 
 // `fill(map, tile)`: the kind to build on a tile, or 0 for none; `built(tile,
-// building)` sees each building made.
+// building)` sees each building made. A non-empty `mapTmx` is the text of
+// the base map (base@1.tmx in the tables' folder, in front of the sample one).
 inline BaseMap makeBaseMap(
     const char* folderPrefix, int player, const char* entities, const char* buildings,
     const std::function<int(CTileMap*, const engine::Vec2&)>& fill,
-    const std::function<void(const engine::Vec2&, CBuildingUnit*)>& built = nullptr) {
+    const std::function<void(const engine::Vec2&, CBuildingUnit*)>& built = nullptr,
+    const std::string& mapTmx = std::string()) {
   BaseMap out;
   RESOLUTION = 1;
   IPublicData::setSessionIdentity(player, "s");
@@ -89,6 +91,7 @@ inline BaseMap makeBaseMap(
   if (!std::filesystem::create_directories(dir + "/config", ec)) std::abort();
   std::ofstream(dir + "/config/entity.xml") << entities;
   std::ofstream(dir + "/config/t_dict_buildings.xml") << buildings;
+  if (!mapTmx.empty()) std::ofstream(dir + "/base@1.tmx") << mapTmx;
   auto* files = engine::FileUtils::getInstance();
   std::string root = GAME_RESOURCE_DIR;
   if (!root.empty() && root.back() != '/') root += '/';

@@ -31,6 +31,7 @@
 #include "engine/events/Touch.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "support/TileScreen.h"
 
 namespace {
 
@@ -78,15 +79,8 @@ World& world() {
   return w;
 }
 
-// The screen point over a tile's centre (the map's screen mapping is affine).
 engine::Vec2 screenOf(CTileMap* map, engine::Vec2 tile) {
-  const engine::Vec2 target = map->convertTileToMapCoord(tile);
-  const engine::Vec2 o = map->convertScreenToMapCoord(engine::Vec2(0, 0));
-  const engine::Vec2 ex = map->convertScreenToMapCoord(engine::Vec2(1, 0)) - o;
-  const engine::Vec2 ey = map->convertScreenToMapCoord(engine::Vec2(0, 1)) - o;
-  const engine::Vec2 d = target - o;
-  const float det = ex.x * ey.y - ex.y * ey.x;
-  return engine::Vec2((d.x * ey.y - d.y * ey.x) / det, (ex.x * d.y - ex.y * d.x) / det);
+  return testsupport::screenOfTile(map, tile);
 }
 
 double cpuMs(std::clock_t from) {

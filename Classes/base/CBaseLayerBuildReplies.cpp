@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/BaseRequests.h"
+#include "base/BaseTileRules.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CEntity.h"
@@ -89,44 +90,11 @@ void CBaseLayer::renameBuilding(int oldId, int newId) {
 // --- the next wall piece ---
 
 engine::Vec2 CBaseLayer::getAdjacentPos(const engine::Vec2& tile, int direction) {
-  switch (direction) {
-    case 0:
-      return tile + engine::Vec2(1, 0);
-    case 1:
-      return tile + engine::Vec2(0, 1);
-    case 2:
-      return tile + engine::Vec2(-1, 0);
-    case 3:
-      return tile + engine::Vec2(0, -1);
-    default:
-      return tile;
-  }
+  return basetiles::getAdjacentPos(tile, direction);
 }
 
 engine::Vec2 CBaseLayer::randomRampartPos(const engine::Vec2& tile) {
-  CTileMap* map = CTileMap::getTileMap();
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (map == nullptr || units == nullptr) return engine::Vec2::ZERO;
-  // The neighbours are numbered left, up, right, down, while the directions
-  // of getAdjacentPos start on the right: the wall found last (number n) makes
-  // direction n the first tried, the one opposite to it, so the line goes on.
-  const engine::Vec2 neighbours[4] = {tile + engine::Vec2(-1, 0), tile + engine::Vec2(0, -1),
-                                      tile + engine::Vec2(1, 0), tile + engine::Vec2(0, 1)};
-  int walls = 0;
-  int last = 0;
-  for (int i = 0; i < 4; ++i) {
-    CBuildingUnit* near = units->getBuildingByTile(neighbours[i]);
-    if (near != nullptr && near->getType() == kUnitWall) {
-      ++walls;
-      last = i;
-    }
-  }
-  if (walls == 4) return engine::Vec2::ZERO;
-  for (int i = 0; i < 4; ++i) {
-    const engine::Vec2 candidate = getAdjacentPos(tile, (last + i) % 4);
-    if (map->isBuildingArea(candidate) && !map->isOccupy(candidate, nullptr)) return candidate;
-  }
-  return engine::Vec2::ZERO;
+  return basetiles::randomRampartPos(tile);
 }
 
 // --- the replies ---

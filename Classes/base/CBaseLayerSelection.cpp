@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/BaseRequests.h"
+#include "base/BaseTileRules.h"
 #include "base/CBaseLayer.h"
 #include "base/CBuildingMenu.h"
 #include "battlesim/CBuildingUnit.h"
@@ -26,14 +27,6 @@ using baserequests::WithIdentity;
 namespace {
 
 constexpr int kUnitWall = 1;
-
-void bounce(CBuildingUnit* building) {
-  building->runAction(engine::JumpTo::create(0.2f, building->getPosition(), 10, 1));
-  building->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.3f),
-                                               engine::ScaleTo::create(0.1f, 1.0f)));
-  engine::log("selectPostion(%d,%d)", static_cast<int>(building->getPosition().x),
-              static_cast<int>(building->getPosition().y));
-}
 
 }  // namespace
 
@@ -65,7 +58,7 @@ void CBaseLayer::setUnitSelect(CBuildingUnit* building) {
   if (CTileMap* map = CTileMap::getTileMap()) {
     if (engine::Node* hand = map->findUIByName("skik_action")) hand->removeFromParent();
   }
-  bounce(building);
+  basetiles::bounce(building);
 }
 
 void CBaseLayer::setMultiSelect(const std::vector<CBuildingUnit*>& buildings) {
@@ -75,7 +68,7 @@ void CBaseLayer::setMultiSelect(const std::vector<CBuildingUnit*>& buildings) {
   for (CBuildingUnit* building : buildings) {
     if (building == nullptr) continue;
     building->setSelect(true, true);
-    bounce(building);
+    basetiles::bounce(building);
   }
 }
 
@@ -92,11 +85,7 @@ void CBaseLayer::buildingBackPosition(CBuildingUnit* building, bool several) {
 }
 
 void CBaseLayer::moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint) {
-  if (building != nullptr) {
-    if (building->canBerth()) building->moveStart(true);
-    building->moveBuilding(mapPoint, false);
-  }
-  if (CTileMap* map = CTileMap::getTileMap()) map->showBuildingAreaVisible();
+  basetiles::moveBuildingUnit(building, mapPoint);
 }
 
 void CBaseLayer::setBuildingUnit(CBuildingUnit* building) {
@@ -124,37 +113,9 @@ void CBaseLayer::setBuildingUnit(CBuildingUnit* building) {
     return;
   }
   const engine::Vec2 tile = map->convertMapToTileCoord(building->getPosition());
-  const float rings = map->getTileSize().height;
-  // Rings of growing squares around the building's tile, each square scanned
-  // x-major: the first tile that fits wins. The inside of a square was tried
-  // (and failed) at the smaller rings and nothing changes between tries, so
-  // each ring tries only its border, in the same order, and tiles off the map
-  // (where no footprint fits) are not tried at all.
-  engine::Vec2 last = tile;
-  bool tried = false;
-  for (int r = 0; static_cast<float>(r) < rings; ++r) {
-    for (int dx = -r; dx <= r; ++dx) {
-      const bool edgeColumn = dx == -r || dx == r;
-      for (int dy = -r; dy <= r; dy += edgeColumn ? 1 : 2 * r) {
-        const engine::Vec2 candidate(std::trunc(tile.x + static_cast<float>(dx)),
-                                     std::trunc(tile.y + static_cast<float>(dy)));
-        last = candidate;
-        tried = true;
-        if (!map->isLicitTile(candidate)) continue;
-        const engine::Vec2 point = map->convertTileToMapCoord(candidate);
-        building->moveBuilding(point, false);
-        if (building->canBerth()) {
-          building->moveEnd(false);
-          building->addBuildMenu();
-          map->moveToScreenCenterByPos(point);
-          return;
-        }
-      }
-    }
-  }
-  // No tile fits: the building waits on the last candidate of the search.
-  const engine::Vec2 point = map->convertTileToMapCoord(tried ? last : tile);
-  building->moveBuilding(point, false);
+  // Fitting or not, the building waits where the search left it.
+  engine::Vec2 point;
+  basetiles::berthNearby(building, tile, &point);
   building->addBuildMenu();
   map->moveToScreenCenterByPos(point);
 }

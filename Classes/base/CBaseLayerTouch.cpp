@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/BaseRequests.h"
+#include "base/BaseTileRules.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CTileMap.h"
@@ -30,7 +31,6 @@ using baserequests::WithIdentity;
 
 namespace {
 
-constexpr int kWallPiece = 30000;
 constexpr float kHoldSeconds = 0.5f;
 constexpr float kSerialDelay = 0.22f;
 constexpr float kPanThreshold = 5;
@@ -52,24 +52,7 @@ engine::SEL_SCHEDULE serialTimer() {
 }  // namespace
 
 CBuildingUnit* CBaseLayer::trySelectUnit(const engine::Vec2& tile) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (units == nullptr) return nullptr;
-  if (CBuildingUnit* standing = units->getBuildingByTile(tile)) return standing;
-  // A wall piece is drawn taller than its tile: taps just below and right of
-  // it mean it. dx = 0 is tried last so that its find wins over dx = -1.
-  CBuildingUnit* found = nullptr;
-  for (int dx = -1; dx <= 0; ++dx) {
-    for (int dy = -1; dy <= 0; ++dy) {
-      if (dx == 0 && dy == 0) continue;
-      CBuildingUnit* near =
-          units->getBuildingByTile(tile + engine::Vec2(static_cast<float>(dx), static_cast<float>(dy)));
-      if (near != nullptr && near->getNameID() == kWallPiece) {
-        found = near;
-        break;
-      }
-    }
-  }
-  return found;
+  return basetiles::trySelectUnit(tile);
 }
 
 void CBaseLayer::selectUnitByPosition(const engine::Vec2& mapPoint) {
@@ -154,15 +137,7 @@ void CBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
     return;
   }
   if (std::find(selected.begin(), selected.end(), m_pTouchUnit) != selected.end()) {
-    const engine::Vec2 offset = target - m_pTouchUnit->getPosition();
-    bool all = true;
-    for (CBuildingUnit* building : selected) {
-      moveBuildingUnit(building, building->getPosition() + offset);
-      all = all && building->canBerth();
-    }
-    // One piece that cannot stand marks the whole group.
-    if (!all && selected.size() >= 2)
-      for (CBuildingUnit* building : selected) building->setBerth(false);
+    basetiles::moveGroup(selected, target - m_pTouchUnit->getPosition());
     return;
   }
   if (std::fabs(delta.x) > kGrabbedPanThreshold && std::fabs(delta.y) > kGrabbedPanThreshold) {
@@ -172,14 +147,8 @@ void CBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
 }
 
 void CBaseLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
-  if (m_bTouchDisabled || touches.size() < 2 || !getSelectUnits().empty()) return;
-  CTileMap* map = CTileMap::getTileMap();
-  if (map == nullptr) return;
-  engine::Vec2 a = touches[0]->getLocation();
-  engine::Vec2 b = touches[1]->getLocation();
-  map->touchesMoved(a, b);
-  m_vecTouchTiles.clear();
-  for (engine::Touch* t : touches) m_vecTouchTiles.push_back(map->getTileCoordByScreen(t->getLocation()));
+  if (m_bTouchDisabled || !getSelectUnits().empty()) return;
+  basetiles::pinch(touches, m_vecTouchTiles);
 }
 
 void CBaseLayer::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {}

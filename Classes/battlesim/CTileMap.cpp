@@ -90,6 +90,10 @@ CTileMap* CTileMap::createWithMap(int mapType, const char* tmxPattern, float sca
 
 CTileMap* CTileMap::getTileMap() { return m_pTileMap; }
 
+void CTileMap::forgetCurrent(const CTileMap* map) {
+  if (m_pTileMap == map) m_pTileMap = nullptr;
+}
+
 CTileMap::~CTileMap() {
   engine::log("~CTileMap1");
   m_pAstar = nullptr;

@@ -46,6 +46,9 @@ class CTileMap : public engine::Layer {
   static CTileMap* createWithMap(int mapType, const char* tmxPattern, float scale, bool baseMode);
   // The current map, or null.
   static CTileMap* getTileMap();
+  // A screen whose map outlives its stay in the scene: `map` stops being
+  // the current one (nothing when another one is).
+  static void forgetCurrent(const CTileMap* map);
 
   ~CTileMap() override;
   virtual bool initWithMap(int mapType, const char* tmxPattern, float scale, bool baseMode);

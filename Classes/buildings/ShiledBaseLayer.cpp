@@ -8,7 +8,6 @@
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
-#include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -22,6 +21,7 @@
 #include "messages/msg.pb.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ResourceType.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
@@ -125,11 +125,8 @@ bool ShiledBaseLayer::init() {
 }
 
 void ShiledBaseLayer::runOpenAction() {
-  const float s = m_pPanel->getScale();
-  m_pPanel->setScaleX(0);
-  m_pPanel->runAction(engine::Sequence::create(
-      engine::Spawn::create(engine::ScaleTo::create(0.25f, s, s), engine::FadeIn::create(0.25f)),
-      engine::DelayTime::create(1.0f / 30), engine::CallFunc::create([this] { initUserData(); })));
+  // The content comes one frame (1/30 s) after the unfold ends.
+  PanelFrame::runOpenAction(m_pPanel, m_pPanel->getScale(), [this] { initUserData(); }, 1.0f / 30);
 }
 
 void ShiledBaseLayer::initUserData() {
@@ -220,8 +217,9 @@ void ShiledBaseLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touch
   if (type != engine::ui::Widget::TouchEventType::ENDED) return;
   auto* widget = dynamic_cast<engine::ui::Widget*>(sender);
   if (widget == nullptr) return;
+  // Unlike the shared close button, this one closes when its touch ends.
   if (widget->getName() == "close_btn") {
-    closeSelf();
+    PanelFrame::closeSelf(this);
     return;
   }
   if (widget->getName() != "shield_btn") return;
@@ -252,14 +250,5 @@ void ShiledBaseLayer::buy(int kind) {
 bool ShiledBaseLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void ShiledBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  const engine::Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pPanel->getBoundingBox().containsPoint(at)) closeSelf();
-}
-
-void ShiledBaseLayer::closeSelf() {
-  if (getParent() == nullptr) return;
-  // Called from inside this pop-up's own handlers: it goes at the end of the frame.
-  retain();
-  removeFromParent();
-  autorelease();
+  PanelFrame::closeOnTouchOutside(this, m_pPanel, touch);
 }

@@ -54,8 +54,6 @@ class ShiledBaseLayer : public engine::Layer {
   ShiledBaseLayer() = default;
 
  private:
-  void closeSelf();
-
   engine::ui::Layout* m_pPanel = nullptr;
   engine::Label* m_pDiamondLabel = nullptr;
   bool m_bPurchasable = true;

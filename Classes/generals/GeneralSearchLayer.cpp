@@ -11,8 +11,6 @@
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
-#include "engine/actions/ActionInstant.h"
-#include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -35,6 +33,7 @@
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LuaFunc.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
@@ -158,26 +157,19 @@ bool GeneralSearchLayer::init() {
 }
 
 void GeneralSearchLayer::runOpenAction() {
-  m_pRoot->setScaleX(0);
-  m_pRoot->runAction(engine::Sequence::create(
-      engine::Spawn::create(engine::ScaleTo::create(0.25f, m_fScale, m_fScale), engine::FadeIn::create(0.25f)),
-      engine::CallFunc::create([this] { openActionCallBack(); })));
+  PanelFrame::runOpenAction(m_pRoot, m_fScale, [this] { openActionCallBack(); });
 }
 
 bool GeneralSearchLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void GeneralSearchLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (m_pRoot == nullptr) return;
-  const engine::Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pRoot->getBoundingBox().containsPoint(at)) close();
+  PanelFrame::closeOnTouchOutside(this, m_pRoot, touch);
 }
 
 void GeneralSearchLayer::close() {
+  // The slots stop counting at the press, not only when the removal runs.
   unschedule(kTick);
-  // Called from this screen's own touch handlers: it goes at the end of the frame.
-  retain();
-  removeFromParent();
-  autorelease();
+  PanelFrame::closeSelf(this);
 }
 
 bool GeneralSearchLayer::isTicking() const { return isScheduled(kTick); }

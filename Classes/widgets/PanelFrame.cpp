@@ -14,13 +14,14 @@ namespace {
 constexpr int kCloseActionTag = 9901;
 }  // namespace
 
-void runOpenAction(engine::Node* panel, float scale, std::function<void()> opened) {
+void runOpenAction(engine::Node* panel, float scale, std::function<void()> opened, float thenWait) {
   if (panel == nullptr) return;
   panel->setScaleX(0);
-  panel->runAction(engine::Sequence::create(
-      engine::Spawn::create(engine::ScaleTo::create(kOpenSeconds, scale, scale),
-                            engine::FadeIn::create(kOpenSeconds)),
-      engine::CallFunc::create(std::move(opened))));
+  engine::FiniteTimeAction* unfold = engine::Spawn::create(engine::ScaleTo::create(kOpenSeconds, scale, scale),
+                                                           engine::FadeIn::create(kOpenSeconds));
+  engine::FiniteTimeAction* then = engine::CallFunc::create(std::move(opened));
+  panel->runAction(thenWait > 0 ? engine::Sequence::create(unfold, engine::DelayTime::create(thenWait), then)
+                                : engine::Sequence::create(unfold, then));
 }
 
 void closeSelf(engine::Node* screen) {

@@ -18,10 +18,10 @@ namespace PanelFrame {
 constexpr float kOpenSeconds = 0.25f;
 
 // Sets the panel's x scale to 0, then scales it to `scale` on both axes and
-// fades it in over kOpenSeconds; then runs `opened`. The action runs on the
-// panel, so `opened` runs only while the panel, and the pop-up holding it,
-// are alive.
-void runOpenAction(engine::Node* panel, float scale, std::function<void()> opened);
+// fades it in over kOpenSeconds; then, after `thenWait` more seconds (none
+// when 0), runs `opened`. The action runs on the panel, so `opened` runs
+// only while the panel, and the pop-up holding it, are alive.
+void runOpenAction(engine::Node* panel, float scale, std::function<void()> opened, float thenWait = 0);
 
 // Removes `screen` from its parent at the next action step. Once: a call
 // while that removal is pending, or after the screen has left, does nothing.

@@ -14,6 +14,7 @@
 #include "engine/events/EventListenerTouchAllAtOnce.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "support/TouchInjector.h"
+#include "support/TileScreen.h"
 
 namespace basetouch {
 
@@ -40,15 +41,8 @@ inline void forwardTouches(CBaseLayer* base) {
   dispatcher->addEventListenerWithSceneGraphPriority(multi, base);
 }
 
-// The screen point over a tile's centre (the map's screen mapping is affine).
 inline Vec2 screenOf(CTileMap* map, Vec2 tile) {
-  const Vec2 target = map->convertTileToMapCoord(tile);
-  const Vec2 o = map->convertScreenToMapCoord(Vec2(0, 0));
-  const Vec2 ex = map->convertScreenToMapCoord(Vec2(1, 0)) - o;
-  const Vec2 ey = map->convertScreenToMapCoord(Vec2(0, 1)) - o;
-  const Vec2 d = target - o;
-  const float det = ex.x * ey.y - ex.y * ey.x;
-  return Vec2((d.x * ey.y - d.y * ey.x) / det, (ex.x * d.y - ex.y * d.x) / det);
+  return testsupport::screenOfTile(map, tile);
 }
 
 class BaseTouchTest : public basemenu::BaseMenuTest {

@@ -274,6 +274,8 @@ TEST_F(BuildingMenu, TheEditorsMenuHasTheWallSelectOnly) {
   base->removeFromParent();
   RBBaseLayer* editor = RBBaseLayer::create();
   ASSERT_NE(editor, nullptr);
+  // The pieces stand on the fixture's map and manager, not the editor's own.
+  CUnitMgr::m_pUnitMgr = mgr;
   std::vector<CBuildingUnit*> row;
   for (int x = 0; x < 2; ++x) row.push_back(building(kPlayer, 30000, 1, Vec2(x + 10.f, 12)));
   CBuildingMenu* menu = CBuildingMenu::create();

@@ -153,4 +153,32 @@ TEST_F(ShieldPurchase, ATouchEndingOutsideThePanelCloses) {
   EXPECT_EQ(ShiledBaseLayer::getShiledBaseLayer(), nullptr);
 }
 
+TEST_F(ShieldPurchase, TheContentComesAFrameAfterTheUnfold) {
+  ShiledBaseLayer* s = ShiledBaseLayer::create();
+  ASSERT_NE(s, nullptr);
+  frames.advance(0.26);
+  EXPECT_FLOAT_EQ(s->getPanel()->getScaleX(), s->getPanel()->getScaleY()) << "unfolded";
+  EXPECT_EQ(s->getDiamondLabel(), nullptr) << "not yet: 1/30 s after the unfold";
+  frames.advance(0.04);
+  EXPECT_NE(s->getDiamondLabel(), nullptr);
+}
+
+TEST_F(ShieldPurchase, TheCloseButtonClosesWhenItsTouchEndsAndOnce) {
+  using TouchType = engine::ui::Widget::TouchEventType;
+  ShiledBaseLayer* s = open();
+  ASSERT_NE(s, nullptr);
+  auto keep = engine::hold(s);
+  engine::Node* close = engine::ui::Helper::seekWidgetByName(s->getPanel(), "close_btn");
+  ASSERT_NE(close, nullptr);
+  s->selectEvent(close, TouchType::BEGAN);
+  frames.step();
+  EXPECT_EQ(ShiledBaseLayer::getShiledBaseLayer(), s) << "a touch beginning does not close";
+  const size_t before = s->getNumberOfRunningActions();
+  s->selectEvent(close, TouchType::ENDED);
+  s->selectEvent(close, TouchType::ENDED);
+  EXPECT_EQ(s->getNumberOfRunningActions(), before + 1) << "the second close queues nothing";
+  frames.step();
+  EXPECT_EQ(ShiledBaseLayer::getShiledBaseLayer(), nullptr);
+}
+
 }  // namespace

@@ -294,6 +294,22 @@ TEST_F(GeneralSearch, TheCloseButtonActsOnTouchDownAndAGoneScreenReadsNothing) {
   EXPECT_EQ(screen->getSlots().Get(0).num(), 0);
 }
 
+TEST_F(GeneralSearch, ASecondCloseWhileTheFirstIsPendingQueuesNothing) {
+  GeneralSearchLayer* screen = open();
+  ASSERT_NE(screen, nullptr);
+  requests<msg::get_general_search_info_send>(170);  // lifts the wait, so that taps land
+  auto keep = engine::hold(screen);
+  engine::Node* close = engine::ui::Helper::seekWidgetByName(screen->getRoot(), "close_btn");
+  const size_t before = screen->getNumberOfRunningActions();
+  screen->selectEvent(close, TouchType::BEGAN);
+  screen->selectEvent(close, TouchType::BEGAN);
+  touch.tap(Vec2(2, 2));  // outside the panel: a third close
+  EXPECT_EQ(screen->getNumberOfRunningActions(), before + 1);
+  frames.step();
+  EXPECT_EQ(screen->getParent(), nullptr);
+  EXPECT_EQ(screen->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(GeneralSearch, ALayoutWithoutItsListDoesNotOpen) {
   env.writable().write("ui/general_search.ExportJson",
                        R"({"widgetTree": {"classname": "Panel", "name": "general_search",

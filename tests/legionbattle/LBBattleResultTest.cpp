@@ -48,7 +48,9 @@ class LBBattleResult : public lbkit::LBScreenTest {
     });
     EXPECT_NE(window, nullptr);
     EXPECT_EQ(sent.size(), 1u);
-    if (!sent.empty()) EXPECT_EQ(sent[0].legion_id(), 501);
+    if (!sent.empty()) {
+      EXPECT_EQ(sent[0].legion_id(), 501);
+    }
     return window;
   }
   static std::string text(LBBattleResultLayer* w, const char* name) {
@@ -116,7 +118,9 @@ TEST_F(LBBattleResult, EachPhaseAndOutcomeHasItsSizeAndContent) {
       EXPECT_EQ(text(window, "none_lab"), CMsgTxt::getMsgTxt(711));
       EXPECT_EQ(window->getPanel()->getChildrenCount(), 2u) << "711 alone";
     }
-    if (c.result == 4 && c.status == 0) EXPECT_EQ(text(window, "title_lab"), CMsgTxt::getMsgTxt(712));
+    if (c.result == 4 && c.status == 0) {
+      EXPECT_EQ(text(window, "title_lab"), CMsgTxt::getMsgTxt(712));
+    }
     auto* header = dynamic_cast<engine::Sprite*>(window->getPanel()->getChildByName("header"));
     if (c.header == nullptr) {
       EXPECT_EQ(header, nullptr);

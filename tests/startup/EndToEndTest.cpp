@@ -25,6 +25,7 @@
 #include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
 #include "base/CBuildingMenu.h"
+#include "data/Resolution.h"
 #include "base/CPlayerBaseLayer.h"
 #include "buildings/CProduceItem.h"
 #include "buildings/ShiledBaseLayer.h"
@@ -50,6 +51,8 @@
 #include "battlescreens/CBattleReplayLayer.h"
 #include "battlescreens/RBBattleReplayLayer.h"
 #include "legionbattle/LBBattleReportLayer.h"
+#include "legionbattle/LBBattleResultLayer.h"
+#include "legionbattle/RBBaseLayer.h"
 #include "legionbattle/LBCampLayer.h"
 #include "war/AllPVPBattleLayer.h"
 #include "war/AllPVPBattleReportLayer.h"
@@ -89,6 +92,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/ListView.h"
+#include "engine/ui/ScrollView.h"
 #include "session/AttackLayer.h"
 #include "session/CGameApp.h"
 #include "session/CLoginNoticesLayer.h"
@@ -2257,101 +2261,6 @@ TEST_F(VeteranProgressionEndToEnd, TheDrawTheDailyTaskAndAnActivityAreClaimedFro
   EXPECT_EQ(log.count("parseError"), 0u);
 }
 
-// The legion battle's reports, result window and defence base, on the
-// legion scenario: the entry and the camp are reached as a player does.
-class LegionBattleScreensEndToEnd : public LegionBattleEndToEnd {
- protected:
-  // The battle menu's legion battle: the entry with the devserver's phase.
-  LBFirstLayer* openTheEntry(CBaseLayer* base) {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
-    base->showUI(0, true);
-    frames.step();
-    touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_attack"));
-    engine::Node* entry = nullptr;
-    if (!pumpUntil([&] {
-          engine::Node* menu = scene->getChildByTag(1017);
-          entry = menu != nullptr && !menu->getChildren().empty()
-                      ? testsupport::findByTagPath(menu->getChildren().at(0), {10})
-                      : nullptr;
-          return entry != nullptr;
-        })) {
-      ADD_FAILURE() << testsupport::dumpTree(scene);
-      return nullptr;
-    }
-    frames.advance(1.0);
-    touch.tapNode(entry);
-    frames.step();
-    auto* first = dynamic_cast<LBFirstLayer*>(
-        LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_FIRST));
-    if (first == nullptr || !pumpUntil([&] { return first->getState() == 3 && idle(); })) {
-      ADD_FAILURE() << server.output();
-      return nullptr;
-    }
-    return first;
-  }
-  // The entry's "visit_btn": the camp of the own legion, past its transition.
-  LBCampLayer* openTheCamp(LBFirstLayer* first) {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    touch.tapNode(testsupport::findByName(first->getPanel(), "visit_btn"));
-    LBCampLayer* camp = nullptr;
-    if (!pumpUntil([&] {
-          camp = LBCampLayer::getLBCampLayer();
-          return camp != nullptr && camp->getPageView()->getPageCount() == 2 && idle() &&
-                 scene->getChildByTag(LAYER_TAG_TRANSITION) == nullptr;
-        })) {
-      ADD_FAILURE() << server.output();
-      return nullptr;
-    }
-    return camp;
-  }
-};
-
-TEST_F(LegionBattleScreensEndToEnd, TheCampsReportsListNewestFirstAndAPlayPressReplaysTheAttack) {
-  CGameApp app;
-  CBaseLayer* base = reachTheLoadedBase(app, "e2e-legion-reports");
-  ASSERT_NE(base, nullptr);
-  LBFirstLayer* first = openTheEntry(base);
-  ASSERT_NE(first, nullptr);
-  LBCampLayer* camp = openTheCamp(first);
-  ASSERT_NE(camp, nullptr);
-
-  // "battle_report_btn": 143 for the battle, the five reports newest first.
-  touch.tapNode(testsupport::findByName(camp, "battle_report_btn"));
-  frames.step();
-  auto* reports = dynamic_cast<LBBattleReportLayer*>(
-      LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_BATTLE_REPORT));
-  ASSERT_NE(reports, nullptr) << testsupport::dumpTree(engine::Director::getInstance()->getRunningScene());
-  ASSERT_TRUE(pumpUntil([&] {
-    return reports->getList() != nullptr && reports->getList()->getItems().size() == 5 && idle();
-  })) << server.output();
-  const std::string out = server.output();
-  const size_t asked = out.find("<- 143 msg.get_rb_attack_report_send");
-  ASSERT_NE(asked, std::string::npos) << out;
-  EXPECT_NE(out.find("battle_id: 9", asked), std::string::npos) << out.substr(asked);
-  EXPECT_NE(out.find("legion_id: 501", asked), std::string::npos) << out.substr(asked);
-  std::vector<int> ids;
-  for (engine::ui::Widget* row : reports->getList()->getItems())
-    ids.push_back(userInt(row->getChildByName("play_btn")));
-  EXPECT_EQ(ids, (std::vector<int>{4, 7, 5, 3, 6}));
-
-  // The first row's "play_btn": 158 for report 4, the transition, then the
-  // home base goes and the legion replay plays above the open list.
-  touch.tapNode(reports->getList()->getItems().at(0)->getChildByName("play_btn"));
-  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  ASSERT_TRUE(pumpUntil([&] {
-    return dynamic_cast<RBBattleReplayLayer*>(scene->getChildByTag(RBBattleReplayLayer::kTag)) != nullptr;
-  })) << server.output();
-  const std::string played = server.output();
-  const size_t playback = played.find("<- 158 msg.get_playback_info_send");
-  ASSERT_NE(playback, std::string::npos) << played;
-  EXPECT_NE(played.find("id: 4", playback), std::string::npos) << played.substr(playback);
-  EXPECT_NE(played.find("target_uid: 501", playback), std::string::npos) << played.substr(playback);
-  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
-  EXPECT_EQ(reports->getParent(), scene) << "the list stays under the replay";
-  EXPECT_EQ(timesServed("<- 143 "), 1u);
-}
-
 // The veteran's all-player war: the base's war button opens the entry
 // (296: running, the score, the countdown from the player information's
 // allpvp_cd), its ranking (295), then the camp behind a transition (291, six
@@ -2615,6 +2524,212 @@ TEST_F(LegionEndToEnd, TheOwnLegionsMailAndLogThenATroopForAMatesSupportRequest)
   EXPECT_EQ(support->getCurrent(), 3);
   EXPECT_EQ(IPublicData::getTroopInfo(20001).num(), 5);
   support->removeFromParent();
+}
+
+// The legion battle's reports, result window and defence base, on the
+// legion scenario: the entry and the camp are reached as a player does.
+class LegionBattleScreensEndToEnd : public LegionBattleEndToEnd {
+ protected:
+  // The battle menu's legion battle: the entry with the devserver's phase.
+  LBFirstLayer* openTheEntry(CBaseLayer* base) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+    base->showUI(0, true);
+    frames.step();
+    touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_attack"));
+    engine::Node* entry = nullptr;
+    if (!pumpUntil([&] {
+          engine::Node* menu = scene->getChildByTag(1017);
+          entry = menu != nullptr && !menu->getChildren().empty()
+                      ? testsupport::findByTagPath(menu->getChildren().at(0), {10})
+                      : nullptr;
+          return entry != nullptr;
+        })) {
+      ADD_FAILURE() << testsupport::dumpTree(scene);
+      return nullptr;
+    }
+    frames.advance(1.0);
+    touch.tapNode(entry);
+    frames.step();
+    auto* first = dynamic_cast<LBFirstLayer*>(
+        LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_FIRST));
+    if (first == nullptr || !pumpUntil([&] { return first->getState() == 3 && idle(); })) {
+      ADD_FAILURE() << server.output();
+      return nullptr;
+    }
+    return first;
+  }
+  // The entry's "visit_btn": the camp of the own legion, past its transition.
+  LBCampLayer* openTheCamp(LBFirstLayer* first) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    touch.tapNode(testsupport::findByName(first->getPanel(), "visit_btn"));
+    LBCampLayer* camp = nullptr;
+    if (!pumpUntil([&] {
+          camp = LBCampLayer::getLBCampLayer();
+          return camp != nullptr && camp->getPageView()->getPageCount() == 2 && idle() &&
+                 scene->getChildByTag(LAYER_TAG_TRANSITION) == nullptr;
+        })) {
+      ADD_FAILURE() << server.output();
+      return nullptr;
+    }
+    return camp;
+  }
+};
+
+TEST_F(LegionBattleScreensEndToEnd, TheCampsReportsListNewestFirstAndAPlayPressReplaysTheAttack) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-legion-reports");
+  ASSERT_NE(base, nullptr);
+  LBFirstLayer* first = openTheEntry(base);
+  ASSERT_NE(first, nullptr);
+  LBCampLayer* camp = openTheCamp(first);
+  ASSERT_NE(camp, nullptr);
+
+  // "battle_report_btn": 143 for the battle, the five reports newest first.
+  touch.tapNode(testsupport::findByName(camp, "battle_report_btn"));
+  frames.step();
+  auto* reports = dynamic_cast<LBBattleReportLayer*>(
+      LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_BATTLE_REPORT));
+  ASSERT_NE(reports, nullptr) << testsupport::dumpTree(engine::Director::getInstance()->getRunningScene());
+  ASSERT_TRUE(pumpUntil([&] {
+    return reports->getList() != nullptr && reports->getList()->getItems().size() == 5 && idle();
+  })) << server.output();
+  const std::string out = server.output();
+  const size_t asked = out.find("<- 143 msg.get_rb_attack_report_send");
+  ASSERT_NE(asked, std::string::npos) << out;
+  EXPECT_NE(out.find("battle_id: 9", asked), std::string::npos) << out.substr(asked);
+  EXPECT_NE(out.find("legion_id: 501", asked), std::string::npos) << out.substr(asked);
+  std::vector<int> ids;
+  for (engine::ui::Widget* row : reports->getList()->getItems())
+    ids.push_back(userInt(row->getChildByName("play_btn")));
+  EXPECT_EQ(ids, (std::vector<int>{4, 7, 5, 3, 6}));
+
+  // The first row's "play_btn": 158 for report 4, the transition, then the
+  // home base goes and the legion replay plays above the open list.
+  touch.tapNode(reports->getList()->getItems().at(0)->getChildByName("play_btn"));
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  ASSERT_TRUE(pumpUntil([&] {
+    return dynamic_cast<RBBattleReplayLayer*>(scene->getChildByTag(RBBattleReplayLayer::kTag)) != nullptr;
+  })) << server.output();
+  const std::string played = server.output();
+  const size_t playback = played.find("<- 158 msg.get_playback_info_send");
+  ASSERT_NE(playback, std::string::npos) << played;
+  EXPECT_NE(played.find("id: 4", playback), std::string::npos) << played.substr(playback);
+  EXPECT_NE(played.find("target_uid: 501", playback), std::string::npos) << played.substr(playback);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  EXPECT_EQ(reports->getParent(), scene) << "the list stays under the replay";
+  EXPECT_EQ(timesServed("<- 143 "), 1u);
+}
+
+TEST_F(LegionBattleScreensEndToEnd, TheStandingsThenTheOwnDefenceBaseIsEditedAndLeft) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-legion-base");
+  ASSERT_NE(base, nullptr);
+  LBFirstLayer* first = openTheEntry(base);
+  ASSERT_NE(first, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+
+  // "bresoult_btn": 140 again, the attack phase's window (741 high, both
+  // legions' stars and attacks, the three reward tiers).
+  const size_t infos = timesServed("<- 140 msg.get_rb_info_send");
+  touch.tapNode(testsupport::findByName(first->getPanel(), "bresoult_btn"));
+  frames.step();
+  auto* standings = dynamic_cast<LBBattleResultLayer*>(
+      LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_BATTLE_RESOULT));
+  ASSERT_NE(standings, nullptr) << testsupport::dumpTree(scene);
+  ASSERT_TRUE(pumpUntil([&] { return standings->getBuilds() == 1 && idle(); })) << server.output();
+  EXPECT_EQ(timesServed("<- 140 msg.get_rb_info_send"), infos + 1);
+  EXPECT_EQ(standings->getState(), 3);
+  EXPECT_FLOAT_EQ(standings->getPanel()->getContentSize().height, 741 * uiScale());
+  auto text = [&](const char* name) {
+    auto* t = dynamic_cast<engine::ui::Text*>(standings->getPanel()->getChildByName(name));
+    return t != nullptr ? t->getString() : std::string("<none>");
+  };
+  EXPECT_EQ(text("own_name"), "Iron Legion");
+  EXPECT_EQ(text("enemy_name"), "Storm Riders");
+  EXPECT_EQ(text("own_star"), "4/15");
+  EXPECT_EQ(text("enemy_attack"), "2/10");
+  EXPECT_NE(standings->getPanel()->getChildByName("reward_3"), nullptr);
+  touch.tapNode(standings->getCloseButton());
+  frames.step();
+  frames.step();
+  EXPECT_EQ(LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_BATTLE_RESOULT),
+            nullptr);
+
+  // The camp's "mybase_btn": the home base goes and the editor shows the
+  // devserver's base and store (144).
+  LBCampLayer* camp = openTheCamp(first);
+  ASSERT_NE(camp, nullptr);
+  touch.tapNode(testsupport::findByName(camp, "mybase_btn"));
+  RBBaseLayer* editor = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    editor = dynamic_cast<RBBaseLayer*>(scene->getChildByTag(LAYER_TAG_RB_BATTLE));
+    return editor != nullptr && editor->getTroopView() != nullptr && idle() &&
+           scene->getChildByTag(LAYER_TAG_TRANSITION) == nullptr;
+  })) << server.output() << testsupport::dumpTree(scene);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  const std::string asked = server.output();
+  const size_t layout = asked.find("<- 144 msg.get_rb_base_build_send");
+  ASSERT_NE(layout, std::string::npos) << asked;
+  EXPECT_NE(asked.find("target_uid: 10001", layout), std::string::npos);
+  EXPECT_EQ(CUnitMgr::getUnitMgr(), editor->getUnitMgr());
+  ASSERT_NE(CUnitMgr::buildingById(802), nullptr);
+  ASSERT_NE(CUnitMgr::buildingById(805), nullptr);
+  EXPECT_NE(CUnitMgr::buildingById(805)->getChildByName("wall_flag"), nullptr);
+  EXPECT_EQ(editor->getBossList().size(), 1u);
+  EXPECT_EQ(editor->getTroopView()->getChildrenCount(), 2u);
+  auto* towers = dynamic_cast<CNodeButton*>(editor->getTroopView()->getChildByName("jzzs_tb_30001.png"));
+  ASSERT_NE(towers, nullptr);
+  EXPECT_EQ(RBBaseLayer::itemNumGet(towers), 3);
+  CTileMap* map = editor->getTileMap();
+  ASSERT_NE(map, nullptr);
+  auto screenOf = [&](const engine::Vec2& tile) {
+    return map->getMapNode()->convertToWorldSpace(map->convertTileToMapCoord(tile));
+  };
+
+  // A store button, then a free tile: 146 for the first tower there.
+  touch.tapNode(towers);
+  frames.step();
+  ASSERT_EQ(editor->getCurSelectItem(), towers);
+  const engine::Vec2 freeTile(22, 22);
+  ASSERT_EQ(editor->getUnitMgr()->getBuildingByTile(freeTile), nullptr);
+  touch.tap(screenOf(freeTile));
+  frames.step();
+  ASSERT_TRUE(pumpUntil([&] { return timesServed("-> 146 ") == 1 && idle(); })) << server.output();
+  const std::string placed = server.output();
+  const size_t place = placed.find("<- 146 msg.rb_build_place_send");
+  ASSERT_NE(place, std::string::npos);
+  EXPECT_NE(placed.find("id: 901", place), std::string::npos) << placed.substr(place);
+  EXPECT_NE(placed.find("posX: 22", place), std::string::npos) << placed.substr(place);
+  ASSERT_NE(CUnitMgr::buildingById(901), nullptr);
+  EXPECT_EQ(RBBaseLayer::itemNumGet(towers), 2);
+  EXPECT_TRUE(editor->getSelectIds().empty()) << "the reply clears the selection";
+
+  // A tap on the barracks, then a drag of it three tiles on: 145.
+  CBuildingUnit* barracks = CUnitMgr::buildingById(802);
+  editor->setCurSelectItem(nullptr);
+  touch.tap(screenOf(engine::Vec2(14, 20)));
+  frames.step();
+  ASSERT_EQ(editor->getSelectIds(), std::vector<int>{802});
+  touch.drag(screenOf(engine::Vec2(14, 20)), screenOf(engine::Vec2(14, 24)), 8);
+  frames.step();
+  ASSERT_TRUE(pumpUntil([&] { return timesServed("-> 145 ") == 1 && idle(); })) << server.output();
+  const std::string moved = server.output();
+  const size_t move = moved.find("<- 145 msg.rb_build_move_send");
+  ASSERT_NE(move, std::string::npos);
+  EXPECT_NE(moved.find("id: 802", move), std::string::npos) << moved.substr(move);
+  EXPECT_NE(moved.find("posY: 24", move), std::string::npos) << moved.substr(move);
+  EXPECT_EQ(map->convertMapToTileCoord(barracks->getPosition()), engine::Vec2(14, 24));
+
+  // "btn_end": the transition, then a new home base; the editor is gone.
+  CBuildingMenu::removeMenu();
+  frames.step();
+  touch.tapNode(editor->getChildByName("btn_end"));
+  ASSERT_TRUE(pumpUntil([&] {
+    return CBaseLayer::getBaseLayer() != nullptr && playerUnits() == baseUnits && idle();
+  })) << server.output() << testsupport::dumpTree(scene);
+  EXPECT_EQ(scene->getChildByTag(LAYER_TAG_RB_BATTLE), nullptr);
+  EXPECT_NE(CUnitMgr::getUnitMgr(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+#include "base/BaseTileRules.h"
+
+#include <cmath>
+
+#include "battlesim/CBuildingUnit.h"
+#include "battlesim/CTileMap.h"
+#include "battlesim/CUnitMgr.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/core/Log.h"
+#include "engine/events/Touch.h"
+
+namespace basetiles {
+
+engine::Vec2 getAdjacentPos(const engine::Vec2& tile, int direction) {
+  switch (direction) {
+    case 0:
+      return tile + engine::Vec2(1, 0);
+    case 1:
+      return tile + engine::Vec2(0, 1);
+    case 2:
+      return tile + engine::Vec2(-1, 0);
+    case 3:
+      return tile + engine::Vec2(0, -1);
+    default:
+      return tile;
+  }
+}
+
+engine::Vec2 randomRampartPos(const engine::Vec2& tile) {
+  CTileMap* map = CTileMap::getTileMap();
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (map == nullptr || units == nullptr) return engine::Vec2::ZERO;
+  // The neighbours are numbered left, up, right, down, while the directions
+  // of getAdjacentPos start on the right: the wall found last (number n) makes
+  // direction n the first tried, the one opposite to it, so the line goes on.
+  const engine::Vec2 neighbours[4] = {tile + engine::Vec2(-1, 0), tile + engine::Vec2(0, -1),
+                                      tile + engine::Vec2(1, 0), tile + engine::Vec2(0, 1)};
+  int walls = 0;
+  int last = 0;
+  for (int i = 0; i < 4; ++i) {
+    CBuildingUnit* near = units->getBuildingByTile(neighbours[i]);
+    if (near != nullptr && near->getType() == kUnitWall) {
+      ++walls;
+      last = i;
+    }
+  }
+  if (walls == 4) return engine::Vec2::ZERO;
+  for (int i = 0; i < 4; ++i) {
+    const engine::Vec2 candidate = getAdjacentPos(tile, (last + i) % 4);
+    if (map->isBuildingArea(candidate) && !map->isOccupy(candidate, nullptr)) return candidate;
+  }
+  return engine::Vec2::ZERO;
+}
+
+CBuildingUnit* trySelectUnit(const engine::Vec2& tile) {
+  CUnitMgr* units = CUnitMgr::getUnitMgr();
+  if (units == nullptr) return nullptr;
+  if (CBuildingUnit* standing = units->getBuildingByTile(tile)) return standing;
+  // dx = 0 is tried last so that its find wins over dx = -1; a find ends
+  // only its own dx pass.
+  CBuildingUnit* found = nullptr;
+  for (int dx = -1; dx <= 0; ++dx) {
+    for (int dy = -1; dy <= 0; ++dy) {
+      if (dx == 0 && dy == 0) continue;
+      CBuildingUnit* near = units->getBuildingByTile(
+          tile + engine::Vec2(static_cast<float>(dx), static_cast<float>(dy)));
+      if (near != nullptr && near->getNameID() == kWallPiece) {
+        found = near;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+bool berthNearby(CBuildingUnit* building, const engine::Vec2& tile, engine::Vec2* point) {
+  CTileMap* map = CTileMap::getTileMap();
+  if (building == nullptr || map == nullptr) return false;
+  const float rings = map->getTileSize().height;
+  engine::Vec2 last = tile;
+  bool tried = false;
+  for (int r = 0; static_cast<float>(r) < rings; ++r) {
+    for (int dx = -r; dx <= r; ++dx) {
+      const bool edgeColumn = dx == -r || dx == r;
+      for (int dy = -r; dy <= r; dy += edgeColumn ? 1 : 2 * r) {
+        const engine::Vec2 candidate(std::trunc(tile.x + static_cast<float>(dx)),
+                                     std::trunc(tile.y + static_cast<float>(dy)));
+        last = candidate;
+        tried = true;
+        if (!map->isLicitTile(candidate)) continue;
+        const engine::Vec2 at = map->convertTileToMapCoord(candidate);
+        building->moveBuilding(at, false);
+        if (building->canBerth()) {
+          building->moveEnd(false);
+          if (point != nullptr) *point = at;
+          return true;
+        }
+      }
+    }
+  }
+  const engine::Vec2 at = map->convertTileToMapCoord(tried ? last : tile);
+  building->moveBuilding(at, false);
+  if (point != nullptr) *point = at;
+  return false;
+}
+
+void moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint) {
+  if (building != nullptr) {
+    if (building->canBerth()) building->moveStart(true);
+    building->moveBuilding(mapPoint, false);
+  }
+  if (CTileMap* map = CTileMap::getTileMap()) map->showBuildingAreaVisible();
+}
+
+bool moveGroup(const std::vector<CBuildingUnit*>& group, const engine::Vec2& offset) {
+  bool all = true;
+  for (CBuildingUnit* building : group) {
+    if (building->canBerth()) building->moveStart(true);
+    building->moveBuilding(building->getPosition() + offset, false);
+    all = all && building->canBerth();
+  }
+  // One flash for the group: a flash per piece looks the same and would make
+  // three actions per piece on every move event.
+  if (CTileMap* map = CTileMap::getTileMap()) map->showBuildingAreaVisible();
+  // One piece that cannot stand marks the whole group.
+  if (!all && group.size() >= 2)
+    for (CBuildingUnit* building : group) building->setBerth(false);
+  return all;
+}
+
+void pinch(const std::vector<engine::Touch*>& touches, std::vector<engine::Vec2>& fingerTiles) {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr || touches.size() < 2) return;
+  engine::Vec2 a = touches[0]->getLocation();
+  engine::Vec2 b = touches[1]->getLocation();
+  map->touchesMoved(a, b);
+  fingerTiles.clear();
+  for (engine::Touch* t : touches) fingerTiles.push_back(map->getTileCoordByScreen(t->getLocation()));
+}
+
+void bounce(CBuildingUnit* building) {
+  if (building == nullptr) return;
+  building->runAction(engine::JumpTo::create(0.2f, building->getPosition(), 10, 1));
+  building->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.3f),
+                                               engine::ScaleTo::create(0.1f, 1.0f)));
+  engine::log("selectPostion(%d,%d)", static_cast<int>(building->getPosition().x),
+              static_cast<int>(building->getPosition().y));
+}
+
+}  // namespace basetiles

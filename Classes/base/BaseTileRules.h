@@ -1,0 +1,59 @@
+#pragma once
+// The tile rules that every editable base shares (the home base and the
+// legion defence-base editor): the neighbour of a tile, the spot for the
+// next wall piece, the building a tap on a tile means, the search for the
+// nearest spot where a building fits, a building or group moved under the
+// finger, and the look of a building being selected. They act on the current tile map
+// and unit manager (CTileMap::getTileMap, CUnitMgr::getUnitMgr) and do
+// nothing (or answer the empty result) without them. Main thread only.
+#include <vector>
+
+#include "engine/base/Vec2.h"
+
+class CBuildingUnit;
+namespace engine {
+class Touch;
+}  // namespace engine
+
+namespace basetiles {
+
+inline constexpr int kWallPiece = 30000;  // the only kind a near-miss tap picks
+inline constexpr int kUnitWall = 1;       // unit type of wall pieces
+
+// Direction 0 (x + 1, y), 1 (x, y + 1), 2 (x - 1, y), 3 (x, y - 1); any
+// other direction the tile itself.
+engine::Vec2 getAdjacentPos(const engine::Vec2& tile, int direction);
+// A free building tile next to `tile` for a new wall piece, continuing a
+// neighbouring wall in a straight line; (0, 0) when the tile is walled in
+// on all four sides or no neighbour is free.
+engine::Vec2 randomRampartPos(const engine::Vec2& tile);
+// The building on the tile, else a wall piece one tile lower in y, else one
+// lower in x (or both): a wall piece is drawn taller than its tile.
+CBuildingUnit* trySelectUnit(const engine::Vec2& tile);
+// Moves `building` (lifted, its tiles not freed) over rings of growing
+// squares around `tile`, ring j < the tile height in points, each square in
+// x-major order, to the first spot where it fits, and ends its move there
+// (moveEnd(false)); true then. When none fits it stays lifted on the last
+// tile of the search (false). Each ring tries only its border and skips
+// tiles off the map: the inside failed at the smaller rings already and
+// nothing changes between tries, so the first fit and the last tile are
+// those of a scan of every whole square. `point` gets the map point where
+// the building ends up.
+bool berthNearby(CBuildingUnit* building, const engine::Vec2& tile, engine::Vec2* point);
+
+// Lifts `building` when it stands where it fits (freeing its tiles), moves
+// it to `mapPoint` and flashes the building area; null only flashes.
+void moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint);
+// Moves every building of `group` by `offset` as moveBuildingUnit does, the
+// building area flashed once; when one cannot stand and the group has two
+// or more, all show as misplaced. True when all fit.
+bool moveGroup(const std::vector<CBuildingUnit*>& group, const engine::Vec2& offset);
+// Two fingers or more zoom and pan the map between the first two, and
+// `fingerTiles` becomes the tiles under every finger (a finger lifted on one
+// of them later taps nothing). Fewer than two: nothing.
+void pinch(const std::vector<engine::Touch*>& touches, std::vector<engine::Vec2>& fingerTiles);
+// A jump on the spot (0.2 s, 10 points) and a pulse to 1.3 and back
+// (0.1 s each), with the line "selectPostion(x,y)".
+void bounce(CBuildingUnit* building);
+
+}  // namespace basetiles
