@@ -577,9 +577,9 @@ void CBattleBaseLayer::DrawStar() {
   }
 }
 
-void CBattleBaseLayer::onBuyHitReply(const void* data, int len) {
+void CBattleBaseLayer::onBuyHitReply(const void* data, int len, int errorZ) {
   msg::buy_hit_reply reply;
-  if (!accepted(43, reply, data, len)) return;
+  if (!accepted(43, reply, data, len, errorZ)) return;
   --m_nHitPurchasesLeft;
   IPublicData::m_nDiamond = saturate::add(IPublicData::m_nDiamond, -kHitPrice);
   if (m_pBossPanel != nullptr) {
@@ -590,17 +590,18 @@ void CBattleBaseLayer::onBuyHitReply(const void* data, int len) {
   m_nHitMasked = m_encrpt.encryptValue(1);
 }
 
-void CBattleBaseLayer::onClearSkillCdReply(const void* data, int len) {
-  applySkillClear(data, len, *m_pClearRequest);
+void CBattleBaseLayer::onClearSkillCdReply(const void* data, int len, int errorZ) {
+  applySkillClear(data, len, *m_pClearRequest, errorZ);
 }
 
-void CBattleBaseLayer::applySkillClear(const void* data, int len, ClearRequest& asked) {
+void CBattleBaseLayer::applySkillClear(const void* data, int len, ClearRequest& asked,
+                                       int errorZ) {
   msg::clear_skill_cd_reply reply;
   if (!baserequests::parsed(49, reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
     // The refusal answers the request: a later reply cannot take its price.
     asked.pending = false;
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), errorZ);
     return;
   }
   if (!asked.pending) {

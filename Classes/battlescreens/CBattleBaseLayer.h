@@ -133,7 +133,7 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // Reply 49: the price of the item the request was sent for is paid and its
   // cool-down cleared (a clear that the button no longer allows does
   // nothing); an error or the item gone, nothing.
-  static void applySkillClear(const void* data, int len, ClearRequest& asked);
+  static void applySkillClear(const void* data, int len, ClearRequest& asked, int errorZ = 0);
   // The speed button: 1 -> 2 -> 3 -> 4 -> 1 within the VIP limit (prompt 821).
   static void stepSpeed(CNodeButton* button);
   // A general's icon "<camp>_<gid>" with its frame coloured by type.
@@ -313,10 +313,12 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   int defenderUid() const;
 
   // ---- replies, loot and deaths, the same on every attack screen ---------------
-  // Reply 43: one concentrated fire bought.
-  void onBuyHitReply(const void* data, int len);
+  // Reply 43: one concentrated fire bought. An error shows at z-order
+  // `errorZ`: a screen standing above 0 passes its own, or its touch
+  // handling would hide the dialog.
+  void onBuyHitReply(const void* data, int len, int errorZ = 0);
   // Reply 49: as applySkillClear.
-  void onClearSkillCdReply(const void* data, int len);
+  void onClearSkillCdReply(const void* data, int len, int errorZ = 0);
   // A hostile building lost `amount` of resource `kind` (1 gold, 2 steel):
   // the loot on offer gives it all to the loot gained, the player's stock
   // takes what its storage holds. Nothing once the battle has ended.
@@ -325,9 +327,9 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // id); nothing once the battle has ended.
   void recordDeath(CEntity* entity);
   // A reply that parses and has no error; otherwise one log line or the
-  // protocol error, and false.
+  // protocol error (at z-order `errorZ`), and false.
   template <class Reply>
-  static bool accepted(int cmd, Reply& reply, const void* data, int len);
+  static bool accepted(int cmd, Reply& reply, const void* data, int len, int errorZ = 0);
 
   // ---- general-skill shows (CBattleBaseLayerShow.cpp) ---------------------------
   // Plays one show: its replay record at the timer, the picture sliding in.
@@ -557,10 +559,10 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
 };
 
 template <class Reply>
-bool CBattleBaseLayer::accepted(int cmd, Reply& reply, const void* data, int len) {
+bool CBattleBaseLayer::accepted(int cmd, Reply& reply, const void* data, int len, int errorZ) {
   if (!baserequests::parsed(cmd, reply, data, len)) return false;
   if (reply.reply().err_no() != 0) {
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), errorZ);
     return false;
   }
   return true;

@@ -6,11 +6,9 @@
 // closes on "close_btn" (any touch on it) or on a touch that ends outside its
 // panel, and swallows every touch while open. An error reply leaves it open
 // and empty. Main thread only.
+#include "boss/RankWindow.h"
 #include "engine/base/Create.h"
-#include "engine/base/Size.h"
-#include "engine/scene/Layer.h"
 #include "messages/msg.pb.h"
-#include "session/IMsgProcess.h"
 #include "widgets/ResourceType.h"
 
 namespace engine {
@@ -22,7 +20,7 @@ class Widget;
 }  // namespace ui
 }  // namespace engine
 
-class WBDRankLayer : public engine::Layer, public IMsgProcess {
+class WBDRankLayer : public RankWindow {
  public:
   static constexpr const char* kName = "WBDRankLayer";
   static constexpr int kMinRows = 10;
@@ -32,30 +30,19 @@ class WBDRankLayer : public engine::Layer, public IMsgProcess {
   ~WBDRankLayer() override;
   bool init() override;
   void msgRecvCallbacks(int cmd, void* data, int len) override;
-  bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
-  void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
-  void runOpenAction();
   // Sends 164.
-  void initUIInfo();
+  void initUIInfo() override;
   void setBossID(int bossId) { m_nBossID = bossId; }
   int getBossID() const { return m_nBossID; }
   void initData();
   engine::ui::Widget* initMode(const msg::bb_rank& entry);
-  static engine::Sprite* createRes(RESOURCE_TYPE type, int amount);
-
-  engine::ui::Layout* getRootPanel() const { return m_pRootPanel; }
-  engine::ui::ListView* getRankList() const { return m_pRankList; }
 
  protected:
   friend struct engine::Creator;
   WBDRankLayer() = default;
 
  private:
-  engine::ui::Layout* m_pRootPanel = nullptr;
-  engine::ui::ListView* m_pRankList = nullptr;
-  engine::Size m_visibleSize;
-  float m_fScale = 1;
   msg::get_bb_rank_reply m_reply;
   int m_nBossID = 0;
 };

@@ -1,7 +1,6 @@
 #include "legionbattle/LBCampLayer.h"
 
 #include <cstdint>
-#include <cmath>
 #include <cstdio>
 
 #include "base/BaseRequests.h"
@@ -23,13 +22,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "legionbattle/CampView.h"
 #include "legionbattle/LBBattleReportLayer.h"
 #include "legionbattle/LBUserInfoLayer.h"
 #include "legionbattle/LegionBattleBaseLayer.h"
 #include "legionbattle/RBBaseLayer.h"
 #include "session/CTransitionLayer.h"
 #include "widgets/LayerTag.h"
-#include "widgets/LayerTouch.h"
 #include "widgets/PageViewLayer.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
@@ -41,7 +40,7 @@ using Touch = engine::ui::Widget::TouchEventType;
 
 namespace {
 const char* const kFont = "Microsoft YaHei";
-constexpr int kPerPage = 5;
+constexpr int kPerPage = CampView::kPerPage;
 constexpr int kBattleLegion = 6;
 
 struct CampLook {
@@ -73,17 +72,12 @@ engine::ui::Text* label(const std::string& text, float size) {
   return engine::ui::Text::create(text, kFont, size * uiScale());
 }
 
-// The running number as the digit picture, tinted in the camp's colour.
-engine::Node* runningNumber(int number, const CampLook& look, bool own, float scale) {
-  engine::Node* digits = ShareFunction::getPicNum(std::to_string(number), false);
-  if (digits == nullptr) return nullptr;
-  digits->setName("number");
-  digits->setColor(look.colour);
-  digits->setAnchorPoint(Vec2(0, 0));
-  digits->setScale(0.9f * scale);
-  digits->setPosition(own ? Vec2(0, 34) : Vec2(280, 20));
-  return digits;
-}
+Vec2 numberAt(bool own) { return own ? Vec2(0, 34) : Vec2(280, 20); }
+
+const LBCampLayer::FoldLook kRewardFold = {"res_bg", "jtz_zlp_bg.png", "res_btn", "jtz_zlp_btn.png",
+                              0, 90, 709};
+const LBCampLayer::FoldLook kDetailFold = {"detail_bg", "jtz_xzg_bg.png", "detail_btn", "jtz_xzg_btn.png",
+                              356, 170, 0};
 }  // namespace
 
 LBCampLayer* LBCampLayer::m_pThis = nullptr;
@@ -126,40 +120,18 @@ bool LBCampLayer::init() {
   const float w = m_visibleSize.width;
   const float h = m_visibleSize.height;
 
-  char background[40];
-  std::snprintf(background, sizeof background, "zdle_pve_bg@%d.png", RESOLUTION);
-  m_pBgSprite = engine::Sprite::create(background);
-  if (m_pBgSprite == nullptr) m_pBgSprite = engine::Sprite::create();
-  m_pBgSprite->setContentSize(m_visibleSize);
-  m_pBgSprite->setPosition(Vec2(w / 2, h / 2));
-  addChild(m_pBgSprite);
-
-  m_pPageView = PageViewLayer::createWithSize(DEFAULT_RESOLUTION);
-  if (m_pPageView != nullptr) addChild(m_pPageView);
-
   auto handler = [this](engine::Ref* sender, Touch type) { selectItemEvent(sender, type); };
-  auto button = [&](const char* picture, const char* name, int title) {
-    auto* b = engine::ui::Button::create(picture, picture, picture,
-                                         engine::ui::Widget::TextureResType::PLIST);
-    b->setPressedActionEnabled(true);
-    b->setScale(m_fScale);
-    if (name != nullptr) b->setName(name);
-    if (title > 0) {
-      b->setTitleFontName(kFont);
-      b->setTitleFontSize(36 * uiScale());
-      b->setTitleText(CMsgTxt::getMsgTxt(title));
-    }
-    b->addTouchEventListener(handler);
-    return b;
-  };
-  engine::ui::Button* close = button("zdlx_gb_btn.png", "close_btn", 0);
-  close->setPosition(Vec2(w - 133, h - 126));
-  addChild(close, 10);
-  engine::ui::Button* report = button("tyan_ls_hb_btn.png", "battle_report_btn", 707);
-  report->setAnchorPoint(Vec2(0, 0));
-  report->setPosition(Vec2(80, 80));
-  addChild(report, 10);
-  engine::ui::Button* mybase = button("tyan_ls_hb_btn.png", "mybase_btn", 708);
+  CampView::Look look;
+  look.pageSize = DEFAULT_RESOLUTION;
+  look.labelX = 1198;
+  look.stateText = "cccc";
+  const CampView::Parts parts = CampView::build(this, look, m_fScale, handler);
+  m_pBgSprite = parts.background;
+  m_pPageView = parts.pageView;
+  m_pStateLabel = parts.stateLabel;
+  m_pTimeLayout = parts.timeLayout;
+  engine::ui::Button* mybase =
+      CampView::makeButton("tyan_ls_hb_btn.png", "mybase_btn", 708, m_fScale, handler);
   mybase->setAnchorPoint(Vec2(1, 0));
   mybase->setPosition(Vec2(w - 80, 80));
   addChild(mybase, 10);
@@ -171,24 +143,10 @@ bool LBCampLayer::init() {
   m_pChangeBtn->setPosition(Vec2(w, h - 240));
   addChild(m_pChangeBtn, 100);
 
-  m_pStateLabel = label("cccc", 50);
-  m_pStateLabel->setName("state_lab");
-  m_pStateLabel->setPosition(Vec2(1198, h - 41));
-  addChild(m_pStateLabel, 200);
-  m_pTimeLayout = engine::ui::Layout::create();
-  m_pTimeLayout->setName("time_layout");
-  m_pTimeLayout->setContentSize(engine::Size(384, 62));
-  m_pTimeLayout->setScale(m_fScale);
-  m_pTimeLayout->setAnchorPoint(Vec2(0.5f, 0.5f));
-  m_pTimeLayout->setPosition(Vec2(1198, h - 105));
-  addChild(m_pTimeLayout, 200);
-
   auto request = baserequests::WithIdentity<msg::get_rb_info_send>();
   request.set_legion_id(IPublicData::m_nLegion);
   baserequests::Send(140, request);
 
-  LayerTouch touches;
-  touches.attach(this, true);
   scene->addChild(this, LAYER_TAG_SCREEN_Z);
   setName(kName);
   m_pThis = this;
@@ -298,7 +256,8 @@ void LBCampLayer::createBaseByList(const msg::get_rb_base_list_reply& list) {
       name->setColor(look.colour);
       name->setPosition(Vec2(160, 300));
       base->addChild(name);
-      if (engine::Node* number = runningNumber(p * kPerPage + i + 1, look, own, m_fScale)) {
+      if (engine::Node* number =
+              CampView::runningNumber(p * kPerPage + i + 1, look.colour, numberAt(own), m_fScale)) {
         base->addChild(number);
       }
       engine::Sprite* stars = frameSprite("zdjs_sl_xx_bg.png");
@@ -315,17 +274,9 @@ void LBCampLayer::createBaseByList(const msg::get_rb_base_list_reply& list) {
     }
   }
   if (n == 0) {
-    engine::ui::Layout* page = m_pPageView->addPageItem();
-    for (int i = 0; i < kPerPage; ++i) {
-      engine::Sprite* placeholder = frameSprite(look.base);
-      placeholder->setName("placeholder");
-      placeholder->setAnchorPoint(Vec2(0, 0));
-      placeholder->setPosition(slotPosition(i));
-      if (engine::Node* number = runningNumber(i + 1, look, own, m_fScale)) {
-        placeholder->addChild(number);
-      }
-      page->addChild(placeholder, 10);
-    }
+    Vec2 slots[kPerPage];
+    for (int i = 0; i < kPerPage; ++i) slots[i] = slotPosition(i);
+    CampView::addPlaceholders(m_pPageView, look.base, look.colour, numberAt(own), m_fScale, slots);
   }
 }
 
@@ -386,37 +337,42 @@ void LBCampLayer::createAnimation(engine::Node* parent, const engine::Vec2& posi
       engine::Animate::create(engine::Animation::createWithSpriteFrames(frames, 0.6f))));
 }
 
-void LBCampLayer::crateReward() {
-  engine::Node* panel = getChildByName("res_bg");
+engine::Node* LBCampLayer::foldingPanel(const FoldLook& look) {
+  engine::Node* panel = getChildByName(look.panelName);
   if (panel != nullptr) {
     panel->removeAllChildren();
-  } else {
-    panel = frameSprite("jtz_zlp_bg.png");
-    panel->setName("res_bg");
-    panel->setAnchorPoint(Vec2(0, 1));
-    panel->setPosition(Vec2(0, m_visibleSize.height));
-    panel->setScale(m_fScale);
-    addChild(panel, 20);
-    auto* button = engine::ui::Button::create("jtz_zlp_btn.png", "jtz_zlp_btn.png",
-                                              "jtz_zlp_btn.png",
-                                              engine::ui::Widget::TextureResType::PLIST);
-    button->setName("res_btn");
-    button->setAnchorPoint(Vec2(0.5f, 1));
-    button->setPosition(Vec2(panel->getContentSize().width / 2 * m_fScale,
-                             m_visibleSize.height - panel->getContentSize().height * m_fScale));
-    button->setTitleFontName(kFont);
-    button->setTitleFontSize(36 * uiScale());
-    button->setTitleText(CMsgTxt::getMsgTxt(709));
-    button->setScale(m_fScale);
-    setUserInt(button, 1);
-    button->addTouchEventListener(
-        [this](engine::Ref* sender, Touch type) { selectItemEvent(sender, type); });
-    engine::Sprite* logo = frameSprite("jtz_sjt_tb.png");
-    logo->setName("logo");
-    logo->setPosition(Vec2(90, 34));
-    button->addChild(logo);
-    addChild(button, 20);
+    return panel;
   }
+  panel = frameSprite(look.panelPicture);
+  panel->setName(look.panelName);
+  panel->setAnchorPoint(Vec2(0, 1));
+  panel->setPosition(Vec2(look.x, m_visibleSize.height));
+  panel->setScale(m_fScale);
+  addChild(panel, 20);
+  auto* button = engine::ui::Button::create(look.buttonPicture, look.buttonPicture,
+                                            look.buttonPicture,
+                                            engine::ui::Widget::TextureResType::PLIST);
+  button->setName(look.buttonName);
+  button->setAnchorPoint(Vec2(0.5f, 1));
+  button->setPosition(Vec2(look.x + panel->getContentSize().width / 2 * m_fScale,
+                           m_visibleSize.height - panel->getContentSize().height * m_fScale));
+  button->setTitleFontName(kFont);
+  button->setTitleFontSize(36 * uiScale());
+  if (look.title > 0) button->setTitleText(CMsgTxt::getMsgTxt(look.title));
+  button->setScale(m_fScale);
+  setUserInt(button, 1);
+  button->addTouchEventListener(
+      [this](engine::Ref* sender, Touch type) { selectItemEvent(sender, type); });
+  engine::Sprite* logo = frameSprite("jtz_sjt_tb.png");
+  logo->setName("logo");
+  logo->setPosition(Vec2(look.logoX, 34));
+  button->addChild(logo);
+  addChild(button, 20);
+  return panel;
+}
+
+void LBCampLayer::crateReward() {
+  engine::Node* panel = foldingPanel(kRewardFold);
   const msg::resource_info& reward = m_rbInfo.resource1();
   const struct {
     const char* icon;
@@ -442,35 +398,7 @@ void LBCampLayer::crateReward() {
 }
 
 void LBCampLayer::createBattleDetail() {
-  engine::Node* panel = getChildByName("detail_bg");
-  if (panel != nullptr) {
-    panel->removeAllChildren();
-  } else {
-    panel = frameSprite("jtz_xzg_bg.png");
-    panel->setName("detail_bg");
-    panel->setAnchorPoint(Vec2(0, 1));
-    panel->setPosition(Vec2(356, m_visibleSize.height));
-    panel->setScale(m_fScale);
-    addChild(panel, 20);
-    auto* button = engine::ui::Button::create("jtz_xzg_btn.png", "jtz_xzg_btn.png",
-                                              "jtz_xzg_btn.png",
-                                              engine::ui::Widget::TextureResType::PLIST);
-    button->setName("detail_btn");
-    button->setAnchorPoint(Vec2(0.5f, 1));
-    button->setPosition(Vec2(356 + panel->getContentSize().width / 2 * m_fScale,
-                             m_visibleSize.height - panel->getContentSize().height * m_fScale));
-    button->setTitleFontName(kFont);
-    button->setTitleFontSize(36 * uiScale());
-    button->setScale(m_fScale);
-    setUserInt(button, 1);
-    button->addTouchEventListener(
-        [this](engine::Ref* sender, Touch type) { selectItemEvent(sender, type); });
-    engine::Sprite* logo = frameSprite("jtz_sjt_tb.png");
-    logo->setName("logo");
-    logo->setPosition(Vec2(170, 34));
-    button->addChild(logo);
-    addChild(button, 20);
-  }
+  engine::Node* panel = foldingPanel(kDetailFold);
   if (auto* button = dynamic_cast<engine::ui::Button*>(getChildByName("detail_btn"))) {
     button->setTitleText(std::to_string(m_rbInfo.num()) + CMsgTxt::getMsgTxt(694));
   }
@@ -531,47 +459,13 @@ void LBCampLayer::updateRemainTime(const std::string& time) {
   refershRemainTime(time.c_str());
 }
 
-void LBCampLayer::refershRemainTime(const char* time) {
-  if (m_pTimeLayout == nullptr || time == nullptr) return;
-  m_pTimeLayout->removeAllChildren();
-  const std::string text = time;
-  if (text == "00:00:00") return;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char name[32];
-    if (text[i] == ':') {
-      std::snprintf(name, sizeof name, "tytb_vip_lv_mh.png");
-    } else {
-      std::snprintf(name, sizeof name, "tytb_vip_lv_%c.png", text[i]);
-    }
-    engine::Sprite* digit = frameSprite(name);
-    digit->setAnchorPoint(Vec2(0, 0));
-    digit->setPosition(Vec2(i * digit->getContentSize().width, 0));
-    m_pTimeLayout->addChild(digit);
-  }
-}
-
-engine::Vec2 LBCampLayer::touchPoint(engine::Node* sender) const {
-  engine::Node* parent = sender->getParent();
-  return parent != nullptr ? parent->convertToWorldSpace(sender->getPosition())
-                           : sender->getPosition();
-}
+void LBCampLayer::refershRemainTime(const char* time) { CampView::showTime(m_pTimeLayout, time); }
 
 void LBCampLayer::selectItemEvent(engine::Ref* sender, Touch type) {
   auto* node = dynamic_cast<engine::Node*>(sender);
   if (node == nullptr || getParent() == nullptr) return;
-  switch (type) {
-    case Touch::BEGAN:
-      m_touchBegin = touchPoint(node);
-      m_bMoved = false;
-      return;
-    case Touch::MOVED:
-      if (std::abs(touchPoint(node).x - m_touchBegin.x) > kDragLimit) m_bMoved = true;
-      return;
-    case Touch::CANCELED:
-      return;
-    case Touch::ENDED:
-      break;
-  }
+  if (!m_drag.track(node, type)) return;
+  const bool m_bMoved = m_drag.moved;
   const std::string name = node->getName();
   if (name == "close_btn") {
     if (m_bClosing) return;

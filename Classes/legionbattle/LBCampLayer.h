@@ -15,6 +15,7 @@
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
+#include "legionbattle/CampView.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
 #include "session/IMsgProcess.h"
@@ -33,7 +34,7 @@ class LBCampLayer : public engine::Layer, public IMsgProcess {
  public:
   static constexpr const char* kName = "LBCampLayer";
   // Sideways drag, in screen points, beyond which a release opens nothing.
-  static constexpr float kDragLimit = 15;
+  static constexpr float kDragLimit = CampView::kDragLimit;
 
   // A transition whose callback creates the camp.
   static void startCreateLBCampLayer();
@@ -50,6 +51,19 @@ class LBCampLayer : public engine::Layer, public IMsgProcess {
   void createStar(engine::Node* node, int star);
   void createAttackTimes(engine::Node* node, int count, bool own);
   void createAnimation(engine::Node* parent, const engine::Vec2& position);
+  // A folding panel over the camp's top edge and the button under it that
+  // folds and unfolds it; `x` is the panel's left edge.
+  struct FoldLook {
+    const char* panelName;
+    const char* panelPicture;
+    const char* buttonName;
+    const char* buttonPicture;
+    float x;
+    float logoX;
+    int title;  // 0: none
+  };
+  // The panel of `look`, emptied, with its button; made on the first call.
+  engine::Node* foldingPanel(const FoldLook& look);
   void crateReward();
   void createBattleDetail();
   void updateRemainTime(const std::string& time);
@@ -80,7 +94,6 @@ class LBCampLayer : public engine::Layer, public IMsgProcess {
   static LBCampLayer* m_pThis;
   void sendBaseList(int legionId);
   void askBase(int legionId, int uid);
-  engine::Vec2 touchPoint(engine::Node* sender) const;
 
   engine::Sprite* m_pBgSprite = nullptr;
   engine::ui::Layout* m_pTimeLayout = nullptr;
@@ -93,8 +106,7 @@ class LBCampLayer : public engine::Layer, public IMsgProcess {
   msg::get_rb_base_list_reply m_baseList;
   msg::rb_pick_enemy_reply m_pickEnemy;
   msg::resource_info m_attackRes;
-  engine::Vec2 m_touchBegin;
-  bool m_bMoved = false;
+  CampView::Drag m_drag;
   int m_nTargetUid = 0;
   int m_nShowLegion = 0;
   bool m_bClosing = false;

@@ -6,6 +6,8 @@
 #include "engine/scene/SpriteSheetParser.h"
 #include "engine/storage/FileUtils.h"
 
+#include <vector>
+
 namespace engine {
 
 namespace {
@@ -77,8 +79,14 @@ void SpriteFrameCache::loadSheet(const std::string& plist, const std::string& te
   }
   sheetUseCounts_[full] = 1;
   auto add = [this, &full](const std::string& name, SpriteFrame* frame) {
-    if (frames_.count(name) != 0) return;  // the first supplier keeps the name
     frame->retain();
+    // The first supplier keeps the name; this sheet's frame waits for it.
+    if (frames_.count(name) != 0) {
+      SpriteFrame*& waiting = shadowed_[full][name];
+      if (waiting != nullptr) waiting->release();
+      waiting = frame;
+      return;
+    }
     frames_[name] = Entry{frame, full};
   };
   for (const SheetFrame& f : sheet.frames) {
@@ -101,12 +109,30 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
   if (full.empty() || it == sheetUseCounts_.end() || it->second <= 0) return;
   if (--it->second > 0) return;
   sheetUseCounts_.erase(it);
+  std::vector<std::string> gone;
   for (auto f = frames_.begin(); f != frames_.end();) {
     if (f->second.sheet == full) {
       f->second.frame->release();
+      gone.push_back(f->first);
       f = frames_.erase(f);
     } else {
       ++f;
+    }
+  }
+  auto own = shadowed_.find(full);
+  if (own != shadowed_.end()) {
+    for (auto& waiting : own->second) waiting.second->release();
+    shadowed_.erase(own);
+  }
+  // A name this sheet supplied passes to a sheet still loaded that names it
+  // (the earliest path first, for a fixed outcome).
+  for (const std::string& name : gone) {
+    for (auto& [sheet, waiting] : shadowed_) {
+      auto w = waiting.find(name);
+      if (w == waiting.end()) continue;
+      frames_[name] = Entry{w->second, sheet};
+      waiting.erase(w);
+      break;
     }
   }
 }
@@ -137,6 +163,9 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
 void SpriteFrameCache::removeSpriteFrames() {
   for (auto& f : frames_) f.second.frame->release();
   frames_.clear();
+  for (auto& sheet : shadowed_)
+    for (auto& waiting : sheet.second) waiting.second->release();
+  shadowed_.clear();
   sheetUseCounts_.clear();
 }
 

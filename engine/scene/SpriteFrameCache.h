@@ -9,7 +9,9 @@
 // remove it without knowing about the others.
 //
 // A name already in the cache keeps its frame when a later sheet names it
-// again; each name remembers the sheet that supplied it. Frames are retained
+// again; each name remembers the sheet that supplied it. When that sheet
+// leaves while a later sheet that names it is still loaded, the name passes
+// to the later sheet's frame. Frames are retained
 // by the cache and by the sprites showing them. Main thread only.
 
 #include <map>
@@ -65,6 +67,9 @@ class SpriteFrameCache {
   };
   std::map<std::string, Entry> frames_;
   std::map<std::string, int> sheetUseCounts_;
+  // Per loaded sheet, the frames of names an earlier sheet supplied
+  // (retained): when that sheet leaves, the name passes to this one.
+  std::map<std::string, std::map<std::string, SpriteFrame*>> shadowed_;
   bool permissive_ = false;
   std::vector<std::string> missed_;
 };

@@ -346,8 +346,8 @@ TEST_F(BaseButtons, EachButtonOpensItsScreenOrSendsItsRequest) {
        }},
       {"btn_attack", "BattleSelectLayer", {}, nullptr},
       {"btn_elite", nullptr, {280}, nullptr},
-      {"btn_allpvp", "AllPVPIntroLayer", {}, [](BaseButtons& t) {
-         auto* war = dynamic_cast<AllPVPIntroLayer*>(t.scene->getChildByName("AllPVPIntroLayer"));
+      {"btn_allpvp", "AllPVPLayer", {}, [](BaseButtons& t) {
+         auto* war = dynamic_cast<AllPVPIntroLayer*>(t.scene->getChildByName("AllPVPLayer"));
          ASSERT_NE(war, nullptr);
          EXPECT_EQ(war->getTimeCD(), 77);
        }},
@@ -375,7 +375,7 @@ TEST_F(BaseButtons, EachButtonOpensItsScreenOrSendsItsRequest) {
          EXPECT_EQ(bugles, 1u);
        }},
   };
-  const char* screens[] = {"UserInfoLayer", "BattleSelectLayer", "AllPVPIntroLayer", "CMedalLayer",
+  const char* screens[] = {"UserInfoLayer", "BattleSelectLayer", "AllPVPLayer", "CMedalLayer",
                            "SetLayer", "VIPLayer", "VipShopUILayer"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);

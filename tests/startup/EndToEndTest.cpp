@@ -54,6 +54,11 @@
 #include "legionbattle/LBBattleResultLayer.h"
 #include "legionbattle/RBBaseLayer.h"
 #include "legionbattle/LBCampLayer.h"
+#include "war/AllPVPBattleLayer.h"
+#include "war/AllPVPBattleReportLayer.h"
+#include "war/AllPVPIntroLayer.h"
+#include "war/AllPVPRankLayer.h"
+#include "war/AllPvpCampLayer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Layout.h"
 #include "legionbattle/LBUserInfoLayer.h"
@@ -2265,6 +2270,163 @@ TEST_F(VeteranProgressionEndToEnd, TheDrawTheDailyTaskAndAnActivityAreClaimedFro
   EXPECT_EQ(log.count("parseError"), 0u);
 }
 
+// The veteran's all-player war: the base's war button opens the entry
+// (296: running, the score, the countdown from the player information's
+// allpvp_cd), its ranking (295), then the camp behind a transition (291, six
+// targets), the war's records (three) and a pick (297) that starts the war
+// battle; a placed troop starts it (292) and the defender's support drops
+// in; the exit's confirmation ends it, the end (293) goes out, the
+// settlement shows the war score of its reply, and its return asks the
+// camp's list again (291) with the home base back.
+TEST_F(VeteranEndToEnd, TheWarEntryRankingCampReportsAndAWarBattleToItsSettlement) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-allpvp");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+  // A press of a shown widget, once nothing awaits a reply.
+  auto press = [&](engine::Node* node) {
+    ASSERT_NE(node, nullptr) << testsupport::dumpTree(scene);
+    ASSERT_TRUE(pumpUntil([] {
+      return idle() && ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr;
+    })) << server.output();
+    touch.tapNode(node);
+    frames.step();
+  };
+
+  // "btn_allpvp": the entry, its information after the unfold.
+  engine::Node* war = testsupport::findByName(base->getUILayout(), "btn_allpvp");
+  ASSERT_NE(war, nullptr);
+  ASSERT_TRUE(war->isVisible()) << "allpvp_open";
+  press(war);
+  AllPVPIntroLayer* entry = AllPVPIntroLayer::getAllPvpIntroLayer();
+  ASSERT_NE(entry, nullptr) << testsupport::dumpTree(scene);
+  EXPECT_EQ(entry->getName(), "AllPVPLayer");
+  EXPECT_GE(entry->getTimeCD(), 3590);
+  ASSERT_TRUE(pumpUntil([&] { return entry->getStatus() == 3; })) << server.output();
+  EXPECT_NE(server.output().find("<- 296 msg.get_allpvp_info_send"), std::string::npos);
+  EXPECT_EQ(entry->getBattleReport()->allpvp_info_list_size(), 3);
+  ASSERT_NE(entry->getScoreLabel(), nullptr);
+  EXPECT_TRUE(entry->getScoreLabel()->isVisible());
+  EXPECT_NE(entry->getScoreLabel()->getString().find("1280"), std::string::npos);
+  EXPECT_EQ(entry->getWordsLabel()->getString(), CMsgTxt::getMsgTxt(1503));
+  EXPECT_EQ(entry->getTimeLabel()->getString(),
+            CMsgTxt::getMsgTxt(685) + AllPVPIntroLayer::formatTime(entry->getTimeCD()));
+  EXPECT_TRUE(entry->getJoinButton()->isEnabled());
+
+  // "bresoult_btn": the ranking's four rows (295), closed by its button.
+  press(testsupport::findByName(entry->getPanel(), "bresoult_btn"));
+  AllPVPRankLayer* rank = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    rank = dynamic_cast<AllPVPRankLayer*>(scene->getChildByName("AllPVPRankLayer"));
+    return rank != nullptr && rank->getRankList()->getItems().size() == 4;
+  })) << server.output();
+  EXPECT_NE(server.output().find("<- 295 "), std::string::npos);
+  size_t icons = 0;
+  std::function<void(engine::Node*)> count = [&](engine::Node* n) {
+    icons += n->getName() == "reward_icon";
+    for (engine::Node* c : n->getChildren()) count(c);
+  };
+  count(rank->getRankList()->getItems().at(0));
+  EXPECT_EQ(icons, 8u) << "ten kinds, eight places";
+  press(testsupport::findByName(rank, "close_btn"));
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("AllPVPRankLayer"), nullptr);
+
+  // "gobattle_btn": the transition, then the camp with its six targets.
+  const size_t lists = timesServed("<- 291 msg.get_allpvp_list_send");
+  press(entry->getJoinButton());
+  AllPvpCampLayer* camp = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    camp = AllPvpCampLayer::getAllPvpCampLayer();
+    return camp != nullptr && camp->getPageView()->getPageCount() == 2;
+  })) << server.output();
+  EXPECT_EQ(timesServed("<- 291 msg.get_allpvp_list_send"), lists + 1);
+  size_t targets = 0;
+  std::function<void(engine::Node*)> countTargets = [&](engine::Node* n) {
+    targets += n->getName() == "item_btn_building";
+    for (engine::Node* c : n->getChildren()) countTargets(c);
+  };
+  countTargets(camp->getPageView());
+  EXPECT_EQ(targets, 6u);
+
+  // "battle_report_btn": the three records; closed by its button.
+  press(testsupport::findByName(camp, "battle_report_btn"));
+  AllPVPBattleReportLayer* reports = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    reports = dynamic_cast<AllPVPBattleReportLayer*>(scene->getChildByName("TYPE_BATTLE_RESOULT"));
+    return reports != nullptr && reports->getList() != nullptr &&
+           reports->getList()->getItems().size() == 3;
+  })) << testsupport::dumpTree(scene);
+  press(testsupport::findByName(reports, "close_btn"));
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("TYPE_BATTLE_RESOULT"), nullptr);
+
+  // "item_btn_building": the pick (297), the transition, the war battle.
+  press(testsupport::findByName(camp->getPageView(), "item_btn_building"));
+  ASSERT_TRUE(pumpUntil([&] { return scene->getChildByTag(AllPVPBattleLayer::kTag) != nullptr; }))
+      << server.output() << testsupport::dumpTree(scene);
+  EXPECT_NE(server.output().find("<- 297 msg.allpvp_pick_target_send"), std::string::npos);
+  EXPECT_NE(server.output().find("target_id: 4001"), std::string::npos);
+  EXPECT_EQ(IPublicData::m_nBattleType, 9);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), nullptr);
+  auto* fight = dynamic_cast<AllPVPBattleLayer*>(scene->getChildByTag(AllPVPBattleLayer::kTag));
+  ASSERT_NE(fight, nullptr);
+  ASSERT_TRUE(
+      pumpUntil([] { return ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) == nullptr; }));
+  ASSERT_TRUE(pumpUntil([] { return CTileMap::getTileMap() != nullptr; }));
+  frames.advance(0.2);
+
+  // A troop placed: 292, then the defender's three support units, one a tick.
+  CTileMap* tiles = CTileMap::getTileMap();
+  const engine::Vec2 edge =
+      tiles->getMapNode()->convertToWorldSpace(tiles->convertTileToMapCoord(engine::Vec2(27, 14)));
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  touch.tap(edge);
+  frames.step();
+  ASSERT_TRUE(fight->isStarted());
+  ASSERT_TRUE(pumpUntil([&] {
+    return server.output().find("<- 292 msg.allpvp_start_attack_send") != std::string::npos;
+  })) << server.output();
+  frames.advance(1.6);
+  EXPECT_EQ(fight->getDefSupportRecords().size(), 3u);
+  EXPECT_EQ(IPublicData::m_battle_info.def_support_size(), 0);
+
+  // The exit's confirmation ends the battle: 293, the settlement with the
+  // reply's score as its rank points.
+  press(testsupport::findByName(fight, "btn_end"));
+  CTipsLayer* confirm = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (engine::Node* child : scene->getChildren())
+      if (auto* tips = dynamic_cast<CTipsLayer*>(child)) confirm = tips;
+    return confirm != nullptr;
+  })) << testsupport::dumpTree(scene);
+  press(testsupport::findByName(confirm, "ok_btn"));
+  ASSERT_FALSE(fight->isInBattle());
+  frames.advance(1.1);
+  ASSERT_TRUE(pumpUntil([&] {
+    return server.output().find("<- 293 msg.allpvp_end_attack_send") != std::string::npos;
+  })) << server.output();
+  WinSettlementLayer* settlement = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    return (settlement = WinSettlementLayer::getWinSettlementLayer()) != nullptr &&
+           settlement->hasReward();
+  })) << server.output();
+  EXPECT_EQ(settlement->getReward().resource().rank_point(), 35);
+
+  // Its return: the camp's list again, the camp refreshed, the base back.
+  const size_t before = timesServed("<- 291 msg.get_allpvp_list_send");
+  settlement->startReturn();
+  ASSERT_TRUE(pumpUntil([&] {
+    CBaseLayer* back = CBaseLayer::getBaseLayer();
+    return back != nullptr && playerUnits() == baseUnits && back->areMapTouchesOn() &&
+           timesServed("<- 291 msg.get_allpvp_list_send") == before + 1;
+  })) << server.output();
+  ASSERT_EQ(AllPvpCampLayer::getAllPvpCampLayer(), camp);
+  ASSERT_TRUE(pumpUntil([&] { return idle(); }));
+  EXPECT_EQ(camp->getPageView()->getPageCount(), 2);
+  EXPECT_EQ(scene->getChildByTag(AllPVPBattleLayer::kTag), nullptr);
+}
 
 // The veteran as the leader of legion 501 (founded as above): the
 // fortress's legion item opens the page (79); its notice mail sends a

@@ -66,6 +66,21 @@ TEST_F(SheetCacheTest, FirstSheetKeepsASharedName) {
   EXPECT_EQ(cache->getSpriteFrameByName("shared.png"), nullptr);
 }
 
+TEST_F(SheetCacheTest, ANameLeavingWithItsSheetPassesToALaterSheetStillLoaded) {
+  cache->addSpriteFramesWithFile("sheet2.plist");
+  cache->addSpriteFramesWithFile("sheet3.plist");
+  ASSERT_EQ(cache->getSpriteFrameByName("shared.png")->getRect(), Rect(130, 0, 16, 16));
+  // The first supplier goes while the later one stays: the later one's frame.
+  cache->removeSpriteFramesFromFile("sheet2.plist");
+  SpriteFrame* passed = cache->getSpriteFrameByName("shared.png");
+  ASSERT_NE(passed, nullptr);
+  EXPECT_EQ(passed->getTexturePath(), std::string(GAME_FIXTURE_DIR) + "/ui/sheet3.png");
+  EXPECT_EQ(cache->getSpriteFrameByName("btn_ok.png"), nullptr);
+  // Now the later sheet's own: it leaves with it.
+  cache->removeSpriteFramesFromFile("sheet3.plist");
+  EXPECT_EQ(cache->getSpriteFrameByName("shared.png"), nullptr);
+}
+
 TEST_F(SheetCacheTest, UseCountsAcrossScreens) {
   testsupport::LogCapture logs;
   cache->addSpriteFramesWithFile("sheet2.plist");
