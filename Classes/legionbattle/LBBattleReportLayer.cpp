@@ -123,6 +123,18 @@ void LBBattleReportLayer::setTabSelected(engine::ui::Button* tab, bool selected)
   tab->loadTextures(picture, picture, picture, Plist::PLIST);
 }
 
+void LBBattleReportLayer::Tabs::build(engine::Node* area, const TouchCallback& onTouch) {
+  all = buildTab(area, STATE_ALL, true, onTouch);
+  my = buildTab(area, STATE_MY, false, onTouch);
+  enemy = buildTab(area, STATE_ENEMY, false, onTouch);
+}
+
+void LBBattleReportLayer::Tabs::select(REPROT_STATE state) const {
+  setTabSelected(all, state == STATE_ALL);
+  setTabSelected(my, state == STATE_MY);
+  setTabSelected(enemy, state == STATE_ENEMY);
+}
+
 engine::ui::ListView* LBBattleReportLayer::buildList(engine::Node* area) {
   const float s = uiScale();
   auto* list = engine::ui::ListView::create();
@@ -245,13 +257,11 @@ engine::ui::Layout* LBBattleReportLayer::buildRow(const ReportRow& data, const T
 
 void LBBattleReportLayer::initUIInfo() {
   // The frame unfolds once; a second build would stack the tabs.
-  if (m_pReportArea == nullptr || m_pAllTab != nullptr) return;
+  if (m_pReportArea == nullptr || m_tabs.built()) return;
   m_pReportArea->setVisible(true);
   m_nState = STATE_ALL;
   auto handler = [this](engine::Ref* sender, Touch type) { selectItemEvent(sender, type); };
-  m_pAllTab = buildTab(m_pReportArea, STATE_ALL, true, handler);
-  m_pMyTab = buildTab(m_pReportArea, STATE_MY, false, handler);
-  m_pEnemyTab = buildTab(m_pReportArea, STATE_ENEMY, false, handler);
+  m_tabs.build(m_pReportArea, handler);
   auto request = baserequests::WithIdentity<msg::get_rb_attack_report_send>();
   request.set_legion_id(IPublicData::m_nLegion);
   request.set_battle_id(IPublicData::m_rb_info_data.battle_id());
@@ -277,9 +287,7 @@ void LBBattleReportLayer::selectItemEvent(engine::Ref* sender, Touch type) {
 void LBBattleReportLayer::switchState(REPROT_STATE state) {
   if (state == m_nState) return;
   m_nState = state;
-  setTabSelected(m_pAllTab, state == STATE_ALL);
-  setTabSelected(m_pMyTab, state == STATE_MY);
-  setTabSelected(m_pEnemyTab, state == STATE_ENEMY);
+  m_tabs.select(state);
   createReportList();
 }
 

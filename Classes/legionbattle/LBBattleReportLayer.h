@@ -79,6 +79,15 @@ class LBBattleReportLayer : public LBPlaybackLayer {
   static engine::ui::Button* buildTab(engine::Node* area, REPROT_STATE state, bool selected,
                                       const TouchCallback& onTouch);
   static void setTabSelected(engine::ui::Button* tab, bool selected);
+  // The three tabs of a report screen, built together, "all" selected.
+  struct Tabs {
+    engine::ui::Button* all = nullptr;
+    engine::ui::Button* my = nullptr;
+    engine::ui::Button* enemy = nullptr;
+    bool built() const { return all != nullptr; }
+    void build(engine::Node* area, const TouchCallback& onTouch);
+    void select(REPROT_STATE state) const;
+  };
   // The list of rows (1224 x 590) inside the area.
   static engine::ui::ListView* buildList(engine::Node* area);
   // The empty-list label (text 728, named "empty_lab") centred on the area;
@@ -103,9 +112,7 @@ class LBBattleReportLayer : public LBPlaybackLayer {
  private:
   engine::Scale9Sprite* m_pReportArea = nullptr;
   engine::ui::ListView* m_pList = nullptr;
-  engine::ui::Button* m_pAllTab = nullptr;
-  engine::ui::Button* m_pMyTab = nullptr;
-  engine::ui::Button* m_pEnemyTab = nullptr;
+  Tabs m_tabs;
   REPROT_STATE m_nState = STATE_ALL;
   msg::get_rb_attack_report_reply m_reports;
   int m_nListBuilds = 0;

@@ -14,6 +14,11 @@
 
 using Touch = engine::ui::Widget::TouchEventType;
 using Report = LBBattleReportLayer;
+// The war's tab states are the legion reports' ones, value for value.
+static_assert(static_cast<int>(AllPVPBattleReportLayer::STATE_ALL) == static_cast<int>(Report::STATE_ALL) &&
+                  static_cast<int>(AllPVPBattleReportLayer::STATE_MY) == static_cast<int>(Report::STATE_MY) &&
+                  static_cast<int>(AllPVPBattleReportLayer::STATE_ENEMY) == static_cast<int>(Report::STATE_ENEMY),
+              "the war's report tabs are the legion reports' ones");
 
 namespace {
 // A side's legion line: text 1600 with the server number and the legion.
@@ -54,13 +59,11 @@ bool AllPVPBattleReportLayer::init() {
 
 void AllPVPBattleReportLayer::initUIInfo() {
   // The frame unfolds once; a second build would stack the tabs.
-  if (m_pReportArea == nullptr || m_pAllTab != nullptr) return;
+  if (m_pReportArea == nullptr || m_tabs.built()) return;
   m_pReportArea->setVisible(true);
   m_nState = STATE_ALL;
   auto handler = [this](engine::Ref* sender, Touch type) { selectItemEvent(sender, type); };
-  m_pAllTab = Report::buildTab(m_pReportArea, Report::STATE_ALL, true, handler);
-  m_pMyTab = Report::buildTab(m_pReportArea, Report::STATE_MY, false, handler);
-  m_pEnemyTab = Report::buildTab(m_pReportArea, Report::STATE_ENEMY, false, handler);
+  m_tabs.build(m_pReportArea, handler);
   createReportList();
 }
 
@@ -81,9 +84,7 @@ void AllPVPBattleReportLayer::selectItemEvent(engine::Ref* sender, Touch type) {
 void AllPVPBattleReportLayer::switchState(REPROT_STATE state) {
   if (state == m_nState) return;
   m_nState = state;
-  Report::setTabSelected(m_pAllTab, state == STATE_ALL);
-  Report::setTabSelected(m_pMyTab, state == STATE_MY);
-  Report::setTabSelected(m_pEnemyTab, state == STATE_ENEMY);
+  m_tabs.select(static_cast<Report::REPROT_STATE>(state));
   createReportList();
 }
 

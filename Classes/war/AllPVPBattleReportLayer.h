@@ -8,6 +8,7 @@
 // order; without an entry screen the list is empty and shows text 728.
 // Main thread only.
 #include "engine/base/Create.h"
+#include "legionbattle/LBBattleReportLayer.h"
 #include "legionbattle/LegionBattleBaseLayer.h"
 #include "messages/msg.pb.h"
 
@@ -42,8 +43,6 @@ class AllPVPBattleReportLayer : public LegionBattleBaseLayer {
  private:
   engine::Scale9Sprite* m_pReportArea = nullptr;
   engine::ui::ListView* m_pList = nullptr;
-  engine::ui::Button* m_pAllTab = nullptr;
-  engine::ui::Button* m_pMyTab = nullptr;
-  engine::ui::Button* m_pEnemyTab = nullptr;
+  LBBattleReportLayer::Tabs m_tabs;
   REPROT_STATE m_nState = STATE_ALL;
 };
