@@ -41,6 +41,12 @@ void CBaseLayer::onPickReply(int cmd, const void* data, int len) {
   msg::pick_enemy_random_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
   if (reply.reply().err_no() != 0) {
+    // A revenge that found no one avenges no one: a later attack reply must
+    // not mark the remembered record's attacker.
+    if (IPublicData::m_nBattleType == BATTLE_REVENGE) {
+      if (CChatLayer* chat = CChatLayer::findChatLayer()) chat->revengeFailed();
+      IPublicData::m_nBattleType = BATTLE_NONE;
+    }
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     return;
   }

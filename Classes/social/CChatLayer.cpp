@@ -22,6 +22,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerCustom.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Label.h"
@@ -81,7 +82,11 @@ const CommandWord kCommandWords[] = {
 
 CChatLayer* CChatLayer::create() { return engine::createNode<CChatLayer>(); }
 
-CChatLayer::~CChatLayer() { m_touch.detach(); }
+CChatLayer::~CChatLayer() {
+  m_touch.detach();
+  if (m_pBackgroundListener != nullptr)
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(m_pBackgroundListener);
+}
 
 CChatLayer* CChatLayer::findChatLayer() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
@@ -110,6 +115,8 @@ bool CChatLayer::init() {
   // and swallows only then: a closed panel covers nothing of the screen
   // below it.
   m_touch.attach(this, false);
+  m_pBackgroundListener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+      "app_background", [this](engine::EventCustom*) { saveReadFlags(); });
   setTag(kTag);
   setName("ChatLayer");
   scene->addChild(this, kZOrder, kTag);
@@ -569,14 +576,18 @@ void CChatLayer::markMailRead(int id) {
   m_bMailReadChanged = true;
 }
 
+void CChatLayer::saveReadFlags() {
+  if (!m_bMailReadChanged) return;
+  CReadEmailConfig* flags = CReadEmailConfig::getInstance();
+  // A failed save keeps the mark, so the next close tries again.
+  if (flags != nullptr && flags->saveData()) m_bMailReadChanged = false;
+}
+
 void CChatLayer::onActionFinish(engine::Node* toggle) {
   if (toggle == nullptr) return;
   const int wasOpen = userInt(toggle);
   if (wasOpen == 1) {
-    if (m_bMailReadChanged) {
-      // A failed save keeps the mark, so the next close tries again.
-      if (CReadEmailConfig::getInstance()->saveData()) m_bMailReadChanged = false;
-    }
+    saveReadFlags();
   } else {
     if (m_nShowList == CHAT_LEGION_CHAT || m_nShowList == CHAT_LEGION_NOTICE) {
       const auto list = static_cast<CHAT_TYPE_TAG>(m_nShowList);

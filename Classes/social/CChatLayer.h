@@ -20,6 +20,7 @@
 // missing key of a list leaves that list without its list view, and
 // insertions into it are skipped. Main thread only.
 
+#include <map>
 #include <string>
 
 #include "engine/base/Create.h"
@@ -32,6 +33,7 @@
 #include "widgets/LayerTouch.h"
 
 namespace engine {
+class EventListenerCustom;
 class Label;
 class Node;
 class Scale9Sprite;
@@ -190,10 +192,69 @@ class CChatLayer : public engine::Layer {
   // Local time: kind 1 "%H:%M:%S", kind 2 "%m-%d %H:%M", others "".
   static std::string formatTime(int seconds, int kind);
 
-  // ---- legion, mail and record items (least forms) -----------------------------------
+  // ---- legion list (CChatLayerLegion.cpp) -----------------------------------------------
+  // Files one legion message: a row of its kind at its place in list 5
+  // (join applications on top, the rest below them, newest first, at most
+  // 30 rows, one row per message id), a support update moving its bars, an
+  // invitation onto the invitation page while the player has no legion.
+  // `fromOffline`: the stored list after login (an offline support request
+  // raises no mark). Without a legion only invitations pass.
   void inserLegionMsg(const msg::msg_info& info, bool fromOffline);
+  // 0 for a join application, the number of listed applications for a chat
+  // line, a support request or a join result, -1 for any other kind.
+  int getLegionChatInsertIndex(int type) const;
+  // The first row from the top tagged `msgId` leaves list 5.
+  void removeOldLegionSupport(int msgId);
+  // Rows of list 5 (tag = message id, user data = kind, touch enabled, as
+  // wide as the list); null when the list or a placement is missing.
+  engine::ui::Layout* initLegionChat(const msg::msg_info& info);
+  engine::ui::Layout* initLegionSupport(const msg::msg_info& info);
+  engine::ui::Layout* initLegionJion(const msg::msg_info& info);
+  // Moves the bar and count of every row of the request; takes away the
+  // support button once at most one unit is missing, never gives it back.
+  void updateLegionSupportInfo(const msg::msg_info& info);
+  // The invitation page in place of the no-legion tip, the row on its top.
+  void insertLegionInvite(const msg::msg_info& info);
+  engine::ui::Layout* initLegionInvite(engine::ui::ListView* list, const msg::msg_info& info);
+  // Support received of wanted, in percent, within 0-100 (0 when nothing
+  // is wanted).
+  static float supportPercent(int cur, int max);
+
+  // ---- mail and legion notices (CChatLayerMail.cpp) ----------------------------------------
+  // A mail row at `index` of list 11; the list keeps no more rows than the
+  // model keeps mails (the bottom row gives way).
   void insertEmail(const msg::mail_info& mail, int index);
+  // A notice row at `index` of list 6, at most 30 rows.
   void insertLegionNotices(const msg::mail_info& mail, int index);
+  // The text of what a mail holds: one text-883 entry (name, amount) for
+  // every amount above 0, in a fixed order.
+  static void showResourceIcon(engine::Label* label, const msg::resource_info& item,
+                               const google::protobuf::RepeatedPtrField<msg::general_spirit>& spirits,
+                               const google::protobuf::RepeatedPtrField<msg::general_skill>& skills,
+                               const google::protobuf::RepeatedPtrField<msg::general_book>& books);
+  static std::string resourceText(const msg::resource_info& item,
+                                  const google::protobuf::RepeatedPtrField<msg::general_spirit>& spirits,
+                                  const google::protobuf::RepeatedPtrField<msg::general_skill>& skills,
+                                  const google::protobuf::RepeatedPtrField<msg::general_book>& books);
+
+  // ---- battle records (CChatLayerRecords.cpp) ----------------------------------------------
+  struct BATTLE_UNIT_INFO_TAG {
+    int id = 0;
+    int lv = 0;
+    int num = 0;
+  };
+  using UnitMap = std::map<int, BATTLE_UNIT_INFO_TAG>;
+  static constexpr size_t kRecordMax = 15;
+  void showBattleConsumeInfo(engine::Node* row, const msg::battle_report_info& report);
+  void showPlunderResIcom(engine::Node* node, const msg::resource_info& resource);
+  void showBattleStarNum(engine::Node* row, int stars);
+  void insertConsumeTroops(engine::ui::ListView* list, const msg::battle_report_info& report);
+  void insertConsumeBoss(engine::ui::ListView* list, const msg::battle_report_info& report);
+  void insertConsumeSuppotrTroops(engine::ui::ListView* list, const msg::battle_report_info& report);
+  void insertConsumeUnit(engine::ui::ListView* list, UnitMap& units, int kind);
+  void insertConsumeSupportFlag(engine::ui::ListView* list);
+  // The pick of a revenge failed: nothing is being avenged any more.
+  void revengeFailed();
 
   // ---- battle replays -----------------------------------------------------------------
   // Report `reportId` of the defence (list 0) or attack (list 1) records:
@@ -267,7 +328,12 @@ class CChatLayer : public engine::Layer {
   void schedulePublicUpdate();
   void markTopButton(engine::ui::Button* button, bool show);
 
+  // Saves read flags changed while the panel is open when the app goes to
+  // the background (a close may never come).
+  void saveReadFlags();
+
   LayerTouch m_touch;
+  engine::EventListenerCustom* m_pBackgroundListener = nullptr;
   engine::Node* m_pBg = nullptr;  // the Scale9Sprite "chat_bg"
   engine::ui::Button* m_pToggle = nullptr;
   engine::ui::Button* m_pTopLeft = nullptr;

@@ -1,6 +1,5 @@
-// The chat panel's list nodes, the public and system lists with their pins
-// and one-second update, the offline fills and the legion, mail, notice and
-// record items at their least.
+// The chat panel's list nodes and the public and system lists with their
+// pins and one-second update.
 #include <cmath>
 #include <ctime>
 
@@ -18,7 +17,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "social/CChatLayer.h"
-#include "social/CReadEmailConfig.h"
+#include "social/ChatRowParts.h"
 #include "social/ChatMsgType.h"
 #include "social/MailType.h"
 #include "widgets/InputTextEx.h"
@@ -26,43 +25,13 @@
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
 
+using chatrows::kFont;
+using chatrows::label;
+using chatrows::place;
+
 namespace {
 
-const char* const kScreen = "chat";
-const char* const kFont = "Microsoft YaHei";
-constexpr size_t kRecordMax = 15;
-
-bool place(const char* key, UIConfig::Placement& out) {
-  if (UIConfig::placement(kScreen, key, out)) return true;
-  engine::log("CChatLayer: no placement %s/%s", kScreen, key);
-  return false;
-}
-
 int64_t monotonicSeconds() { return engine::Clock::monotonicMs() / 1000; }
-
-engine::Label* label(const std::string& text, float designSize) {
-  return engine::Label::createWithSystemFont(text, kFont, uiScaled(designSize));
-}
-
-// The first item of `list` whose tag is `tag`, or null.
-engine::ui::Widget* itemByTag(engine::ui::ListView* list, int tag) {
-  if (list == nullptr) return nullptr;
-  for (engine::ui::Widget* item : list->getItems())
-    if (item->getTag() == tag) return item;
-  return nullptr;
-}
-
-// Drops the last items of `list` until there is room for one more.
-void makeRoom(engine::ui::ListView* list, size_t max) {
-  while (list->getItems().size() >= max) list->removeLastItem();
-}
-
-void insertAt(engine::ui::ListView* list, engine::ui::Widget* item, int index) {
-  const auto count = static_cast<int>(list->getItems().size());
-  list->insertCustomItem(item, index < 0 ? 0 : index > count ? count : index);
-  list->refreshView();
-  list->jumpToTop();
-}
 
 }  // namespace
 
@@ -379,8 +348,8 @@ void CChatLayer::insterPublicMsgBy(const msg::msg_info& info, int index) {
   if (list == nullptr) return;
   engine::ui::Layout* item = initPublicMsgMode(info);
   if (item == nullptr) return;
-  makeRoom(list, kListMax);
-  insertAt(list, item, index);
+  chatrows::makeRoom(list, kListMax);
+  chatrows::insertAt(list, item, index, true);
   IPublicData::delMsgInfoByType(info.type(), info.id());
 }
 
@@ -439,12 +408,7 @@ engine::ui::Layout* CChatLayer::initPublicMsgMode(const msg::msg_info& info) {
     mark->setPosition(engine::Vec2(10, H - 10));
     item->addChild(mark);
   }
-  engine::Sprite* line = frameSprite("jzsd_x.png");
-  line->setFlippedY(true);
-  line->setAnchorPoint(engine::Vec2(0.5f, 0));
-  line->setPosition(engine::Vec2(W / 2, 0));
-  if (line->getContentSize().width > 0) line->setScaleX(lineKey.size.width / line->getContentSize().width);
-  item->addChild(line);
+  chatrows::addSeparator(item, W, lineKey);
 
   PUBLIC_MSG_INFO_TAG record;
   record.type = info.type();
@@ -476,219 +440,4 @@ std::string CChatLayer::formatTime(int seconds, int kind) {
   char text[32];
   const size_t n = std::strftime(text, sizeof text, pattern, &local);
   return std::string(text, n);
-}
-
-// ---- what the receivers hand in ----------------------------------------------------------------
-
-void CChatLayer::showOffLineMsg(const msg::offline_msg_reply& reply) {
-  // In the reply's order, each at the top: the last one ends on top.
-  for (const msg::msg_info& m : reply.msg_list()) {
-    if (m.type() == CHAT_MSG_PUBLIC || m.type() == CHAT_MSG_BUGLE || m.type() == CHAT_MSG_NOTICE)
-      inserPublicMsg(m, true);
-  }
-  const std::deque<msg::msg_info> legion = IPublicData::m_legion_msg_list;
-  for (auto it = legion.rbegin(); it != legion.rend(); ++it) inserLegionMsg(*it, true);
-}
-
-void CChatLayer::insertMsg(const msg::msg_info& info) {
-  switch (info.type()) {
-    case CHAT_MSG_PUBLIC:
-      inserPublicMsg(info, false);
-      break;
-    case CHAT_MSG_LEGION:
-    case CHAT_MSG_SUPPORT_REQUEST:
-    case CHAT_MSG_JOIN_APPLY:
-    case CHAT_MSG_SUPPORT_UPDATE:
-    case CHAT_MSG_JOIN_RESULT:
-    case CHAT_MSG_INVITE:
-      inserLegionMsg(info, false);
-      break;
-    default:
-      break;
-  }
-}
-
-void CChatLayer::inserLegionMsg(const msg::msg_info& info, bool) {
-  if (IPublicData::m_nLegion < 1) return;
-  createLayer(CHAT_LEGION_CHAT);
-  engine::ui::ListView* list = getViewListByTag(CHAT_LEGION_CHAT);
-  if (list == nullptr) return;
-  int index = 0;
-  switch (info.type()) {
-    case CHAT_MSG_LEGION:
-    case CHAT_MSG_SUPPORT_REQUEST:
-    case CHAT_MSG_JOIN_RESULT:
-      // Below the join applications already listed.
-      index = getLegionNumByType(CHAT_MSG_JOIN_APPLY);
-      break;
-    case CHAT_MSG_JOIN_APPLY:
-      break;
-    default:
-      return;  // support updates and invitations have rows of their own
-  }
-  const std::string line = info.name() + ": " + info.content();
-  auto* item = engine::ui::Layout::create();
-  item->setContentSize(engine::Size(list->getContentSize().width, uiScaled(80)));
-  item->setTag(info.id());
-  setUserInt(item, info.type());
-  item->setTouchEnabled(true);
-  engine::Label* text = label(line, 30);
-  text->setName("contents");
-  text->setAnchorPoint(engine::Vec2(0, 0.5f));
-  text->setPosition(engine::Vec2(uiScaled(10), item->getContentSize().height / 2));
-  item->addChild(text);
-  makeRoom(list, kListMax);
-  insertAt(list, item, index);
-  if (info.type() == CHAT_MSG_SUPPORT_REQUEST || info.type() == CHAT_MSG_JOIN_APPLY) {
-    if (changeRedRemind(4, true)) changeRedRemindTip();
-  }
-}
-
-namespace {
-
-// A mail or notice item: tag = mail id, user data 0, "title" and "contents".
-engine::ui::Layout* mailItem(const msg::mail_info& mail, float width) {
-  auto* item = engine::ui::Layout::create();
-  item->setContentSize(engine::Size(width, uiScaled(120)));
-  item->setTag(mail.id());
-  setUserInt(item, 0);
-  item->setTouchEnabled(true);
-  CReadEmailConfig* flags = CReadEmailConfig::getInstance();
-  const bool read = flags != nullptr && flags->findMailData(mail.id());
-  item->setBackGroundImage(read ? "lt_yj_yd_bg.png" : "lt_yj_wd_bg.png", engine::ui::Widget::TextureResType::PLIST);
-  engine::Label* title = label(mail.title(), 30);
-  title->setName("title");
-  title->setAnchorPoint(engine::Vec2(0, 1));
-  title->setPosition(engine::Vec2(uiScaled(10), item->getContentSize().height - uiScaled(10)));
-  item->addChild(title);
-  engine::Label* contents = label(mail.content(), 30);
-  contents->setName("contents");
-  contents->setAnchorPoint(engine::Vec2(0, 0));
-  contents->setPosition(engine::Vec2(uiScaled(10), uiScaled(10)));
-  item->addChild(contents);
-  return item;
-}
-
-}  // namespace
-
-int CChatLayer::getLegionNumByType(int type) const {
-  engine::ui::ListView* list = getViewListByTag(CHAT_LEGION_CHAT);
-  int n = 0;
-  if (list != nullptr)
-    for (engine::ui::Widget* item : list->getItems()) n += userInt(item) == type;
-  return n;
-}
-
-void CChatLayer::insertMail(const msg::mail_info& mail) {
-  if (mail.type() == MAIL_TYPE_MAIL) insertEmail(mail, 0);
-  if (mail.type() == MAIL_TYPE_LEGION_NOTICE) insertLegionNotices(mail, 0);
-}
-
-void CChatLayer::insertEmail(const msg::mail_info& mail, int index) {
-  createLayer(CHAT_MAIL_LIST);
-  engine::ui::ListView* list = getViewListByTag(CHAT_MAIL_LIST);
-  if (list == nullptr) return;
-  engine::ui::Layout* item = mailItem(mail, list->getContentSize().width);
-  const bool gifts = mail.has_item() || mail.spirits_size() > 0 || mail.skills_size() > 0 || mail.books_size() > 0;
-  if (mail.item_recv() == 0 && gifts) {
-    auto* reward = engine::ui::Button::create("tyan_hs_btn.png", "tyan_hs_btn.png", "tyan_hs_btn.png",
-                                              engine::ui::Widget::TextureResType::PLIST);
-    reward->setName("get_reward_btn");
-    reward->setTag(mail.id());
-    reward->setAnchorPoint(engine::Vec2(1, 0.5f));
-    reward->setPosition(engine::Vec2(item->getContentSize().width - uiScaled(10), item->getContentSize().height / 2));
-    reward->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { selectEvent(sender, type); });
-    item->addChild(reward);
-  }
-  insertAt(list, item, index);
-  if (mail.time() > IPublicData::m_nOfflineTime && changeRedRemind(10, true)) changeRedRemindTip();
-}
-
-void CChatLayer::insertLegionNotices(const msg::mail_info& mail, int index) {
-  if (IPublicData::m_nLegion < 1) return;
-  createLayer(CHAT_LEGION_NOTICE);
-  engine::ui::ListView* list = getViewListByTag(CHAT_LEGION_NOTICE);
-  if (list == nullptr) return;
-  makeRoom(list, kListMax);
-  insertAt(list, mailItem(mail, list->getContentSize().width), index);
-  if (mail.time() > IPublicData::m_nOfflineTime && changeRedRemind(5, true)) changeRedRemindTip();
-}
-
-void CChatLayer::insertBattleRecord(const msg::battle_report_info& record) {
-  const auto tag = record.type() == 0 ? CHAT_DEFENSE_RECORD : CHAT_ATTACK_RECORD;
-  createLayer(tag);
-  engine::ui::ListView* list = getViewListByTag(tag);
-  if (list == nullptr) return;
-  auto* item = engine::ui::Layout::create();
-  item->setContentSize(engine::Size(list->getContentSize().width, uiScaled(120)));
-  item->setTag(record.id());
-  setUserInt(item, record.type());
-  const char* names[] = {"play_back_btn", "revenge_btn"};
-  for (int i = 0; i < (record.type() == 0 ? 2 : 1); ++i) {
-    auto* button = engine::ui::Button::create("tyan_hs_btn.png", "tyan_hs_btn.png", "tyan_hs_btn.png",
-                                              engine::ui::Widget::TextureResType::PLIST);
-    button->setName(names[i]);
-    button->setTag(record.id());
-    setUserInt(button, record.type());
-    button->setAnchorPoint(engine::Vec2(1, 0.5f));
-    button->setPosition(engine::Vec2(item->getContentSize().width - uiScaled(10 + 180 * i),
-                                     item->getContentSize().height / 2));
-    button->addTouchEventListener(
-        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { selectEvent(sender, type); });
-    item->addChild(button);
-  }
-  makeRoom(list, kRecordMax);
-  insertAt(list, item, 0);
-  if (record.type() == 0 && record.time() > IPublicData::m_nOfflineTime && changeRedRemind(7, true))
-    changeRedRemindTip();
-}
-
-void CChatLayer::showOffLineMail() {
-  const std::deque<msg::mail_info> mails = IPublicData::m_mail_list;
-  for (auto it = mails.rbegin(); it != mails.rend(); ++it) {
-    if (it->type() == MAIL_TYPE_MAIL) insertEmail(*it, 0);
-    if (it->type() == MAIL_TYPE_LEGION_NOTICE) insertLegionNotices(*it, 0);
-  }
-  IPublicData::saveTimeByType(TIME_OFFLINE);
-}
-
-void CChatLayer::showOffLineBattleReport() {
-  for (const auto* records : {&IPublicData::m_defend_report_list, &IPublicData::m_attacek_report_list}) {
-    const std::deque<msg::battle_report_info> copy = *records;
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it) insertBattleRecord(*it);
-  }
-  IPublicData::saveTimeByType(TIME_OFFLINE);
-}
-
-void CChatLayer::revenReply() {
-  if (m_nRevengeId == 0) return;
-  IPublicData::setBattleRevengeFlag(m_nRevengeId);
-  m_nRevengeId = 0;
-}
-
-void CChatLayer::agreeLegionInvite() { createLayer(CHAT_LEGION_CHAT); }
-
-void CChatLayer::removeLegionChatItem(int msgId) {
-  engine::ui::ListView* list = getViewListByTag(CHAT_LEGION_CHAT);
-  if (engine::ui::Widget* item = itemByTag(list, msgId)) list->removeItem(list->getIndex(item));
-}
-
-void CChatLayer::removeLegionInviteItem(int msgId) {
-  engine::Node* node = listNode(CHAT_LEGION_CHAT);
-  auto* list = node != nullptr ? dynamic_cast<engine::ui::ListView*>(node->getChildByName("invite_list_view")) : nullptr;
-  if (engine::ui::Widget* item = itemByTag(list, msgId)) list->removeItem(list->getIndex(item));
-}
-
-void CChatLayer::getMailItemReply(int mailId) {
-  IPublicData::delMail(mailId);
-  engine::ui::ListView* list = getViewListByTag(CHAT_MAIL_LIST);
-  while (engine::ui::Widget* item = itemByTag(list, mailId)) list->removeItem(list->getIndex(item));
-}
-
-void CChatLayer::clearListViewItems() {
-  ++m_nListClears;
-  for (CHAT_TYPE_TAG tag : {CHAT_PUBLIC_CHAT, CHAT_LEGION_CHAT, CHAT_LEGION_NOTICE, CHAT_DEFENSE_RECORD,
-                            CHAT_ATTACK_RECORD, CHAT_MAIL_LIST})
-    if (engine::ui::ListView* list = getViewListByTag(tag)) list->removeAllItems();
 }

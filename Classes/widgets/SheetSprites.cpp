@@ -10,6 +10,12 @@ engine::Sprite* frameSprite(const std::string& name) {
   return sprite != nullptr ? sprite : engine::Sprite::create();
 }
 
+engine::Sprite* frameSpriteIfAny(const std::string& name, const char* owner) {
+  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
+  if (sprite == nullptr) engine::log("%s: no picture \"%s\"", owner != nullptr ? owner : "", name.c_str());
+  return sprite;
+}
+
 void loadSheet(const std::string& plist, const char* owner) {
   if (plist.empty()) return;
   if (!engine::FileUtils::getInstance()->isFileExist(plist)) {

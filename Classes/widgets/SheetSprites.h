@@ -11,6 +11,9 @@ class Sprite;
 // The sprite of a frame of the loaded sheets; an empty sprite when no sheet
 // has it, so that a widget keeps its shape and names.
 engine::Sprite* frameSprite(const std::string& name);
+// The sprite of a frame whose name came from outside (a server number in a
+// picture name): null, with one line naming `owner`, when no sheet has it.
+engine::Sprite* frameSpriteIfAny(const std::string& name, const char* owner);
 // Loads a sprite sheet when its file exists. A missing sheet gets one line
 // naming `owner`; with no owner it is an optional sheet and is passed over.
 void loadSheet(const std::string& plist, const char* owner = nullptr);
