@@ -310,9 +310,20 @@ TEST_F(LiveRoundTrip, DISABLED_WriteTheDevserverReplays) {
   defence->set_id(11);
   defence->set_type(0);
   defence->set_time(2000000000);
-  defence->set_revenge(0);
+  // The chat panel's defence row shows a revenge button and the units
+  // gathered by kind: the raider's troops come as two rows of one kind (the
+  // same count in all).
+  defence->set_revenge(1);
   *defence->mutable_info() = r.defence;
   defence->mutable_info()->clear_replay();
+  auto* troops = defence->mutable_info()->mutable_troop_unit();
+  if (troops->size() == 1 && troops->Get(0).num() > 1) {
+    msg::troop_info second = troops->Get(0);
+    second.set_lv(troops->Get(0).lv() + 1);
+    second.set_num(1);
+    troops->Mutable(0)->set_num(troops->Get(0).num() - 1);
+    *troops->Add() = second;
+  }
   *defence->mutable_reward() = reward;
   msg::battle_report_info* attack = reports.add_report_list();
   attack->set_id(12);
@@ -354,7 +365,10 @@ TEST_F(LiveRoundTrip, DISABLED_WriteTheDevserverReplays) {
          "request 59 msg.get_battle_replay_send\n"
          "reply 59 when type=0 msg.get_battle_replay_reply {\n"
       << text(fetched)
-      << "}\n\n# 158 a legion-battle attack's report with its record\n"
+      << "}\n\n# 143 a legion battle's attack reports: none (the legion demo has its own).\n"
+         "request 143 msg.get_rb_attack_report_send\n"
+         "reply 143 msg.get_rb_attack_report_reply { reply { err_no: 0 } }\n"
+         "\n# 158 a legion-battle attack's report with its record\n"
          "request 158 msg.get_playback_info_send\n"
          "reply 158 msg.get_playback_info_reply {\n"
       << text(legion) << "}\n";

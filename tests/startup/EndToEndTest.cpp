@@ -2801,11 +2801,15 @@ TEST_F(LegionChatEndToEnd, ThePanelShowsTheOfflineAndPushedLinesAndTheSentLineAn
   EXPECT_EQ(topContents(chat, CHAT_SYSTEM_MSG), "Iron Legion recruits!");
   EXPECT_FALSE(chat->getBackground()->getChildByTag(CHAT_PUBLIC_CHAT)->isVisible());
 
-  // "legion_chat_btn": the legion line.
+  // "legion_chat_btn": the legion line, below the application and the
+  // support request.
   tapChat(chat, "legion_chat_btn");
   EXPECT_EQ(chat->getShowList(), CHAT_LEGION_CHAT);
-  ASSERT_EQ(listIds(chat, CHAT_LEGION_CHAT), std::vector<int>{5}) << testsupport::dumpTree(chat);
-  EXPECT_EQ(topContents(chat, CHAT_LEGION_CHAT), "Bulwark: Storm Riders attack at dusk.");
+  ASSERT_EQ(listIds(chat, CHAT_LEGION_CHAT), (std::vector<int>{7, 8, 5})) << testsupport::dumpTree(chat);
+  engine::ui::Widget* line = chat->getViewListByTag(CHAT_LEGION_CHAT)->getItem(2);
+  EXPECT_EQ(dynamic_cast<engine::Label*>(line->getChildByName("name"))->getString(), "Bulwark:");
+  EXPECT_EQ(dynamic_cast<engine::Label*>(line->getChildByName("contents"))->getString(),
+            "Storm Riders attack at dusk.");
 
   // "public_chat_btn" (its group keeps the system list), "top_btn_l", the
   // box of "input_text" ("input_bg", the field's touch area), a line,
@@ -2870,6 +2874,86 @@ TEST_F(LegionChatEndToEnd, ThePanelShowsTheOfflineAndPushedLinesAndTheSentLineAn
   const std::vector<int> system = listIds(chat, CHAT_SYSTEM_MSG);
   EXPECT_NE(std::find(system.begin(), system.end(), 903), system.end()) << testing::PrintToString(system);
   EXPECT_TRUE(IPublicData::m_world_msg_bugle_list.empty());
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), base);
+}
+
+// The legion demo's chat rows: the join application and the support request
+// kept while away on the legion list, the application agreed (51, its row
+// gone with the reply), the defence record with its revenge button and its
+// mark cleared once shown, the unread mail whose attachment is taken (57,
+// its row gone with the reply).
+TEST_F(LegionChatEndToEnd, TheLegionRowsTheDefenceRecordAndTheMailAnswerTheirButtons) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-legion-rows");
+  ASSERT_NE(base, nullptr);
+  CChatLayer* chat = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    chat = CChatLayer::findChatLayer();
+    return chat != nullptr && listIds(chat, CHAT_PUBLIC_CHAT) == std::vector<int>({3, 1}) &&
+           !listIds(chat, CHAT_DEFENSE_RECORD).empty() && !listIds(chat, CHAT_MAIL_LIST).empty();
+  })) << server.output();
+  const std::string login = server.output();
+  const size_t offline = login.find("<- 50 msg.offline_msg_send");
+  ASSERT_NE(offline, std::string::npos);
+  EXPECT_LT(offline, login.find("<- 55 msg.offline_battle_report_send"));
+  EXPECT_LT(login.find("<- 55 msg.offline_battle_report_send"), login.find("<- 53 msg.offline_mail_send"));
+  EXPECT_TRUE(chat->getRedRemid(0)) << "the application";
+  EXPECT_TRUE(chat->getRedRemid(2)) << "the defence record";
+
+  // "chat_btn": open on the public list, B above A.
+  tapChat(chat, "chat_btn");
+  ASSERT_TRUE(chat->isOpen());
+  EXPECT_EQ(listIds(chat, CHAT_PUBLIC_CHAT), (std::vector<int>{3, 1}));
+
+  // "legion_chat_btn": the application on top, the support request (2 of 5,
+  // with its button), the legion line.
+  tapChat(chat, "legion_chat_btn");
+  ASSERT_EQ(listIds(chat, CHAT_LEGION_CHAT), (std::vector<int>{7, 8, 5})) << testsupport::dumpTree(chat);
+  engine::ui::ListView* legion = chat->getViewListByTag(CHAT_LEGION_CHAT);
+  EXPECT_EQ(userInt(legion->getItem(0)), 6);
+  EXPECT_EQ(userInt(legion->getItem(1)), 5);
+  EXPECT_NE(legion->getItem(1)->getChildByName("supprot_btn"), nullptr);
+  EXPECT_FALSE(chat->getRedRemid(0)) << "seen";
+
+  // "argee_btn": 51 of kind 8 for application 7; the reply takes its row.
+  const size_t before = server.output().size();
+  tapChat(chat, "argee_btn");
+  ASSERT_TRUE(pumpUntil([&] { return listIds(chat, CHAT_LEGION_CHAT) == std::vector<int>({8, 5}); }))
+      << server.output().substr(before);
+  std::string out = server.output().substr(before);
+  const size_t agreed = out.find("<- 51 msg.send_msg_send");
+  ASSERT_NE(agreed, std::string::npos) << out;
+  EXPECT_NE(out.find("id: 7 type: 8", agreed), std::string::npos) << out;
+  EXPECT_NE(out.find("result: 1", agreed), std::string::npos) << out;
+
+  // "battle_record_btn": the defence record with its revenge button; its
+  // mark goes.
+  tapChat(chat, "battle_record_btn");
+  EXPECT_EQ(chat->getShowList(), CHAT_DEFENSE_RECORD);
+  ASSERT_EQ(listIds(chat, CHAT_DEFENSE_RECORD), std::vector<int>{11});
+  engine::ui::Widget* record = chat->getViewListByTag(CHAT_DEFENSE_RECORD)->getItem(0);
+  EXPECT_NE(record->getChildByName("revenge_btn"), nullptr);
+  EXPECT_FALSE(chat->getRedRemid(2));
+  EXPECT_EQ(chat->getBackground()->getChildByTag(CHAT_BATTLE_RECORD)->getChildByName("red_remind"), nullptr);
+
+  // "mail_btn": the unread mail with its attachment; "get_reward_btn": 57,
+  // and the reply takes the row.
+  tapChat(chat, "mail_btn");
+  ASSERT_EQ(listIds(chat, CHAT_MAIL_LIST), std::vector<int>{21});
+  auto* mail = dynamic_cast<engine::ui::Layout*>(chat->getViewListByTag(CHAT_MAIL_LIST)->getItem(0));
+  ASSERT_NE(mail, nullptr);
+  EXPECT_EQ(mail->getBackGroundImageName(), "lt_yj_wd_bg.png");
+  const size_t taking = server.output().size();
+  tapChat(chat, "get_reward_btn");
+  ASSERT_TRUE(pumpUntil([&] { return listIds(chat, CHAT_MAIL_LIST).empty(); })) << server.output().substr(taking);
+  out = server.output().substr(taking);
+  const size_t took = out.find("<- 57 msg.recv_mail_item_send");
+  ASSERT_NE(took, std::string::npos) << out;
+  EXPECT_NE(out.find("id: 21", took), std::string::npos);
+
+  // "chat_btn": closed, the base still on top.
+  tapChat(chat, "chat_btn");
+  EXPECT_FALSE(chat->isOpen());
   EXPECT_EQ(CBaseLayer::getBaseLayer(), base);
 }
 

@@ -41,7 +41,9 @@
 //       field of the same name (both must exist with the same type; checked
 //       when the scenario loads). FROM>TO copies the request's field FROM
 //       into the reply's field TO ("copy find_uid>uid": the reply describes
-//       the player asked about, not the one asking).
+//       the player asked about, not the one asking). FROM may be a path into
+//       the request's nested messages, as a "when" field ("copy msg.id>id");
+//       a message on the way that is not set copies nothing.
 //
 // Both need the command's request type: a "request" line earlier in the file
 // or the schema's msg.<command name>_send.
@@ -373,7 +375,9 @@ bool DevScenario::parse(const std::string& text, std::string& error) {
         if (conditional && PathField(rd, field) == nullptr)
           return fail(requestName + " has no plain field " + field);
         for (const std::string& name : out.copy) {
-          const FieldDescriptor* from = rd->FindFieldByName(CopySource(name));
+          const std::string source = CopySource(name);
+          const FieldDescriptor* from =
+              source.find('.') == std::string::npos ? rd->FindFieldByName(source) : PathField(rd, source);
           const FieldDescriptor* to = m->GetDescriptor()->FindFieldByName(CopyTarget(name));
           if (from == nullptr || to == nullptr || !SameKind(from, to))
             return fail("cannot copy " + name + " from " + requestName + " into " + out.type);
@@ -483,13 +487,20 @@ bool DevScenario::build(const Out& out, int uid, const std::string& session,
       return false;
     }
     for (const std::string& name : out.copy) {
-      const FieldDescriptor* f = from->GetDescriptor()->FindFieldByName(CopySource(name));
+      const std::string source = CopySource(name);
+      const FieldDescriptor* f = nullptr;
+      // A path whose message on the way is not set copies nothing.
+      const Message* owner = source.find('.') == std::string::npos
+                                 ? from.get()
+                                 : PathOwner(*from, source, f);
+      if (source.find('.') == std::string::npos) f = from->GetDescriptor()->FindFieldByName(source);
       const FieldDescriptor* t = d->FindFieldByName(CopyTarget(name));
       if (f == nullptr || t == nullptr || !SameKind(f, t)) {
+        if (owner == nullptr && t != nullptr) continue;
         error = "cannot copy " + name + " from " + requestType;
         return false;
       }
-      CopyField(*from, f, m.get(), t);
+      CopyField(*owner, f, m.get(), t);
     }
   }
   if (!m->IsInitialized()) {
