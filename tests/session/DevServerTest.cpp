@@ -207,6 +207,38 @@ TEST_F(DevServerScenarioLanguageTest, TurnsConditionsAndCopiedFields) {
   }
 }
 
+TEST_F(DevServerScenarioLanguageTest, ACopyFromANestedFieldTakesTheRequestsValue) {
+  const std::string path = dir.write(
+      "nested.txt",
+      "reply 51 when msg.type=8 copy msg.id>id msg.send_msg_reply { reply { err_no: 0 } }\n"
+      "reply 51 msg.send_msg_reply { reply { err_no: 0 } }\n");
+  testsupport::DevServerProcess server({"--scenario", path});
+  ASSERT_TRUE(server.running()) << server.output();
+  RecordingReceiver receiver;
+  ComService* service = ComService::ShareComService();
+  ASSERT_TRUE(service->StartComm("127.0.0.1", server.gamePort()));
+  struct Case {
+    int type, id;
+    bool copied;
+  };
+  const std::vector<Case> cases = {{8, 7, true}, {1, 9, false}};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].type);
+    msg::send_msg_send answer;
+    answer.set_uid(1);
+    answer.set_session("s");
+    answer.mutable_msg()->set_id(cases[i].id);
+    answer.mutable_msg()->set_type(cases[i].type);
+    answer.mutable_msg()->set_time(0);
+    service->SendCmd(51, Encode(answer));
+    ASSERT_TRUE(pumpUntil([&] { return receiver.msgs.size() > i; })) << server.output();
+    msg::send_msg_reply reply;
+    ASSERT_TRUE(reply.ParseFromString(receiver.msgs[i].body));
+    EXPECT_EQ(reply.has_id(), cases[i].copied);
+    if (cases[i].copied) EXPECT_EQ(reply.id(), cases[i].id);
+  }
+}
+
 TEST_F(DevServerScenarioLanguageTest, APushWithANestedConditionFollowsOnlyTheRequestsThatMeetIt) {
   const std::string path = dir.write(
       "pushes.txt",
@@ -281,6 +313,8 @@ TEST(DevServerScenarioTest, BadConditionsAndCopiesStopTheServerWithTheLine) {
        "msg.get_task_reward_reply"},
       {"reply 62 copy , msg.get_task_reward_reply { reply { err_no: 0 } }\n",
        "line 1: copy needs FIELD[,FIELD...]"},
+      {"reply 51 copy msg.nothing>id msg.send_msg_reply { reply { err_no: 0 } }\n",
+       "line 1: cannot copy msg.nothing>id from msg.send_msg_send into msg.send_msg_reply"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

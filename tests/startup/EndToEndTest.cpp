@@ -2923,7 +2923,8 @@ TEST_F(LegionChatEndToEnd, TheLegionRowsTheDefenceRecordAndTheMailAnswerTheirBut
   std::string out = server.output().substr(before);
   const size_t agreed = out.find("<- 51 msg.send_msg_send");
   ASSERT_NE(agreed, std::string::npos) << out;
-  EXPECT_NE(out.find("id: 7 type: 8", agreed), std::string::npos) << out;
+  EXPECT_NE(out.find("msg { id: 7 ", agreed), std::string::npos) << out;
+  EXPECT_NE(out.find("type: 8", agreed), std::string::npos) << out;
   EXPECT_NE(out.find("result: 1", agreed), std::string::npos) << out;
 
   // "battle_record_btn": the defence record with its revenge button; its
