@@ -143,21 +143,18 @@ void CChatLayer::insertBattleRecord(const msg::battle_report_info& record) {
   points->setName("medal_lab");
   row->addChild(points);
 
-  auto handler = [this](engine::Ref* sender, engine::ui::Widget::TouchEventType t) { selectEvent(sender, t); };
-  engine::ui::Button* playBack =
-      chatrows::button("tyan_ls_btn.png", CMsgTxt::getMsgTxt(302), "play_back_btn", record.id(), handler);
-  setUserInt(playBack, type);
-  playBack->setAnchorPoint(k.playBack.anchor);
-  playBack->setPosition(engine::Vec2(W - k.playBack.offset.x, k.playBack.offset.y));
-  row->addChild(playBack);
-  if (type == 0 && record.revenge() != 0) {
-    engine::ui::Button* revenge =
-        chatrows::button("tyan_ls_btn.png", CMsgTxt::getMsgTxt(303), "revenge_btn", record.id(), handler);
-    setUserInt(revenge, type);
-    revenge->setAnchorPoint(k.revenge.anchor);
-    revenge->setPosition(engine::Vec2(W - k.revenge.offset.x, k.revenge.offset.y));
-    row->addChild(revenge);
-  }
+  // Both buttons carry the report id and its list; x counts from the right.
+  auto addButton = [&](int title, const char* name, const UIConfig::Placement& p) {
+    engine::ui::Button* b = chatrows::button(
+        "tyan_ls_btn.png", CMsgTxt::getMsgTxt(title), name, record.id(),
+        [this](engine::Ref* sender, engine::ui::Widget::TouchEventType t) { selectEvent(sender, t); });
+    setUserInt(b, type);
+    b->setAnchorPoint(p.anchor);
+    b->setPosition(engine::Vec2(W - p.offset.x, p.offset.y));
+    row->addChild(b);
+  };
+  addButton(302, "play_back_btn", k.playBack);
+  if (type == 0 && record.revenge() != 0) addButton(303, "revenge_btn", k.revenge);
   engine::Label* when = label(formatTime(record.time(), 2), 30);
   when->setAnchorPoint(k.time.anchor);
   when->setPosition(engine::Vec2(W - k.time.offset.x, k.time.offset.y));
