@@ -1,0 +1,209 @@
+// The chat panel's lists on the sample resources:
+//
+// - 1,000 mixed legion pushes (lines, support requests and updates, join
+//   applications and answers) into the legion list; goal <= 100 ms, ending
+//   at 30 rows with the panel's node count where the first 1,000 left it;
+// - the offline fill of 500 mails; goal <= 100 ms;
+// - the offline fill of 200 stored battle reports; goal <= 50 ms.
+//
+// Each prints its figure, its goal, of_goal (figure / goal; 1 or less meets
+// it) and its ratio to the bare protobuf parse of the same items measured in
+// the same run. The log goes to a silent sink.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "data/CMsgTxt.h"
+#include "data/ConfigTableSet.h"
+#include "data/IPublicData.h"
+#include "data/Resolution.h"
+#include "data/UIConfig.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/core/EngineReset.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/ui/ListView.h"
+#include "messages/msg.pb.h"
+#include "social/CChatLayer.h"
+
+namespace {
+
+engine::Scene* g_scene = nullptr;
+UIConfig* g_ui = nullptr;  // kept to the end of the process (its destructor logs)
+
+CChatLayer* panel() {
+  if (g_scene == nullptr) {
+    static const engine::LogSink previous = engine::setLogSink([](const std::string&) {});
+    (void)previous;
+    engine::EngineReset::runAll();
+    engine::AutoreleasePool::getInstance().drain();
+    engine::Director::getInstance()->setOpenGLView(engine::GLView::create("bench"));
+    engine::FileUtils::getInstance()->setSearchPaths({GAME_RESOURCE_DIR "/"});
+    RESOLUTION = 1;
+    DEFAULT_RESOLUTION = engine::Size(1920, 1080);
+    g_scene = engine::Scene::create();
+    engine::Director::getInstance()->runWithScene(g_scene);
+    engine::Director::getInstance()->mainLoop(1.0f / 60);
+    g_ui = new UIConfig();
+    g_ui->init();
+    g_scene->addChild(CMsgTxt::create());
+    ConfigTableSet::createAll(g_scene);
+    IPublicData::setSessionIdentity(10001, "bench");
+  }
+  IPublicData::m_nLegion = 501;
+  return CChatLayer::getChatLayer();
+}
+
+size_t nodes(const engine::Node* n) {
+  size_t count = 1;
+  for (const engine::Node* child : n->getChildren()) count += nodes(child);
+  return count;
+}
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+template <class Message>
+double bareParseMs(const std::vector<std::string>& bodies) {
+  const auto t0 = std::chrono::steady_clock::now();
+  size_t n = 0;
+  for (const std::string& body : bodies) {
+    Message m;
+    n += m.ParseFromString(body);
+  }
+  benchmark::DoNotOptimize(n);
+  return msSince(t0);
+}
+
+void report(benchmark::State& state, double ms, double bare, double goal) {
+  state.counters["panel_ms"] = ms;
+  state.counters["bare_parse_ms"] = bare;
+  state.counters["ratio_to_parse"] = bare > 0 ? ms / bare : 0;
+  state.counters["goal_ms"] = goal;
+  state.counters["of_goal"] = ms / goal;
+}
+
+std::vector<msg::msg_info> legionPushes() {
+  const int kinds[] = {2, 5, 7, 6, 8, 2, 2, 5};
+  std::vector<msg::msg_info> out;
+  for (int i = 0; i < 1000; ++i) {
+    msg::msg_info m;
+    const int kind = kinds[i % 8];
+    // Updates follow the request before them.
+    m.set_id(kind == 7 ? i - 1 : i + 1);
+    m.set_type(kind);
+    m.set_time(1700000000 + i);
+    m.set_uid(2000 + i % 7);
+    m.set_name("Mate " + std::to_string(i % 7));
+    m.set_content("Hold the line at the northern gate until the relief arrives.");
+    m.set_num_cur(i % 5);
+    m.set_num_max(5);
+    m.set_result(i % 2);
+    out.push_back(m);
+  }
+  return out;
+}
+
+void BM_LegionPushes(benchmark::State& state) {
+  CChatLayer* chat = panel();
+  const std::vector<msg::msg_info> pushes = legionPushes();
+  std::vector<std::string> bodies;
+  for (const auto& m : pushes) bodies.push_back(m.SerializeAsString());
+  for (const auto& m : pushes) chat->insertMsg(m);  // the list at its limit
+  engine::AutoreleasePool::getInstance().drain();
+  const size_t settled = nodes(chat);
+  double ms = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const auto& m : pushes) chat->insertMsg(m);
+    ms = msSince(t0);
+    engine::AutoreleasePool::getInstance().drain();
+  }
+  engine::ui::ListView* list = chat->getViewListByTag(CHAT_LEGION_CHAT);
+  state.counters["rows"] = list != nullptr ? static_cast<double>(list->getItems().size()) : -1;
+  state.counters["node_growth"] = static_cast<double>(nodes(chat)) - static_cast<double>(settled);
+  report(state, ms, bareParseMs<msg::msg_info>(bodies), 100);
+}
+BENCHMARK(BM_LegionPushes)->Unit(benchmark::kMillisecond);
+
+void BM_OfflineMailFill(benchmark::State& state) {
+  CChatLayer* chat = panel();
+  IPublicData::m_mail_list.clear();
+  std::vector<std::string> bodies;
+  for (int i = 0; i < 500; ++i) {
+    msg::mail_info m;
+    m.set_id(i + 1);
+    m.set_type(i % 10 == 0 ? 2 : 1);
+    m.set_title("Supplies " + std::to_string(i));
+    m.set_content("Your share of the legion's spoils.");
+    m.set_time(1700000000 + i);
+    if (i % 3 == 0) m.mutable_item()->set_gold(100 + i);
+    IPublicData::m_mail_list.push_back(m);
+    bodies.push_back(m.SerializeAsString());
+  }
+  double ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chat->clearListViewItems();
+    engine::AutoreleasePool::getInstance().drain();
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    chat->showOffLineMail();
+    ms = msSince(t0);
+  }
+  report(state, ms, bareParseMs<msg::mail_info>(bodies), 100);
+}
+BENCHMARK(BM_OfflineMailFill)->Unit(benchmark::kMillisecond);
+
+void BM_StoredReports(benchmark::State& state) {
+  CChatLayer* chat = panel();
+  IPublicData::m_defend_report_list.clear();
+  IPublicData::m_attacek_report_list.clear();
+  std::vector<std::string> bodies;
+  for (int i = 0; i < 200; ++i) {
+    msg::battle_report_info r;
+    r.set_id(i + 1);
+    r.set_type(i % 2);
+    r.set_time(1700000000 + i);
+    r.set_revenge(i % 4 == 0 ? 1 : 0);
+    msg::battle_end_info* info = r.mutable_info();
+    info->mutable_atk_user()->set_uid(3000 + i % 9);
+    info->mutable_atk_user()->set_nickname("Raider");
+    info->mutable_atk_user()->set_rank(1 + i % 17);
+    info->mutable_def_user()->set_uid(10001);
+    info->mutable_def_user()->set_nickname("Commander");
+    info->mutable_def_user()->set_rank(3);
+    info->set_star(i % 4);
+    info->mutable_resource()->set_gold(100 * i);
+    info->mutable_resource()->set_steel(50 * i);
+    for (int t = 0; t < 4; ++t) {
+      msg::troop_info* troop = info->add_troop_unit();
+      troop->set_id(1001 + t % 2);
+      troop->set_lv(1);
+      troop->set_num(3);
+    }
+    (r.type() == 0 ? IPublicData::m_defend_report_list : IPublicData::m_attacek_report_list).push_back(r);
+    bodies.push_back(r.SerializeAsString());
+  }
+  double ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chat->clearListViewItems();
+    engine::AutoreleasePool::getInstance().drain();
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    chat->showOffLineBattleReport();
+    ms = msSince(t0);
+  }
+  report(state, ms, bareParseMs<msg::battle_report_info>(bodies), 50);
+}
+BENCHMARK(BM_StoredReports)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
