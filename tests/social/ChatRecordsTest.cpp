@@ -5,6 +5,7 @@
 // pick avenges no one).
 #include "ChatKit.h"
 #include "battlescreens/BattleType.h"
+#include "battlescreens/CBattleReplayLayer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "support/LogCapture.h"
@@ -238,6 +239,18 @@ TEST_F(ChatRecords, ARevengeStripsOnlyTheAttackersButtonsOnceAndAFailedPickAveng
   EXPECT_EQ(IPublicData::getBattleReportInfo(3, 0).revenge(), 1);
   chat->revenReply();
   EXPECT_TRUE(revengeOf(3));
+}
+
+TEST_F(ChatRecords, PlayBackOpensTheReplayOfTheRowsReportOnceTheTransitionIsIn) {
+  stored(Report(9, 0));
+  engine::Node* playBack = find(top(CHAT_DEFENSE_RECORD), "play_back_btn");
+  ASSERT_NE(playBack, nullptr);
+  EXPECT_EQ(userInt(playBack), 0);
+  chat->selectEvent(playBack, TouchType::ENDED);
+  EXPECT_FALSE(chat->isVisible());
+  EXPECT_EQ(scene->getChildByTag(CBattleReplayLayer::kTag), nullptr) << "not before the transition";
+  frames.advance(2.0);
+  EXPECT_NE(scene->getChildByTag(CBattleReplayLayer::kTag), nullptr);
 }
 
 }  // namespace
