@@ -301,5 +301,46 @@ TEST_F(ChatLegion, TheRowsButtonsSendOnTheWireWhenTappedAndOpenNoPopUp) {
   for (engine::Node* child : scene->getChildren()) EXPECT_EQ(dynamic_cast<CChatPopMenuLayer*>(child), nullptr);
 }
 
-}  // namespace
+TEST_F(ChatLegion, AnInvitationsButtonsSendTheInvitingLegionAndTheInvitersUidWhenTapped) {
+  IPublicData::m_nLegion = 0;
+  chat->inserLegionMsg(Invite(70, 602), false);
+  ASSERT_NE(invites(), nullptr);
+  open(chat);
+  press(chat, "legion_chat_btn");
+  frames.step();
+  // The sample frame is taller than the test screen.
+  engine::Node* page = node(chat, CHAT_LEGION_CHAT);
+  page->setPositionY(page->getPositionY() - 300);
+  engine::ui::Widget* row = invites()->getItem(0);
+  struct Case {
+    const char* name;
+    int cmd;
+  };
+  for (const Case& c : {Case{"invite_argee_btn", 51}, Case{"show_legion_info_btn", 79}}) {
+    SCOPED_TRACE(c.name);
+    engine::Node* b = row->getChildByName(c.name);
+    ASSERT_NE(b, nullptr);
+    ASSERT_LT(testsupport::TouchInjector::worldCenterOf(b).y, 700);
+    const auto got = sentBy([&] {
+      touch.tapNode(b);
+      frames.step();
+    });
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].cmd, c.cmd);
+    if (c.cmd == 51) {
+      msg::send_msg_send answer;
+      ASSERT_TRUE(answer.ParseFromString(got[0].body));
+      EXPECT_EQ(answer.msg().id(), 70);
+      EXPECT_EQ(answer.msg().type(), 11);
+      EXPECT_EQ(answer.msg().result(), 1);
+      EXPECT_EQ(answer.msg().legion_id(), 602);
+    } else {
+      msg::get_legion_info_send ask;
+      ASSERT_TRUE(ask.ParseFromString(got[0].body));
+      EXPECT_EQ(ask.target_uid(), 4040) << "the inviter, not the legion";
+    }
+  }
+  EXPECT_EQ(invites()->getItems().size(), 1u) << "the row waits for the reply";
+}
 
+}  // namespace
