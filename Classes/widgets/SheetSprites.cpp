@@ -11,9 +11,12 @@ engine::Sprite* frameSprite(const std::string& name) {
 }
 
 engine::Sprite* frameSpriteIfAny(const std::string& name, const char* owner) {
-  engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name);
-  if (sprite == nullptr) engine::log("%s: no picture \"%s\"", owner != nullptr ? owner : "", name.c_str());
-  return sprite;
+  // Probed first: the engine's own miss line would make two lines of one.
+  if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name) == nullptr) {
+    engine::log("%s: no picture \"%s\"", owner != nullptr ? owner : "", name.c_str());
+    return nullptr;
+  }
+  return engine::Sprite::createWithSpriteFrameName(name);
 }
 
 void loadSheet(const std::string& plist, const char* owner) {
