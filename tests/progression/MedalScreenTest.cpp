@@ -216,6 +216,8 @@ TEST_F(MedalScreen, AClaimAsks242OnceGreysOnSuccessAndShowsOneErrorOnFailure) {
   Widget* claim = widget(m, "jl_btn");
   std::vector<int> claims = cmdsSentBy([&] {
     press(claim);
+    // Past the wait overlay, before the answer.
+    answered(242);
     press(claim);
   });
   EXPECT_EQ(claims, std::vector<int>{242}) << "one claim in flight";
