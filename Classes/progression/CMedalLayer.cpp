@@ -137,7 +137,10 @@ bool CMedalLayer::initUI() {
   m_pRoot->setScale(m_fScale);
   addChild(m_pRoot);
 
-  m_pHalo = CAnimation::createAnimation(kHaloAnimation, engine::Vec2::ZERO);
+  // The highlight is kept for the screen's life: its animation ending must
+  // not take it away.
+  m_pHalo = CAnimation::createAnimation(kHaloAnimation, engine::Vec2::ZERO,
+                                        [](int, const std::string&) { return false; });
   if (m_pHalo == nullptr) {
     // The highlight's moves still run, on a node that shows nothing.
     engine::log("CMedalLayer: no animation %d", kHaloAnimation);
