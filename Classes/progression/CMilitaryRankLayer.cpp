@@ -120,6 +120,11 @@ bool CMilitaryRankLayer::init() {
   showRankInfos(panel);
 
   m_touch.attach(this, true);
+  // A later ranking replaces the one shown: two replies leave one list.
+  if (CMilitaryRankLayer* shown = getMilitaryRankLayer()) {
+    shown->m_bClosed = true;
+    shown->removeFromParent();
+  }
   if (ScreenOpener::addToRunningScene(this, LAYER_TAG_PANEL_Z, -1, kName) == nullptr) return false;
   m_bOpened = true;
   engine::log("after CMilitaryRankLayer::init");

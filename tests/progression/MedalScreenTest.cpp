@@ -122,6 +122,7 @@ TEST_F(MedalScreen, OpeningAsks241AndTheIconsFlyInOnePerTickThenTheNamesShow) {
     frames.advance(2 * half);
     elapsed = tick + half;
     EXPECT_GT(m->getRankBtns()[i]->getPositionY(), below);
+    if (i > 0) EXPECT_EQ(m->getRankBtns()[i - 1]->getPosition(), m->getDesPos(i - 1)) << "at rest 0.2 s on";
     if (i + 1 < 3) EXPECT_FLOAT_EQ(m->getRankBtns()[i + 1]->getPositionY(), below);
   }
   frames.advance(0.2 + 0.1 + 0.05);

@@ -155,6 +155,17 @@ TEST_F(RankList, AnEmptyListShowsTheFrameAndTheCloseButtonRemovesIt) {
   EXPECT_EQ(CMilitaryRankLayer::getMilitaryRankLayer(), nullptr);
 }
 
+TEST_F(RankList, ASecondRankingReplacesTheListShown) {
+  ASSERT_NE(CMilitaryRankLayer::createWithRankInfos(ranking(2)), nullptr);
+  CMilitaryRankLayer* second = CMilitaryRankLayer::createWithRankInfos(ranking(3));
+  ASSERT_NE(second, nullptr);
+  size_t lists = 0;
+  for (engine::Node* child : scene->getChildren()) lists += dynamic_cast<CMilitaryRankLayer*>(child) != nullptr;
+  EXPECT_EQ(lists, 1u);
+  EXPECT_EQ(CMilitaryRankLayer::getMilitaryRankLayer(), second);
+  EXPECT_EQ(second->getListView()->getItems().size(), 3u);
+}
+
 TEST_F(RankList, ARankTheSheetLacksLeavesThePictureOutWithALine) {
   engine::SpriteFrameCache::getInstance()->setPermissive(false);
   msg::get_rank_list_reply r = ranking(2);
