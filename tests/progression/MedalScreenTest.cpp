@@ -27,17 +27,7 @@ class MedalScreen : public progressionkit::ProgressionTest {
  protected:
   void SetUp() override {
     ProgressionTest::SetUp();
-    engine::FileUtils::getInstance()->addSearchPath(GAME_FIXTURE_DIR "/medals", true);
-    ui.reset();
-    ui = std::make_unique<UIConfig>();
-    ASSERT_TRUE(ui->init());
-    texts->removeFromParent();
-    texts = CMsgTxt::create();
-    ASSERT_NE(texts, nullptr);
-    scene->addChild(texts);
-    CMilitaryRankXml* ranks = CMilitaryRankXml::create();
-    ASSERT_NE(ranks, nullptr);
-    scene->addChild(ranks);
+    medalsFixture();
     IPublicData::m_nRank = 2;
     IPublicData::m_nMaxRank = 2;
     IPublicData::m_nWarScore = 0;

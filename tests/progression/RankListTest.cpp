@@ -25,17 +25,7 @@ class RankList : public progressionkit::ProgressionTest {
  protected:
   void SetUp() override {
     ProgressionTest::SetUp();
-    engine::FileUtils::getInstance()->addSearchPath(GAME_FIXTURE_DIR "/medals", true);
-    ui.reset();
-    ui = std::make_unique<UIConfig>();
-    ASSERT_TRUE(ui->init());
-    texts->removeFromParent();
-    texts = CMsgTxt::create();
-    ASSERT_NE(texts, nullptr);
-    scene->addChild(texts);
-    CMilitaryRankXml* ranks = CMilitaryRankXml::create();
-    ASSERT_NE(ranks, nullptr);
-    scene->addChild(ranks);
+    medalsFixture();
   }
   static msg::get_rank_list_reply ranking(int rows) {
     msg::get_rank_list_reply r;
