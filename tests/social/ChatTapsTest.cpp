@@ -302,11 +302,12 @@ TEST_F(ChatListTaps, ALegionLineOpensTheShortMenuUnlessTheTouchEndsOnItsButton) 
   EXPECT_EQ(m->getMode(), 2);
   EXPECT_EQ(m->getUid(), 2002);
   EXPECT_EQ(m->getLegionId(), 501);
-  // A second tap while the menu is open stacks no second one.
-  tapItem(CHAT_LEGION_CHAT, 12);
+  // The line's selection ending again while the menu is open (a touch that
+  // also ends on the line below the menu) stacks no second one.
+  chat->selectItemEvent(chat->getViewListByTag(CHAT_LEGION_CHAT), engine::ui::ListView::EventType::ON_SELECTED_ITEM_END);
   size_t menus = 0;
   for (engine::Node* child : scene->getChildren()) menus += child->getName() == "CChatPopMenuLayer";
-  EXPECT_LE(menus, 1u);
+  EXPECT_EQ(menus, 1u);
   frames.advance(0.1);
   if (CChatPopMenuLayer* left = menu()) left->removeFromParent();
   // A touch that ends on the row's own button leaves the menu to it.
