@@ -272,4 +272,19 @@ TEST_F(UserInfo, ThreeBossesOfACraftedTableGetFiveEmptySlotsAndAnIdAbove999999Is
   EXPECT_EQ(empty, 5u);
 }
 
+TEST_F(UserInfo, TheCardFromItsLowerPanelToItsCloseButtonStaysOnTheVisibleScreen) {
+  UserInfoLayer* layer = card(IPublicData::m_nUID + 100);
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+  engine::Node* close = find(layer, "close_btn");
+  ASSERT_NE(close, nullptr);
+  const engine::Vec2 centre = close->convertToWorldSpace(
+      engine::Vec2(close->getContentSize().width / 2, close->getContentSize().height / 2));
+  EXPECT_GE(centre.x, 0);
+  EXPECT_LE(centre.x, visible.width);
+  EXPECT_LE(layer->getRoot()->convertToWorldSpace(engine::Vec2(0, layer->getRoot()->getContentSize().height)).y,
+            visible.height + 0.01f);
+  EXPECT_GE(layer->getLowerPanel()->convertToWorldSpace(engine::Vec2(0, 0)).y, -0.01f);
+  EXPECT_LE(layer->getRoot()->getScale(), screenScale());
+}
+
 }  // namespace
