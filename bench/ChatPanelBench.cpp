@@ -88,6 +88,21 @@ void report(benchmark::State& state, double ms, double bare, double goal) {
   state.counters["of_goal"] = ms / goal;
 }
 
+// Each iteration empties the lists, then times one fill; the last one's ms.
+double timedFills(benchmark::State& state, CChatLayer* chat, void (CChatLayer::*fill)()) {
+  double ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chat->clearListViewItems();
+    engine::AutoreleasePool::getInstance().drain();
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    (chat->*fill)();
+    ms = msSince(t0);
+  }
+  return ms;
+}
+
 std::vector<msg::msg_info> legionPushes() {
   const int kinds[] = {2, 5, 7, 6, 8, 2, 2, 5};
   std::vector<msg::msg_info> out;
@@ -146,17 +161,7 @@ void BM_OfflineMailFill(benchmark::State& state) {
     IPublicData::m_mail_list.push_back(m);
     bodies.push_back(m.SerializeAsString());
   }
-  double ms = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    chat->clearListViewItems();
-    engine::AutoreleasePool::getInstance().drain();
-    state.ResumeTiming();
-    const auto t0 = std::chrono::steady_clock::now();
-    chat->showOffLineMail();
-    ms = msSince(t0);
-  }
-  report(state, ms, bareParseMs<msg::mail_info>(bodies), 100);
+  report(state, timedFills(state, chat, &CChatLayer::showOffLineMail), bareParseMs<msg::mail_info>(bodies), 100);
 }
 BENCHMARK(BM_OfflineMailFill)->Unit(benchmark::kMillisecond);
 
@@ -190,17 +195,8 @@ void BM_StoredReports(benchmark::State& state) {
     (r.type() == 0 ? IPublicData::m_defend_report_list : IPublicData::m_attacek_report_list).push_back(r);
     bodies.push_back(r.SerializeAsString());
   }
-  double ms = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    chat->clearListViewItems();
-    engine::AutoreleasePool::getInstance().drain();
-    state.ResumeTiming();
-    const auto t0 = std::chrono::steady_clock::now();
-    chat->showOffLineBattleReport();
-    ms = msSince(t0);
-  }
-  report(state, ms, bareParseMs<msg::battle_report_info>(bodies), 50);
+  report(state, timedFills(state, chat, &CChatLayer::showOffLineBattleReport),
+         bareParseMs<msg::battle_report_info>(bodies), 50);
 }
 BENCHMARK(BM_StoredReports)->Unit(benchmark::kMillisecond);
 
