@@ -864,7 +864,8 @@ void CResTransitionLayer::endReveal(bool dim) {
 void CResTransitionLayer::stopRewordAction() {
   engine::Node* rewards = rewardPanel();
   if (rewards == nullptr) return;
-  const std::vector<engine::Node*> items(rewards->getChildren().begin(), rewards->getChildren().end());
+  const auto children = rewards->getChildren();
+  const std::vector<engine::Node*> items(children.begin(), children.end());
   const bool single = items.size() == 1;
   for (engine::Node* item : items) {
     item->stopAllActions();
