@@ -435,7 +435,10 @@ TEST_F(ResTransition, ADrawOfAnotherCountOrAnUnknownLastKindEndsOnWhatWasBuilt) 
   recv(221, odd);
   EXPECT_EQ(rewards(d)->getChildrenCount(), 9u);
   EXPECT_EQ(log.count("reward kind 12 is not shown"), 1u);
-  frames.advance(2.9 + 0.05);  // item 8 lands at 0.3 * 8 + 0.5
+  frames.advance(2.85);
+  EXPECT_EQ(overs(), 1) << "item 8 is still flying";
+  EXPECT_FALSE(shown(d, "again_bug_btn"));
+  frames.advance(0.1);  // item 8 lands at 0.3 * 8 + 0.5
   EXPECT_EQ(overs(), 2);
   EXPECT_TRUE(shown(d, "again_bug_btn"));
 }
