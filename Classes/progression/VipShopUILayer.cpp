@@ -26,6 +26,7 @@
 #include "widgets/ResourceType.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/ShopCardFace.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
 #include "widgets/WidgetSeek.h"
@@ -44,9 +45,8 @@ constexpr int kBuyText = 198;
 constexpr int kBoughtPrompt = 89;
 constexpr int kNothingBoughtPrompt = 241;
 
-float len(float designUnits) { return uiScaled(designUnits); }
-
-std::string ownSheet() {
+// The shop's own sheet, as the placement table names it for the class.
+std::string sheetOfClass() {
   UIConfig* ui = UIConfig::getUIConfig();
   return ui != nullptr ? ui->getPlist(VipShopUILayer::kName, RESOLUTION) : std::string();
 }
@@ -63,7 +63,7 @@ VipShopUILayer::~VipShopUILayer() {
   m_touch.detach();
   if (!m_bOpened) return;
   LuaFunc::callLayerClose(LAYER_TAG_SHOP);
-  const std::string sheet = ownSheet();
+  const std::string sheet = sheetOfClass();
   if (!sheet.empty()) engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
   ShareFunction::SoundPlay(kCloseSound, false);
 }
@@ -71,7 +71,7 @@ VipShopUILayer::~VipShopUILayer() {
 bool VipShopUILayer::init() {
   engine::Director* director = engine::Director::getInstance();
   if (!engine::Layer::init() || director->getRunningScene() == nullptr) return false;
-  loadSheet(ownSheet(), kName);
+  loadSheet(sheetOfClass(), kName);
   loadSheet(ShareFunction::formatInt(kItemSheet, RESOLUTION), kName);
   addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 200)), -1);
 
@@ -102,16 +102,16 @@ bool VipShopUILayer::init() {
   m_pRootNode->setPosition(engine::Vec2(m_visibleSize.width / 2, m_visibleSize.height / 2));
   addChild(m_pRootNode);
 
-  bg->setPosition(engine::Vec2(m_pRootNode->getContentSize().width / 2, len(196)));
+  bg->setPosition(engine::Vec2(m_pRootNode->getContentSize().width / 2, uiScaled(196)));
   if (RESOLUTION >= 2) {
     const engine::Size size = bg->getContentSize();
     bg->setContentSize(engine::Size(size.width * FSCALE, size.height * FSCALE));
   }
-  back->setPosition(engine::Vec2(m_visibleSize.width / m_fScale - len(120), design.height - len(120)));
+  back->setPosition(engine::Vec2(m_visibleSize.width / m_fScale - uiScaled(120), design.height - uiScaled(120)));
   auto handler = [this](engine::Ref* sender, Widget::TouchEventType type) { selectEvent(sender, type); };
   back->addTouchEventListener(handler);
   for (int i = 0; i < 3; ++i) {
-    m_pLists[i]->setContentSize(engine::Size(m_visibleSize.width / m_fScale * 0.9f, len(790)));
+    m_pLists[i]->setContentSize(engine::Size(m_visibleSize.width / m_fScale * 0.9f, uiScaled(790)));
     m_pLists[i]->setVisible(false);
     m_pTabs[i]->addTouchEventListener(handler);
   }
@@ -177,41 +177,17 @@ void VipShopUILayer::setCurType(int type) {
 }
 
 engine::ui::Layout* VipShopUILayer::getCustomMode(const msg::get_diamond_shop_reply_diamond_item_info& item) {
-  auto* card = engine::ui::Layout::create();
-  const engine::Size size(len(558), len(790));
-  card->setContentSize(size);
+  // Items of lists 1 and 2 show their picture.
+  const bool pictured = item.type() == 1 || item.type() == 2;
+  engine::ui::Layout* card = createShopCard(
+      pictured ? ShareFunction::formatInt("spzs_tb_%d.png", item.id()) : std::string(), item.name(), item.desc());
+  const engine::Size size = card->getContentSize();
   card->setClippingEnabled(true);
   card->setTouchEnabled(true);
   card->setTag(item.id());
   setUserInt(card, item.price());
   card->setName(item.name());
-
-  engine::Sprite* back = frameSprite("jzsd_wp_bg.png");
-  back->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-  card->addChild(back);
-  engine::Sprite* plate = frameSprite("jzsd_wp_bg_tb.png");
-  plate->setAnchorPoint(engine::Vec2(0, 0));
-  plate->setPosition(engine::Vec2(len(11), len(414)));
-  card->addChild(plate);
-  if (item.type() == 1 || item.type() == 2) {
-    engine::Sprite* icon = frameSprite(ShareFunction::formatInt("spzs_tb_%d.png", item.id()));
-    icon->setName("icon");
-    icon->setAnchorPoint(engine::Vec2(0, 0));
-    icon->setPosition(engine::Vec2(len(-74), len(222)));
-    card->addChild(icon);
-  }
-  engine::Label* name = engine::Label::createWithSystemFont(item.name(), kFont, len(36));
-  name->setName("name");
-  name->setPosition(engine::Vec2(size.width / 2, len(385)));
-  card->addChild(name);
-  engine::Label* desc = engine::Label::createWithSystemFont(item.desc(), kFont, len(34), engine::Size(len(381), len(150)),
-                                                            engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
-  desc->setName("desc");
-  desc->setMaxLineWidth(len(381));
-  desc->setLineBreakWithoutSpace(true);
-  desc->setPosition(engine::Vec2(size.width / 2, len(255)));
-  card->addChild(desc);
-  engine::Label* price = engine::Label::createWithSystemFont(ShareFunction::formatInt("%d", item.price()), kFont, len(28));
+  engine::Label* price = engine::Label::createWithSystemFont(ShareFunction::formatInt("%d", item.price()), kFont, uiScaled(28));
   price->setName("price");
   price->setAnchorPoint(engine::Vec2(1, 0.5f));
   price->setPosition(engine::Vec2(size.width - 49, 65));

@@ -115,7 +115,7 @@ TEST_F(DiamondShop, EachOfferFillsTheListsByTypeFromEmpty) {
   EXPECT_EQ(tabPicture(s->getTab(2)), "sz_btn_n.png");
   Widget* card = s->getList(1)->getItems()[0];
   EXPECT_EQ(card->getTag(), 1);
-  EXPECT_NE(card->getChildByName("icon"), nullptr);
+  EXPECT_NE(card->getChildByName("picture"), nullptr);
   // The tabs switch on a touch that begins.
   s->selectEvent(s->getTab(2), Widget::TouchEventType::BEGAN);
   EXPECT_TRUE(s->getList(2)->isVisible());
