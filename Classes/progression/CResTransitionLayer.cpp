@@ -146,6 +146,11 @@ engine::Vec2 finalPlace(const engine::Size& panel, int index, bool single, float
 
 CResTransitionLayer* CResTransitionLayer::createWithConsumeInfos(
     const msg::get_transform_res_consume_info_reply& infos, int kind) {
+  // A second price list (two openers asked) opens no second screen over the first.
+  if (getResTransitionLayer() != nullptr) {
+    engine::log("CResTransitionLayer: already open, the prices of kind %d are not shown", kind);
+    return nullptr;
+  }
   return engine::createWith<CResTransitionLayer>([&infos, kind](CResTransitionLayer* layer) {
     layer->setConsumeInfos(infos, kind);
     return layer->init();

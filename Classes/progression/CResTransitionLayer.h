@@ -54,8 +54,8 @@ class CResTransitionLayer : public engine::Layer {
   enum EN_SHOW_TYPE { EN_SHOW_CHOOSE = 1, EN_SHOW_REWARD = 2 };
 
   // The screen for the reply of 220 and draw kind 1 or 2, already in the
-  // running scene; null (one line) when a placement it needs is missing or
-  // no scene runs.
+  // running scene; null (one line) when a placement it needs is missing, no
+  // scene runs or a transformation screen is open already.
   static CResTransitionLayer* createWithConsumeInfos(
       const msg::get_transform_res_consume_info_reply& infos, int kind);
   // The scene child with tag 1035 when it is a transformation screen.

@@ -16,6 +16,7 @@
 #include "support/GameTestServer.h"
 #include "session/NetLoadingLayer.h"
 #include "support/NodeTree.h"
+#include "widgets/GuideLayer.h"
 #include "support/TouchInjector.h"
 #include "engine/ui/Text.h"
 #include "engine/scene/Label.h"
@@ -301,6 +302,29 @@ TEST_F(ResTransition, TheGuideHookFindsTheLiveWidgetsByTheirKeys) {
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(fresh, old);
   EXPECT_FLOAT_EQ(info(d, 2)->getPositionY(), 0) << "the card opened before, on its buy side";
+}
+
+TEST_F(ResTransition, ASecondPriceListOpensNoSecondScreen) {
+  makeBase();
+  msg::get_transform_res_consume_info_reply prices = ThreeCards();
+  recv(220, prices);
+  CResTransitionLayer* first = CResTransitionLayer::getResTransitionLayer();
+  ASSERT_NE(first, nullptr);
+  recv(220, prices);
+  size_t screens = 0;
+  for (engine::Node* child : scene->getChildren()) screens += dynamic_cast<CResTransitionLayer*>(child) != nullptr;
+  EXPECT_EQ(screens, 1u);
+  EXPECT_EQ(CResTransitionLayer::getResTransitionLayer(), first);
+  EXPECT_EQ(log.count("CResTransitionLayer: already open"), 1u);
+}
+
+TEST_F(ResTransition, TheGuideOfTheScriptsPointsAtTheScreensLiveWidget) {
+  CResTransitionLayer* d = open();
+  GuideLayer* guide = GuideLayer::getGuideLayer();
+  ASSERT_NE(guide, nullptr);
+  LuaFunc::showGuideLayer(1035, 201, 0, 3);
+  EXPECT_EQ(guide->getTarget(), d->getUINode(201, 0));
+  EXPECT_EQ(guide->getStep(), 3);
 }
 
 // --- the reveal ---
