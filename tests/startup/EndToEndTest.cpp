@@ -102,7 +102,10 @@
 #include "social/CSystemNoticeLayer.h"
 #include "progression/CActivityLayer.h"
 #include "progression/CDailyLotteryLayer.h"
+#include "progression/CMedalLayer.h"
+#include "progression/CMilitaryRankLayer.h"
 #include "progression/CResTransitionLayer.h"
+#include "social/CChatPopMenuLayer.h"
 #include "progression/CTaskLayer.h"
 #include "progression/SetLayer.h"
 #include "progression/TaskRewardLayer.h"
@@ -2875,6 +2878,87 @@ TEST_F(LegionChatEndToEnd, ThePanelShowsTheOfflineAndPushedLinesAndTheSentLineAn
   EXPECT_EQ(CBaseLayer::getBaseLayer(), base);
 }
 
+TEST_F(EndToEndTest, TheMedalScreenClaimsTheRankRewardAndTheRankListOpensAPlayersMenu) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-medals");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* bar = scene->getChildByTag(1011)) bar->removeFromParent();
+  base->showUI(0, true);
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  ASSERT_EQ(IPublicData::m_nRank, 1);
+
+  // "btn_medal": the screen asks 241; a reward waits, 120 medals held.
+  const size_t asked = timesServed("<- 241 ");
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_medal"));
+  frames.step();
+  CMedalLayer* medal = CMedalLayer::getMedalLayer();
+  ASSERT_NE(medal, nullptr) << testsupport::dumpTree(scene);
+  auto* claim = dynamic_cast<engine::ui::Widget*>(medal->getRoot()->getChildByName("jl_btn"));
+  ASSERT_NE(claim, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return claim->isTouchEnabled() && idle(); })) << server.output();
+  EXPECT_GT(timesServed("<- 241 msg.user_military_reward_send"), asked);
+  EXPECT_EQ(IPublicData::m_nWarScore, 120);
+  engine::Node* line = medal->getRoot()->getChildByName(CMedalLayer::kProgressName);
+  ASSERT_NE(line, nullptr);
+  auto* need = dynamic_cast<engine::Label*>(line->getChildByName("need_medals"));
+  ASSERT_NE(need, nullptr);
+  EXPECT_EQ(need->getString(), "380");  // 500 for the next rank, less 120
+  // The first type's four ranks have flown in; the halo is on rank 1.
+  frames.advance(1.5);
+  ASSERT_EQ(medal->getRankBtns().size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(medal->getRankBtns()[i]->getPosition(), medal->getDesPos(i)) << i;
+  EXPECT_TRUE(medal->getHalo()->isVisible());
+  EXPECT_EQ(medal->getHalo()->getPosition(), medal->getRankBtns()[0]->getPosition());
+
+  // "jl_btn": 242; the button greys.
+  const size_t claimed = timesServed("<- 242 msg.get_user_military_reward_send");
+  touch.tapNode(claim);
+  frames.step();
+  ASSERT_TRUE(pumpUntil([&] {
+    return !claim->isTouchEnabled() && idle() && timesServed("<- 242 msg.get_user_military_reward_send") > claimed;
+  })) << server.output();
+  EXPECT_EQ(log.count("protocolError"), 0u);
+
+  // "btn_close": the base is back on top.
+  touch.tapNode(medal->getChildByName("btn_close"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(CMedalLayer::getMedalLayer(), nullptr);
+
+  // "btn_rank": 120 opens the list, four rows, the player's second and yellow.
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_rank"));
+  CMilitaryRankLayer* ranks = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    ranks = CMilitaryRankLayer::getMilitaryRankLayer();
+    return ranks != nullptr && idle();
+  })) << server.output();
+  EXPECT_NE(server.output().find("<- 120 msg.get_rank_list_send"), std::string::npos);
+  ASSERT_NE(ranks->getListView(), nullptr);
+  ASSERT_EQ(ranks->getListView()->getItems().size(), 4u) << testsupport::dumpTree(ranks);
+  EXPECT_EQ(ranks->getListView()->getItem(1)->getName(), "own_row");
+  EXPECT_NE(ranks->getListView()->getItem(3)->getChildByName("arrow"), nullptr) << "no place before";
+  EXPECT_EQ(ranks->getListView()->getItem(2)->getChildByName("arrow"), nullptr) << "the same place";
+  // The own row opens nothing; the rival's the player menu without legion entries.
+  touch.tapNode(ranks->getListView()->getItem(1));
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("CChatPopMenuLayer"), nullptr);
+  touch.tapNode(ranks->getListView()->getItem(0));
+  frames.step();
+  auto* menu = dynamic_cast<CChatPopMenuLayer*>(scene->getChildByName("CChatPopMenuLayer"));
+  ASSERT_NE(menu, nullptr) << testsupport::dumpTree(scene);
+  EXPECT_EQ(menu->getMode(), 2);
+  EXPECT_EQ(menu->getUid(), 9001);
+  menu->removeFromParent();
+
+  // "close_btn": the list goes, the base is on top again.
+  touch.tapNode(testsupport::findByName(ranks, "close_btn"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(CMilitaryRankLayer::getMilitaryRankLayer(), nullptr);
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), base);
+}
 
 // A label of the tree under `root` that reads `text`.
 bool showsText(engine::Node* root, const std::string& text) {
