@@ -1,16 +1,16 @@
 #pragma once
-// Fixture of the diamond shop and the transformation screen: the home base's
-// (a real session against a loopback game server, frame stepping, the
-// recording audio backend) with the shipped resource set in front: its
-// placements, texts, sounds, animations and sprite sheets, read strictly (a
-// frame no sheet holds is missing), on the class-1 design size. Real Lua
-// counts the scripts' callResTransOver.
+// Fixture of the diamond shop and the transformation screen: the
+// progression screens' (a real session against a loopback game server,
+// frame stepping, the recording audio backend) with the shipped resource set
+// in front: its placements, texts, sounds, animations and sprite sheets, read
+// strictly (a frame no sheet holds is missing), on the class-1 design size.
+// Real Lua counts the scripts' callResTransOver.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "base/BaseKit.h"
+#include "ProgressionKit.h"
 #include "data/CAnimationConfig.h"
 #include "data/CMsgTxt.h"
 #include "data/CSoundConfig.h"
@@ -29,20 +29,13 @@ extern "C" {
 
 namespace shippedkit {
 
-class ShippedScreenTest : public basekit::BaseTest {
+class ShippedScreenTest : public progressionkit::ProgressionTest {
  protected:
   void SetUp() override {
-    BaseTest::SetUp();
-    engine::FileUtils::getInstance()->addSearchPath(GAME_RESOURCE_DIR, true);
+    ProgressionTest::SetUp();
+    overFolder(GAME_RESOURCE_DIR);
     RESOLUTION = 1;
     DEFAULT_RESOLUTION = engine::Size(1920, 1080);
-    ui.reset();
-    ui = std::make_unique<UIConfig>();
-    ASSERT_TRUE(ui->init());
-    texts->removeFromParent();
-    texts = CMsgTxt::create();
-    ASSERT_NE(texts, nullptr);
-    scene->addChild(texts);
     sounds->removeFromParent();
     sounds = CSoundConfig::create();
     ASSERT_NE(sounds, nullptr);
@@ -58,7 +51,7 @@ class ShippedScreenTest : public basekit::BaseTest {
   void TearDown() override {
     engine::SpriteFrameCache::getInstance()->setPermissive(true);
     engine::ScriptEngineManager::getInstance()->removeScriptEngine();
-    BaseTest::TearDown();
+    ProgressionTest::TearDown();
   }
 
   // The scripts' count of callResTransOver.
@@ -71,17 +64,6 @@ class ShippedScreenTest : public basekit::BaseTest {
     lua_pop(L, 1);
     return v;
   }
-  static void deliver(IMsgProcess* to, int cmd, const google::protobuf::MessageLite& m) {
-    const std::string body = m.SerializePartialAsString();
-    to->msgRecvCallbacks(cmd, const_cast<char*>(body.data()), static_cast<int>(body.size()));
-  }
-  // The topmost dialog of the scene, or null.
-  CTipsLayer* dialog() const {
-    CTipsLayer* found = nullptr;
-    for (engine::Node* child : scene->getChildren())
-      if (auto* tips = dynamic_cast<CTipsLayer*>(child)) found = tips;
-    return found;
-  }
   size_t dialogs() const {
     size_t n = 0;
     for (engine::Node* child : scene->getChildren()) n += dynamic_cast<CTipsLayer*>(child) != nullptr;
@@ -92,8 +74,6 @@ class ShippedScreenTest : public basekit::BaseTest {
     for (const auto& call : audio()->callsOf("playEffect")) n += call.path.find(path) != std::string::npos;
     return n;
   }
-
-  testsupport::LogCapture log;
 };
 
 }  // namespace shippedkit
