@@ -183,8 +183,8 @@ size_t CAstar::RememberedBytes() const {
 int CAstar::HOf(int tile) const {
   const Hot& hot = m_hot[tile];
   if (hot.parentStep == kNoParent) return 0;  // the start
-  const int col = tile % m_nStride - 1;
-  const int row = tile / m_nStride - 1;
+  const int row = paddedRow(tile) - 1;
+  const int col = tile - (row + 1) * m_nStride - 1;
   int h = 10 * (std::abs(col - m_nGoalCol) + std::abs(row - m_nGoalRow));
   // As the expansion weighed it: walls do not die during a search.
   if (m_bWeighing && hot.occupied) {
@@ -204,8 +204,8 @@ void CAstar::RecordReads(ReadSet& out) const {
     hi = m_nExpandedRowMax + 2;
   }
   for (int tile : m_singleReads) {
-    lo = std::min(lo, tile / stride);
-    hi = std::max(hi, tile / stride);
+    lo = std::min(lo, paddedRow(tile));
+    hi = std::max(hi, paddedRow(tile));
   }
   if (hi < 0) {
     out = ReadSet();
@@ -360,8 +360,18 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
         const Hot& hot = *reinterpret_cast<const Hot*>(centre + recordOffsets[i]);
         const uint32_t mark = kAvoidBlocks ? hot.mark : (hot.mark & kStampBits);
         const int g = parentG + kSteps[i].cost;
-        const bool update = (mark < closedMark) & ((mark != openMark) | (g < hot.g));
-        changes |= static_cast<unsigned>(update) << i;
+        // The three cases as the sign of one number: the stamp's distance from
+        // open (below for new; above for closed, for the border, and, when
+        // blocks are avoided, for blocked tiles, whose bit lies above every
+        // stamp: the same tiles the tests one by one reject) in units of
+        // 2^31, plus g less the tile's G, which lies within [-2^30, 2^30):
+        // every G, stale ones of new tiles included, is at least 0 and at
+        // most MAX_COST = 2^30, and g here stays below 2^30. Negative exactly
+        // for new, or open with g < G.
+        const int64_t key = (static_cast<int64_t>(mark) - static_cast<int64_t>(openMark)) *
+                                (int64_t{1} << 31) +
+                            g - hot.g;
+        changes |= static_cast<unsigned>(static_cast<uint64_t>(key) >> 63) << i;
       }
       while (changes != 0) {
         const int i = __builtin_ctz(changes);
@@ -515,7 +525,7 @@ AstarNode* CAstar::Replay(const std::vector<PathStep>& path) {
   AstarNode* child = nullptr;
   AstarNode* result = nullptr;
   for (const PathStep& step : path) {
-    AstarNode* node = &m_nodes[index(step.tile % m_nStride - 1, step.tile / m_nStride - 1)];
+    AstarNode* node = &m_nodes[unpadded(step.tile)];
     node->m_nG = step.g;
     node->m_nH = step.h;
     node->computeF();
@@ -533,7 +543,7 @@ AstarNode* CAstar::WriteBack(int end) {
   AstarNode* result = nullptr;
   for (int tile = end; tile >= 0; tile = parentOf(tile)) {
     const Hot& hot = m_hot[tile];
-    AstarNode* node = &m_nodes[index(tile % m_nStride - 1, tile / m_nStride - 1)];
+    AstarNode* node = &m_nodes[unpadded(tile)];
     node->m_nG = hot.g;
     node->m_nH = HOf(tile);
     node->computeF();

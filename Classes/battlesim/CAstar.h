@@ -203,6 +203,11 @@ class CAstar {
   int index(int col, int row) const { return row * m_nCols + col; }
   int padded(int col, int row) const { return (row + 1) * m_nStride + col + 1; }
   int paddedRow(int tile) const { return static_cast<int>(m_rowOf.quotient(tile)); }
+  // Index into m_nodes of a padded index on the map.
+  int unpadded(int tile) const {
+    const int row = paddedRow(tile);
+    return (row - 1) * m_nCols + (tile - row * m_nStride - 1);
+  }
   // Padded index of a tile's predecessor, or -1 for the start.
   int parentOf(int tile) const {
     const uint8_t step = m_hot[tile].parentStep;
