@@ -297,16 +297,17 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
 
   // Moves the entry up from `slot` only while strictly less than the parent
   // slot: a node whose F equals its parent's stays below it.
-  auto siftUp = [&](int slot, HeapEntry entry) {
+  // Slots are positive: unsigned and pointer-sized, the halving is a shift.
+  auto siftUp = [&](size_t slot, HeapEntry entry) {
     while (slot != 1) {
-      const HeapEntry above = heap[slot / 2];
+      const HeapEntry above = heap[slot >> 1];
       if (!(entry.f < above.f)) break;
       heap[slot] = above;
-      hots[above.tile].slot = slot;
-      slot /= 2;
+      hots[above.tile].slot = static_cast<int32_t>(slot);
+      slot >>= 1;
     }
     heap[slot] = entry;
-    hots[entry.tile].slot = slot;
+    hots[entry.tile].slot = static_cast<int32_t>(slot);
   };
 
   // Removes slot 1; the last entry sinks in its place, as a sift from the top
@@ -325,11 +326,12 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
     heap[count] = kHeapEnd;
     --count;
     if (count == 0) return;
-    int u = 1;
-    for (int left = 2; left <= count; left = 2 * u) {
-      const int v = left + (heap[left + 1].f <= heap[left].f ? 1 : 0);
+    const size_t last = static_cast<size_t>(count);
+    size_t u = 1;
+    for (size_t left = 2; left <= last; left = 2 * u) {
+      const size_t v = left + (heap[left + 1].f <= heap[left].f ? 1 : 0);
       heap[u] = heap[v];
-      hots[heap[u].tile].slot = u;
+      hots[heap[u].tile].slot = static_cast<int32_t>(u);
       u = v;
     }
     siftUp(u, sinking);
@@ -386,10 +388,10 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
         if ((hot.mark & kStampBits) != openMark) {
           hot.mark = kAvoidBlocks ? openMark : openMark | (hot.mark & kBlockedBit);
           ++count;
-          siftUp(count, HeapEntry{f, m});
+          siftUp(static_cast<size_t>(count), HeapEntry{f, m});
           heap[count + 1] = kHeapEnd;
         } else {
-          siftUp(hot.slot, HeapEntry{f, m});
+          siftUp(static_cast<size_t>(hot.slot), HeapEntry{f, m});
         }
       }
       return;
@@ -428,10 +430,10 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
       if (mark != openMark) {
         hot.mark = kAvoidBlocks ? openMark : openMark | (hot.mark & kBlockedBit);
         ++count;
-        siftUp(count, HeapEntry{f, m});
+        siftUp(static_cast<size_t>(count), HeapEntry{f, m});
         heap[count + 1] = kHeapEnd;
       } else {
-        siftUp(hot.slot, HeapEntry{f, m});
+        siftUp(static_cast<size_t>(hot.slot), HeapEntry{f, m});
       }
     }
   };
