@@ -3,7 +3,9 @@
 // - a daily list of 100 rows rebuilt by the task screen on a 60 reply;
 //   goal <= 10 ms per rebuild;
 // - the activities screen opened on 50 outline rows and 100 activities:
-//   its menu and its first page; goal <= 10 ms per opening.
+//   its menu and its first page; goal <= 10 ms per opening;
+// - the military rank list opened on a 120 reply of 500 rows; goal <= 60 ms
+//   per opening.
 //
 // Each prints its figure, its goal, of_goal (figure / goal; 1 or less meets
 // it) and its ratio to the bare protobuf parse of the same reply measured in
@@ -30,6 +32,7 @@
 #include "engine/storage/FileUtils.h"
 #include "messages/msg.pb.h"
 #include "progression/CActivityLayer.h"
+#include "progression/CMilitaryRankLayer.h"
 #include "progression/CTaskLayer.h"
 
 namespace {
@@ -96,12 +99,12 @@ double bareParseMs(const std::string& body, int times) {
          times;
 }
 
-void report(benchmark::State& state, double ms, double bare) {
+void report(benchmark::State& state, double ms, double bare, double goal = kGoalMs) {
   state.counters["screen_ms"] = ms;
   state.counters["bare_parse_ms"] = bare;
   state.counters["ratio_to_parse"] = bare > 0 ? ms / bare : 0;
-  state.counters["goal_ms"] = kGoalMs;
-  state.counters["of_goal"] = ms / kGoalMs;
+  state.counters["goal_ms"] = goal;
+  state.counters["of_goal"] = ms / goal;
 }
 
 void BM_TaskListRebuild(benchmark::State& state) {
@@ -192,6 +195,51 @@ void BM_ActivityScreenOpening(benchmark::State& state) {
   report(state, ms, bareParseMs<msg::get_activity_infos_reply>(list.SerializeAsString(), 100));
 }
 BENCHMARK(BM_ActivityScreenOpening)->Unit(benchmark::kMillisecond);
+
+constexpr int kRankRows = 500;
+constexpr double kRankGoalMs = 60.0;
+
+msg::get_rank_list_reply ranking() {
+  msg::get_rank_list_reply r;
+  r.mutable_reply()->set_err_no(0);
+  r.set_type(1);
+  for (int i = 0; i < kRankRows; ++i) {
+    auto* row = r.add_rank_list();
+    row->set_pos(i + 1);
+    if (i % 7 != 0) row->set_prev_pos(i + 1 + (i % 3) - 1);
+    row->set_name("Commander " + std::to_string(i));
+    row->set_rank(1 + i % 12);
+    row->set_uid(i == 3 ? 10001 : 20000 + i);
+    row->set_lv(1 + i % 60);
+    row->set_legion_name(i % 2 == 0 ? "Iron Legion" : "");
+    row->set_pvpatk_win(i * 3);
+    row->set_pvpdef_win(i * 2);
+    row->set_medal(100000 - 50 * i);
+  }
+  return r;
+}
+
+void BM_RankListOpening(benchmark::State& state) {
+  scene();
+  const msg::get_rank_list_reply list = ranking();
+  double ms = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    CMilitaryRankLayer* screen = CMilitaryRankLayer::createWithRankInfos(list);
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (screen == nullptr || screen->getListView() == nullptr ||
+        screen->getListView()->getItems().size() != static_cast<size_t>(kRankRows)) {
+      state.SkipWithError("no rank list of every row");
+      return;
+    }
+    state.PauseTiming();
+    screen->removeFromParent();
+    engine::AutoreleasePool::getInstance().drain();
+    state.ResumeTiming();
+  }
+  report(state, ms, bareParseMs<msg::get_rank_list_reply>(list.SerializeAsString(), 100), kRankGoalMs);
+}
+BENCHMARK(BM_RankListOpening)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -86,13 +86,19 @@ bool tagOf(const std::string& step, int& tag) {
   return true;
 }
 
-// The first descendant of `root` (not `root` itself) the step names.
-engine::Node* findStep(engine::Node* root, const std::string& step) {
+// The first node, depth first, that the steps from `from` on name below
+// `root`: a step that names several nodes tries each in turn until the rest
+// of the path is found under one (a tag shared by a list node and an item
+// of another list does not end the search).
+engine::Node* findPath(engine::Node* root, const std::vector<std::string>& steps, size_t from) {
   int tag = 0;
-  const bool byTag = tagOf(step, tag);
+  const bool byTag = tagOf(steps[from], tag);
   for (engine::Node* child : root->getChildren()) {
-    if (byTag ? child->getTag() == tag : child->getName() == step) return child;
-    if (engine::Node* found = findStep(child, step)) return found;
+    if (byTag ? child->getTag() == tag : child->getName() == steps[from]) {
+      if (from + 1 == steps.size()) return child;
+      if (engine::Node* found = findPath(child, steps, from + 1)) return found;
+    }
+    if (engine::Node* found = findPath(child, steps, from)) return found;
   }
   return nullptr;
 }
@@ -192,13 +198,9 @@ engine::Node* ScriptedPlayer::find(engine::Node* root, const std::string& target
     if (engine::ui::Widget* widget = engine::ui::Helper::seekWidgetByName(root, target))
       return widget;
   }
-  engine::Node* node = root;
-  for (const std::string& step : steps) {
+  for (const std::string& step : steps)
     if (step.empty()) return nullptr;
-    node = findStep(node, step);
-    if (node == nullptr) return nullptr;
-  }
-  return node;
+  return findPath(root, steps, 0);
 }
 
 std::string ScriptedPlayer::whyNotPressable(engine::Node* root, engine::Node* node,

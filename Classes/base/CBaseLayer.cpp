@@ -29,8 +29,6 @@
 #include "engine/events/EventCustom.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerCustom.h"
-#include "engine/events/EventListenerTouchAllAtOnce.h"
-#include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Label.h"
@@ -48,6 +46,7 @@
 #include "session/PlatformBridge.h"
 #include "session/UserNameSetLayer.h"
 #include "social/CChatLayer.h"
+#include "widgets/LayerTouch.h"
 #include "widgets/CAnimation.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
@@ -255,20 +254,7 @@ void CBaseLayer::finishBuildingLoad() {
 void CBaseLayer::registerMapTouches() {
   if (m_bMapTouchesOn) return;
   m_bMapTouchesOn = true;
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  auto* single = engine::EventListenerTouchOneByOne::create();
-  single->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-  single->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-  single->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-  dispatcher->addEventListenerWithSceneGraphPriority(single, this);
-  auto* multi = engine::EventListenerTouchAllAtOnce::create();
-  multi->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-    onTouchesMoved(t, e);
-  };
-  multi->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-    onTouchesEnded(t, e);
-  };
-  dispatcher->addEventListenerWithSceneGraphPriority(multi, this);
+  LayerTouch().attach(this, false);
 }
 
 void CBaseLayer::updatePlayMusic(float) { ShareFunction::MusicPlay(kBaseMusic); }

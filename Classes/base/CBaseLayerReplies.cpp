@@ -35,6 +35,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Layout.h"
 #include "messages/msg.pb.h"
+#include "progression/CMedalLayer.h"
 #include "progression/CMilitaryRankLayer.h"
 #include "progression/CResTransitionLayer.h"
 #include "progression/TaskRewardLayer.h"
@@ -618,7 +619,11 @@ void CBaseLayer::onMilitaryRewardStateReply(const void* data, int len) {
 void CBaseLayer::onMilitaryRewardReply(const void* data, int len) {
   msg::get_user_military_reward_reply reply;
   if (!parsed(242, reply, data, len)) return;
-  if (baserequests::failed(reply.reply())) return;
+  if (reply.reply().err_no() != 0) {
+    // The open medal screen made the claim and reports its failure itself.
+    if (CMedalLayer::getMedalLayer() == nullptr) baserequests::failed(reply.reply());
+    return;
+  }
   if (engine::Node* medal = hudChild(kTagMedalButton))
     if (engine::Node* mark = medal->getChildByTag(kTagRewardMark)) mark->removeFromParent();
 }

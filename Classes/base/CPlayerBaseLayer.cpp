@@ -15,7 +15,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerTouchAllAtOnce.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Label.h"
@@ -25,6 +24,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "session/CTransitionLayer.h"
+#include "widgets/LayerTouch.h"
 #include "widgets/CAnimation.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
@@ -74,28 +74,10 @@ bool CPlayerBaseLayer::init() {
   mask->setPosition(Vec2(visible.width / 2, visible.height / 2));
   addChild(mask, 5);
 
-  engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  m_pSingleListener = engine::EventListenerTouchOneByOne::create();
+  LayerTouch touch;
+  touch.attach(this, true);
+  m_pSingleListener = touch.single;
   m_pSingleListener->retain();
-  m_pSingleListener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
-    return onTouchBegan(t, e);
-  };
-  m_pSingleListener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) {
-    onTouchMoved(t, e);
-  };
-  m_pSingleListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) {
-    onTouchEnded(t, e);
-  };
-  m_pSingleListener->setSwallowTouches(true);
-  dispatcher->addEventListenerWithSceneGraphPriority(m_pSingleListener, this);
-  auto* multi = engine::EventListenerTouchAllAtOnce::create();
-  multi->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-    onTouchesMoved(t, e);
-  };
-  multi->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-    onTouchesEnded(t, e);
-  };
-  dispatcher->addEventListenerWithSceneGraphPriority(multi, this);
 
   Vec2 anchor(0, 1);
   Vec2 offset;

@@ -27,9 +27,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/events/EventListenerKeyboard.h"
-#include "engine/events/EventListenerTouchAllAtOnce.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
@@ -40,6 +39,7 @@
 #include "engine/ui/Text.h"
 #include "session/CTransitionLayer.h"
 #include "session/PlatformBridge.h"
+#include "widgets/LayerTouch.h"
 #include "widgets/CAnimation.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
@@ -83,22 +83,9 @@ bool RBBaseLayer::initWithUid(int uid) {
   CUnitMgr::m_pUnitMgr = m_pUnitMgr;
 
   engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-  m_pTouchListener = engine::EventListenerTouchOneByOne::create();
-  m_pTouchListener->setSwallowTouches(true);
-  m_pTouchListener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
-    return onTouchBegan(t, e);
-  };
-  m_pTouchListener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
-  m_pTouchListener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-  dispatcher->addEventListenerWithSceneGraphPriority(m_pTouchListener, this);
-  auto* multi = engine::EventListenerTouchAllAtOnce::create();
-  multi->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-    onTouchesMoved(t, e);
-  };
-  multi->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) {
-    onTouchesEnded(t, e);
-  };
-  dispatcher->addEventListenerWithSceneGraphPriority(multi, this);
+  LayerTouch touch;
+  touch.attach(this, true);
+  m_pTouchListener = touch.single;
   auto* keys = engine::EventListenerKeyboard::create();
   keys->onKeyReleased = [this](engine::EventKeyboard::KeyCode code, engine::Event* e) {
     onKeyReleased(code, e);

@@ -45,6 +45,9 @@ class UserNameSetLayer : public engine::Layer {
   // (174 empty, 206 unchanged, 175 too wide) and returns false then.
   static bool checkName(const std::string& name);
 
+  // The diamonds a rename costs, and whether the close button reacts.
+  int getCost() const { return m_nCost; }
+  bool isClosable() const { return m_bClosable; }
   std::string getInputText() const;
   void setInputText(const std::string& text);
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 
 #include "base/CBaseLayer.h"
 #include "battlescreens/BattleType.h"
@@ -30,9 +31,11 @@
 #include "engine/scene/Sprite.h"
 #include "engine/storage/UserDefault.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "session/CCommonHandleMsg.h"
 #include "session/CTransitionLayer.h"
+#include "social/CChatPopMenuLayer.h"
 #include "social/CReadEmailConfig.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
@@ -337,7 +340,109 @@ void CChatLayer::openSupport(engine::ui::Widget* button) {
   }
 }
 
-void CChatLayer::selectItemEvent(engine::Ref*, engine::ui::ListView::EventType) {}
+namespace {
+
+// Whether a touch that ended at `worldEnd` ended on the child `name` of
+// `item` (its bounding box, in the item's space).
+bool endsOn(engine::Node* item, const engine::Vec2& worldEnd, const char* name) {
+  engine::Node* child = item->getChildByName(name);
+  return child != nullptr && child->getBoundingBox().containsPoint(item->convertToNodeSpace(worldEnd));
+}
+
+}  // namespace
+
+void CChatLayer::selectItemEvent(engine::Ref* sender, engine::ui::ListView::EventType type) {
+  if (type != engine::ui::ListView::EventType::ON_SELECTED_ITEM_END) return;
+  auto* list = dynamic_cast<engine::ui::ListView*>(sender);
+  if (list == nullptr || list != getViewListByTag(static_cast<CHAT_TYPE_TAG>(m_nShowList))) return;
+  const auto index = static_cast<int>(list->getCurSelectedIndex());
+  engine::ui::Widget* item = list->getItem(index);
+  if (item == nullptr) return;
+  // The item saw the touch end on its way to the list (the list's own
+  // record of it is set after this callback).
+  const engine::Vec2 end = item->getTouchEndPosition();
+  switch (m_nShowList) {
+    case CHAT_PUBLIC_CHAT: {
+      auto* record = dynamic_cast<PublicMsgRecord*>(item->getUserObject());
+      if (record != nullptr) openPopMenu(item, 1, record->info.uid, record->info.legion_id);
+      break;
+    }
+    case CHAT_LEGION_CHAT: {
+      // A row's own buttons act by themselves.
+      if (endsOn(item, end, "supprot_btn") || endsOn(item, end, "argee_btn") || endsOn(item, end, "refuse_btn"))
+        return;
+      const msg::msg_info line = IPublicData::getMsgById(false, item->getTag());
+      openPopMenu(item, 2, line.uid(), line.legion_id());
+      break;
+    }
+    case CHAT_MAIL_LIST:
+    case CHAT_LEGION_NOTICE: {
+      if (endsOn(item, end, "get_reward_btn")) return;
+      const bool unfolded = userInt(item) == 1;
+      markMailRead(item->getTag());
+      // Each list remembers its last tapped item, also once it folds again.
+      int& remembered = m_nShowList == CHAT_MAIL_LIST ? m_nMailOpenIndex : m_nNoticeOpenIndex;
+      const int old = remembered;
+      remembered = index;
+      if (old != -1 && old != index) {
+        // Only an unfolded one folds: items entered since may have moved a
+        // never opened mail to that index, whose unread look must stay.
+        engine::ui::Widget* previous = list->getItem(old);
+        if (previous != nullptr && userInt(previous) == 1) updateEmailLayout(previous, false);
+      }
+      updateEmailLayout(item, !unfolded);
+      list->refreshView();
+      if (index == 0) {
+        list->jumpToTop();
+      } else {
+        list->jumpToPercentVertical(static_cast<float>(index) / static_cast<float>(list->getItems().size()) * 100.f);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CChatLayer::openPopMenu(engine::ui::Widget* item, int mode, int uid, int legionId) {
+  if (uid == 0 || uid == IPublicData::m_nUID) return;
+  // A menu still open (or closing on this very touch) answers it: a tap on
+  // one of its entries also ends on the line below.
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (scene == nullptr || scene->getChildByName("CChatPopMenuLayer") != nullptr) return;
+  const engine::Size size = item->getContentSize();
+  const engine::Vec2 at = item->getParent() != nullptr ? item->getParent()->convertToWorldSpace(item->getPosition())
+                                                       : item->getPosition();
+  const int jitter = std::rand() % 10;
+  CChatPopMenuLayer::createWithMsgId(
+      mode, uid, legionId, engine::Vec2(at.x + size.width / 2 + static_cast<float>(jitter), at.y - size.height / 2));
+}
+
+void CChatLayer::updateEmailLayout(engine::ui::Widget* item, bool unfold) {
+  auto* layout = dynamic_cast<engine::ui::Layout*>(item);
+  auto* title = item != nullptr ? dynamic_cast<engine::Label*>(item->getChildByName("title")) : nullptr;
+  auto* contents = item != nullptr ? dynamic_cast<engine::Label*>(item->getChildByName("contents")) : nullptr;
+  if (layout == nullptr || title == nullptr || contents == nullptr) return;
+  layout->setBackGroundImage("lt_yj_yd_bg.png", engine::ui::Widget::TextureResType::PLIST);
+  UIConfig::Placement frame, head, body;
+  if (!place(unfold ? "chat_mail_item_unfold_layout" : "chat_mail_item_layout", frame)) return;
+  layout->setBackGroundImageCapInsets(frame.rect);
+  layout->setContentSize(frame.size);
+  setUserInt(item, unfold ? 1 : 0);
+  const float height = frame.size.height;
+  if (!place(unfold ? "chat_mail_unfold_title_lab" : "chat_mail_title_lab", head)) return;
+  if (unfold) {
+    title->setPosition(engine::Vec2(head.offset.x, height - head.offset.y));
+    title->setLocalZOrder(3);
+  } else {
+    title->setPosition(head.offset);
+  }
+  if (!place(unfold ? "chat_mail_unfold_contents_lab" : "chat_mail_contents_lab", body)) return;
+  contents->setAnchorPoint(body.anchor);
+  contents->setPosition(unfold ? engine::Vec2(body.offset.x, height - body.offset.y) : body.offset);
+  contents->setAlignment(engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
+  contents->setDimensions(body.size.width, body.size.height);
+}
 
 // ---- tabs -------------------------------------------------------------------------------------
 

@@ -156,8 +156,16 @@ class CChatLayer : public engine::Layer {
   void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
   // Every button of the panel, told apart by name; acts on the ended touch.
   void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
-  // Item taps of the lists (acted on by the list taps' own code).
+  // An item tapped (the selection's end) in the shown list: another
+  // player's public line opens the pop-up menu with the legion entries, a
+  // legion line the one without them (never for the player's own lines or
+  // a uid 0); a mail or legion notice counts as read and unfolds, folding
+  // the list's item tapped before, or folds again.
   void selectItemEvent(engine::Ref* sender, engine::ui::ListView::EventType type);
+  // Lays a mail or notice item out unfolded or folded from the "chat_mail_*"
+  // placements, with the read look; an item without "title" and "contents"
+  // is left as it is, a missing placement stops the change there.
+  void updateEmailLayout(engine::ui::Widget* item, bool unfold);
 
   // Sets (on) the red mark bit of news key 4, 5, 7 or 10, or clears (off) the
   // bit of the list just shown (5, 6, 8 or 11); whether a bit changed.
@@ -206,6 +214,10 @@ class CChatLayer : public engine::Layer {
   // (battle type 3), unless the troops-low warning stops it.
   void startRevenge();
   int getRevengeId() const { return m_nRevengeId; }
+  // The last tapped index of the mail list and of the legion notice list;
+  // -1 before any tap.
+  int getMailOpenIndex() const { return m_nMailOpenIndex; }
+  int getNoticeOpenIndex() const { return m_nNoticeOpenIndex; }
 
   // ---- state, for the screens and tests that look in ----------------------------------
   int getCurGroup() const { return m_nCurGroup; }
@@ -256,6 +268,9 @@ class CChatLayer : public engine::Layer {
   // A new legion node: the list, replacing a tip under the same tag.
   void replaceTipWithList(CHAT_TYPE_TAG tag);
   engine::Node* listNode(int tag) const;
+  // The pop-up menu beside `item` for player `uid`, unless it is the player
+  // or uid 0, or a menu is already open.
+  void openPopMenu(engine::ui::Widget* item, int mode, int uid, int legionId);
   // "supprot_btn" of a support request (its tag is the request's id): the
   // legion support pop-up beside the button.
   void openSupport(engine::ui::Widget* button);

@@ -546,16 +546,15 @@ void CChatLayer::inserLegionMsg(const msg::msg_info& info, bool) {
 
 namespace {
 
-// A mail or notice item: tag = mail id, user data 0, "title" and "contents".
-engine::ui::Layout* mailItem(const msg::mail_info& mail, float width) {
+// A mail or notice item: tag = mail id, user data 0, "title" and "contents",
+// laid out folded with the read or unread look.
+engine::ui::Layout* mailItem(CChatLayer* chat, const msg::mail_info& mail, float width) {
   auto* item = engine::ui::Layout::create();
   item->setContentSize(engine::Size(width, uiScaled(120)));
   item->setTag(mail.id());
   setUserInt(item, 0);
   item->setTouchEnabled(true);
-  CReadEmailConfig* flags = CReadEmailConfig::getInstance();
-  const bool read = flags != nullptr && flags->findMailData(mail.id());
-  item->setBackGroundImage(read ? "lt_yj_yd_bg.png" : "lt_yj_wd_bg.png", engine::ui::Widget::TextureResType::PLIST);
+  item->setBackGroundImageScale9Enabled(true);
   engine::Label* title = label(mail.title(), 30);
   title->setName("title");
   title->setAnchorPoint(engine::Vec2(0, 1));
@@ -566,6 +565,10 @@ engine::ui::Layout* mailItem(const msg::mail_info& mail, float width) {
   contents->setAnchorPoint(engine::Vec2(0, 0));
   contents->setPosition(engine::Vec2(uiScaled(10), uiScaled(10)));
   item->addChild(contents);
+  chat->updateEmailLayout(item, false);
+  CReadEmailConfig* flags = CReadEmailConfig::getInstance();
+  const bool read = flags != nullptr && flags->findMailData(mail.id());
+  item->setBackGroundImage(read ? "lt_yj_yd_bg.png" : "lt_yj_wd_bg.png", engine::ui::Widget::TextureResType::PLIST);
   return item;
 }
 
@@ -588,7 +591,7 @@ void CChatLayer::insertEmail(const msg::mail_info& mail, int index) {
   createLayer(CHAT_MAIL_LIST);
   engine::ui::ListView* list = getViewListByTag(CHAT_MAIL_LIST);
   if (list == nullptr) return;
-  engine::ui::Layout* item = mailItem(mail, list->getContentSize().width);
+  engine::ui::Layout* item = mailItem(this, mail, list->getContentSize().width);
   const bool gifts = mail.has_item() || mail.spirits_size() > 0 || mail.skills_size() > 0 || mail.books_size() > 0;
   if (mail.item_recv() == 0 && gifts) {
     auto* reward = engine::ui::Button::create("tyan_hs_btn.png", "tyan_hs_btn.png", "tyan_hs_btn.png",
@@ -611,7 +614,7 @@ void CChatLayer::insertLegionNotices(const msg::mail_info& mail, int index) {
   engine::ui::ListView* list = getViewListByTag(CHAT_LEGION_NOTICE);
   if (list == nullptr) return;
   makeRoom(list, kListMax);
-  insertAt(list, mailItem(mail, list->getContentSize().width), index);
+  insertAt(list, mailItem(this, mail, list->getContentSize().width), index);
   if (mail.time() > IPublicData::m_nOfflineTime && changeRedRemind(5, true)) changeRedRemindTip();
 }
 

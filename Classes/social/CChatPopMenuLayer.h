@@ -34,6 +34,8 @@ class CChatPopMenuLayer : public engine::Layer {
   int getMode() const { return m_nMode; }
   int getUid() const { return m_nUid; }
   int getLegionId() const { return m_nLegionId; }
+  // Where the caller asked for the menu, in scene coordinates.
+  const engine::Vec2& getRequestedPosition() const { return m_position; }
   engine::ui::Layout* getBackground() const { return m_pBg; }
 
  protected:

@@ -83,6 +83,13 @@ bool UserInfoLayer::initWithFindUid(int uid) {
 
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
+  // The card reaches from the lower panel's bottom, 86 below the root, to
+  // the root's top with the close button, and stands 35 above the middle:
+  // where the screen's scale would push either end off the visible height,
+  // the card is made smaller to fit.
+  const float above = (visible.height / 2 - d(35)) / (d(1178) / 2);
+  const float below = (visible.height / 2 + d(35)) / (d(1178) / 2 + d(86));
+  m_fScale = std::min({m_fScale, above, below});
   m_pRoot = engine::ui::Layout::create();
   m_pRoot->setName("root");
   m_pRoot->setContentSize(engine::Size(d(1494), d(1178)));

@@ -351,7 +351,7 @@ TEST_F(BaseButtons, EachButtonOpensItsScreenOrSendsItsRequest) {
          ASSERT_NE(war, nullptr);
          EXPECT_EQ(war->getTimeCD(), 77);
        }},
-      {"btn_medal", "CMedalLayer", {}, nullptr},
+      {"btn_medal", "CMedalLayer", {241}, nullptr},
       {"btn_rank", nullptr, {120}, nullptr},
       {"set_btn", "SetLayer", {}, nullptr},
       {"vip_btn", "VIPLayer", {200}, [](BaseButtons& t) {

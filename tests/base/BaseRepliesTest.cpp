@@ -23,6 +23,7 @@
 #include "data/CMsgTxt.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/Text.h"
+#include "progression/CMedalLayer.h"
 #include "progression/CMilitaryRankLayer.h"
 #include "progression/CResTransitionLayer.h"
 #include "session/CLoadingLayer.h"
@@ -729,6 +730,24 @@ TEST_F(BaseReplies, PurchaseRewardRankAndDraw) {
          t.recv(241, r);
          EXPECT_EQ(medal->getChildByTag(19), nullptr);
          EXPECT_EQ(t.tips(), nullptr);
+       }},
+      {"a failed 242 shows one error: the open medal screen's, else the base's",
+       [](BaseReplies& t) {
+         CMedalLayer* medal = CMedalLayer::create();
+         ASSERT_NE(medal, nullptr);
+         msg::get_user_military_reward_reply failed;
+         *failed.mutable_reply() = Result(9, "not now");
+         const std::string body = failed.SerializeAsString();
+         t.recv(242, failed);
+         medal->msgRecvCallbacks(242, const_cast<char*>(body.data()), static_cast<int>(body.size()));
+         size_t shown = 0;
+         for (engine::Node* child : t.scene->getChildren()) shown += dynamic_cast<CTipsLayer*>(child) != nullptr;
+         EXPECT_EQ(shown, 1u);
+         if (CTipsLayer* tips = t.tips()) tips->removeFromParent();
+         medal->removeFromParent();
+         t.recv(242, failed);
+         EXPECT_NE(t.tips(), nullptr) << "without the screen the base reports it";
+         if (CTipsLayer* tips = t.tips()) tips->removeFromParent();
        }},
       {"120 opens the rank list with the reply",
        [](BaseReplies& t) {

@@ -267,6 +267,16 @@ TEST_F(ScriptedPlayerTest, TagStepsAndPathsNameNodesThatAreNotWidgets) {
   EXPECT_EQ(ScriptedPlayer::find(scene, "talk/#1"), talk->getChildByTag(1));
   for (const char* none : {"#1027/#2", "#", "#12x", "#1027/", "/#1", "nobody"})
     EXPECT_EQ(ScriptedPlayer::find(scene, none), nullptr) << none;
+  // A step whose first match leads nowhere tries the next: the box tagged
+  // 1 under the other box tagged 5, past the talk's box (tagged 1 too)
+  // which has no child tagged 5 below it.
+  engine::Node* lower = addBox(scene, 5, Vec2(100, 100));
+  engine::Node* inner = addBox(lower, 1, Vec2(0, 0));
+  engine::Node* deepest = addBox(inner, 7, Vec2(0, 0));
+  EXPECT_EQ(ScriptedPlayer::find(scene, "#1/#7"), deepest);
+  EXPECT_EQ(ScriptedPlayer::find(scene, "#5/#1/#7"), deepest);
+  EXPECT_EQ(ScriptedPlayer::find(scene, "#1/#8"), nullptr);
+  lower->removeFromParent();
 
   // The same press three times: three taps at the box, each after the
   // screen has settled again.

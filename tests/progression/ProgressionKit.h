@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/BaseKit.h"
+#include "data/CMilitaryRankXml.h"
 #include "data/CMsgTxt.h"
 #include "data/CVipInfoData.h"
 #include "data/ConfigTable.h"
@@ -46,14 +47,7 @@ class ProgressionTest : public basekit::BaseTest {
  protected:
   void SetUp() override {
     BaseTest::SetUp();
-    engine::FileUtils::getInstance()->addSearchPath(GAME_FIXTURE_DIR "/progression", true);
-    ui.reset();
-    ui = std::make_unique<UIConfig>();
-    ASSERT_TRUE(ui->init());
-    texts->removeFromParent();
-    texts = CMsgTxt::create();
-    ASSERT_NE(texts, nullptr);
-    scene->addChild(texts);
+    overFixture("progression");
     PlatformBridge::setInstance(&host);
     vipLevels(16);
   }
@@ -68,6 +62,25 @@ class ProgressionTest : public basekit::BaseTest {
     BaseTest::TearDown();
   }
 
+  // The placements and texts of tests/fixtures/<folder> over the ones
+  // before, read again.
+  void overFixture(const std::string& folder) {
+    engine::FileUtils::getInstance()->addSearchPath(GAME_FIXTURE_DIR "/" + folder, true);
+    ui.reset();
+    ui = std::make_unique<UIConfig>();
+    ASSERT_TRUE(ui->init());
+    texts->removeFromParent();
+    texts = CMsgTxt::create();
+    ASSERT_NE(texts, nullptr);
+    scene->addChild(texts);
+  }
+  // The rank table of tests/fixtures/medals: two types of three levels.
+  void medalsFixture() {
+    overFixture("medals");
+    CMilitaryRankXml* ranks = CMilitaryRankXml::create();
+    ASSERT_NE(ranks, nullptr);
+    scene->addChild(ranks);
+  }
   // A VIP table of levels 0 to `top`: level v is reached at 100 v experience;
   // `extra` adds fields to a level.
   void vipLevels(int top, const std::vector<std::pair<int, StartRecordBuilder::Row>>& extra = {}) {

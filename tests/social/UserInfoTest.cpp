@@ -8,7 +8,9 @@
 #include "data/CLevelupExpXml.h"
 #include "engine/scene/Label.h"
 #include "engine/ui/ListView.h"
+#include "engine/scene/GLProgram.h"
 #include "engine/ui/LoadingBar.h"
+#include "session/UserNameSetLayer.h"
 #include "social/UserInfoLayer.h"
 #include "support/LogCapture.h"
 
@@ -184,6 +186,105 @@ TEST_F(UserInfo, TroopKindsUpTo20010AndBossesWithEmptySlotsGreyWhenMissing) {
     EXPECT_LE(item->getTag(), 999999);
   }
   EXPECT_EQ(empty, listed < 8 ? 8 - listed : 0);
+}
+
+TEST_F(UserInfo, TheRenameButtonOpensThePaidDialogOverTheCardTheVisitGoesAndCloses) {
+  const int me = IPublicData::m_nUID;
+  UserInfoLayer* own = card(me);
+  answer(own, details(me));
+  engine::Node* rename = find(own, "changename_btn");
+  ASSERT_NE(rename, nullptr);
+  touch.tapNode(rename);
+  frames.step();
+  UserNameSetLayer* dialog = UserNameSetLayer::getUserNameSetLayer();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->getCost(), 100);
+  EXPECT_TRUE(dialog->isClosable());
+  EXPECT_EQ(UserInfoLayer::getUserInfoLayer(), own) << "the card stays open";
+  dialog->removeFromParent();
+  own->removeFromParent();
+
+  const int other = IPublicData::m_nUID + 100;
+  UserInfoLayer* theirs = card(other);
+  answer(theirs, details(other));
+  engine::Node* visit = find(theirs, "visit_btn");
+  ASSERT_NE(visit, nullptr);
+  const auto got = sentBy([&] {
+    touch.tapNode(visit);
+    frames.advance(0.1);
+  });
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].cmd, 44);
+  msg::pick_enemy_uid_send pick;
+  ASSERT_TRUE(pick.ParseFromString(got[0].body));
+  EXPECT_EQ(pick.enemy_id(), other);
+  EXPECT_EQ(pick.type(), 1);
+  EXPECT_EQ(UserInfoLayer::getUserInfoLayer(), nullptr);
+}
+
+TEST_F(UserInfo, ThreeBossesOfACraftedTableGetFiveEmptySlotsAndAnIdAbove999999IsLeftOut) {
+  std::string rows;
+  for (int id : {100101, 1000001, 100102, 100103}) {
+    rows += "<row><field name=\"Fid\">" + std::to_string(id) + "</field><field name=\"Fname\">B" +
+            std::to_string(id) + "</field></row>";
+  }
+  const std::string xml = "<?xml version=\"1.0\"?><mysqldump><database name=\"game\"><table_data name=\"t_dict_hero_new\">" +
+                          rows + "</table_data></database></mysqldump>";
+  if (CBossData* old = CBossData::getBossData()) old->removeFromParent();
+  auto* table = new CBossData();
+  ASSERT_TRUE(table->loadText(xml, "t_dict_hero_new.xml"));
+  table->setTag(15);
+  table->autorelease();
+  scene->addChild(table);
+  ASSERT_EQ(CBossData::getBossData(), table);
+  const int other = IPublicData::m_nUID + 100;
+  UserInfoLayer* layer = card(other);
+  msg::get_detail_user_info_reply r = details(other);
+  msg::boss_info* owned = r.add_bosses();
+  owned->set_id(100102);
+  owned->set_lv(4);
+  owned->set_status(0);
+  msg::boss_info* out = r.add_bosses();
+  out->set_id(1000001);
+  out->set_lv(9);
+  out->set_status(0);
+  answer(layer, r);
+  std::vector<int> tags;
+  size_t empty = 0;
+  for (engine::ui::Widget* item : layer->getBossList()->getItems()) {
+    if (item->getName() == "empty_slot") {
+      ++empty;
+      continue;
+    }
+    tags.push_back(item->getTag());
+    auto* frame = dynamic_cast<engine::Sprite*>(find(item, "frame_sp"));
+    ASSERT_NE(frame, nullptr);
+    const bool grey = frame->getGLProgram() != nullptr;
+    if (item->getTag() == 100102) {
+      EXPECT_EQ(text(item, "lv"), ShareFunction::formatInt(CMsgTxt::getMsgTxt(252), 4));
+      EXPECT_FALSE(grey);
+    } else {
+      EXPECT_EQ(text(item, "lv"), "");
+      EXPECT_TRUE(grey) << item->getTag();
+    }
+  }
+  EXPECT_EQ(tags, (std::vector<int>{100101, 100102, 100103})) << "the table's order, 1000001 out";
+  EXPECT_EQ(empty, 5u);
+}
+
+TEST_F(UserInfo, TheCardFromItsLowerPanelToItsCloseButtonStaysOnTheVisibleScreen) {
+  UserInfoLayer* layer = card(IPublicData::m_nUID + 100);
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+  engine::Node* close = find(layer, "close_btn");
+  ASSERT_NE(close, nullptr);
+  const engine::Vec2 centre = close->convertToWorldSpace(
+      engine::Vec2(close->getContentSize().width / 2, close->getContentSize().height / 2));
+  EXPECT_GE(centre.x, 0);
+  EXPECT_LE(centre.x, visible.width);
+  EXPECT_LE(layer->getRoot()->convertToWorldSpace(engine::Vec2(0, layer->getRoot()->getContentSize().height)).y,
+            visible.height + 0.01f);
+  EXPECT_GE(layer->getLowerPanel()->convertToWorldSpace(engine::Vec2(0, 0)).y, -0.01f);
+  EXPECT_LE(layer->getRoot()->getScale(), screenScale());
 }
 
 }  // namespace

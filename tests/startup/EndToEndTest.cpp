@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <typeinfo>
@@ -98,10 +101,17 @@
 #include "session/CLoginNoticesLayer.h"
 #include "session/NetLoadingLayer.h"
 #include "session/PlatformCallsIn.h"
+#include "session/CArmorRealmScene.h"
 #include "social/CChatLayer.h"
+#include "social/CChatPopMenuLayer.h"
+#include "social/CReadEmailConfig.h"
 #include "social/CSystemNoticeLayer.h"
+#include "social/UserInfoLayer.h"
 #include "progression/CActivityLayer.h"
 #include "progression/CDailyLotteryLayer.h"
+#include "progression/CMedalLayer.h"
+#include "progression/CMilitaryRankLayer.h"
+#include "social/CChatPopMenuLayer.h"
 #include "progression/CTaskLayer.h"
 #include "progression/SetLayer.h"
 #include "progression/TaskRewardLayer.h"
@@ -2870,6 +2880,243 @@ TEST_F(LegionChatEndToEnd, ThePanelShowsTheOfflineAndPushedLinesAndTheSentLineAn
   const std::vector<int> system = listIds(chat, CHAT_SYSTEM_MSG);
   EXPECT_NE(std::find(system.begin(), system.end(), 903), system.end()) << testing::PrintToString(system);
   EXPECT_TRUE(IPublicData::m_world_msg_bugle_list.empty());
+  EXPECT_EQ(CBaseLayer::getBaseLayer(), base);
+}
+
+// The chat panel's taps in the legion demo: the scout's offline public
+// line opens the pop-up menu with its four entries, whose profile entry
+// asks for the scout's details (240) and shows them with legion, troops and
+// bosses; the mail unfolds with the read look and the closing slide writes
+// "mail_read_flag.config"; the own profile by "btn_exp" has the rename
+// button and the experience bar; the mail's attachment is taken (57). A
+// second login then shows the mail read from the file alone.
+TEST_F(LegionChatEndToEnd, ALineOpensTheMenuAndTheProfileAMailIsReadAndStaysReadAcrossALogin) {
+  CReadEmailConfig* flags = CReadEmailConfig::getInstance();
+  for (int id : std::set<int>(flags->ids())) flags->delMailData(id);
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-legion-taps");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  CChatLayer* chat = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    chat = CChatLayer::findChatLayer();
+    if (chat == nullptr) return false;
+    const std::vector<int> mails = listIds(chat, CHAT_MAIL_LIST);
+    return std::find(mails.begin(), mails.end(), 21) != mails.end() && !listIds(chat, CHAT_PUBLIC_CHAT).empty();
+  })) << server.output();
+  auto item = [&](CHAT_TYPE_TAG tag, int id) -> engine::ui::Widget* {
+    if (engine::ui::ListView* list = chat->getViewListByTag(tag))
+      for (engine::ui::Widget* w : list->getItems())
+        if (w->getTag() == id) return w;
+    return nullptr;
+  };
+  auto look = [](engine::ui::Widget* w) {
+    auto* layout = dynamic_cast<engine::ui::Layout*>(w);
+    return layout != nullptr ? layout->getBackGroundImageName() : std::string("<none>");
+  };
+  ASSERT_NE(item(CHAT_MAIL_LIST, 21), nullptr);
+  EXPECT_EQ(look(item(CHAT_MAIL_LIST, 21)), "lt_yj_wd_bg.png") << "not read yet";
+
+  // "chat_btn", then the scout's offline line (tag 1): the menu of four.
+  tapChat(chat, "chat_btn");
+  ASSERT_TRUE(chat->isOpen());
+  engine::ui::Widget* line = item(CHAT_PUBLIC_CHAT, 1);
+  ASSERT_NE(line, nullptr) << testsupport::dumpTree(chat);
+  touch.tapNode(line);
+  frames.step();
+  auto* menu = dynamic_cast<CChatPopMenuLayer*>(scene->getChildByName("CChatPopMenuLayer"));
+  ASSERT_NE(menu, nullptr) << testsupport::dumpTree(scene);
+  EXPECT_EQ(menu->getUid(), 7);
+  engine::Node* entries = testsupport::findByName(menu, "items_node");
+  ASSERT_NE(entries, nullptr);
+  std::vector<std::string> names;
+  for (engine::Node* entry : entries->getChildren()) names.push_back(entry->getName());
+  EXPECT_EQ(names, (std::vector<std::string>{"user_info", "visit_qaeda", "legion_info", "invite_join"}));
+
+  // "user_info": 240 for the scout, the profile with legion, troops, bosses.
+  touch.tapNode(testsupport::findByName(menu, "user_info"));
+  frames.step();
+  UserInfoLayer* profile = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    profile = UserInfoLayer::getUserInfoLayer();
+    return profile != nullptr && profile->getDetails().uid() == 7 && idle();
+  })) << server.output();
+  frames.advance(0.1);
+  EXPECT_EQ(scene->getChildByName("CChatPopMenuLayer"), nullptr);
+  std::string out = server.output();
+  const size_t asked = out.find("<- 240 msg.get_detail_user_info_send");
+  ASSERT_NE(asked, std::string::npos) << out;
+  EXPECT_NE(out.find("find_uid: 7", asked), std::string::npos);
+  auto text = [&](const char* name) {
+    auto* label = dynamic_cast<engine::Label*>(testsupport::findByName(profile, name));
+    return label != nullptr ? label->getString() : std::string("<none>");
+  };
+  EXPECT_EQ(text("name_lab"), "Scout");
+  EXPECT_EQ(text("legion_lab"), "Storm Riders");
+  EXPECT_NE(testsupport::findByName(profile, "visit_btn"), nullptr);
+  EXPECT_NE(testsupport::findByName(profile, "legion_btn"), nullptr);
+  EXPECT_EQ(profile->getArmyList()->getItems().size(), 10u) << "the troop kinds up to 20010";
+  std::vector<int> bosses;
+  for (engine::ui::Widget* w : profile->getBossList()->getItems())
+    if (w->getName() != "empty_slot") bosses.push_back(w->getTag());
+  EXPECT_EQ(bosses, (std::vector<int>{100101, 100102, 100103}));
+  EXPECT_EQ(profile->getBossList()->getItems().size(), 8u);
+
+  // "close_btn".
+  touch.tapNode(testsupport::findByName(profile, "close_btn"));
+  frames.advance(0.1);
+  EXPECT_EQ(UserInfoLayer::getUserInfoLayer(), nullptr);
+
+  // "mail_btn", the mail (tag 21): unfolded with the read look.
+  tapChat(chat, "mail_btn");
+  ASSERT_EQ(chat->getShowList(), CHAT_MAIL_LIST);
+  engine::ui::Widget* mail = item(CHAT_MAIL_LIST, 21);
+  ASSERT_NE(mail, nullptr);
+  touch.tapNode(mail);
+  frames.step();
+  EXPECT_EQ(userInt(mail), 1) << "unfolded";
+  EXPECT_EQ(look(mail), "lt_yj_yd_bg.png");
+  EXPECT_TRUE(chat->hasUnsavedReadFlags());
+
+  // "chat_btn": the closing slide writes the flags file.
+  tapChat(chat, "chat_btn");
+  EXPECT_FALSE(chat->isOpen());
+  EXPECT_FALSE(chat->hasUnsavedReadFlags());
+  std::ifstream file(CReadEmailConfig::filePath(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, std::string("\x01\0\0\0\x15\0\0\0", 8));
+
+  // "btn_exp": the own profile, the rename button and the experience bar.
+  base->showUI(0, true);
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_exp"));
+  frames.step();
+  ASSERT_TRUE(pumpUntil([&] {
+    profile = UserInfoLayer::getUserInfoLayer();
+    return profile != nullptr && profile->getDetails().uid() == IPublicData::m_nUID && idle();
+  })) << server.output();
+  EXPECT_NE(testsupport::findByName(profile, "changename_btn"), nullptr);
+  EXPECT_NE(testsupport::findByName(profile, "exp_bar"), nullptr);
+  EXPECT_EQ(testsupport::findByName(profile, "visit_btn"), nullptr);
+  EXPECT_EQ(text("name_lab"), "Commander");
+  touch.tapNode(testsupport::findByName(profile, "close_btn"));
+  frames.advance(0.1);
+  EXPECT_EQ(UserInfoLayer::getUserInfoLayer(), nullptr);
+
+  // The attachment: "chat_btn", "mail_btn", the mail's "get_reward_btn"
+  // (57); the mail leaves the list with the reply.
+  tapChat(chat, "chat_btn");
+  tapChat(chat, "mail_btn");
+  mail = item(CHAT_MAIL_LIST, 21);
+  ASSERT_NE(mail, nullptr);
+  engine::Node* reward = mail->getChildByName("get_reward_btn");
+  ASSERT_NE(reward, nullptr);
+  touch.tapNode(reward);
+  ASSERT_TRUE(pumpUntil([&] { return item(CHAT_MAIL_LIST, 21) == nullptr && idle(); })) << server.output();
+  out = server.output();
+  const size_t taken = out.find("<- 57 msg.recv_mail_item_send");
+  ASSERT_NE(taken, std::string::npos) << out;
+  EXPECT_NE(out.find("id: 21", taken), std::string::npos);
+  tapChat(chat, "chat_btn");
+  EXPECT_FALSE(chat->isOpen());
+
+  // A second login: the flags in memory are gone, the mail the server keeps
+  // sending comes back read from the file.
+  for (int id : std::set<int>(flags->ids())) flags->delMailData(id);
+  auto* realm = dynamic_cast<CArmorRealmScene*>(scene);
+  ASSERT_NE(realm, nullptr);
+  const size_t logins = timesServed("<- 10 msg.login_send");
+  // A re-login: the session and the layers go, the chat panel included.
+  realm->restartSession(true);
+  ASSERT_TRUE(pumpUntil([&] {
+    chat = CChatLayer::findChatLayer();
+    CBaseLayer* now = CBaseLayer::getBaseLayer();
+    return now != nullptr && now != base && chat != nullptr && item(CHAT_MAIL_LIST, 21) != nullptr &&
+           timesServed("<- 10 msg.login_send") == logins + 1;
+  })) << server.output();
+  EXPECT_TRUE(flags->findMailData(21));
+  EXPECT_EQ(look(item(CHAT_MAIL_LIST, 21)), "lt_yj_yd_bg.png");
+}
+
+TEST_F(EndToEndTest, TheMedalScreenClaimsTheRankRewardAndTheRankListOpensAPlayersMenu) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-medals");
+  ASSERT_NE(base, nullptr);
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  if (engine::Node* bar = scene->getChildByTag(1011)) bar->removeFromParent();
+  base->showUI(0, true);
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  ASSERT_EQ(IPublicData::m_nRank, 1);
+
+  // "btn_medal": the screen asks 241; a reward waits, 120 medals held.
+  const size_t asked = timesServed("<- 241 ");
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_medal"));
+  frames.step();
+  CMedalLayer* medal = CMedalLayer::getMedalLayer();
+  ASSERT_NE(medal, nullptr) << testsupport::dumpTree(scene);
+  auto* claim = dynamic_cast<engine::ui::Widget*>(medal->getRoot()->getChildByName("jl_btn"));
+  ASSERT_NE(claim, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return claim->isTouchEnabled() && idle(); })) << server.output();
+  EXPECT_GT(timesServed("<- 241 msg.user_military_reward_send"), asked);
+  EXPECT_EQ(IPublicData::m_nWarScore, 120);
+  engine::Node* line = medal->getRoot()->getChildByName(CMedalLayer::kProgressName);
+  ASSERT_NE(line, nullptr);
+  auto* need = dynamic_cast<engine::Label*>(line->getChildByName("need_medals"));
+  ASSERT_NE(need, nullptr);
+  EXPECT_EQ(need->getString(), "380");  // 500 for the next rank, less 120
+  // The first type's four ranks have flown in; the halo is on rank 1.
+  frames.advance(1.5);
+  ASSERT_EQ(medal->getRankBtns().size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(medal->getRankBtns()[i]->getPosition(), medal->getDesPos(i)) << i;
+  EXPECT_TRUE(medal->getHalo()->isVisible());
+  EXPECT_EQ(medal->getHalo()->getPosition(), medal->getRankBtns()[0]->getPosition());
+
+  // "jl_btn": 242; the button greys.
+  const size_t claimed = timesServed("<- 242 msg.get_user_military_reward_send");
+  touch.tapNode(claim);
+  frames.step();
+  ASSERT_TRUE(pumpUntil([&] {
+    return !claim->isTouchEnabled() && idle() && timesServed("<- 242 msg.get_user_military_reward_send") > claimed;
+  })) << server.output();
+  EXPECT_EQ(log.count("protocolError"), 0u);
+
+  // "btn_close": the base is back on top.
+  touch.tapNode(medal->getChildByName("btn_close"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(CMedalLayer::getMedalLayer(), nullptr);
+
+  // "btn_rank": 120 opens the list, four rows, the player's second and yellow.
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  touch.tapNode(testsupport::findByName(base->getUILayout(), "btn_rank"));
+  CMilitaryRankLayer* ranks = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    ranks = CMilitaryRankLayer::getMilitaryRankLayer();
+    return ranks != nullptr && idle();
+  })) << server.output();
+  EXPECT_NE(server.output().find("<- 120 msg.get_rank_list_send"), std::string::npos);
+  ASSERT_NE(ranks->getListView(), nullptr);
+  ASSERT_EQ(ranks->getListView()->getItems().size(), 4u) << testsupport::dumpTree(ranks);
+  EXPECT_EQ(ranks->getListView()->getItem(1)->getName(), "own_row");
+  EXPECT_NE(ranks->getListView()->getItem(3)->getChildByName("arrow"), nullptr) << "no place before";
+  EXPECT_EQ(ranks->getListView()->getItem(2)->getChildByName("arrow"), nullptr) << "the same place";
+  // The own row opens nothing; the rival's the player menu without legion entries.
+  touch.tapNode(ranks->getListView()->getItem(1));
+  frames.step();
+  EXPECT_EQ(scene->getChildByName("CChatPopMenuLayer"), nullptr);
+  touch.tapNode(ranks->getListView()->getItem(0));
+  frames.step();
+  auto* menu = dynamic_cast<CChatPopMenuLayer*>(scene->getChildByName("CChatPopMenuLayer"));
+  ASSERT_NE(menu, nullptr) << testsupport::dumpTree(scene);
+  EXPECT_EQ(menu->getMode(), 2);
+  EXPECT_EQ(menu->getUid(), 9001);
+  menu->removeFromParent();
+
+  // "close_btn": the list goes, the base is on top again.
+  touch.tapNode(testsupport::findByName(ranks, "close_btn"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(CMilitaryRankLayer::getMilitaryRankLayer(), nullptr);
   EXPECT_EQ(CBaseLayer::getBaseLayer(), base);
 }
 
