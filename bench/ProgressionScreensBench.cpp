@@ -31,6 +31,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "messages/msg.pb.h"
+#include "SampleSceneBenchKit.h"
 #include "progression/CActivityLayer.h"
 #include "progression/CMilitaryRankLayer.h"
 #include "progression/CTaskLayer.h"
@@ -41,31 +42,7 @@ constexpr double kGoalMs = 10.0;
 constexpr int kRows = 100;
 constexpr int kMenus = 50;
 
-engine::Scene* g_scene = nullptr;
-// Kept to the end of the process: its destructor would log after the
-// log's own statics are gone.
-UIConfig* g_ui = nullptr;
-
-engine::Scene* scene() {
-  if (g_scene != nullptr) return g_scene;
-  static const engine::LogSink previous = engine::setLogSink([](const std::string&) {});
-  (void)previous;
-  engine::EngineReset::runAll();
-  engine::AutoreleasePool::getInstance().drain();
-  engine::Director::getInstance()->setOpenGLView(engine::GLView::create("bench"));
-  engine::FileUtils::getInstance()->setSearchPaths({GAME_RESOURCE_DIR "/"});
-  RESOLUTION = 1;
-  DEFAULT_RESOLUTION = engine::Size(1920, 1080);
-  g_scene = engine::Scene::create();
-  engine::Director::getInstance()->runWithScene(g_scene);
-  engine::Director::getInstance()->mainLoop(1.0f / 60);
-  g_ui = new UIConfig();
-  g_ui->init();
-  g_scene->addChild(CMsgTxt::create());
-  ConfigTableSet::createAll(g_scene);
-  IPublicData::setSessionIdentity(10001, "bench");
-  return g_scene;
-}
+engine::Scene* scene() { return samplescene::scene(); }
 
 msg::get_task_info_reply dailyList() {
   msg::get_task_info_reply r;

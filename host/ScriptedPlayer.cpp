@@ -17,7 +17,9 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/tilemap/TMXTiledMap.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/ui/Helper.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/IMEDispatcher.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
@@ -210,6 +212,14 @@ std::string ScriptedPlayer::whyNotPressable(engine::Node* root, engine::Node* no
       return n == node ? std::string("it is hidden") : "its ancestor " + named(n) + " is hidden";
   }
   const engine::Vec2 centre = centreOf(node);
+  // A widget slid out of a clipping window (a card's buy side) does not show.
+  for (const engine::Node* n = node->getParent(); n; n = n->getParent()) {
+    const auto* clip = dynamic_cast<const engine::ClippingNode*>(n);
+    const auto* layout = dynamic_cast<const engine::ui::Layout*>(n);
+    if ((clip != nullptr && !clip->containsWorldPoint(centre)) ||
+        (layout != nullptr && layout->isClippingEnabled() && !layout->isHitByPoint(centre)))
+      return "it is clipped away by " + named(n);
+  }
   engine::Director* director = engine::Director::getInstance();
   const engine::Vec2 origin = director->getVisibleOrigin();
   const engine::Size visible = director->getVisibleSize();

@@ -16,6 +16,9 @@
 // a touch (a widget enabled and touch-enabled; a text or another node with a
 // touch listener on it or on an ancestor) and a player could press it there:
 //   - it and every ancestor are visible,
+//   - its centre lies inside every clipping ancestor's window (a clipping
+//     node's stencil, a clipping layout's or list's rectangle): a widget
+//     clipped away is hidden,
 //   - its centre lies inside the visible screen,
 //   - no swallowing layer above it takes the touch first (a running layer
 //     with a swallowing one-by-one touch listener, drawn after the node and

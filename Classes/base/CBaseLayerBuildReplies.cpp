@@ -23,6 +23,7 @@
 #include "data/IPublicData.h"
 #include "engine/core/Log.h"
 #include "messages/msg.pb.h"
+#include "progression/VipShopUILayer.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/LuaFunc.h"
 #include "widgets/ShareFunction.h"
@@ -291,7 +292,11 @@ void CBaseLayer::onBuyWorkerReply(const void* data, int len) {
 void CBaseLayer::onDiamondItemReply(const void* data, int len) {
   msg::buy_diamond_item_reply reply;
   if (!parsed(204, reply, data, len)) return;
-  if (baserequests::failed(reply.reply())) return;
+  if (reply.reply().err_no() != 0) {
+    // The open shop reports its own purchase's failure: one error, not two.
+    if (VipShopUILayer::getVipShopLayer() == nullptr) baserequests::failed(reply.reply());
+    return;
+  }
   IPublicData::setResource(reply.resource(), true);
   IPublicData::m_accCards = reply.resource().cards();
   std::sort(IPublicData::m_accCards.begin(), IPublicData::m_accCards.end(), compareCard);

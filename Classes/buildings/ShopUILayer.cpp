@@ -37,6 +37,7 @@
 #include "widgets/Saturate.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/ShopCardFace.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/WidgetSeek.h"
 
@@ -255,35 +256,9 @@ void ShopUILayer::initShopList(int type) {
 
 engine::ui::Layout* ShopUILayer::getCustomMode(const MapRow& row) {
   const int kind = CBuildingData::getID(row);
-  auto* card = engine::ui::Layout::create();
-  const engine::Size size(len(558), len(790));
-  card->setContentSize(size);
-
-  engine::Sprite* back = frameSprite("jzsd_wp_bg.png");
-  back->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-  card->addChild(back);
-  engine::Sprite* frame = frameSprite("jzsd_wp_bg_tb.png");
-  frame->setAnchorPoint(engine::Vec2(0, 0));
-  frame->setPosition(engine::Vec2(len(11), len(414)));
-  card->addChild(frame);
-  engine::Sprite* picture = frameSprite(ShareFunction::formatInt("jzzs_tb_%d.png", kind));
-  picture->setName("picture");
-  picture->setAnchorPoint(engine::Vec2(0, 0));
-  picture->setPosition(engine::Vec2(len(-74), len(222)));
-  card->addChild(picture);
-
-  engine::Label* name = label(CBuildingData::getName(row), 36);
-  name->setName("name");
-  name->setPosition(engine::Vec2(size.width / 2, len(385)));
-  card->addChild(name);
-  engine::Label* desc = engine::Label::createWithSystemFont(CBuildingData::getDesc(row), kFont, len(34),
-                                                            engine::Size(len(381), len(150)),
-                                                            engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
-  desc->setName("desc");
-  desc->setMaxLineWidth(len(381));
-  desc->setLineBreakWithoutSpace(true);
-  desc->setPosition(engine::Vec2(size.width / 2, len(255)));
-  card->addChild(desc);
+  engine::ui::Layout* card = createShopCard(ShareFunction::formatInt("jzzs_tb_%d.png", kind),
+                                            CBuildingData::getName(row), CBuildingData::getDesc(row));
+  const engine::Size size = card->getContentSize();
 
   const int built = livingOwn(kind);
   CBaseLayer* base = CBaseLayer::getBaseLayer();

@@ -32,6 +32,7 @@
 #include "engine/scene/Sprite.h"
 #include "messages/msg.pb.h"
 #include "progression/CMedalLayer.h"
+#include "progression/CResTransitionLayer.h"
 #include "progression/CTaskLayer.h"
 #include "progression/VipTipLayer.h"
 #include "session/CCommonHandleMsg.h"
@@ -115,6 +116,10 @@ engine::Node* guideTarget(int tag, engine::Node* screen, int a, int b) {
     case LAYER_TAG_TASK: {
       auto* tasks = dynamic_cast<CTaskLayer*>(screen);
       return tasks != nullptr ? tasks->getUINode(a, b) : nullptr;
+    }
+    case LAYER_TAG_RES_TRANSITION: {
+      auto* draw = dynamic_cast<CResTransitionLayer*>(screen);
+      return draw != nullptr ? draw->getUINode(a, b) : nullptr;
     }
     default:
       return ShareFunction::getChildByTags(screen, a, b);

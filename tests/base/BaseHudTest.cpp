@@ -359,7 +359,7 @@ TEST_F(BaseButtons, EachButtonOpensItsScreenOrSendsItsRequest) {
          ASSERT_NE(vip, nullptr);
          EXPECT_EQ(vip->getType(), VIPLayer::TYPE_PRIVILEGE);
        }},
-      {"vipshop_btn", "VipShopUILayer", {}, nullptr},
+      {"vipshop_btn", "VipShopUILayer", {203}, nullptr},
       {"lotteryt_btn", nullptr, {220}, [](BaseButtons& t) { EXPECT_EQ(t.base->getResTransType(), 1); }},
       {"lotterys_btn", nullptr, {220}, [](BaseButtons& t) { EXPECT_EQ(t.base->getResTransType(), 2); }},
       {"activity_btn", nullptr, {260}, [](BaseButtons& t) {

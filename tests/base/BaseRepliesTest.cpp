@@ -762,8 +762,22 @@ TEST_F(BaseReplies, PurchaseRewardRankAndDraw) {
        }},
       {"220 opens kind 1 by default, kind 2 after getResTransInfo(2); 221 to the open screen",
        [](BaseReplies& t) {
+         // The screen's own placements, as shipped.
+         UIConfig shipped;
+         ASSERT_TRUE(shipped.initWithXml(GAME_RESOURCE_DIR "/config/ui.xml"));
+         UIConfig* const fixture = m_pUIConfig;
+         m_pUIConfig = &shipped;
+         struct Restore {
+           UIConfig* to;
+           ~Restore() { m_pUIConfig = to; }
+         } restore{fixture};
          msg::get_transform_res_consume_info_reply r;
          *r.mutable_reply() = Result(0);
+         msg::consume_info* card = r.add_consume_infos();
+         card->set_type(4);
+         card->set_consume_type(1);
+         card->set_bug_one_consume(10);
+         card->set_bug_ten_consume(90);
          t.recv(220, r);
          CResTransitionLayer* draw = CResTransitionLayer::getResTransitionLayer();
          ASSERT_NE(draw, nullptr);
@@ -774,19 +788,24 @@ TEST_F(BaseReplies, PurchaseRewardRankAndDraw) {
          draw = CResTransitionLayer::getResTransitionLayer();
          ASSERT_NE(draw, nullptr);
          EXPECT_EQ(draw->getKind(), 2);
+         auto* buyOne = dynamic_cast<engine::ui::Widget*>(draw->getUINode(401, 0));
+         ASSERT_NE(buyOne, nullptr);
+         buyOne->setEnabled(false);
          msg::transform_res_reply done;
+         *done.mutable_reply() = Result(8, "Draw failed");
+         done.set_type(4);
+         t.recv(221, done);
+         EXPECT_TRUE(buyOne->isEnabled());
+         EXPECT_EQ(draw->getShowType(), CResTransitionLayer::EN_SHOW_CHOOSE);
+         ASSERT_NE(t.tips(), nullptr);
+         t.tips()->removeFromParent();
          *done.mutable_reply() = Result(0);
-         done.set_type(2);
          done.mutable_resource()->set_steel(900);
          t.recv(221, done);
          EXPECT_EQ(IPublicData::m_nSteel, 900);
-         ASSERT_EQ(draw->results().size(), 1u);
-         *done.mutable_reply() = Result(8, "Draw failed");
-         t.recv(221, done);
-         EXPECT_EQ(draw->enabledButtons(), std::vector<int>{2});
-         ASSERT_NE(t.tips(), nullptr);
-         t.tips()->removeFromParent();
+         EXPECT_EQ(draw->getShowType(), CResTransitionLayer::EN_SHOW_REWARD);
          draw->removeFromParent();
+         *done.mutable_reply() = Result(8, "Draw failed");
          t.recv(221, done);  // closed draw screen: still the error
          ASSERT_NE(t.tips(), nullptr);
          t.tips()->removeFromParent();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ScriptedPlayer.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
@@ -592,6 +594,29 @@ TEST_F(ScriptedPlayerTest, TypingGoesIntoTheAttachedFieldAfterThePressThatAttach
   testsupport::LogCapture log;
   EXPECT_EQ(unattached.finish(), 0);
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"host: never pressed type \"lost\""}));
+}
+
+TEST_F(ScriptedPlayerTest, AWidgetClippedAwayIsHiddenUntilItSlidesIntoTheWindow) {
+  // A 200 x 100 window at (540, 50); the button below it, out of the window.
+  engine::DrawNode* stencil = engine::DrawNode::create();
+  const Vec2 corners[] = {Vec2(0, 0), Vec2(200, 0), Vec2(200, 100), Vec2(0, 100)};
+  stencil->drawPolygon(corners, 4, engine::Color4F::WHITE, 0, engine::Color4F::WHITE);
+  engine::ClippingNode* clipper = engine::ClippingNode::create(stencil);
+  clipper->setName("window");
+  clipper->setPosition(Vec2(540, 50));
+  scene->addChild(clipper);
+  engine::Node* panel = engine::Node::create();
+  clipper->addChild(panel);
+  engine::ui::Button* button = addButton({100, -50}, panel);
+  frames.step();
+  EXPECT_NE(ScriptedPlayer::whyNotPressable(scene, button).find("it is clipped away by"), std::string::npos);
+  ScriptedPlayer player;
+  player.press("go");
+  pollFrames(player, 40);
+  EXPECT_EQ(presses, 0);
+  panel->setPosition(Vec2(0, 100));  // the panel slides up into the window
+  pollFrames(player, kSettleFrames + 1);
+  EXPECT_EQ(presses, 1);
 }
 
 }  // namespace

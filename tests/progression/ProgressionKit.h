@@ -64,8 +64,10 @@ class ProgressionTest : public basekit::BaseTest {
 
   // The placements and texts of tests/fixtures/<folder> over the ones
   // before, read again.
-  void overFixture(const std::string& folder) {
-    engine::FileUtils::getInstance()->addSearchPath(GAME_FIXTURE_DIR "/" + folder, true);
+  void overFixture(const std::string& folder) { overFolder(GAME_FIXTURE_DIR "/" + folder); }
+  // The same for the folder `dir` (the shipped resource set).
+  void overFolder(const std::string& dir) {
+    engine::FileUtils::getInstance()->addSearchPath(dir, true);
     ui.reset();
     ui = std::make_unique<UIConfig>();
     ASSERT_TRUE(ui->init());

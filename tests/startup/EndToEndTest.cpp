@@ -111,12 +111,14 @@
 #include "progression/CDailyLotteryLayer.h"
 #include "progression/CMedalLayer.h"
 #include "progression/CMilitaryRankLayer.h"
+#include "progression/CResTransitionLayer.h"
 #include "social/CChatPopMenuLayer.h"
 #include "progression/CTaskLayer.h"
 #include "progression/SetLayer.h"
 #include "progression/TaskRewardLayer.h"
 #include "progression/VIPLayer.h"
 #include "progression/VipRecallLayer.h"
+#include "progression/VipShopUILayer.h"
 #include "engine/scene/GLProgram.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -3118,6 +3120,131 @@ TEST_F(EndToEndTest, TheMedalScreenClaimsTheRankRewardAndTheRankListOpensAPlayer
   frames.step();
   EXPECT_EQ(CMilitaryRankLayer::getMilitaryRankLayer(), nullptr);
   EXPECT_EQ(CBaseLayer::getBaseLayer(), base);
+}
+
+// A label of the tree under `root` that reads `text`.
+bool showsText(engine::Node* root, const std::string& text) {
+  if (root == nullptr) return false;
+  if (auto* label = dynamic_cast<engine::Label*>(root))
+    if (label->getString() == text) return true;
+  for (engine::Node* child : root->getChildren())
+    if (showsText(child, text)) return true;
+  return false;
+}
+
+TEST_F(EndToEndTest, TheResourceDrawRevealsTenItemsWithTheirCritsAndTheHudBalanceDrops) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-draw");
+  ASSERT_NE(base, nullptr);
+  base->showUI(0, true);
+  frames.step();
+  auto hud = [&](const char* name) { return testsupport::findByName(CBaseLayer::getBaseLayer()->getUILayout(), name); };
+  ASSERT_EQ(IPublicData::m_nDiamond, 500);
+
+  // "lotteryt_btn": 220, the screen of draw kind 1 with its three cards.
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  ASSERT_NE(hud("lotteryt_btn"), nullptr);
+  touch.tapNode(hud("lotteryt_btn"));
+  CResTransitionLayer* draw = nullptr;
+  ASSERT_TRUE(pumpUntil([&] { return (draw = CResTransitionLayer::getResTransitionLayer()) != nullptr; }))
+      << server.output();
+  EXPECT_NE(server.output().find("<- 220 msg.get_transform_res_consume_info_send"), std::string::npos);
+  EXPECT_EQ(draw->getKind(), 1);
+  for (const char* card : {"zyzh_xxbg_1", "zyzh_xxbg_2", "zyzh_xxbg_3"})
+    EXPECT_NE(draw->getPanel()->getChildByName(card), nullptr) << card << testsupport::dumpTree(draw);
+
+  // "btn_skip" of the first card: its info panel slides to the buy side.
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  touch.tapNode(draw->getUINode(100, 0));
+  frames.advance(0.3);
+  EXPECT_EQ(draw->getSelectType(), 1);
+  EXPECT_FLOAT_EQ(draw->getUINode(102, 0)->getParent()->getPositionY(), 0);
+
+  // "btn_buy_ten": 221 for the card's ten-draw price in diamonds.
+  touch.tapNode(draw->getUINode(102, 0));
+  ASSERT_TRUE(pumpUntil([&] { return draw->getShowType() == CResTransitionLayer::EN_SHOW_REWARD; }))
+      << server.output();
+  const std::string out = server.output();
+  const size_t sent = out.find("<- 221 msg.transform_res_send");
+  ASSERT_NE(sent, std::string::npos) << out;
+  const std::string line = out.substr(sent, out.find('\n', sent) - sent);
+  for (const char* field : {"type: 1", "times: 10", "consume_type: 3", "consume_num: 200"})
+    EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
+  // The balances are the reply's, on the HUD and the screen's strip.
+  EXPECT_EQ(IPublicData::m_nDiamond, 300);
+  EXPECT_EQ(IPublicData::m_nSteel, 2300);
+  EXPECT_TRUE(showsText(base->getUILayout(), "300 ")) << testsupport::dumpTree(base->getUILayout());
+  EXPECT_TRUE(showsText(draw->getPanel()->getChildByName("res_2"), "300"));
+
+  // The opening, then ten items fly in; two carry their crit marks; the
+  // buttons come back.
+  frames.advance(6.0);
+  engine::Node* rewards = draw->getPanel()->getChildByName("reword_panel");
+  ASSERT_EQ(rewards->getChildrenCount(), 10u) << testsupport::dumpTree(draw);
+  size_t marks = 0;
+  for (engine::Node* item : rewards->getChildren()) {
+    EXPECT_FLOAT_EQ(item->getScale(), 1);
+    marks += item->getChildByName("num_bg")->getChildByName("cirt_sp") != nullptr;
+  }
+  EXPECT_EQ(marks, 2u);
+  for (const char* button : {"close_btn", "back_btn", "again_bug_btn"})
+    EXPECT_TRUE(draw->getPanel()->getChildByName(button)->isVisible()) << button;
+
+  // "close_btn": the base is on top again.
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  touch.tapNode(draw->getPanel()->getChildByName("close_btn"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(CResTransitionLayer::getResTransitionLayer(), nullptr);
+  EXPECT_EQ(log.count("parseError"), 0u);
+}
+
+TEST_F(EndToEndTest, TheDiamondShopListsTheOfferAndACardIsBought) {
+  CGameApp app;
+  CBaseLayer* base = reachTheLoadedBase(app, "e2e-shop");
+  auto scene = [] { return engine::Director::getInstance()->getRunningScene(); };
+  ASSERT_NE(base, nullptr);
+  base->showUI(0, true);
+  frames.step();
+  auto hud = [&](const char* name) { return testsupport::findByName(CBaseLayer::getBaseLayer()->getUILayout(), name); };
+
+  // "vipshop_btn": 203, the cards of list 1.
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  ASSERT_NE(hud("vipshop_btn"), nullptr);
+  touch.tapNode(hud("vipshop_btn"));
+  VipShopUILayer* shop = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    shop = VipShopUILayer::getVipShopLayer();
+    return shop != nullptr && shop->getList(1)->getItems().size() == 2;
+  })) << server.output();
+  EXPECT_NE(server.output().find("<- 203 msg.get_diamond_shop_send"), std::string::npos);
+  EXPECT_TRUE(shop->getList(1)->isVisible());
+  EXPECT_EQ(shop->getList(2)->getItems().size(), 1u);
+  EXPECT_EQ(shop->getTab(1)->getTitleText(), "Cards");
+
+  // A card, the dialog's OK: 204 for the item of list 1.
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  touch.tapNode(shop->getList(1)->getItems()[0]);
+  frames.step();
+  CTipsLayer* tips = dynamic_cast<CTipsLayer*>(scene()->getChildByTag(LAYER_TAG_TIPS));
+  ASSERT_NE(tips, nullptr) << testsupport::dumpTree(scene());
+  touch.tapNode(testsupport::findByName(tips, "ok_btn"));
+  ASSERT_TRUE(pumpUntil([&] { return shop->hasBought(); })) << server.output();
+  const std::string out = server.output();
+  const size_t sent = out.find("<- 204 msg.buy_diamond_item_send");
+  ASSERT_NE(sent, std::string::npos) << out;
+  const std::string line = out.substr(sent, out.find('\n', sent) - sent);
+  EXPECT_NE(line.find("product_id: 1"), std::string::npos) << line;
+  EXPECT_NE(line.find("type: 1"), std::string::npos) << line;
+  EXPECT_EQ(IPublicData::m_accCards.size(), 2u);
+
+  // "back_btn": the shop goes, the base is on top.
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  touch.tapNode(testsupport::findByName(shop, "back_btn"));
+  frames.step();
+  frames.step();
+  EXPECT_EQ(VipShopUILayer::getVipShopLayer(), nullptr);
+  EXPECT_EQ(log.count("parseError"), 0u);
 }
 
 }  // namespace
