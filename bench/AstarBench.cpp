@@ -8,7 +8,7 @@
 // each query, so every timed production query searches (and stores its result,
 // as in a battle); the replay of a remembered query is its own figure.
 // Goals (reference time over production time, around blocks): goals reached
-// >= 2.5x, all 1,000 queries >= 6x. Each ratio is printed beside its goal.
+// >= 2.5x, all 1,000 queries >= 8x. Each ratio is printed beside its goal.
 // Times are the thread's CPU time.
 
 #include <benchmark/benchmark.h>
@@ -28,7 +28,7 @@ constexpr int kSide = 128;
 constexpr int kBlockPercent = 20;
 constexpr int kQueries = 1000;
 constexpr double kGoalReached = 2.5;
-constexpr double kGoalAll = 6.0;
+constexpr double kGoalAll = 8.0;
 
 struct Query {
   int sc, sr, gc, gr;

@@ -5,10 +5,23 @@
 // Reports ms per simulated minute and per simulated second (goal: one
 // simulated second at most 2.0 ms of CPU here), with the shots fired, which
 // must not change with any speed-up.
+//
+// Beside the time, the instructions of one simulated minute when callgrind is
+// installed (goal: at most 1.0 G): the bench runs itself once more under it,
+// counting only inside this benchmark (the battles' set-up, runs and
+// teardown, not the program's start), and reads the total from its file.
+// Instructions do not depend on the load of the machine; the time does.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
+#include <string>
 
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
@@ -28,6 +41,41 @@ namespace {
 using testsupport::HeadlessBattle;
 
 constexpr double kGoalCpuMsPerSimulatedS = 2.0;
+constexpr double kGoalInstructionsPerMinute = 1.0e9;
+constexpr int kIterations = 2;
+constexpr const char* kChildMark = "BATTLE_MINUTE_UNDER_CALLGRIND";
+
+// Instructions of all the battle runs of this bench run under callgrind, or
+// -1 (no valgrind, or this is the run under it, or its file is unreadable).
+double callgrindInstructions() {
+  if (std::getenv(kChildMark) != nullptr) return -1;
+  if (std::system("command -v valgrind >/dev/null 2>&1") != 0) return -1;
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return -1;
+  self[n] = '\0';
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string out = std::string(tmp != nullptr ? tmp : "/tmp") + "/battle_minute." +
+                          std::to_string(getpid()) + ".callgrind";
+  const std::string cmd = std::string(kChildMark) +
+                          "=1 valgrind --tool=callgrind --collect-atstart=no "
+                          "--toggle-collect='*BM_BattleMinute*' "
+                          "--callgrind-out-file=" + out + " '" + self +
+                          "' --benchmark_filter=BM_BattleMinute >/dev/null 2>&1";
+  double total = -1;
+  if (std::system(cmd.c_str()) == 0) {
+    std::ifstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+      // "summary: <Ir>" (older files: "totals: <Ir>").
+      for (const char* key : {"summary: ", "totals: "}) {
+        if (line.rfind(key, 0) == 0) total = std::strtod(line.c_str() + std::strlen(key), nullptr);
+      }
+    }
+  }
+  std::remove(out.c_str());
+  return total;
+}
 
 HeadlessBattle::Scenario bigBattle() {
   HeadlessBattle::Scenario s;
@@ -96,8 +144,15 @@ void BM_BattleMinute(benchmark::State& state) {
   state.counters["cpu_ms_per_simulated_s"] = cpuMsPerSimulatedS;
   state.counters["goal_cpu_ms"] = kGoalCpuMsPerSimulatedS;
   state.counters["of_goal"] = cpuMsPerSimulatedS / kGoalCpuMsPerSimulatedS;
+  const double instructions = callgrindInstructions();
+  if (instructions > 0 && outcome.elapsed > 0) {
+    const double perMinute = instructions / kIterations * 60.0 / outcome.elapsed;
+    state.counters["instructions_per_minute"] = perMinute;
+    state.counters["goal_instructions"] = kGoalInstructionsPerMinute;
+    state.counters["of_goal_instructions"] = perMinute / kGoalInstructionsPerMinute;
+  }
 }
-BENCHMARK(BM_BattleMinute)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BattleMinute)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
 }  // namespace
 

@@ -23,10 +23,8 @@ constexpr Step kSteps[8] = {
 };
 
 constexpr int kNoBestH = 999999;
-// Stamp of the border tiles: reads as closed in every search.
+// Stamp of the border tiles: blocked, and closed in every search.
 constexpr uint32_t kBorderMark = UINT32_MAX;
-// Search numbers stay below this so that 2 * search + 1 never reaches the border.
-constexpr uint32_t kMaxSearch = (UINT32_MAX >> 1) - 1;
 
 inline int saturate(int64_t cost) {
   return cost > CAstar::MAX_COST ? CAstar::MAX_COST : static_cast<int>(cost);
@@ -34,8 +32,15 @@ inline int saturate(int64_t cost) {
 
 }  // namespace
 
-CAstar::CAstar(int cols, int rows) : m_nCols(cols), m_nRows(rows), m_nStride(cols + 2) {
+CAstar::CAstar(int cols, int rows)
+    : m_nCols(cols), m_nRows(rows), m_nStride(cols + 2), m_rowOf(static_cast<uint32_t>(cols + 2)) {
   assert(cols >= 1 && cols <= MAX_SIDE && rows >= 1 && rows <= MAX_SIDE);
+  static_assert(MAX_SIDE + 2 <= RowDivider::kMaxDivisor &&
+                    (MAX_SIDE + 2) * (MAX_SIDE + 2) <= RowDivider::kMaxNumerator,
+                "every padded index of the largest grid divides exactly");
+  // Search stamps stay clear of the blocked bit and of the border's stamp.
+  static_assert(2 * uint64_t{kMaxSearch} + 1 < kStampBits, "stamps below the border's");
+  for (int i = 0; i < 8; ++i) m_stepOffset[i] = kSteps[i].dr * m_nStride + kSteps[i].dc;
   m_nodes.resize(static_cast<size_t>(cols) * rows);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
@@ -51,11 +56,12 @@ CAstar::CAstar(int cols, int rows) : m_nCols(cols), m_nRows(rows), m_nStride(col
     }
   }
   m_build.assign(m_hot.size(), nullptr);
-  m_slot.assign(m_hot.size(), 0);
-  m_expanded.reserve(m_nodes.size() + 1);
+  // Each tile is expanded at most once per search.
+  m_expanded.resize(m_nodes.size());
   m_changeLog.assign(kChangeLog, 0);
-  // Each tile enters the heap at most once per search (the start included).
-  m_pHeap.resize(m_nodes.size() + 1);
+  // Each tile enters the heap at most once per search (the start included);
+  // one slot more for the end marker after the last.
+  m_pHeap.assign(m_nodes.size() + 2, kHeapEnd);
 }
 
 CAstar::~CAstar() {
@@ -63,7 +69,6 @@ CAstar::~CAstar() {
   m_nodes.clear();
   m_hot.clear();
   m_build.clear();
-  m_slot.clear();
   m_expanded.clear();
   m_singleReads.clear();
   m_changeLog.clear();
@@ -79,7 +84,9 @@ bool CAstar::SetOccupy(int col, int row, bool occupy) {
   if (!IsInMap(col, row)) return false;
   if (m_nodes[index(col, row)].m_bOccupy != occupy) NoteChange(padded(col, row));
   m_nodes[index(col, row)].m_bOccupy = occupy;
-  m_hot[padded(col, row)].blocked = occupy ? 1 : 0;
+  // Only the blocked bit changes: the stamp of the last search stays.
+  Hot& hot = m_hot[padded(col, row)];
+  hot.mark = occupy ? (hot.mark | kBlockedBit) : (hot.mark & kStampBits);
   return true;
 }
 
@@ -103,9 +110,9 @@ CEntity* CAstar::GetBuild(int col, int row) const {
 
 void CAstar::BeginSearch() {
   if (m_nSearch >= kMaxSearch) {
-    // Old stamps could match again: forget them once.
+    // Old stamps could match again: forget them once, keeping the blocked bit.
     for (Hot& hot : m_hot) {
-      if (hot.mark != kBorderMark) hot.mark = 0;
+      if (hot.mark != kBorderMark) hot.mark &= kBlockedBit;
     }
     m_nSearch = 0;
   }
@@ -142,9 +149,9 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
   fresh.version = m_nVersion;
   RecordReads(fresh.read);
   size_t steps = 0;
-  for (int tile = m_nBest; tile >= 0; tile = m_hot[tile].parent) ++steps;
+  for (int tile = m_nBest; tile >= 0; tile = parentOf(tile)) ++steps;
   fresh.path.reserve(steps);
-  for (int tile = m_nBest; tile >= 0; tile = m_hot[tile].parent) {
+  for (int tile = m_nBest; tile >= 0; tile = parentOf(tile)) {
     fresh.path.push_back(PathStep{tile, m_hot[tile].g, HOf(tile)});
   }
   const size_t bytes = EntryBytes(fresh);
@@ -175,9 +182,9 @@ size_t CAstar::RememberedBytes() const {
 
 int CAstar::HOf(int tile) const {
   const Hot& hot = m_hot[tile];
-  if (hot.parent < 0) return 0;  // the start
-  const int col = tile % m_nStride - 1;
-  const int row = tile / m_nStride - 1;
+  if (hot.parentStep == kNoParent) return 0;  // the start
+  const int row = paddedRow(tile) - 1;
+  const int col = tile - (row + 1) * m_nStride - 1;
   int h = 10 * (std::abs(col - m_nGoalCol) + std::abs(row - m_nGoalRow));
   // As the expansion weighed it: walls do not die during a search.
   if (m_bWeighing && hot.occupied) {
@@ -192,13 +199,13 @@ void CAstar::RecordReads(ReadSet& out) const {
   // Padded rows; the band reaches one row past the expanded tiles each way.
   int lo = INT32_MAX;
   int hi = -1;
-  if (!m_expanded.empty()) {
+  if (m_nExpandedCount > 0) {
     lo = m_nExpandedRowMin;  // unpadded row r is padded row r + 1
     hi = m_nExpandedRowMax + 2;
   }
   for (int tile : m_singleReads) {
-    lo = std::min(lo, tile / stride);
-    hi = std::max(hi, tile / stride);
+    lo = std::min(lo, paddedRow(tile));
+    hi = std::max(hi, paddedRow(tile));
   }
   if (hi < 0) {
     out = ReadSet();
@@ -209,7 +216,8 @@ void CAstar::RecordReads(ReadSet& out) const {
   out.bits.assign((2 * static_cast<size_t>(out.count) + 63) / 64, 0);
   uint64_t* bits = out.bits.data();
   const int first = out.first;
-  for (int tile : m_expanded) {
+  for (int i = 0; i < m_nExpandedCount; ++i) {
+    const int tile = m_expanded[i];
     const size_t b = 2 * static_cast<size_t>(tile - first);
     bits[b >> 6] |= uint64_t{1} << (b & 63);
   }
@@ -223,7 +231,7 @@ AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, 
                           bool weighWalls) {
   m_bSawWall = false;
   m_bWeighing = weighWalls;
-  m_expanded.clear();
+  m_nExpandedCount = 0;
   m_nExpandedRowMin = INT32_MAX;
   m_nExpandedRowMax = -1;
   m_singleReads.clear();
@@ -232,46 +240,254 @@ AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, 
   m_nGoalCol = goalCol;
   m_nGoalRow = goalRow;
   const int goal = padded(goalCol, goalRow);
-
-  // The start is closed from the outset yet sits in slot 1 with F = 0, so it is
-  // popped first; being closed with no parent, it is never taken as the
-  // nearest node, and expanding it again changes nothing.
   const int start = padded(startCol, startRow);
-  Hot& s = m_hot[start];
-  s.mark = m_nClosedMark;
-  s.g = 0;
-  s.parent = -1;
-  m_pHeap[1] = HeapEntry{0, start};
-  m_nHeapCount = 1;
-  Expand(start, avoidBlocks, weighWalls);
 
   // A goal that can never be opened leaves the nearest node as the result. Once
   // a node with the least H any tile can have is closed, nothing can replace it
   // (the nearest node changes only on a strictly smaller H) and closed nodes
   // never change parents, so the search may stop there with the same result.
-  const int floorH =
-      avoidBlocks && m_hot[goal].blocked ? LeastReachableH(startCol, startRow, weighWalls) : -1;
+  const int floorH = avoidBlocks && isBlocked(m_hot[goal])
+                         ? LeastReachableH(startCol, startRow, weighWalls)
+                         : -1;
 
-  m_nBestH = kNoBestH;
-  m_nBest = start;
-  while (m_nHeapCount > 0) {
-    const HeapEntry top = m_pHeap[1];
+  // One loop per flag pair, so the per-step tests of the flags fold away.
+  if (avoidBlocks) {
+    if (weighWalls) {
+      SearchWith<true, true>(start, goal, floorH);
+    } else {
+      SearchWith<true, false>(start, goal, floorH);
+    }
+  } else if (weighWalls) {
+    SearchWith<false, true>(start, goal, floorH);
+  } else {
+    SearchWith<false, false>(start, goal, floorH);
+  }
+  return WriteBack(m_nBest);
+}
+
+template <bool kAvoidBlocks, bool kWeighWalls>
+void CAstar::SearchWith(int start, int goal, int floorH) {
+  // The search's state lives in locals for the whole loop: the stores into the
+  // tiles' and the heap's int fields would otherwise make the compiler read
+  // members such as the heap count anew after each of them.
+  HeapEntry* const heap = m_pHeap.data();
+  Hot* const hots = m_hot.data();
+  int32_t* const expanded = m_expanded.data();
+  int expandedCount = 0;
+  int expandedLeast = INT32_MAX;  // least and greatest padded index expanded
+  int expandedGreatest = -1;
+  int count = 0;
+  const uint32_t closedMark = m_nClosedMark;
+  const uint32_t openMark = m_nOpenMark;
+  const int stride = m_nStride;
+  // Exact for every padded index (see RowDivider), so each tile's column and
+  // row, and so each H, are what a division gives.
+  const RowDivider rowOf = m_rowOf;
+  const int goalCol = m_nGoalCol;
+  const int goalRow = m_nGoalRow;
+  int offsets[8];
+  for (int i = 0; i < 8; ++i) offsets[i] = m_stepOffset[i];
+  // The same offsets between tile records, so that a neighbour's record is
+  // one load from the centre's.
+  ptrdiff_t recordOffsets[8];
+  for (int i = 0; i < 8; ++i) {
+    recordOffsets[i] = static_cast<ptrdiff_t>(m_stepOffset[i]) * static_cast<ptrdiff_t>(sizeof(Hot));
+  }
+  bool sawWall = false;
+
+  // Moves the entry up from `slot` only while strictly less than the parent
+  // slot: a node whose F equals its parent's stays below it.
+  // Slots are positive: unsigned and pointer-sized, the halving is a shift.
+  auto siftUp = [&](size_t slot, HeapEntry entry) {
+    while (slot != 1) {
+      const HeapEntry above = heap[slot >> 1];
+      if (!(entry.f < above.f)) break;
+      heap[slot] = above;
+      hots[above.tile].slot = static_cast<int32_t>(slot);
+      slot >>= 1;
+    }
+    heap[slot] = entry;
+    hots[entry.tile].slot = static_cast<int32_t>(slot);
+  };
+
+  // Removes slot 1; the last entry sinks in its place, as a sift from the top
+  // would move it: at each slot the lesser child is taken, the right one
+  // between equals, and the sinking entry passes it when the child's F is at
+  // most its own. Along that chain of children F never decreases, so the
+  // entries it passes are exactly the leading ones whose F is at most the
+  // sinking entry's. Here the chain is followed to its end first, each child
+  // moving up one slot, and the entry then climbs back while the one above it
+  // is strictly greater (siftUp): those are exactly the trailing entries it
+  // would not have passed, so every entry lands where the sift from the top
+  // puts it. The end marker after the last slot has the greatest F, so a slot
+  // with only a left child takes the left one without a test of the count.
+  auto pop = [&] {
+    const HeapEntry sinking = heap[count];
+    heap[count] = kHeapEnd;
+    --count;
+    if (count == 0) return;
+    const size_t last = static_cast<size_t>(count);
+    size_t u = 1;
+    for (size_t left = 2; left <= last; left = 2 * u) {
+      const size_t v = left + (heap[left + 1].f <= heap[left].f ? 1 : 0);
+      heap[u] = heap[v];
+      hots[heap[u].tile].slot = static_cast<int32_t>(u);
+      u = v;
+    }
+    siftUp(u, sinking);
+  };
+
+  auto expand = [&](int tile) {
+    const int paddedRow = static_cast<int>(rowOf.quotient(static_cast<uint32_t>(tile)));
+    const int toGoalCol = tile - paddedRow * stride - 1 - goalCol;
+    const int toGoalRow = paddedRow - 1 - goalRow;
+    const int parentG = hots[tile].g;
+    // Its eight neighbours are read below; they are recorded once the search ends.
+    expanded[expandedCount++] = tile;
+    expandedLeast = std::min(expandedLeast, tile);
+    expandedGreatest = std::max(expandedGreatest, tile);
+    if (!kWeighWalls) {
+      // Which neighbours change: not closed (nor blocked, nor the border), and
+      // new or improved (a tie keeps the older parent). Each test on its own is
+      // close to a coin flip, so all eight are judged first without a branch;
+      // then only the neighbours that change are visited, in the same order.
+      // Judging up front reads the same values: a neighbour's record changes
+      // only when that neighbour itself is updated. Without the wall factor no
+      // cost can reach MAX_COST: a path closes each tile once, so G stays below
+      // MAX_SIDE^2 * 20.
+      unsigned changes = 0;
+      const char* const centre = reinterpret_cast<const char*>(hots + tile);
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) {
+        const Hot& hot = *reinterpret_cast<const Hot*>(centre + recordOffsets[i]);
+        const uint32_t mark = kAvoidBlocks ? hot.mark : (hot.mark & kStampBits);
+        const int g = parentG + kSteps[i].cost;
+        // The three cases as the sign of one number: the stamp's distance from
+        // open (below for new; above for closed, for the border, and, when
+        // blocks are avoided, for blocked tiles, whose bit lies above every
+        // stamp: the same tiles the tests one by one reject) in units of
+        // 2^31, plus g less the tile's G, which lies within [-2^30, 2^30):
+        // every G, stale ones of new tiles included, is at least 0 and at
+        // most MAX_COST = 2^30, and g here stays below 2^30. Negative exactly
+        // for new, or open with g < G.
+        const int64_t key = (static_cast<int64_t>(mark) - static_cast<int64_t>(openMark)) *
+                                (int64_t{1} << 31) +
+                            g - hot.g;
+        changes |= static_cast<unsigned>(static_cast<uint64_t>(key) >> 63) << i;
+      }
+      while (changes != 0) {
+        const int i = __builtin_ctz(changes);
+        changes &= changes - 1;
+        const Step& step = kSteps[i];
+        const int m = tile + offsets[i];
+        Hot& hot = hots[m];
+        const int g = parentG + step.cost;
+        const int f = g + 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr));
+        hot.parentStep = static_cast<uint8_t>(i);
+        hot.g = g;
+        if ((hot.mark & kStampBits) != openMark) {
+          hot.mark = kAvoidBlocks ? openMark : openMark | (hot.mark & kBlockedBit);
+          ++count;
+          siftUp(static_cast<size_t>(count), HeapEntry{f, m});
+          heap[count + 1] = kHeapEnd;
+        } else {
+          siftUp(static_cast<size_t>(hot.slot), HeapEntry{f, m});
+        }
+      }
+      return;
+    }
+    // Unrolled, the steps' costs become constants.
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+      const Step& step = kSteps[i];
+      const int m = tile + offsets[i];
+      Hot& hot = hots[m];
+      // One test for closed in this search, the border and, when blocks are
+      // avoided, blocked: the blocked bit lies above every stamp, closed stamps
+      // are the greatest of this search, and the border is all ones. Crossing
+      // blocks, the bit is masked off (the border still reads as closed).
+      const uint32_t mark = kAvoidBlocks ? hot.mark : (hot.mark & kStampBits);
+      if (mark >= closedMark) continue;
+      // Only the wall factor can bring a cost near MAX_COST.
+      int g = saturate(static_cast<int64_t>(parentG) + step.cost);
+      int wallFactor = 1;
+      // The whole accumulated G is multiplied, so the extra cost of a wall
+      // carries on to every node reached through it.
+      if (hot.occupied) {
+        CEntity* build = m_build[m];
+        const bool wall = build->getNameID() == WALL_NAME_ID;
+        if (wall) sawWall = true;
+        if (wall && !build->isDead()) {
+          g = saturate(static_cast<int64_t>(g) * 10);
+          wallFactor = 10;
+        }
+      }
+      if (mark == openMark && g >= hot.g) continue;  // a tie keeps the older parent
+      const int f =
+          g + 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr)) * wallFactor;
+      hot.parentStep = static_cast<uint8_t>(i);
+      hot.g = g;
+      if (mark != openMark) {
+        hot.mark = kAvoidBlocks ? openMark : openMark | (hot.mark & kBlockedBit);
+        ++count;
+        siftUp(static_cast<size_t>(count), HeapEntry{f, m});
+        heap[count + 1] = kHeapEnd;
+      } else {
+        siftUp(static_cast<size_t>(hot.slot), HeapEntry{f, m});
+      }
+    }
+  };
+
+  // The start is closed from the outset yet sits in slot 1 with F = 0, so that
+  // its eight neighbours enter the heap below it exactly as they would with
+  // it there. Popping it at once is what the first round of the loop would
+  // do: closed and without a parent it is never taken as the nearest node, it
+  // is not the goal, and its second expansion changes nothing (each neighbour
+  // is closed, blocked, or open with the same G, and a tie keeps the older
+  // parent). So the loop starts from the heap that round leaves.
+  Hot& s = hots[start];
+  s.mark = closedMark | (s.mark & kBlockedBit);
+  s.g = 0;
+  s.parentStep = kNoParent;
+  heap[1] = HeapEntry{0, start};
+  heap[2] = kHeapEnd;
+  count = 1;
+  expand(start);
+  pop();
+
+  int bestH = kNoBestH;
+  int best = start;
+  while (count > 0) {
+    const HeapEntry top = heap[1];
     const int n = top.tile;
-    Hot& hot = m_hot[n];
-    hot.mark = m_nClosedMark;
+    Hot& hot = hots[n];
+    // Blocked tiles are in the heap only when blocks are crossed.
+    hot.mark = kAvoidBlocks ? closedMark : closedMark | (hot.mark & kBlockedBit);
     // The heap keeps F = G + H of the node's last update, so H is F - G.
     const int h = top.f - hot.g;
     // Strictly less: the first node found with a given least H keeps the place.
-    if (h < m_nBestH && n != m_nBest && hot.parent >= 0) {
-      m_nBest = n;
-      m_nBestH = h;
-      if (m_nBestH == floorH) break;
+    // Every popped node but the start has a parent, and the start is popped
+    // before the loop.
+    if (h < bestH) {
+      best = n;
+      bestH = h;
+      if (bestH == floorH) break;
     }
     if (n == goal) break;
-    PopHeap();
-    Expand(n, avoidBlocks, weighWalls);
+    pop();
+    expand(n);
   }
-  return WriteBack(m_nBest);
+
+  m_nHeapCount = count;
+  m_nBest = best;
+  m_nBestH = bestH;
+  m_nExpandedCount = expandedCount;
+  if (expandedCount > 0) {
+    // Rows grow with the padded index.
+    m_nExpandedRowMin = paddedRow(expandedLeast) - 1;
+    m_nExpandedRowMax = paddedRow(expandedGreatest) - 1;
+  }
+  if (sawWall) m_bSawWall = true;
 }
 
 // The least H that a node other than the start and the (blocked) goal can get
@@ -291,7 +507,7 @@ int CAstar::LeastReachableH(int startCol, int startRow, bool weighWalls) const {
         if (!IsInMap(col, row) || (col == startCol && row == startRow)) continue;
         MarkRead(padded(col, row));
         const Hot& hot = m_hot[padded(col, row)];
-        if (hot.blocked) continue;
+        if (isBlocked(hot)) continue;
         CEntity* build = m_build[padded(col, row)];
         const bool wall = weighWalls && build != nullptr && build->getNameID() == WALL_NAME_ID;
         if (wall) m_bSawWall = true;
@@ -306,142 +522,12 @@ int CAstar::LeastReachableH(int startCol, int startRow, bool weighWalls) const {
   return wallDistance > 0 ? 100 * wallDistance : -1;
 }
 
-void CAstar::Expand(int tile, bool avoidBlocks, bool weighWalls) {
-  // One body per flag pair, so the per-step tests of the flags fold away.
-  if (avoidBlocks) {
-    if (weighWalls) {
-      ExpandWith<true, true>(tile);
-    } else {
-      ExpandWith<true, false>(tile);
-    }
-  } else if (weighWalls) {
-    ExpandWith<false, true>(tile);
-  } else {
-    ExpandWith<false, false>(tile);
-  }
-}
-
-template <bool kAvoidBlocks, bool kWeighWalls>
-void CAstar::ExpandWith(int tile) {
-  // The members read for every neighbour, held in locals: the stores into the
-  // tiles' int fields below would otherwise make the compiler read them anew.
-  const int stride = m_nStride;
-  const uint32_t closedMark = m_nClosedMark;
-  const uint32_t openMark = m_nOpenMark;
-  Hot* const hots = m_hot.data();
-  const int col = tile % stride - 1;
-  const int row = tile / stride - 1;
-  const int toGoalCol = col - m_nGoalCol;
-  const int toGoalRow = row - m_nGoalRow;
-  const int parentG = hots[tile].g;
-  // Its eight neighbours are read below; they are recorded once the search ends.
-  m_expanded.push_back(tile);
-  m_nExpandedRowMin = std::min(m_nExpandedRowMin, row);
-  m_nExpandedRowMax = std::max(m_nExpandedRowMax, row);
-  // Unrolled, the steps' offsets and costs become constants.
-#pragma GCC unroll 8
-  for (const Step& step : kSteps) {
-    const int m = tile + step.dr * stride + step.dc;
-    Hot& hot = hots[m];
-    // Closed in this search, or the border.
-    if (hot.mark >= closedMark) continue;
-    if (kAvoidBlocks && hot.blocked) continue;
-
-    // Only the wall factor can bring a cost near MAX_COST: a path closes each
-    // tile once, so without it G stays below MAX_SIDE^2 * 20 < MAX_COST.
-    int g = kWeighWalls ? saturate(static_cast<int64_t>(parentG) + step.cost) : parentG + step.cost;
-    int wallFactor = 1;
-    // The whole accumulated G is multiplied, so the extra cost of a wall carries
-    // on to every node reached through it.
-    if (kWeighWalls && hot.occupied) {
-      CEntity* build = m_build[m];
-      const bool wall = build->getNameID() == WALL_NAME_ID;
-      if (wall) m_bSawWall = true;
-      if (wall && !build->isDead()) {
-        g = saturate(static_cast<int64_t>(g) * 10);
-        wallFactor = 10;
-      }
-    }
-    // H only where a node is opened or improved: most neighbours are closed,
-    // blocked or not improved and never need it.
-    auto h = [&] {
-      return 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr)) * wallFactor;
-    };
-
-    if (hot.mark != openMark) {
-      hot.mark = openMark;
-      hot.g = g;
-      hot.parent = tile;
-      PushHeap(m, g + h());
-      continue;
-    }
-    if (g >= hot.g) continue;  // a tie keeps the older parent
-    hot.parent = tile;
-    hot.g = g;
-    SiftUp(m_slot[m], HeapEntry{g + h(), m});
-  }
-}
-
-void CAstar::PushHeap(int tile, int f) {
-  ++m_nHeapCount;
-  SiftUp(m_nHeapCount, HeapEntry{f, tile});
-}
-
-// Moves the entry up from `slot` only while strictly less than the parent
-// slot: a node whose F equals its parent's stays below it.
-void CAstar::SiftUp(int slot, HeapEntry entry) {
-  while (slot != 1) {
-    const HeapEntry& above = m_pHeap[slot / 2];
-    if (!(entry.f < above.f)) break;
-    m_pHeap[slot] = above;
-    m_slot[above.tile] = slot;
-    slot /= 2;
-  }
-  m_pHeap[slot] = entry;
-  m_slot[entry.tile] = slot;
-}
-
-// Sinks the last entry from slot 1. On equal F the sinking node gives way, and
-// between equal children the right one is taken. The choice of slot is written
-// with selects rather than branches: the comparisons are close to coin flips.
-void CAstar::PopHeap() {
-  const HeapEntry sinking = m_pHeap[m_nHeapCount];
-  --m_nHeapCount;
-  if (m_nHeapCount == 0) return;
-  const int count = m_nHeapCount;
-  const int32_t sf = sinking.f;
-  HeapEntry* heap = m_pHeap.data();
-  int u = 1;
-  for (;;) {
-    const int left = 2 * u;
-    if (left > count) break;
-    int v;
-    if (left < count) {
-      const int32_t fl = heap[left].f;
-      const int32_t fr = heap[left + 1].f;
-      const int keep = sf < fl;  // 1: the sinking entry stays above the left child
-      const int32_t fv = keep ? sf : fl;
-      const int right = !(fv < fr);  // 1: the right child is taken
-      v = left - keep * u;
-      v += right * (left + 1 - v);
-    } else {
-      v = (sf < heap[left].f) ? u : left;
-    }
-    if (v == u) break;
-    heap[u] = heap[v];
-    m_slot[heap[u].tile] = u;
-    u = v;
-  }
-  heap[u] = sinking;
-  m_slot[sinking.tile] = u;
-}
-
 // Writes a remembered path back as WriteBack wrote it.
 AstarNode* CAstar::Replay(const std::vector<PathStep>& path) {
   AstarNode* child = nullptr;
   AstarNode* result = nullptr;
   for (const PathStep& step : path) {
-    AstarNode* node = &m_nodes[index(step.tile % m_nStride - 1, step.tile / m_nStride - 1)];
+    AstarNode* node = &m_nodes[unpadded(step.tile)];
     node->m_nG = step.g;
     node->m_nH = step.h;
     node->computeF();
@@ -457,9 +543,9 @@ AstarNode* CAstar::Replay(const std::vector<PathStep>& path) {
 AstarNode* CAstar::WriteBack(int end) {
   AstarNode* child = nullptr;
   AstarNode* result = nullptr;
-  for (int tile = end; tile >= 0; tile = m_hot[tile].parent) {
+  for (int tile = end; tile >= 0; tile = parentOf(tile)) {
     const Hot& hot = m_hot[tile];
-    AstarNode* node = &m_nodes[index(tile % m_nStride - 1, tile / m_nStride - 1)];
+    AstarNode* node = &m_nodes[unpadded(tile)];
     node->m_nG = hot.g;
     node->m_nH = HOf(tile);
     node->computeF();

@@ -19,6 +19,8 @@
 // entered (no bounds checks per step), a per-tile stamp of the search number
 // instead of a reset of every tile per search, each open tile's heap slot kept
 // so that a decrease of its key needs no scan, and F kept in the heap entries.
+// None of this changes which node is popped when: every speed-up below says
+// why it keeps the order of pops (and so every path) as it was.
 // A search for a goal that can never be opened stops as soon as its result can
 // no longer change instead of closing every reachable tile.
 // The nodes on the returned path get their search data written back.
@@ -48,6 +50,7 @@
 #include <vector>
 
 #include "battlesim/AstarNode.h"
+#include "battlesim/RowDivider.h"
 
 class CEntity;
 
@@ -108,21 +111,40 @@ class CAstar {
   // The store is emptied before it would hold more than this.
   static constexpr size_t kMaxRememberedBytes = size_t{16} << 20;
 
+  // Starts the search count at `search` (below the wrap-around), as if that
+  // many searches had run: tests of the stamp's wrap-around use it.
+  void StartSearchCountAt(uint32_t search) { m_nSearch = search; }
+  // Searches counted before the stamps of every tile are cleared once. The
+  // greatest stamp, 2 * kMaxSearch + 1, stays below kStampBits, so no tile's
+  // mark, blocked bit and all, can read as the border's.
+  static constexpr uint32_t kMaxSearch = (uint32_t{1} << 30) - 2;
+
   // Node of a tile (on the grid only).
   const AstarNode& GetNode(int col, int row) const { return m_nodes[index(col, row)]; }
 
  private:
-  // Search data of one tile of the padded grid.
+  // Search data of one tile of the padded grid, 16 bytes, so that a tile's
+  // record is one line of the cache and the heap slot needs no array of its
+  // own. It holds what a search needs in a smaller form (the predecessor as
+  // the step that reached the tile, the block flag in the stamp's top bit),
+  // the same values, so the order of pops stays.
   // H is not kept: it follows from the tile (see HOf), and for an open node
   // it is its heap entry's F less its G.
   struct Hot {
-    uint32_t mark = 0;  // 2 * search: open; 2 * search + 1: closed; less: new
+    // Low 31 bits, the stamp: 2 * search open, 2 * search + 1 closed, less
+    // new. Top bit: the tile is blocked. The border is all ones.
+    uint32_t mark = 0;
     int32_t g = 0;
-    int32_t parent = -1;  // padded index of the predecessor
-    uint8_t blocked = 0;
+    int32_t slot = 0;  // heap slot while open
+    // The step (index into the neighbour order) that reached the tile from its
+    // predecessor; kNoParent for the start.
+    uint8_t parentStep = kNoParent;
     uint8_t occupied = 0;  // has an occupier (m_build not null)
     uint8_t wall = 0;      // the occupier is a wall piece (judged when it was set)
   };
+  static constexpr uint8_t kNoParent = 8;
+  static constexpr uint32_t kBlockedBit = uint32_t{1} << 31;
+  static constexpr uint32_t kStampBits = kBlockedBit - 1;
   // A remembered search: the grid version it ran on and its path from the end
   // node back to the start (padded index, G, H of each node).
   struct PathStep {
@@ -175,20 +197,30 @@ class CAstar {
     int32_t f;
     int32_t tile;  // padded index
   };
+  // Sits in the slot after the last one: no F is greater.
+  static constexpr HeapEntry kHeapEnd{INT32_MAX, 0};
 
   int index(int col, int row) const { return row * m_nCols + col; }
   int padded(int col, int row) const { return (row + 1) * m_nStride + col + 1; }
+  int paddedRow(int tile) const { return static_cast<int>(m_rowOf.quotient(tile)); }
+  // Index into m_nodes of a padded index on the map.
+  int unpadded(int tile) const {
+    const int row = paddedRow(tile);
+    return (row - 1) * m_nCols + (tile - row * m_nStride - 1);
+  }
+  // Padded index of a tile's predecessor, or -1 for the start.
+  int parentOf(int tile) const {
+    const uint8_t step = m_hot[tile].parentStep;
+    return step == kNoParent ? -1 : tile - m_stepOffset[step];
+  }
+  static bool isBlocked(const Hot& hot) { return (hot.mark & kBlockedBit) != 0; }
   void BeginSearch();
   // The search itself; FindPath checks the query and remembers results.
   AstarNode* Search(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
                     bool weighWalls);
-  int LeastReachableH(int startCol, int startRow, bool weighWalls) const;
-  void Expand(int tile, bool avoidBlocks, bool weighWalls);
   template <bool kAvoidBlocks, bool kWeighWalls>
-  void ExpandWith(int tile);
-  void PushHeap(int tile, int f);
-  void PopHeap();
-  void SiftUp(int slot, HeapEntry entry);
+  void SearchWith(int start, int goal, int floorH);
+  int LeastReachableH(int startCol, int startRow, bool weighWalls) const;
   AstarNode* WriteBack(int end);
   AstarNode* Replay(const std::vector<PathStep>& path);
   // No tile the remembered search read has changed since its version.
@@ -210,8 +242,8 @@ class CAstar {
   std::vector<AstarNode> m_nodes;  // row-major: (col, row) at row * cols + col
   std::vector<Hot> m_hot;          // padded grid, (cols + 2) x (rows + 2)
   std::vector<CEntity*> m_build;   // occupiers on the padded grid
-  std::vector<int32_t> m_slot;     // heap slot of each open tile (padded grid)
-  std::vector<int32_t> m_expanded;             // tiles the running search expanded
+  std::vector<int32_t> m_expanded;             // tiles the last search expanded: the first
+  int m_nExpandedCount = 0;                    // m_nExpandedCount entries
   int m_nExpandedRowMin = 0;                   // their least and greatest row
   int m_nExpandedRowMax = -1;
   mutable std::vector<int32_t> m_singleReads;  // other tiles it read
@@ -221,6 +253,8 @@ class CAstar {
   int m_nCols = 0;
   int m_nRows = 0;
   int m_nStride = 0;  // cols + 2
+  RowDivider m_rowOf;  // by m_nStride
+  int m_stepOffset[8] = {};  // padded index offset of each neighbour step
   int m_nGoalCol = 0;
   int m_nGoalRow = 0;
   int m_nBestH = 0;

@@ -247,7 +247,19 @@ void ComService::ProcessMsg(float) {
       const int cmd = m.cmd;
       void* const data = m.data;
       const int len = m.len;
-      for (size_t i = 0; i < receiverCount; ++i) {
+      // In registration order, four to a round: each of the four calls has
+      // a place of its own in the code, so the processor guesses which
+      // receiver's code comes next (some fifty different ones, one after the
+      // other) from four places instead of one; measured about a tenth
+      // faster with fifty receivers (eight to a round gained nothing more).
+      size_t i = 0;
+      for (; i + 4 <= receiverCount; i += 4) {
+        if (IMsgProcess* p = receivers[i]) p->msgRecvCallbacks(cmd, data, len);
+        if (IMsgProcess* p = receivers[i + 1]) p->msgRecvCallbacks(cmd, data, len);
+        if (IMsgProcess* p = receivers[i + 2]) p->msgRecvCallbacks(cmd, data, len);
+        if (IMsgProcess* p = receivers[i + 3]) p->msgRecvCallbacks(cmd, data, len);
+      }
+      for (; i < receiverCount; ++i) {
         if (IMsgProcess* p = receivers[i]) p->msgRecvCallbacks(cmd, data, len);
       }
     }

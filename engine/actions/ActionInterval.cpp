@@ -52,39 +52,41 @@ void ActionInterval::step(float dt) {
 
 // ---- Sequence ---------------------------------------------------------------------
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+Sequence* Sequence::create(FiniteTimeAction* const* actions, size_t count) {
   auto* s = new Sequence();
-  s->initWithActions(actions);
+  s->initWithActions(actions, count);
   s->autorelease();
   return s;
 }
 
-bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
+bool Sequence::initWithActions(FiniteTimeAction* const* actions, size_t count) {
   float total = 0;
-  for (FiniteTimeAction* a : actions) {
+  parts_.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    FiniteTimeAction* a = actions[i];
     assert(a && "Sequence: null action");
     if (!a) continue;
     a->retain();
-    actions_.push_back(a);
+    parts_.push_back(Part{a, false, false});
     total += a->getDuration();
   }
   return initWithDuration(total);
 }
 
 Sequence::~Sequence() {
-  for (FiniteTimeAction* a : actions_) a->release();
+  for (const Part& p : parts_) p.action->release();
 }
 
 Sequence* Sequence::clone() const {
   std::vector<FiniteTimeAction*> parts;
-  for (FiniteTimeAction* a : actions_) parts.push_back(a->clone());
+  for (const Part& p : parts_) parts.push_back(p.action->clone());
   return create(parts);
 }
 
 Sequence* Sequence::reverse() const {
   std::vector<FiniteTimeAction*> parts;
-  for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
-    FiniteTimeAction* r = (*it)->reverse();
+  for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
+    FiniteTimeAction* r = it->action->reverse();
     if (!r) return nullptr;
     parts.push_back(r);
   }
@@ -94,21 +96,20 @@ Sequence* Sequence::reverse() const {
 void Sequence::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   stopped_ = false;
-  partStarted_.assign(actions_.size(), false);
-  partDone_.assign(actions_.size(), false);
+  for (Part& p : parts_) p.started = p.done = false;
 }
 
 void Sequence::stop() {
   stopped_ = true;
-  for (size_t i = 0; i < actions_.size(); ++i)
-    if (partStarted_.size() > i && partStarted_[i] && !partDone_[i]) actions_[i]->stop();
+  for (const Part& p : parts_)
+    if (p.started && !p.done) p.action->stop();
   ActionInterval::stop();
 }
 
 bool Sequence::isDone() const {
   if (!started_) return false;
-  for (bool d : partDone_)
-    if (!d) return false;
+  for (const Part& p : parts_)
+    if (!p.done) return false;
   return true;
 }
 
@@ -118,14 +119,14 @@ void Sequence::step(float dt) {
   elapsed_ += dt;
   double partStart = 0;
   retain();  // a part may stop this sequence and drop the last reference
-  for (size_t i = 0; i < actions_.size(); ++i) {
-    FiniteTimeAction* part = actions_[i];
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    FiniteTimeAction* part = parts_[i].action;
     double partEnd = partStart + part->getDuration();
-    if (!partDone_[i]) {
+    if (!parts_[i].done) {
       if (elapsed_ < partStart - kTolerance) break;
       Node* target = target_;
-      if (!partStarted_[i]) {
-        partStarted_[i] = true;
+      if (!parts_[i].started) {
+        parts_[i].started = true;
         part->startWithTarget(target);
       }
       // The part's share of this step, carrying time past earlier parts.
@@ -134,7 +135,7 @@ void Sequence::step(float dt) {
       part->step(static_cast<float>(std::max(0.0, to - from)));
       if (stopped_) break;  // e.g. a RemoveSelf stopped the node's actions
       if (!partIsDone(part)) break;
-      partDone_[i] = true;
+      parts_[i].done = true;
       part->stop();
     }
     partStart = partEnd;

@@ -43,14 +43,20 @@ class ActionInterval : public FiniteTimeAction {
 class Sequence : public ActionInterval {
  public:
   // Null parts are a misuse and are skipped.
-  static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+  static Sequence* create(const std::vector<FiniteTimeAction*>& actions) {
+    return create(actions.data(), actions.size());
+  }
+  // The parts listed in place: no list is built on the heap for them (units
+  // make a delay-and-callback sequence with every shot).
   template <typename... A>
   static Sequence* create(FiniteTimeAction* first, A*... rest) {
-    return create(std::vector<FiniteTimeAction*>{first, rest...});
+    FiniteTimeAction* const parts[] = {first, rest...};
+    return create(parts, 1 + sizeof...(rest));
   }
   static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
-    return create(std::vector<FiniteTimeAction*>{a, b});
+    return create(a, b);
   }
+  static Sequence* create(FiniteTimeAction* const* actions, size_t count);
   ~Sequence() override;
 
   Sequence* clone() const override;
@@ -63,12 +69,17 @@ class Sequence : public ActionInterval {
 
  protected:
   Sequence() = default;
-  bool initWithActions(const std::vector<FiniteTimeAction*>& actions);
+  bool initWithActions(FiniteTimeAction* const* actions, size_t count);
 
  private:
-  std::vector<FiniteTimeAction*> actions_;  // retained
-  std::vector<bool> partStarted_;
-  std::vector<bool> partDone_;
+  // A part and how far it has got since the sequence last started: one array,
+  // allocated once when the sequence is made.
+  struct Part {
+    FiniteTimeAction* action;  // retained
+    bool started;
+    bool done;
+  };
+  std::vector<Part> parts_;
   bool stopped_ = false;
 };
 

@@ -14,6 +14,36 @@ ActionManager::~ActionManager() {
   removeAllActions();
   inPhase_ = false;
   compact();
+  for (Entry* e : spareEntries_) delete e;
+}
+
+ActionManager::Entry* ActionManager::newEntry() {
+  if (spareEntries_.empty()) return new Entry();
+  Entry* e = spareEntries_.back();
+  spareEntries_.pop_back();
+  return e;
+}
+
+// The record of a node whose actions have all ended: emptied (its lists keep
+// their room) and kept for another node.
+void ActionManager::recycle(Entry* e) {
+  if (spareEntries_.size() >= kMaxSpares) {
+    delete e;
+    return;
+  }
+  e->target = nullptr;
+  e->actions.clear();
+  e->added.clear();
+  e->paused = false;
+  e->dead = false;
+  e->garbage = false;
+  spareEntries_.push_back(e);
+}
+
+// Takes the target out of the map, keeping the map's node for the next one.
+void ActionManager::forget(const Node* target) {
+  auto node = byTarget_.extract(target);
+  if (!node.empty() && spareNodes_.size() < kMaxSpares) spareNodes_.push_back(std::move(node));
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -23,11 +53,21 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   Entry* entry;
   auto it = byTarget_.find(target);
   if (it == byTarget_.end() || it->second->dead) {
-    entry = new Entry();
+    entry = newEntry();
     entry->target = target;
     entry->paused = paused;
     order_.push_back(entry);
-    byTarget_[target] = entry;
+    if (it != byTarget_.end()) {
+      it->second = entry;
+    } else if (!spareNodes_.empty()) {
+      auto node = std::move(spareNodes_.back());
+      spareNodes_.pop_back();
+      node.key() = target;
+      node.mapped() = entry;
+      byTarget_.insert(std::move(node));
+    } else {
+      byTarget_.emplace(target, entry);
+    }
   } else {
     entry = it->second;
   }
@@ -68,7 +108,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   for (Action* a : e->added)
     if (!a->removed_) detach(e, a);
   e->dead = true;
-  byTarget_.erase(it);
+  forget(target);
   hasGarbage_ = true;
   if (!inPhase_) compact();
 }
@@ -137,8 +177,12 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 void ActionManager::compact() {
   if (!hasGarbage_) return;
   hasGarbage_ = false;
+  // The lists of the last pass, with their room; a pass started from inside
+  // this one (by a release below) finds none and makes its own.
   std::vector<Action*> doomed;
   std::vector<Entry*> deadEntries;
+  doomed.swap(spareDoomed_);
+  deadEntries.swap(spareDead_);
   for (Entry* e : order_) {
     // Only a node that lost an action can hold removed ones or be left empty.
     if (!e->garbage && !e->dead) continue;
@@ -159,16 +203,20 @@ void ActionManager::compact() {
     }
     if (!e->dead && e->actions.empty() && e->added.empty()) {
       e->dead = true;
-      byTarget_.erase(e->target);
+      forget(e->target);
     }
     if (e->dead) deadEntries.push_back(e);
   }
   order_.erase(std::remove_if(order_.begin(), order_.end(), [](const Entry* e) { return e->dead; }),
                order_.end());
-  for (Entry* e : deadEntries) delete e;
+  for (Entry* e : deadEntries) recycle(e);
+  deadEntries.clear();
+  spareDead_.swap(deadEntries);
   // Last: releasing an action may free a callback's captures, whose
   // destructors may call back into the manager.
   for (Action* a : doomed) a->release();
+  doomed.clear();
+  if (spareDoomed_.capacity() < doomed.capacity()) spareDoomed_.swap(doomed);
 }
 
 void ActionManager::update(float dt) {

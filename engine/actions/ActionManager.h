@@ -68,9 +68,21 @@ class ActionManager : public Ref {
 
   void detach(Entry* entry, Action* action);
   void compact();
+  Entry* newEntry();
+  void recycle(Entry* entry);
+  void forget(const Node* target);
 
   std::vector<Entry*> order_;
   std::unordered_map<const Node*, Entry*> byTarget_;
+  // Nodes gain and lose actions many times a second (a delay and a callback
+  // with every shot in a battle): the records of nodes whose actions have all
+  // ended, the map's nodes and compact's lists are kept for the next ones
+  // instead of being freed and allocated again.
+  static constexpr size_t kMaxSpares = 256;
+  std::vector<Entry*> spareEntries_;
+  std::vector<std::unordered_map<const Node*, Entry*>::node_type> spareNodes_;
+  std::vector<Action*> spareDoomed_;
+  std::vector<Entry*> spareDead_;
   bool inPhase_ = false;
   bool hasGarbage_ = false;
   unsigned long epoch_ = 0;

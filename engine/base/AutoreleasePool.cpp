@@ -28,11 +28,15 @@ size_t AutoreleasePool::pendingCountFor(const Ref* object) const {
 void AutoreleasePool::drain() {
   if (draining_) return;
   draining_ = true;
+  std::vector<Ref*> batch;
+  batch.swap(spare_);
   while (!objects_.empty()) {
-    std::vector<Ref*> batch;
+    // Releases may autorelease more: they go into the other list.
     batch.swap(objects_);
     for (Ref* object : batch) object->release();
+    batch.clear();
   }
+  spare_.swap(batch);
   draining_ = false;
 }
 

@@ -29,6 +29,9 @@ class AutoreleasePool {
  private:
   AutoreleasePool() = default;
   std::vector<Ref*> objects_;
+  // The list of the last drain, emptied: drains swap it with objects_ so that
+  // neither has to grow again every frame.
+  std::vector<Ref*> spare_;
   bool draining_ = false;
 };
 

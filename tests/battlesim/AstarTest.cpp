@@ -9,6 +9,7 @@
 
 #include "battlesim/AstarReference.h"
 #include "battlesim/CAstar.h"
+#include "battlesim/RowDivider.h"
 #include "battlesim/StubEntity.h"
 #include "support/LogCapture.h"
 
@@ -311,6 +312,71 @@ TEST(Astar, SamePathsAsTheReferenceOnRandomMaps) {
   }
   EXPECT_GT(queries, 7000);
   EXPECT_GT(unreached, 300) << "the mix must include unreachable goals";
+}
+
+// The row of a padded tile index comes from a multiply and a shift: exact for
+// every index of the largest grid (4096 tiles a side and a border of one), for
+// every stride a grid can have, and at the numerator bound.
+TEST(Astar, RowMultiplyIsExactUpToTheLargestMap) {
+  const uint32_t widest = CAstar::MAX_SIDE + 2;
+  const RowDivider rows(widest);
+  for (uint32_t n = 0; n < widest * widest; ++n) {
+    if (rows.quotient(n) != n / widest) FAIL() << n << " / " << widest;
+  }
+  for (uint32_t d = 3; d <= widest; ++d) {
+    const RowDivider by(d);
+    // The edges of each quotient step in the grid's range, then the bound.
+    for (uint32_t q : {0u, 1u, d / 2, d - 1, d, widest - 1, widest}) {
+      for (uint32_t n : {q * d, q * d + d - 1}) {
+        if (by.quotient(n) != n / d) FAIL() << n << " / " << d;
+      }
+    }
+    const uint32_t top = RowDivider::kMaxNumerator - 1;
+    if (by.quotient(top) != top / d) FAIL() << top << " / " << d;
+  }
+}
+
+// The per-search stamps wrap around after many searches and are cleared once.
+// The blocked flag shares the stamp's word: it must survive the clearing, and
+// a blocked tile closed by the last search before it must not be mistaken for
+// the border (closed in every search from then on).
+TEST(Astar, StampWrapAroundKeepsTheBlockedFlag) {
+  const int side = 20;
+  std::mt19937 rng(60);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  CAstar grid(side, side);
+  astarref::ReferenceAstar ref(side, side);
+  auto block = [&](int c, int r, bool v) {
+    grid.SetOccupy(c, r, v);
+    ref.SetOccupy(c, r, v);
+  };
+  for (int r = 0; r < side; ++r) {
+    for (int c = 0; c < side; ++c) block(c, r, pick(100) < 30);
+  }
+  auto same = [&](int sc, int sr, int gc, int gr, bool avoid) {
+    grid.ForgetSearches();
+    AstarNode* got = grid.FindPath(sc, sr, gc, gr, avoid, false);
+    astarref::Node* want = ref.FindPath(sc, sr, gc, gr, avoid, false);
+    SCOPED_TRACE(testing::Message() << "(" << sc << "," << sr << ")->(" << gc << "," << gr
+                                    << ") avoid " << avoid);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(chain(got), chain(want));
+    EXPECT_EQ(got->m_nG, want->g);
+  };
+  for (uint32_t before : {CAstar::kMaxSearch - 1, CAstar::kMaxSearch - 3}) {
+    SCOPED_TRACE(testing::Message() << "searches before the wrap-around: " << before);
+    grid.StartSearchCountAt(before);
+    // The last searches before the clearing cross blocks from corner to
+    // corner, closing blocked tiles with the greatest stamps.
+    for (uint32_t n = before; n < CAstar::kMaxSearch; ++n) same(0, 0, side - 1, side - 1, false);
+    // After it: some blocks lifted, some laid, searches of both kinds.
+    for (int i = 0; i < 40; ++i) block(pick(side), pick(side), pick(2) == 0);
+    for (int q = 0; q < 200; ++q) {
+      int sc = pick(side), sr = pick(side), gc = pick(side), gr = pick(side);
+      if (sc == gc && sr == gr) continue;
+      same(sc, sr, gc, gr, q % 2 == 0);
+    }
+  }
 }
 
 }  // namespace

@@ -235,4 +235,33 @@ TEST_F(ActionTest, CallbackThatFreesItsNodeIsSafe) {
   frames.step();
 }
 
+// The manager keeps the record of a node whose actions have all gone and
+// gives it to the next node that gets one: that node starts with none of the
+// old node's actions and not paused, round after round.
+TEST_F(ActionTest, ANodeGivenActionsAfterAnotherLostAllOfItsOwnStartsClean) {
+  ActionManager* manager = Director::getInstance()->getActionManager();
+  Node* a = Node::create();
+  Node* b = Node::create();
+  scene->addChild(a);
+  scene->addChild(b);
+  int endsOfStopped = 0;
+  int ends = 0;
+  for (int round = 0; round < 3; ++round) {
+    Node* gone = round % 2 == 0 ? a : b;
+    Node* next = round % 2 == 0 ? b : a;
+    gone->runAction(
+        Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++endsOfStopped; })));
+    gone->runAction(MoveBy::create(0.1f, Vec2(1, 0)));
+    manager->pauseTarget(gone);
+    gone->stopAllActions();
+    next->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++ends; })));
+    EXPECT_EQ(1u, manager->getNumberOfRunningActionsInTarget(next));
+    EXPECT_FALSE(manager->isTargetPaused(next));
+    frames.advance(0.2);
+    EXPECT_EQ(round + 1, ends);
+    EXPECT_EQ(0u, manager->getNumberOfRunningActions());
+  }
+  EXPECT_EQ(0, endsOfStopped);
+}
+
 }  // namespace
