@@ -157,8 +157,8 @@ class BaseTest : public widgetstest::WidgetsTest {
     const std::string body = m.SerializePartialAsString();
     base->msgRecvCallbacks(cmd, const_cast<char*>(body.data()), static_cast<int>(body.size()));
   }
-  std::vector<int> cmdsSentBy(const std::function<void()>& act) {
-    return testsupport::commandsSentBy(server, act);
+  std::vector<int> cmdsSentBy(const std::function<void()>& act, float dt = 1.0f / 60) {
+    return testsupport::commandsSentBy(server, act, dt);
   }
 
   // The first node of that name under `root`, depth first.

@@ -45,9 +45,11 @@ class MedalScreen : public progressionkit::ProgressionTest {
     answered(cmd);
     deliver(m, cmd, body);
   }
+  // The wait for 241 lets no game time pass: the tests step the fly-in's
+  // ticks from the opening exactly.
   CMedalLayer* open() {
     CMedalLayer* m = nullptr;
-    sent = cmdsSentBy([&] { m = CMedalLayer::create(); });
+    sent = cmdsSentBy([&] { m = CMedalLayer::create(); }, 0);
     return m;
   }
   static Widget* widget(CMedalLayer* m, const char* name) {
@@ -99,18 +101,18 @@ TEST_F(MedalScreen, OpeningAsks241AndTheIconsFlyInOnePerTickThenTheNamesShow) {
   EXPECT_EQ(m->getUINode(3, 0), m->getRankBtns()[2]);
   EXPECT_EQ(m->getUINode(10, 0)->getName(), "btn_close");
   EXPECT_EQ(m->getUINode(11, 0)->getName(), "jl_btn");
-  // Half a frame before each tick and half a frame after: the (i+1)-th
-  // tick starts icon i, which rests at its place 0.2 s later.
-  const double half = 1.0 / 120;
-  double elapsed = 0;
+  // At 60 frames a second the (i+1)-th tick falls on frame 12 (i + 1): it
+  // starts icon i, which first moves the frame after and rests at its place
+  // 0.2 s later. Whole frames, so no rounding of a time decides the count.
+  int stepped = 0;
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const double tick = 0.2 * (i + 1);
-    frames.advance(tick - half - elapsed);
+    const int tick = 12 * (i + 1);
+    frames.stepFrames(tick - stepped);
     EXPECT_FLOAT_EQ(m->getRankBtns()[i]->getPositionY(), below);
     EXPECT_EQ(names(m), 0u);
-    frames.advance(2 * half);
-    elapsed = tick + half;
+    frames.step();
+    stepped = tick + 1;
     EXPECT_GT(m->getRankBtns()[i]->getPositionY(), below);
     if (i > 0) EXPECT_EQ(m->getRankBtns()[i - 1]->getPosition(), m->getDesPos(i - 1)) << "at rest 0.2 s on";
     if (i + 1 < 3) EXPECT_FLOAT_EQ(m->getRankBtns()[i + 1]->getPositionY(), below);

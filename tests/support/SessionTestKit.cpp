@@ -104,14 +104,14 @@ std::vector<GameTestServer::Frame> requestsOf(const GameTestServer& server) {
 }
 
 std::vector<GameTestServer::Frame> requestsSentBy(const GameTestServer& server,
-                                                  const std::function<void()>& act) {
+                                                  const std::function<void()>& act, float dt) {
   auto flush = [&] {
     const size_t at = requestsOf(server).size();
     CCommonHandleMsg::getInstance()->sendPickArenaRandom();
     EXPECT_TRUE(pumpUntil([&] {
       const auto r = requestsOf(server);
       return r.size() > at && r.back().cmd == 81;
-    }));
+    }, std::chrono::seconds(10), dt));
     if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(81);
   };
   flush();  // what earlier steps sent is in before `act` starts
@@ -122,9 +122,10 @@ std::vector<GameTestServer::Frame> requestsSentBy(const GameTestServer& server,
   return std::vector<GameTestServer::Frame>(r.begin() + static_cast<long>(before), r.end() - 1);
 }
 
-std::vector<int> commandsSentBy(const GameTestServer& server, const std::function<void()>& act) {
+std::vector<int> commandsSentBy(const GameTestServer& server, const std::function<void()>& act,
+                                float dt) {
   std::vector<int> out;
-  for (const auto& f : requestsSentBy(server, act)) out.push_back(f.cmd);
+  for (const auto& f : requestsSentBy(server, act, dt)) out.push_back(f.cmd);
   return out;
 }
 

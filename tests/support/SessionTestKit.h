@@ -56,9 +56,13 @@ std::vector<GameTestServer::Frame> requestsOf(const GameTestServer& server);
 // request (81, the arena pick) before and after `act` proves the session had
 // sent everything up to it. The markers' wait is lifted, so that taps after
 // this land. Main thread; the session must be connected to `server`.
+// The waits step frames of `dt` game seconds (see pumpUntil): 0 when what
+// `act` started runs on game time the test then steps exactly.
 std::vector<GameTestServer::Frame> requestsSentBy(const GameTestServer& server,
-                                                  const std::function<void()>& act);
-std::vector<int> commandsSentBy(const GameTestServer& server, const std::function<void()>& act);
+                                                  const std::function<void()>& act,
+                                                  float dt = 1.0f / 60);
+std::vector<int> commandsSentBy(const GameTestServer& server, const std::function<void()>& act,
+                                float dt = 1.0f / 60);
 
 class RecordingReceiver : public IMsgProcess {
  public:
