@@ -275,7 +275,7 @@ void CMedalLayer::setRewardByRank(int rank) {
   m_pRankPanel->addChild(title);
   // The player's rank comes from the server: a rank the sheet lacks shows
   // its name alone.
-  if (engine::Sprite* icon = sheetFrameOrNull(ShareFunction::formatInt("jx_dj_tb_%d.png", rank), kName)) {
+  if (engine::Sprite* icon = frameSpriteIfAny(ShareFunction::formatInt("jx_dj_tb_%d.png", rank), kName)) {
     const UIConfig::Placement p = at("jx_xzh_icon");
     icon->setName("rank_icon");
     icon->setAnchorPoint(p.anchor);

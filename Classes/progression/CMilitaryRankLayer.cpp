@@ -193,7 +193,7 @@ void CMilitaryRankLayer::showRankInfos(engine::Node* panel) {
     }
     for (float x : {200.0f, 450.0f, 730.0f, W - 300}) row->addChild(middleLeft(frameSprite(separator), x, H / 2));
     // The rank is the server's number: one the sheet lacks leaves no picture.
-    if (engine::Sprite* rank = sheetFrameOrNull(ShareFunction::formatInt("jx_dj_xtb_%d.png", info.rank()), kName)) {
+    if (engine::Sprite* rank = frameSpriteIfAny(ShareFunction::formatInt("jx_dj_xtb_%d.png", info.rank()), kName)) {
       rank->setName("rank_icon");
       row->addChild(middleLeft(rank, 210, H / 2));
     }

@@ -111,13 +111,7 @@ engine::Label* label(const std::string& text) {
 }
 
 // A frame of the loaded sheets; null, with one line, when none has it.
-engine::Sprite* picture(const std::string& name) {
-  if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name) == nullptr) {
-    engine::log("CResTransitionLayer: no picture %s", name.c_str());
-    return nullptr;
-  }
-  return engine::Sprite::createWithSpriteFrameName(name);
-}
+engine::Sprite* picture(const std::string& name) { return frameSpriteIfAny(name, "CResTransitionLayer"); }
 
 Button* button(const char* name, const char* frame) {
   Button* b = Button::create(frame, frame, frame, Widget::TextureResType::PLIST);

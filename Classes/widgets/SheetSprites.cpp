@@ -27,11 +27,3 @@ void loadSheet(const std::string& plist, const char* owner) {
   }
   engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
 }
-
-engine::Sprite* sheetFrameOrNull(const std::string& name, const char* owner) {
-  if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name) == nullptr) {
-    engine::log("%s: no frame %s, left out", owner != nullptr ? owner : "", name.c_str());
-    return nullptr;
-  }
-  return engine::Sprite::createWithSpriteFrameName(name);
-}

@@ -17,7 +17,3 @@ engine::Sprite* frameSpriteIfAny(const std::string& name, const char* owner);
 // Loads a sprite sheet when its file exists. A missing sheet gets one line
 // naming `owner`; with no owner it is an optional sheet and is passed over.
 void loadSheet(const std::string& plist, const char* owner = nullptr);
-// The sprite of a frame whose name comes from outside numbers (a rank or a
-// crit from the server): null when no loaded sheet has it, with one line
-// "<owner>: no frame <name>, left out", so the caller leaves it out.
-engine::Sprite* sheetFrameOrNull(const std::string& name, const char* owner);

@@ -114,8 +114,12 @@ TEST_F(MedalScreen, OpeningAsks241AndTheIconsFlyInOnePerTickThenTheNamesShow) {
     frames.step();
     stepped = tick + 1;
     EXPECT_GT(m->getRankBtns()[i]->getPositionY(), below);
-    if (i > 0) EXPECT_EQ(m->getRankBtns()[i - 1]->getPosition(), m->getDesPos(i - 1)) << "at rest 0.2 s on";
-    if (i + 1 < 3) EXPECT_FLOAT_EQ(m->getRankBtns()[i + 1]->getPositionY(), below);
+    if (i > 0) {
+      EXPECT_EQ(m->getRankBtns()[i - 1]->getPosition(), m->getDesPos(i - 1)) << "at rest 0.2 s on";
+    }
+    if (i + 1 < 3) {
+      EXPECT_FLOAT_EQ(m->getRankBtns()[i + 1]->getPositionY(), below);
+    }
   }
   frames.advance(0.2 + 0.1 + 0.05);
   for (int i = 0; i < 3; ++i) {
@@ -303,7 +307,7 @@ TEST_F(MedalScreen, ARankTheSheetLacksShowsItsNameWithoutAPicture) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->getRankPanel()->getChildByName("rank_icon"), nullptr);
   EXPECT_NE(m->getRankPanel()->getChildByName("rank_name"), nullptr);
-  EXPECT_TRUE(log.contains("CMedalLayer: no frame jx_dj_tb_99.png, left out"));
+  EXPECT_TRUE(log.contains("CMedalLayer: no picture \"jx_dj_tb_99.png\""));
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(RankList, ARankTheSheetLacksLeavesThePictureOutWithALine) {
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(row(l, 0)->getChildByName("rank_icon"), nullptr);
   EXPECT_NE(row(l, 1)->getChildByName("rank_icon"), nullptr);
-  EXPECT_TRUE(log.contains("CMilitaryRankLayer: no frame jx_dj_xtb_77.png, left out"));
+  EXPECT_TRUE(log.contains("CMilitaryRankLayer: no picture \"jx_dj_xtb_77.png\""));
 }
 
 }  // namespace

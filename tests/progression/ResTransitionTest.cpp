@@ -477,7 +477,7 @@ TEST_F(ResTransition, ACritWithoutItsPictureIsLeftOutWithALine) {
   recv(221, r);
   frames.advance(3.0);
   EXPECT_EQ(marks(rewards(d)), 0u);
-  EXPECT_EQ(log.count("CResTransitionLayer: no picture zyzh_bj_wzx7.png"), 1u);
+  EXPECT_EQ(log.count("CResTransitionLayer: no picture \"zyzh_bj_wzx7.png\""), 1u);
   EXPECT_EQ(played("draw_crit"), 0u);
   EXPECT_EQ(overs(), 1);
 }
