@@ -14,46 +14,19 @@
 #include <chrono>
 #include <string>
 
-#include "data/CMsgTxt.h"
-#include "data/ConfigTableSet.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
-#include "data/UIConfig.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/core/Director.h"
-#include "engine/core/EngineReset.h"
-#include "engine/core/GLView.h"
-#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
-#include "engine/storage/FileUtils.h"
 #include "engine/ui/ListView.h"
 #include "messages/msg.pb.h"
 #include "social/CChatLayer.h"
+#include "SampleSceneBenchKit.h"
 
 namespace {
 
-engine::Scene* g_scene = nullptr;
-UIConfig* g_ui = nullptr;  // kept to the end of the process (its destructor logs)
-
 CChatLayer* panel() {
-  if (g_scene == nullptr) {
-    static const engine::LogSink previous = engine::setLogSink([](const std::string&) {});
-    (void)previous;
-    engine::EngineReset::runAll();
-    engine::AutoreleasePool::getInstance().drain();
-    engine::Director::getInstance()->setOpenGLView(engine::GLView::create("bench"));
-    engine::FileUtils::getInstance()->setSearchPaths({GAME_RESOURCE_DIR "/"});
-    RESOLUTION = 1;
-    DEFAULT_RESOLUTION = engine::Size(1920, 1080);
-    g_scene = engine::Scene::create();
-    engine::Director::getInstance()->runWithScene(g_scene);
-    engine::Director::getInstance()->mainLoop(1.0f / 60);
-    g_ui = new UIConfig();
-    g_ui->init();
-    g_scene->addChild(CMsgTxt::create());
-    ConfigTableSet::createAll(g_scene);
-    IPublicData::setSessionIdentity(10001, "bench");
-  }
+  samplescene::scene();
   IPublicData::m_nLegion = 501;
   return CChatLayer::getChatLayer();
 }
