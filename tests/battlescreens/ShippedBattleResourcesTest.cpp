@@ -73,6 +73,12 @@ TEST_F(ShippedBattleResources, PlacementsAndSheetsOfEveryClass) {
       EXPECT_NE(frames->getSpriteFrameByName(name), nullptr) << name;
     }
     frames->removeSpriteFrames();
+    // The map's own sheet, loaded by the home base and kept for the battles:
+    // the turrets' range circles and the skills' range are built from it.
+    frames->addSpriteFramesWithFile("ui/chassis@" + std::to_string(cls) + ".plist");
+    for (const char* name : {"enable.png", "range_fire.png", "range_silent.png", "range_skill.png"})
+      EXPECT_NE(frames->getSpriteFrameByName(name), nullptr) << name;
+    frames->removeSpriteFrames();
   }
   EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist("base_mask.png"));
 }
