@@ -542,11 +542,11 @@ void CEntity::onEnter() {
 }
 
 void CEntity::update(float dt) {
-  if (isDead()) {
-    pause();
-    return;
-  }
-  Think(dt);
+  // Think opens with the test of death and returns false exactly when it
+  // fails: every override first runs CEntity::Think and returns false only
+  // when that does. So a false Think is the dead entity, paused as before,
+  // and the test is made once a tick.
+  if (!Think(dt)) pause();
 }
 
 bool CEntity::Think(float dt) {

@@ -194,12 +194,14 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   if (m_entities.empty() || e == nullptr) return nullptr;
   // The current camp decides, so a mind-controlled unit scans the side it now
   // fights.
-  const bool onEnemySide = IsEnemy(e->getCamp(), IPublicData::m_nUID);
+  const int camp = e->getCamp();
+  const bool onEnemySide = IsEnemy(camp, IPublicData::m_nUID);
   const std::map<int, CEntity*>& scan = onEnemySide == enemy ? m_playerSide : m_enemySide;
   const int which = &scan == &m_enemySide ? 0 : 1;
   const std::vector<CEntity*>& flat = flatSide(scan);
-  const int camp = e->getCamp();
-  const int targetType = e->getTargetType();
+  // Read only once a candidate needs it: the scan changes nothing it reads.
+  int targetType = -1;
+  bool targetTypeRead = false;
   const Vec2 from = e->getPosition();
   float best = maxDist;
   CEntity* result = nullptr;
@@ -220,7 +222,12 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
     if (type == UNIT_WALL || type == 101) return;
     const bool hostile = IsEnemy(camp, c->getCamp());
     if (enemy) {
-      if (!hostile || !MatchTargetType(type, targetType)) return;
+      if (!hostile) return;
+      if (!targetTypeRead) {
+        targetType = e->getTargetType();
+        targetTypeRead = true;
+      }
+      if (!MatchTargetType(type, targetType)) return;
     } else if (hostile || (type != UNIT_TANK && type != UNIT_AIR && type != UNIT_BLAST)) {
       return;
     }
