@@ -10,32 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "engine/core/Log.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 
 namespace {
 
-// A private folder for the run, removed at exit.
-struct Folder {
-  std::string path;
-  Folder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "fuzz-settings-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) == nullptr) std::abort();
-    path = std::string(buf.data()) + "/";
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 const std::string& folder() {
-  static Folder f;
-  return f.path;
+  static fuzzsupport::Folder f("fuzz-settings");
+  return f.path();
 }
 
 }  // namespace
