@@ -308,12 +308,6 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
   const int goalRow = m_nGoalRow;
   int offsets[8];
   for (int i = 0; i < 8; ++i) offsets[i] = m_stepOffset[i];
-  // The same offsets between tile records, so that a neighbour's record is
-  // one load from the centre's.
-  ptrdiff_t recordOffsets[8];
-  for (int i = 0; i < 8; ++i) {
-    recordOffsets[i] = static_cast<ptrdiff_t>(m_stepOffset[i]) * static_cast<ptrdiff_t>(sizeof(Hot));
-  }
   bool sawWall = false;
 
   // Moves the entry up from `slot` only while strictly less than the parent
@@ -377,10 +371,12 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
       // cost can reach MAX_COST: a path closes each tile once, so G stays below
       // MAX_SIDE^2 * 20.
       unsigned changes = 0;
-      const char* const centre = reinterpret_cast<const char*>(hots + tile);
+      // The rows above, of and below the tile: unrolled, each neighbour's
+      // record lies at a fixed distance from one of these three.
+      const Hot* const rowOfStep[3] = {hots + tile - stride, hots + tile, hots + tile + stride};
 #pragma GCC unroll 8
       for (int i = 0; i < 8; ++i) {
-        const Hot& hot = *reinterpret_cast<const Hot*>(centre + recordOffsets[i]);
+        const Hot& hot = rowOfStep[kSteps[i].dr + 1][kSteps[i].dc];
         const uint32_t mark = kAvoidBlocks ? hot.mark : (hot.mark & kStampBits);
         const int g = parentG + kSteps[i].cost;
         // The three cases as the sign of one number: the stamp's distance from
