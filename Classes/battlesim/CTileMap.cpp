@@ -23,6 +23,7 @@ using engine::Sprite;
 using engine::Vec2;
 
 CTileMap* CTileMap::m_pTileMap = nullptr;
+uint64_t CTileMap::m_nGeneration = 0;
 
 namespace {
 
@@ -160,6 +161,7 @@ bool CTileMap::initWithMap(int mapType, const char* tmxPattern, float /*scale*/,
   m_pAstar = m_pGrid->getAstar();
 
   m_pTileMap = this;
+  ++m_nGeneration;
 
   const std::string battleArea = withResolution("battle_area@%d.png");
   m_pBattleArea = Sprite::create(battleArea);
