@@ -150,19 +150,6 @@ Vec2 CCombatUnit::tileOf(const Vec2& point) const {
   return map != nullptr ? map->convertMapToTileCoord(point) : Vec2::ZERO;
 }
 
-Vec2 CCombatUnit::tileOf(const Vec2& point, TileMemo& memo) const {
-  // The tile follows from the point and the map alone; equal points (+0 and
-  // -0 among them) give equal tiles.
-  const uint64_t generation = CTileMap::getGeneration();
-  if (memo.generation == generation && memo.point == point && CTileMap::getTileMap() != nullptr) {
-    return memo.tile;
-  }
-  memo.point = point;
-  memo.tile = tileOf(point);
-  memo.generation = CTileMap::getTileMap() != nullptr ? generation : 0;
-  return memo.tile;
-}
-
 // ---- orders ----------------------------------------------------------------------
 
 void CCombatUnit::GotoTarget(const Vec2& point) {
@@ -462,7 +449,7 @@ void CCombatUnit::MoveUnit(float dt) {
   if (m_path.empty()) return;
   Vec2 next = m_path.front();
   const Vec2 p = getPosition();
-  Vec2 tile = tileOf(p, m_moveTile);
+  Vec2 tile = tileUnder(p, m_positionTile);
   if (p == next) {
     if (m_pCallBack != nullptr) m_pCallBack->moveCallback(this, tile);
     m_path.pop_front();
@@ -478,7 +465,7 @@ void CCombatUnit::MoveUnit(float dt) {
   const int type = getType();
   CTileMap* map = CTileMap::getTileMap();
   if (type != UNIT_AIR && type != UNIT_BLAST && map != nullptr) {
-    const Vec2 nextTile = tileOf(next, m_waypointTile);
+    const Vec2 nextTile = tileUnder(next, m_waypointTile);
     if (nextTile != tile && map->isBlock(nextTile)) {
       m_path.clear();  // the next tick re-plans
       return;
@@ -489,7 +476,7 @@ void CCombatUnit::MoveUnit(float dt) {
   const Vec2 move(absMin(step * std::cos(a), next.x - p.x),
                   absMin(step * std::sin(a), next.y - p.y));
   setPosition(p + move, false);
-  if (type != UNIT_AIR && tileOf(getPosition(), m_moveTile) != tile) freeChassis(p);
+  if (type != UNIT_AIR && tileUnder(getPosition(), m_positionTile) != tile) freeChassis(p);
   if (getStatus() != STATUS_MOVE && !isFire()) setStatus(STATUS_MOVE);
 }
 

@@ -120,14 +120,6 @@ class CCombatUnit : public CEntity, public WeaponOwner {
   // one, else between positions less the target's width.
   float distanceTo(CEntity* target);
   engine::Vec2 tileOf(const engine::Vec2& point) const;
-  // A tile of the current map remembered with the point it is under.
-  struct TileMemo {
-    engine::Vec2 point;
-    engine::Vec2 tile;
-    uint64_t generation = 0;  // the map's (CTileMap::getGeneration); 0: none yet
-  };
-  // tileOf(point), through `memo`.
-  engine::Vec2 tileOf(const engine::Vec2& point, TileMemo& memo) const;
   // Follows a moved target: more than one tile off the goal's point, the
   // point follows and the path is dropped.
   void followTarget(CEntity* target);
@@ -146,10 +138,7 @@ class CCombatUnit : public CEntity, public WeaponOwner {
   TARGET_RANGE m_eTargetRange = RANGE_SINGLE;
   bool m_bNoSwitch = false;
   std::deque<engine::Vec2> m_path;
-  // Each move asks for the unit's tile before and after it and for the next
-  // waypoint's: the point reached is where the next move starts, and the
-  // waypoint stays until it is reached.
-  TileMemo m_moveTile;
+  // Each move asks for the next waypoint's tile: it stays until it is reached.
   TileMemo m_waypointTile;
   bool m_bDirectPath = false;
   CWeapon* m_pWeapon = nullptr;  // children of the unit

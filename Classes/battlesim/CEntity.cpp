@@ -483,14 +483,28 @@ void CEntity::setPosition(const Vec2& point) {
   if (moved && m_nMoveSide >= 0) CUnitMgr::noteMove(m_nMoveSide);
 }
 
+Vec2 CEntity::tileUnder(const Vec2& point, TileMemo& memo) const {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return Vec2::ZERO;
+  // The tile follows from the point and the map alone; equal points (+0 and
+  // -0 among them) give equal tiles.
+  const uint64_t generation = CTileMap::getGeneration();
+  if (memo.generation != generation || !(memo.point == point)) {
+    memo.point = point;
+    memo.tile = map->convertMapToTileCoord(point);
+    memo.generation = generation;
+  }
+  return memo.tile;
+}
+
 void CEntity::setPosition(const Vec2& point, bool occupy) {
   CEntity::setPosition(point);
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
   const bool flying = getType() == UNIT_AIR;
+  const Vec2 tile = tileUnder(point, m_positionTile);
   if (occupy && !flying) {
     occupyChassis();
-    const Vec2 tile = map->convertMapToTileCoord(point);
     // Every shot places its unit again: the line is made in place, not
     // through the printf-style formatter.
     char line[128];
@@ -514,7 +528,7 @@ void CEntity::setPosition(const Vec2& point, bool occupy) {
     number(getLocalZOrder());
     engine::logLine(std::string_view(line, static_cast<size_t>(at - line)));
   }
-  setLocalZOrder(map->getOrderByPoint(point) + (flying ? 100 : 0));
+  setLocalZOrder(TileGrid::orderOfTile(tile) + (flying ? 100 : 0));
 }
 
 void CEntity::occupyChassis() {

@@ -74,11 +74,6 @@ Vec2 TileGrid::convertTileToMapCoord(const Vec2& tile) const {
               m_fTileHeight / 2 * (2 * h - tile.x - tile.y - 1));
 }
 
-int TileGrid::getOrderByPoint(const Vec2& point) const {
-  Vec2 tile = convertMapToTileCoord(point);
-  return static_cast<int>(tile.x) + static_cast<int>(tile.y);
-}
-
 bool TileGrid::isLicitTile(const Vec2& tile) const {
   return tile.x >= 0 && tile.x < static_cast<float>(m_nWidth) && tile.y >= 0 &&
          tile.y < static_cast<float>(m_nHeight);

@@ -65,7 +65,11 @@ class TileGrid {
                         static_cast<float>(clampTrunc(ty, m_nHeight)));
   }
   // Draw order of a map point: tx + ty of its tile.
-  int getOrderByPoint(const engine::Vec2& point) const;
+  int getOrderByPoint(const engine::Vec2& point) const { return orderOfTile(convertMapToTileCoord(point)); }
+  // Draw order of a tile of the map.
+  static int orderOfTile(const engine::Vec2& tile) {
+    return static_cast<int>(tile.x) + static_cast<int>(tile.y);
+  }
 
   // 0 <= tx < width and 0 <= ty < height.
   bool isLicitTile(const engine::Vec2& tile) const;

@@ -321,7 +321,7 @@ TEST_F(TileMapTest, OccupancyAndPathsGoThroughTheGrid) {
 TEST_F(TileMapTest, ARememberedTileIsThatOfTheCurrentMap) {
   struct Probe : CCombatUnit {
     using CCombatUnit::TileMemo;
-    Vec2 tileVia(const Vec2& point, TileMemo& memo) const { return tileOf(point, memo); }
+    Vec2 tileVia(const Vec2& point, TileMemo& memo) const { return tileUnder(point, memo); }
   };
   Probe* unit = new Probe();
   const Vec2 point(1200, 500);
