@@ -7,6 +7,7 @@
 #include "data/ConfigTable.h"
 #include "data/RapidXmlDocument.h"
 #include "data/Resolution.h"
+#include "engine/base/Downcast.h"
 #include "engine/base/String.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -134,24 +135,24 @@ CWeaponConfig* CWeaponConfig::getWeaponConfig() {
 
 engine::Dictionary* CWeaponConfig::getWeaponStatus(int id, int type) const {
   auto* statuses =
-      dynamic_cast<engine::Dictionary*>(m_pStatus->objectForKey(static_cast<intptr_t>(id)));
+      engine::downcast<engine::Dictionary>(m_pStatus->objectForKey(static_cast<intptr_t>(id)));
   if (!statuses) return nullptr;
-  return dynamic_cast<engine::Dictionary*>(statuses->objectForKey(static_cast<intptr_t>(type)));
+  return engine::downcast<engine::Dictionary>(statuses->objectForKey(static_cast<intptr_t>(type)));
 }
 
 engine::Array* CWeaponConfig::getWeaponBullet(int id) const {
-  return dynamic_cast<engine::Array*>(m_pBullets->objectForKey(static_cast<intptr_t>(id)));
+  return engine::downcast<engine::Array>(m_pBullets->objectForKey(static_cast<intptr_t>(id)));
 }
 
 engine::String* CWeaponConfig::getWeaponType(int id) const {
   auto* weapon =
-      dynamic_cast<engine::Dictionary*>(m_pWeapons->objectForKey(static_cast<intptr_t>(id)));
+      engine::downcast<engine::Dictionary>(m_pWeapons->objectForKey(static_cast<intptr_t>(id)));
   return weapon ? weapon->valueForKey("type") : nullptr;
 }
 
 float CWeaponConfig::getWeaponRange(int id) const {
   auto* weapon =
-      dynamic_cast<engine::Dictionary*>(m_pWeapons->objectForKey(static_cast<intptr_t>(id)));
+      engine::downcast<engine::Dictionary>(m_pWeapons->objectForKey(static_cast<intptr_t>(id)));
   return ConfigRow::floatValue(weapon, "range");
 }
 
@@ -164,7 +165,7 @@ bool CWeaponConfig::getWeaponPos(int pos, int dir, engine::Vec2& offset) const {
   auto it = m_mapPos.find(pos);
   if (it == m_mapPos.end()) return true;
   auto* record =
-      dynamic_cast<engine::Dictionary*>(m_pPos->objectForKey(static_cast<intptr_t>(pos)));
+      engine::downcast<engine::Dictionary>(m_pPos->objectForKey(static_cast<intptr_t>(pos)));
   int num = ConfigRow::intValue(record, "num");
   for (const POS_STRUCT& entry : it->second) {
     for (int res : entry.res) {

@@ -10,6 +10,7 @@
 
 #include <new>
 
+#include "engine/base/Downcast.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
@@ -82,6 +83,6 @@ class ConfigTable {
   static T* find(int tag) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene) return nullptr;
-    return dynamic_cast<T*>(scene->getChildByTag(tag));
+    return engine::downcast<T>(scene->getChildByTag(tag));
   }
 };

@@ -8,7 +8,6 @@ float FSCALE = 0;
 float FSCALEFULL = 0;
 float FSCALE_UNIT = 0;
 
-float unitScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
 
 float uiScale() { return RESOLUTION >= 2 ? FSCALE : 1.0f; }
 

@@ -19,8 +19,9 @@ extern float FSCALE_UNIT;                // the "ResolutionUnit" layer's
 // these rather than testing RESOLUTION itself.
 // Map lengths (entity geometry and blood bars, footprints, ranges and radii,
 // bullet speed and size, skill ranges and offsets): FSCALE_UNIT in the high
-// classes (2 and more), 1 below.
-float unitScale();
+// classes (2 and more), 1 below. Inline: battle entities read it for every
+// range and speed on every tick.
+inline float unitScale() { return RESOLUTION >= 2 ? FSCALE_UNIT : 1.0f; }
 // Interface sizes (fonts, layouts, pictures, insets): FSCALE in the high
 // classes, 1 below.
 float uiScale();

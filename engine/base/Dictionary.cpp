@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/base/Array.h"
+#include "engine/base/Downcast.h"
 #include "engine/base/String.h"
 
 namespace engine {
@@ -236,11 +237,11 @@ Ref* Dictionary::objectForKey(intptr_t key) const {
 }
 
 String* Dictionary::valueForKey(const std::string& key) const {
-  return dynamic_cast<String*>(objectForKey(key));
+  return downcast<String>(objectForKey(key));
 }
 
 String* Dictionary::valueForKey(intptr_t key) const {
-  return dynamic_cast<String*>(objectForKey(key));
+  return downcast<String>(objectForKey(key));
 }
 
 void Dictionary::removeObjectForKey(const std::string& key) {

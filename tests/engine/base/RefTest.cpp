@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Downcast.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/Ref.h"
 #include "engine/core/EngineReset.h"
@@ -135,6 +136,24 @@ TEST(EngineResetTest, HooksRunByOrderThenRegistrationAndReplaceByName) {
   EXPECT_LT(pos("second"), pos("late"));
   for (const char* n : {"test.late", "test.first", "test.second"}) EngineReset::unregisterHook(n);
   EXPECT_FALSE(EngineReset::hasHook("test.late"));
+}
+
+// The exact class, a class derived from it, another class, and null: each
+// gives what dynamic_cast gives.
+TEST(Downcast, GivesWhatDynamicCastGives) {
+  struct Base : Ref {};
+  struct Derived : Base {};
+  struct Other : Ref {};
+  Base base;
+  Derived derived;
+  Other other;
+  Ref* refs[] = {&base, &derived, &other, nullptr};
+  for (Ref* r : refs) {
+    EXPECT_EQ(engine::downcast<Base>(r), dynamic_cast<Base*>(r));
+    EXPECT_EQ(engine::downcast<Derived>(r), dynamic_cast<Derived*>(r));
+    EXPECT_EQ(engine::downcast<Other>(r), dynamic_cast<Other*>(r));
+  }
+  EXPECT_EQ(engine::downcast<Base>(static_cast<Ref*>(&derived)), &derived);
 }
 
 }  // namespace
