@@ -244,61 +244,69 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
     for (uint32_t place = 0; place < flat.size(); ++place) consider(place);
     return result;
   }
-  // Rings of buckets around the searcher's bucket (clamped into the grid).
-  // Every point of a bucket in ring r lies at least (r - 1) buckets away, so
-  // the rings stop once that is beyond the best distance, with a margin for
-  // the rounding of the distances and the bucket arithmetic. A searcher
-  // outside the side's box is in addition at least `outside` away from every
-  // bucket (all of them lie beyond the box's edge it is farthest out of), so
-  // a ring lies at least hypot(outside, (r - 1) buckets) away: units that
-  // look for buildings across the map pass over far fewer empty rings.
-  const float outside = std::max(std::max(std::max(index->x0 - from.x, from.x - index->x1), 0.0f),
-                                 std::max(index->y0 - from.y, from.y - index->y1));
+  // Every entity taken lies strictly between the bounds: none can be when they
+  // leave no room (or one of them is not a number).
+  if (!(maxDist > minDist)) return nullptr;
+  // The buckets of the rectangle within `reach` of the searcher on both axes,
+  // row by row from the searcher's row outwards, the rectangle shrinking with
+  // the best distance. An entity whose distance d is at most best lies at
+  // most reach away on each axis: d is computed in float from the rounded
+  // differences, which the margin of reach covers (a relative 1e-4 and an
+  // absolute 0.01 for squares too small for a float). The bounds of the
+  // rectangle go through the same float steps as the build's bucket of an
+  // entity, and rounding keeps order, so an entity within reach falls in a
+  // bucket between the bounds' buckets. Which buckets are looked into changes
+  // only the work: the winner is decided by distance and place alone.
   const int cols = index->cols;
   const int rows = index->rows;
-  const int cx = static_cast<int>(std::floor(std::min(std::max(fx, 0.0f), cols - 1.0f)));
-  const int cy = static_cast<int>(std::floor(std::min(std::max(fy, 0.0f), rows - 1.0f)));
-  // Buckets x0..x1 of row y lie next to each other in items.
-  auto rowSpan = [&](int y, int x0, int x1) {
-    const size_t first = static_cast<size_t>(y) * static_cast<size_t>(cols);
-    for (uint32_t k = index->cellStart[first + x0]; k < index->cellStart[first + x1 + 1]; ++k) {
-      consider(index->items[k]);
-    }
+  // A coordinate's bucket as the build computes it for an entity, clamped
+  // into the grid (before the conversion: beyond the grid it may be infinite).
+  auto column = [&](float x) {
+    const float f = (x - index->x0) / index->cell;
+    return static_cast<int>(std::min(std::max(f, 0.0f), cols - 1.0f));
   };
-  // Buckets y0..y1 of column x, passed over when all are empty.
-  auto columnSpan = [&](int x, int y0, int y1) {
-    const size_t column = static_cast<size_t>(x) * static_cast<size_t>(rows);
-    if (index->colStart[column + y0] == index->colStart[column + y1 + 1]) return;
-    for (int y = y0; y <= y1; ++y) rowSpan(y, x, x);
+  auto row = [&](float y) {
+    const float f = (y - index->y0) / index->cell;
+    return static_cast<int>(std::min(std::max(f, 0.0f), rows - 1.0f));
   };
-  for (int r = 0;; ++r) {
-    const float ring = r >= 2 ? static_cast<float>(r - 1) * index->cell : 0.0f;
-    // In double: the squares of far points would overflow a float.
-    const double nearest =
-        outside > 0
-            ? std::sqrt(static_cast<double>(outside) * outside + static_cast<double>(ring) * ring)
-            : ring;
-    if (nearest > best * 1.0001f + 0.01f) break;
-    const int xa = cx - r;
-    const int xb = cx + r;
-    const int ya = cy - r;
-    const int yb = cy + r;
-    const int x0 = std::max(xa, 0);
-    const int x1 = std::min(xb, cols - 1);
-    if (ya >= 0) rowSpan(ya, x0, x1);
-    if (yb < rows && yb != ya) rowSpan(yb, x0, x1);
-    const int y0 = std::max(ya + 1, 0);
-    const int y1 = std::min(yb - 1, rows - 1);
-    if (y0 <= y1) {
-      if (xa >= 0) columnSpan(xa, y0, y1);
-      if (xb < cols && xb != xa) columnSpan(xb, y0, y1);
+  float reach = best * 1.0001f + 0.01f;
+  // Outside the side's box by more than reach on an axis: nothing within it.
+  if (from.x - reach > index->x1 || from.x + reach < index->x0 || from.y - reach > index->y1 ||
+      from.y + reach < index->y0) {
+    return nullptr;
+  }
+  int xlo = column(from.x - reach);
+  int xhi = column(from.x + reach);
+  int ylo = row(from.y - reach);
+  int yhi = row(from.y + reach);
+  const uint32_t* const starts = index->cellStart.data();
+  const uint32_t* const items = index->items.data();
+  const int cy = row(from.y);
+  for (int up = cy, down = cy - 1;;) {
+    int y;
+    if (up <= yhi && (down < ylo || up - cy <= cy - down)) {
+      y = up++;
+    } else if (down >= ylo) {
+      y = down--;
+    } else {
+      break;
     }
-    if (xa <= 0 && ya <= 0 && xb >= cols - 1 && yb >= rows - 1) break;  // the whole grid
+    // Buckets xlo..xhi of a row lie next to each other in items.
+    const uint32_t* const rowStarts = starts + static_cast<size_t>(y) * static_cast<size_t>(cols);
+    const float before = best;
+    for (uint32_t k = rowStarts[xlo], end = rowStarts[xhi + 1]; k < end; ++k) consider(items[k]);
+    if (best != before) {
+      reach = best * 1.0001f + 0.01f;
+      xlo = column(from.x - reach);
+      xhi = column(from.x + reach);
+      ylo = row(from.y - reach);
+      yhi = row(from.y + reach);
+    }
   }
   return result;
 }
 
-const CUnitMgr::SideIndex* CUnitMgr::usableIndex(int which) const {
+const CUnitMgr::SideIndex* CUnitMgr::checkIndex(int which) const {
   SideIndex& index = m_sideIndex[which];
   const uint64_t moves = s_sideMoves[which];
   if (index.valid && index.sidesVersion == m_nSidesVersion && index.moves == moves) return &index;
@@ -352,16 +360,7 @@ void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
     cellOf[i] = static_cast<uint32_t>(y * index.cols + x);
     ++index.cellStart[cellOf[i] + 1];
   }
-  index.colStart.assign(cells + 1, 0);
-  for (size_t k = 0; k < cells; ++k) {
-    const size_t x = k % static_cast<size_t>(index.cols);
-    const size_t y = k / static_cast<size_t>(index.cols);
-    index.colStart[x * static_cast<size_t>(index.rows) + y + 1] = index.cellStart[k + 1];
-  }
-  for (size_t k = 0; k < cells; ++k) {
-    index.cellStart[k + 1] += index.cellStart[k];
-    index.colStart[k + 1] += index.colStart[k];
-  }
+  for (size_t k = 0; k < cells; ++k) index.cellStart[k + 1] += index.cellStart[k];
   index.items.assign(flat.size(), 0);
   std::vector<uint32_t>& fill = index.fill;
   fill.assign(index.cellStart.begin(), index.cellStart.end() - 1);
