@@ -209,32 +209,34 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   // The nearest wins, ties to the lowest id: the flat side is in ascending
   // id, so a tie is decided by the place in it, whatever order the entities
   // are met in.
+  // True when the entity is the new best.
   auto consider = [&](uint32_t place) {
     CEntity* c = flat[place];
-    if (c == e) return;
+    if (c == e) return false;
     // The distance first: it rules out most entities, and the tests below
     // only read, so the order of the tests does not change the result.
     const float d = from.distance(c->getPosition());
-    if (!(d > minDist)) return;
-    if (!(d < best || (d == best && result != nullptr && place < resultPlace))) return;
-    if (c->isDead()) return;
+    if (!(d > minDist)) return false;
+    if (!(d < best || (d == best && result != nullptr && place < resultPlace))) return false;
+    if (c->isDead()) return false;
     const int type = c->getType();
-    if (type == UNIT_WALL || type == 101) return;
+    if (type == UNIT_WALL || type == 101) return false;
     const bool hostile = IsEnemy(camp, c->getCamp());
     if (enemy) {
-      if (!hostile) return;
+      if (!hostile) return false;
       if (!targetTypeRead) {
         targetType = e->getTargetType();
         targetTypeRead = true;
       }
-      if (!MatchTargetType(type, targetType)) return;
+      if (!MatchTargetType(type, targetType)) return false;
     } else if (hostile || (type != UNIT_TANK && type != UNIT_AIR && type != UNIT_BLAST)) {
-      return;
+      return false;
     }
-    if (hurtOnly && !c->isHurt()) return;
+    if (hurtOnly && !c->isHurt()) return false;
     result = c;
     resultPlace = place;
     best = d;
+    return true;
   };
 
   const SideIndex* index = usableIndex(which);
@@ -257,52 +259,47 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   // entity, and rounding keeps order, so an entity within reach falls in a
   // bucket between the bounds' buckets. Which buckets are looked into changes
   // only the work: the winner is decided by distance and place alone.
-  const int cols = index->cols;
-  const int rows = index->rows;
+  const float x0 = index->x0;
+  const float y0 = index->y0;
+  const float cell = index->cell;
+  const float lastColumn = static_cast<float>(index->cols - 1);
+  const float lastRow = static_cast<float>(index->rows - 1);
   // A coordinate's bucket as the build computes it for an entity, clamped
   // into the grid (before the conversion: beyond the grid it may be infinite).
-  auto column = [&](float x) {
-    const float f = (x - index->x0) / index->cell;
-    return static_cast<int>(std::min(std::max(f, 0.0f), cols - 1.0f));
-  };
-  auto row = [&](float y) {
-    const float f = (y - index->y0) / index->cell;
-    return static_cast<int>(std::min(std::max(f, 0.0f), rows - 1.0f));
+  auto clampTo = [](float f, float last) {
+    return static_cast<int>(std::min(std::max(f, 0.0f), last));
   };
   float reach = best * 1.0001f + 0.01f;
   // Outside the side's box by more than reach on an axis: nothing within it.
-  if (from.x - reach > index->x1 || from.x + reach < index->x0 || from.y - reach > index->y1 ||
-      from.y + reach < index->y0) {
+  if (from.x - reach > index->x1 || from.x + reach < x0 || from.y - reach > index->y1 ||
+      from.y + reach < y0) {
     return nullptr;
   }
-  int xlo = column(from.x - reach);
-  int xhi = column(from.x + reach);
-  int ylo = row(from.y - reach);
-  int yhi = row(from.y + reach);
-  const uint32_t* const starts = index->cellStart.data();
+  int xlo = 0;
+  int xend = 0;  // one past the last column
+  int ylo = 0;
+  int yhi = 0;
+  auto bound = [&] {
+    reach = best * 1.0001f + 0.01f;
+    xlo = clampTo((from.x - reach - x0) / cell, lastColumn);
+    xend = clampTo((from.x + reach - x0) / cell, lastColumn) + 1;
+    ylo = clampTo((from.y - reach - y0) / cell, lastRow);
+    yhi = clampTo((from.y + reach - y0) / cell, lastRow);
+  };
+  bound();
   const uint32_t* const items = index->items.data();
-  const int cy = row(from.y);
-  for (int up = cy, down = cy - 1;;) {
-    int y;
-    if (up <= yhi && (down < ylo || up - cy <= cy - down)) {
-      y = up++;
-    } else if (down >= ylo) {
-      y = down--;
-    } else {
-      break;
+  const size_t cols = static_cast<size_t>(index->cols);
+  // Buckets xlo..xend-1 of a row lie next to each other in items.
+  auto scanRow = [&](int y) {
+    const uint32_t* const starts = index->cellStart.data() + static_cast<size_t>(y) * cols;
+    for (uint32_t k = starts[xlo], end = starts[xend]; k < end; ++k) {
+      if (consider(items[k])) bound();
     }
-    // Buckets xlo..xhi of a row lie next to each other in items.
-    const uint32_t* const rowStarts = starts + static_cast<size_t>(y) * static_cast<size_t>(cols);
-    const float before = best;
-    for (uint32_t k = rowStarts[xlo], end = rowStarts[xhi + 1]; k < end; ++k) consider(items[k]);
-    if (best != before) {
-      reach = best * 1.0001f + 0.01f;
-      xlo = column(from.x - reach);
-      xhi = column(from.x + reach);
-      ylo = row(from.y - reach);
-      yhi = row(from.y + reach);
-    }
-  }
+  };
+  // The searcher's row, the rows above it, then those below.
+  const int cy = clampTo(fy, lastRow);
+  for (int y = cy; y <= yhi; ++y) scanRow(y);
+  for (int y = cy - 1; y >= ylo; --y) scanRow(y);
   return result;
 }
 
