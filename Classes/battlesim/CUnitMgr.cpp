@@ -262,8 +262,8 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   const float x0 = index->x0;
   const float y0 = index->y0;
   const float cell = index->cell;
-  const float lastColumn = static_cast<float>(index->cols - 1);
-  const float lastRow = static_cast<float>(index->rows - 1);
+  const float lastColumn = index->lastColumn;
+  const float lastRow = index->lastRow;
   // A coordinate's bucket as the build computes it for an entity, clamped
   // into the grid (before the conversion: beyond the grid it may be infinite).
   auto clampTo = [](float f, float last) {
@@ -296,7 +296,8 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
       if (consider(items[k])) bound();
     }
   };
-  // The searcher's row, the rows above it, then those below.
+  // The searcher's row, the rows above it, then those below: the nearest rows
+  // first, so that the rectangle shrinks early.
   const int cy = clampTo(fy, lastRow);
   for (int y = cy; y <= yhi; ++y) scanRow(y);
   for (int y = cy - 1; y >= ylo; --y) scanRow(y);
@@ -346,6 +347,8 @@ void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
   index.y1 = maxY;
   index.cols = std::min(kMaxBuckets, static_cast<int>((maxX - minX) / index.cell) + 1);
   index.rows = std::min(kMaxBuckets, static_cast<int>((maxY - minY) / index.cell) + 1);
+  index.lastColumn = static_cast<float>(index.cols - 1);
+  index.lastRow = static_cast<float>(index.rows - 1);
   const size_t cells = static_cast<size_t>(index.cols) * static_cast<size_t>(index.rows);
   std::vector<uint32_t>& cellOf = index.cellOf;
   cellOf.resize(flat.size());

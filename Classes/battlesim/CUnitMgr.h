@@ -192,6 +192,8 @@ class CUnitMgr : public engine::Node {
     float cell = 0;  // bucket side (map points)
     int cols = 0;
     int rows = 0;
+    float lastColumn = 0;  // cols - 1 and rows - 1, as the searches clamp to them
+    float lastRow = 0;
     std::vector<uint32_t> cellStart;  // cols * rows + 1 offsets into items, row by row
     std::vector<uint32_t> items;      // places in the flat side, by bucket, ascending
     // Scratch of a build (each place's bucket, each bucket's next free slot),
