@@ -161,6 +161,7 @@ void CEntity::setPropValue(int key, const Value& value) {
   if (!isMaskedKey(key)) {
     propSlot(key) = value;
     if (key == PROP_CAMP) m_nCamp = value.asInt();
+    if (key == PROP_STATUS) m_nStatus = value.asInt();
     if (key == PROP_UNIT_TYPE) m_nUnitType = value.asInt();
     if (key == PROP_HIT) m_bHitOffsetKnown = false;
     return;
@@ -180,6 +181,8 @@ int CEntity::getInt(int key) const {
       return m_bHasCurHp ? m_encrypt.decrypt(m_nMaskedCurHp) : 0;
     case PROP_CAMP:
       return m_nCamp;
+    case PROP_STATUS:
+      return m_nStatus;
     case PROP_UNIT_TYPE:
       return m_nUnitType;
     default:
@@ -201,7 +204,7 @@ int CEntity::getHp() { return getInt(PROP_TOTAL_HP); }
 
 bool CEntity::isDead() {
   if (m_pCurGoal != nullptr && m_pCurGoal->type == GOAL_HOLD) return false;
-  return getCurrentHp() < 1;
+  return getInt(PROP_CUR_HP) < 1;
 }
 
 bool CEntity::IsVisible() { return getPropValue(PROP_VISIBLE).asBool(); }
@@ -231,7 +234,7 @@ void CEntity::setStatus(int status) {
 int CEntity::getStatus() { return getInt(PROP_STATUS); }
 
 bool CEntity::isFire() {
-  const int status = getStatus();
+  const int status = getInt(PROP_STATUS);
   return status == STATUS_FIRE || status == STATUS_SKILL_FIRE;
 }
 

@@ -420,6 +420,7 @@ class CEntity : public engine::Node {
   int m_nMaskedCurHp = 0;
   bool m_bHasCurHp = false;
   int m_nCamp = 0;
+  int m_nStatus = 0;
   int m_nUnitType = 0;
   int m_nMoveSide = -1;
   bool m_bDied = false;  // setDead has run in this life

@@ -88,7 +88,6 @@ CTileMap* CTileMap::createWithMap(int mapType, const char* tmxPattern, float sca
   return nullptr;
 }
 
-CTileMap* CTileMap::getTileMap() { return m_pTileMap; }
 
 void CTileMap::forgetCurrent(const CTileMap* map) {
   if (m_pTileMap == map) m_pTileMap = nullptr;
@@ -187,9 +186,6 @@ Vec2 CTileMap::convertTileToMapCoord(const Vec2& tile) const {
   return m_pGrid->convertTileToMapCoord(tile);
 }
 
-Vec2 CTileMap::convertMapToTileCoord(const Vec2& point) const {
-  return m_pGrid->convertMapToTileCoord(point);
-}
 
 Vec2 CTileMap::convertScreenToMapCoord(const Vec2& screenPoint) const {
   return m_pMap->convertToNodeSpace(screenPoint);

@@ -45,7 +45,7 @@ class CTileMap : public engine::Layer {
   // made (the TMX file or the background picture missing or invalid).
   static CTileMap* createWithMap(int mapType, const char* tmxPattern, float scale, bool baseMode);
   // The current map, or null.
-  static CTileMap* getTileMap();
+  static CTileMap* getTileMap() { return m_pTileMap; }
   // A screen whose map outlives its stay in the scene: `map` stops being
   // the current one (nothing when another one is).
   static void forgetCurrent(const CTileMap* map);
@@ -55,7 +55,9 @@ class CTileMap : public engine::Layer {
 
   // Coordinates. Map points are in the map node's space; tiles are whole numbers.
   engine::Vec2 convertTileToMapCoord(const engine::Vec2& tile) const;
-  engine::Vec2 convertMapToTileCoord(const engine::Vec2& point) const;
+  engine::Vec2 convertMapToTileCoord(const engine::Vec2& point) const {
+    return m_pGrid->convertMapToTileCoord(point);
+  }
   engine::Vec2 convertScreenToMapCoord(const engine::Vec2& screenPoint) const;
   engine::Vec2 getTileCoordByScreen(const engine::Vec2& screenPoint) const;
   engine::Vec2 getMapCoordByScreen(const engine::Vec2& screenPoint) const;
