@@ -209,32 +209,34 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   // The nearest wins, ties to the lowest id: the flat side is in ascending
   // id, so a tie is decided by the place in it, whatever order the entities
   // are met in.
+  // True when the entity is the new best.
   auto consider = [&](uint32_t place) {
     CEntity* c = flat[place];
-    if (c == e) return;
+    if (c == e) return false;
     // The distance first: it rules out most entities, and the tests below
     // only read, so the order of the tests does not change the result.
     const float d = from.distance(c->getPosition());
-    if (!(d > minDist)) return;
-    if (!(d < best || (d == best && result != nullptr && place < resultPlace))) return;
-    if (c->isDead()) return;
+    if (!(d > minDist)) return false;
+    if (!(d < best || (d == best && result != nullptr && place < resultPlace))) return false;
+    if (c->isDead()) return false;
     const int type = c->getType();
-    if (type == UNIT_WALL || type == 101) return;
+    if (type == UNIT_WALL || type == 101) return false;
     const bool hostile = IsEnemy(camp, c->getCamp());
     if (enemy) {
-      if (!hostile) return;
+      if (!hostile) return false;
       if (!targetTypeRead) {
         targetType = e->getTargetType();
         targetTypeRead = true;
       }
-      if (!MatchTargetType(type, targetType)) return;
+      if (!MatchTargetType(type, targetType)) return false;
     } else if (hostile || (type != UNIT_TANK && type != UNIT_AIR && type != UNIT_BLAST)) {
-      return;
+      return false;
     }
-    if (hurtOnly && !c->isHurt()) return;
+    if (hurtOnly && !c->isHurt()) return false;
     result = c;
     resultPlace = place;
     best = d;
+    return true;
   };
 
   const SideIndex* index = usableIndex(which);
@@ -244,61 +246,65 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
     for (uint32_t place = 0; place < flat.size(); ++place) consider(place);
     return result;
   }
-  // Rings of buckets around the searcher's bucket (clamped into the grid).
-  // Every point of a bucket in ring r lies at least (r - 1) buckets away, so
-  // the rings stop once that is beyond the best distance, with a margin for
-  // the rounding of the distances and the bucket arithmetic. A searcher
-  // outside the side's box is in addition at least `outside` away from every
-  // bucket (all of them lie beyond the box's edge it is farthest out of), so
-  // a ring lies at least hypot(outside, (r - 1) buckets) away: units that
-  // look for buildings across the map pass over far fewer empty rings.
-  const float outside = std::max(std::max(std::max(index->x0 - from.x, from.x - index->x1), 0.0f),
-                                 std::max(index->y0 - from.y, from.y - index->y1));
-  const int cols = index->cols;
-  const int rows = index->rows;
-  const int cx = static_cast<int>(std::floor(std::min(std::max(fx, 0.0f), cols - 1.0f)));
-  const int cy = static_cast<int>(std::floor(std::min(std::max(fy, 0.0f), rows - 1.0f)));
-  // Buckets x0..x1 of row y lie next to each other in items.
-  auto rowSpan = [&](int y, int x0, int x1) {
-    const size_t first = static_cast<size_t>(y) * static_cast<size_t>(cols);
-    for (uint32_t k = index->cellStart[first + x0]; k < index->cellStart[first + x1 + 1]; ++k) {
-      consider(index->items[k]);
-    }
+  // Every entity taken lies strictly between the bounds: none can be when they
+  // leave no room (or one of them is not a number).
+  if (!(maxDist > minDist)) return nullptr;
+  // The buckets of the rectangle within `reach` of the searcher on both axes,
+  // row by row from the searcher's row outwards, the rectangle shrinking with
+  // the best distance. An entity whose distance d is at most best lies at
+  // most reach away on each axis: d is computed in float from the rounded
+  // differences, which the margin of reach covers (a relative 1e-4 and an
+  // absolute 0.01 for squares too small for a float). The bounds of the
+  // rectangle go through the same float steps as the build's bucket of an
+  // entity, and rounding keeps order, so an entity within reach falls in a
+  // bucket between the bounds' buckets. Which buckets are looked into changes
+  // only the work: the winner is decided by distance and place alone.
+  const float x0 = index->x0;
+  const float y0 = index->y0;
+  const float cell = index->cell;
+  const float lastColumn = index->lastColumn;
+  const float lastRow = index->lastRow;
+  // A coordinate's bucket as the build computes it for an entity, clamped
+  // into the grid (before the conversion: beyond the grid it may be infinite).
+  auto clampTo = [](float f, float last) {
+    return static_cast<int>(std::min(std::max(f, 0.0f), last));
   };
-  // Buckets y0..y1 of column x, passed over when all are empty.
-  auto columnSpan = [&](int x, int y0, int y1) {
-    const size_t column = static_cast<size_t>(x) * static_cast<size_t>(rows);
-    if (index->colStart[column + y0] == index->colStart[column + y1 + 1]) return;
-    for (int y = y0; y <= y1; ++y) rowSpan(y, x, x);
-  };
-  for (int r = 0;; ++r) {
-    const float ring = r >= 2 ? static_cast<float>(r - 1) * index->cell : 0.0f;
-    // In double: the squares of far points would overflow a float.
-    const double nearest =
-        outside > 0
-            ? std::sqrt(static_cast<double>(outside) * outside + static_cast<double>(ring) * ring)
-            : ring;
-    if (nearest > best * 1.0001f + 0.01f) break;
-    const int xa = cx - r;
-    const int xb = cx + r;
-    const int ya = cy - r;
-    const int yb = cy + r;
-    const int x0 = std::max(xa, 0);
-    const int x1 = std::min(xb, cols - 1);
-    if (ya >= 0) rowSpan(ya, x0, x1);
-    if (yb < rows && yb != ya) rowSpan(yb, x0, x1);
-    const int y0 = std::max(ya + 1, 0);
-    const int y1 = std::min(yb - 1, rows - 1);
-    if (y0 <= y1) {
-      if (xa >= 0) columnSpan(xa, y0, y1);
-      if (xb < cols && xb != xa) columnSpan(xb, y0, y1);
-    }
-    if (xa <= 0 && ya <= 0 && xb >= cols - 1 && yb >= rows - 1) break;  // the whole grid
+  float reach = best * 1.0001f + 0.01f;
+  // Outside the side's box by more than reach on an axis: nothing within it.
+  if (from.x - reach > index->x1 || from.x + reach < x0 || from.y - reach > index->y1 ||
+      from.y + reach < y0) {
+    return nullptr;
   }
+  int xlo = 0;
+  int xend = 0;  // one past the last column
+  int ylo = 0;
+  int yhi = 0;
+  auto bound = [&] {
+    reach = best * 1.0001f + 0.01f;
+    xlo = clampTo((from.x - reach - x0) / cell, lastColumn);
+    xend = clampTo((from.x + reach - x0) / cell, lastColumn) + 1;
+    ylo = clampTo((from.y - reach - y0) / cell, lastRow);
+    yhi = clampTo((from.y + reach - y0) / cell, lastRow);
+  };
+  bound();
+  const uint32_t* const items = index->items.data();
+  const size_t cols = static_cast<size_t>(index->cols);
+  // Buckets xlo..xend-1 of a row lie next to each other in items.
+  auto scanRow = [&](int y) {
+    const uint32_t* const starts = index->cellStart.data() + static_cast<size_t>(y) * cols;
+    for (uint32_t k = starts[xlo], end = starts[xend]; k < end; ++k) {
+      if (consider(items[k])) bound();
+    }
+  };
+  // The searcher's row, the rows above it, then those below: the nearest rows
+  // first, so that the rectangle shrinks early.
+  const int cy = clampTo(fy, lastRow);
+  for (int y = cy; y <= yhi; ++y) scanRow(y);
+  for (int y = cy - 1; y >= ylo; --y) scanRow(y);
   return result;
 }
 
-const CUnitMgr::SideIndex* CUnitMgr::usableIndex(int which) const {
+const CUnitMgr::SideIndex* CUnitMgr::checkIndex(int which) const {
   SideIndex& index = m_sideIndex[which];
   const uint64_t moves = s_sideMoves[which];
   if (index.valid && index.sidesVersion == m_nSidesVersion && index.moves == moves) return &index;
@@ -341,6 +347,8 @@ void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
   index.y1 = maxY;
   index.cols = std::min(kMaxBuckets, static_cast<int>((maxX - minX) / index.cell) + 1);
   index.rows = std::min(kMaxBuckets, static_cast<int>((maxY - minY) / index.cell) + 1);
+  index.lastColumn = static_cast<float>(index.cols - 1);
+  index.lastRow = static_cast<float>(index.rows - 1);
   const size_t cells = static_cast<size_t>(index.cols) * static_cast<size_t>(index.rows);
   std::vector<uint32_t>& cellOf = index.cellOf;
   cellOf.resize(flat.size());
@@ -352,16 +360,7 @@ void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
     cellOf[i] = static_cast<uint32_t>(y * index.cols + x);
     ++index.cellStart[cellOf[i] + 1];
   }
-  index.colStart.assign(cells + 1, 0);
-  for (size_t k = 0; k < cells; ++k) {
-    const size_t x = k % static_cast<size_t>(index.cols);
-    const size_t y = k / static_cast<size_t>(index.cols);
-    index.colStart[x * static_cast<size_t>(index.rows) + y + 1] = index.cellStart[k + 1];
-  }
-  for (size_t k = 0; k < cells; ++k) {
-    index.cellStart[k + 1] += index.cellStart[k];
-    index.colStart[k + 1] += index.colStart[k];
-  }
+  for (size_t k = 0; k < cells; ++k) index.cellStart[k + 1] += index.cellStart[k];
   index.items.assign(flat.size(), 0);
   std::vector<uint32_t>& fill = index.fill;
   fill.assign(index.cellStart.begin(), index.cellStart.end() - 1);

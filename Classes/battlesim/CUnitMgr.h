@@ -192,10 +192,9 @@ class CUnitMgr : public engine::Node {
     float cell = 0;  // bucket side (map points)
     int cols = 0;
     int rows = 0;
-    std::vector<uint32_t> cellStart;  // cols * rows + 1 offsets into items
-    // Items before each bucket in column order (x * rows + y), so that an
-    // empty stretch of a column is passed over at once.
-    std::vector<uint32_t> colStart;
+    float lastColumn = 0;  // cols - 1 and rows - 1, as the searches clamp to them
+    float lastRow = 0;
+    std::vector<uint32_t> cellStart;  // cols * rows + 1 offsets into items, row by row
     std::vector<uint32_t> items;      // places in the flat side, by bucket, ascending
     // Scratch of a build (each place's bucket, each bucket's next free slot),
     // kept so that the rebuild of a marching side, once a tick, allocates
@@ -203,8 +202,16 @@ class CUnitMgr : public engine::Node {
     std::vector<uint32_t> cellOf;
     std::vector<uint32_t> fill;
   };
-  // The side's index when it can be used, else null.
-  const SideIndex* usableIndex(int which) const;
+  // The side's index when it can be used, else null. Asked on every search:
+  // the check of a current index is here, the rest in checkIndex.
+  const SideIndex* usableIndex(int which) const {
+    const SideIndex& index = m_sideIndex[which];
+    if (index.valid && index.sidesVersion == m_nSidesVersion && index.moves == s_sideMoves[which]) {
+      return &index;
+    }
+    return checkIndex(which);
+  }
+  const SideIndex* checkIndex(int which) const;
   static void buildIndex(SideIndex& index, const std::vector<CEntity*>& flat);
   mutable SideIndex m_sideIndex[2];
   static uint64_t s_sideMoves[2];

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,6 +161,44 @@ TEST_F(UnitMgrNearestTest, AMoveOnTheSideIsSeenAtOnce) {
   // A piece that joins the side after the grid was built.
   Piece* late = add(kThem, UNIT_BUILDING, Vec2(-5, 0));
   EXPECT_EQ(mgr->getUnitNearest(searcher, 1e6f, true, 0, false), late);
+}
+
+}  // namespace
+
+namespace {
+
+// Pieces on the bucket borders of the grid (a lattice of the bucket's side),
+// asked with bounds equal to a piece's exact distance and to the next float
+// beyond it: the piece at exactly maxDist is left out, the one just inside
+// is taken, wherever the searcher stands, inside the side's box, on a border
+// or outside it.
+TEST_F(UnitMgrNearestTest, PiecesOnBucketBordersAtExactlyTheBound) {
+  constexpr float kSide = 32.0f;  // the grid's bucket side for a side this small
+  for (int i = 0; i < 12; ++i) {
+    add(kThem, UNIT_BUILDING, Vec2(kSide * static_cast<float>(i), 0));
+    add(kThem, UNIT_BUILDING, Vec2(kSide * static_cast<float>(i), 3 * kSide));
+  }
+  add(kThem, UNIT_BUILDING, Vec2(5 * kSide, 2 * kSide));
+  Piece* searcher = add(kMe, UNIT_TANK, Vec2(0, 0));
+  const Vec2 spots[] = {{2 * kSide, kSide},          {5 * kSide, 0},
+                        {7 * kSide + 16, 1.5f * kSide}, {-kSide, 0},
+                        {11 * kSide + 40, 3 * kSide},   {4 * kSide, -kSide - 8},
+                        {3 * kSide, 5 * kSide}};
+  int asked = 0;
+  for (const Vec2& spot : spots) {
+    searcher->setPosition(spot);
+    for (Piece* p : pieces) {
+      if (p == searcher) continue;
+      const float d = spot.distance(p->getPosition());
+      for (float bound : {d, std::nextafter(d, 1e9f)}) {
+        expectNearest(searcher, bound, 0, "from " + std::to_string(spot.x) + "," +
+                                              std::to_string(spot.y) + " within " +
+                                              std::to_string(bound));
+        ++asked;
+      }
+    }
+  }
+  EXPECT_GT(asked, 300);
 }
 
 }  // namespace
