@@ -31,6 +31,26 @@ std::atomic<ComService*> m_pComService{nullptr};
 
 int64_t NowSeconds() { return engine::Clock::monotonicMs() / 1000; }
 
+constexpr char kLinePrefix[] = "ProcessMsg cmd = ";
+constexpr size_t kLinePrefixLen = sizeof kLinePrefix - 1;
+
+// Writes the decimal digits of `cmd` behind the prefix already in `line`
+// (room for a sign and ten digits) and returns the line's length.
+size_t WriteCmdDigits(char* line, int cmd) {
+  char digits[10];
+  size_t count = 0;
+  const bool negative = cmd < 0;
+  unsigned value = negative ? 0u - static_cast<unsigned>(cmd) : static_cast<unsigned>(cmd);
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  size_t at = kLinePrefixLen;
+  if (negative) line[at++] = '-';
+  while (count > 0) line[at++] = digits[--count];
+  return at;
+}
+
 }  // namespace
 
 void ComService::GetCmdHead(int cmd, int length, std::vector<char>& out) {
@@ -201,6 +221,13 @@ bool ComService::CountsAsReply(int cmd) {
   return cmd != 16 && cmd != 52 && cmd != 54 && cmd != 56 && cmd != 87;
 }
 
+inline void ComService::NoteArrival(int cmd) {
+  if (!awaited_.empty()) ForgetAwaited(cmd);
+  // Without an overlay nothing is awaited: no need to make one.
+  if (NetLoadingLayer* overlay = NetLoadingLayer::existingNetLoadingLayer())
+    overlay->setCmdRecv(cmd);
+}
+
 void ComService::ProcessMsg(float) {
   // Read before the inbox is taken: every message of the connections counted
   // here is then in this pass, so a reply that did arrive is not taken for lost.
@@ -221,26 +248,18 @@ void ComService::ProcessMsg(float) {
   // One reading serves the pass: every message of it is processed in this frame.
   const int64_t now = pass.empty() ? 0 : NowSeconds();
   // The fixed line of each message is made in place: the prefix is written
-  // once and only the command's digits change.
-  static constexpr char kPrefix[] = "ProcessMsg cmd = ";
-  constexpr size_t kPrefixLen = sizeof kPrefix - 1;
-  char line[kPrefixLen + 12];
-  std::copy(kPrefix, kPrefix + kPrefixLen, line);
+  // once, and the command's digits only when the command differs from the
+  // message before (replies of one kind tend to come in runs).
+  char line[kLinePrefixLen + 12];
+  std::copy(kLinePrefix, kLinePrefix + kLinePrefixLen, line);
+  size_t lineLen = 0;
+  int lineCmd = 0;
   for (MSG_STRUCT& m : pass) {
-    {
-      char digits[11];
-      size_t count = 0;
-      const bool negative = m.cmd < 0;
-      unsigned value = negative ? 0u - static_cast<unsigned>(m.cmd) : static_cast<unsigned>(m.cmd);
-      do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-      } while (value != 0);
-      size_t at = kPrefixLen;
-      if (negative) line[at++] = '-';
-      while (count > 0) line[at++] = digits[--count];
-      engine::logLine(std::string_view(line, at));
+    if (lineLen == 0 || m.cmd != lineCmd) {
+      lineLen = WriteCmdDigits(line, m.cmd);
+      lineCmd = m.cmd;
     }
+    engine::logLine(std::string_view(line, lineLen));
     // Decided per message: a receiver that stores the session while handling
     // the login reply opens the filter for the rest of this pass.
     if (!IPublicData::m_sSession.empty() || m.cmd == kLoginCmd) {
@@ -353,12 +372,9 @@ void ComService::ArmWaitOverlay(int cmd) {
   if (NetLoadingLayer* overlay = NetLoadingLayer::getNetLoadingLayer()) overlay->setWaitCmd(cmd);
 }
 
-void ComService::NoteArrival(int cmd) {
+void ComService::ForgetAwaited(int cmd) {
   // A reply, or a push of the same command, answers the oldest such request.
   auto it = std::find_if(awaited_.begin(), awaited_.end(),
                          [cmd](const Awaited& a) { return a.cmd == cmd; });
   if (it != awaited_.end()) awaited_.erase(it);
-  // Without an overlay nothing is awaited: no need to make one.
-  if (NetLoadingLayer* overlay = NetLoadingLayer::existingNetLoadingLayer())
-    overlay->setCmdRecv(cmd);
 }

@@ -138,6 +138,8 @@ class ComService : public engine::Ref {
   static bool CountsAsReply(int cmd);
   void ArmWaitOverlay(int cmd);
   void NoteArrival(int cmd);
+  // Drops the oldest request of `cmd` from the awaited ones, if any.
+  void ForgetAwaited(int cmd);
   // Main thread: remembers a request whose reply will be awaited.
   void NoteAwaited(int cmd, const std::string& body);
   // Main thread, at the end of a pass: when the client has connected anew

@@ -57,7 +57,8 @@ TEST_F(SessionDispatchTest, EachMessageLogsItsCommandExactly) {
   std::vector<std::string> journal;
   Journaling a(&journal, "A");
   testsupport::LogCapture log;
-  const std::vector<int> cmds = {0, 7, 13, 100, 2147483647, -1, -2147483647 - 1};
+  // Runs of one command, and a command coming back after others, among them.
+  const std::vector<int> cmds = {0, 0, 7, 13, 13, 13, 100, 7, 2147483647, -1, -1, -2147483647 - 1};
   for (int cmd : cmds) Queue(cmd, "x");
   Pass();
   std::vector<std::string> lines;
@@ -65,9 +66,11 @@ TEST_F(SessionDispatchTest, EachMessageLogsItsCommandExactly) {
     if (l.rfind("ProcessMsg", 0) == 0) lines.push_back(l);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "ProcessMsg cmd = 0", "ProcessMsg cmd = 7", "ProcessMsg cmd = 13",
-                       "ProcessMsg cmd = 100", "ProcessMsg cmd = 2147483647",
-                       "ProcessMsg cmd = -1", "ProcessMsg cmd = -2147483648"}));
+                       "ProcessMsg cmd = 0", "ProcessMsg cmd = 0", "ProcessMsg cmd = 7",
+                       "ProcessMsg cmd = 13", "ProcessMsg cmd = 13", "ProcessMsg cmd = 13",
+                       "ProcessMsg cmd = 100", "ProcessMsg cmd = 7", "ProcessMsg cmd = 2147483647",
+                       "ProcessMsg cmd = -1", "ProcessMsg cmd = -1",
+                       "ProcessMsg cmd = -2147483648"}));
   EXPECT_EQ(journal.size(), cmds.size());
 }
 
