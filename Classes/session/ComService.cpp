@@ -67,6 +67,7 @@ ComService::ComService() : lastTime_(NowSeconds()), mainThread_(std::this_thread
 ComService::~ComService() {
   delete client_;
   for (MSG_STRUCT& m : inbox_) std::free(m.data);
+  FreeBodies(spent_);
 }
 
 ComService* ComService::ShareComService() {
@@ -204,15 +205,31 @@ void ComService::RecoverLostReplies(uint64_t connectionsBefore) {
   if (scene != nullptr) scene->returnToLoginScreen();
 }
 
+void ComService::FreeBodies(std::vector<MSG_STRUCT>& messages) {
+  for (MSG_STRUCT& m : messages) std::free(m.data);
+  messages.clear();
+}
+
 void ComService::AddMsg(int cmd, void* data, int len) {
   engine::log("ComService::AddMsg cmd = %d", cmd);
-  std::lock_guard<std::mutex> lock(inboxLock_);
-  inbox_.push_back(MSG_STRUCT{cmd, static_cast<char*>(data), len});
+  std::vector<MSG_STRUCT> spent;
+  {
+    std::lock_guard<std::mutex> lock(inboxLock_);
+    inbox_.push_back(MSG_STRUCT{cmd, static_cast<char*>(data), len});
+    spent.swap(spent_);
+  }
+  // Outside the lock, so a pass is never kept waiting for it.
+  FreeBodies(spent);
 }
 
 size_t ComService::PendingMsgCount() const {
   std::lock_guard<std::mutex> lock(inboxLock_);
   return inbox_.size();
+}
+
+size_t ComService::UnfreedBodyCount() const {
+  std::lock_guard<std::mutex> lock(inboxLock_);
+  return spent_.size();
 }
 
 bool ComService::CountsAsReply(int cmd) {
@@ -287,10 +304,11 @@ void ComService::ProcessMsg(float) {
     if (CountsAsReply(m.cmd) && lastTime_.load(std::memory_order_relaxed) != now) {
       lastTime_.store(now);
     }
-    std::free(m.data);
-    m.data = nullptr;
     NoteArrival(m.cmd);
   }
+  // Only now: a receiver may queue a message (and so free what was handed
+  // back) while later receivers of this pass still read their bodies.
+  HandBackBodies(pass);
   if (--passDepth_ == 0) {
     registry_.erase(std::remove(registry_.begin(), registry_.end(), nullptr), registry_.end());
     registry_.insert(registry_.end(), joining_.begin(), joining_.end());
@@ -301,6 +319,19 @@ void ComService::ProcessMsg(float) {
   // Outside the registry lock: the restart it may start removes receivers
   // and takes the client's queue lock.
   if (outermost) RecoverLostReplies(connections);
+}
+
+void ComService::HandBackBodies(std::vector<MSG_STRUCT>& pass) {
+  if (pass.empty()) return;
+  std::vector<MSG_STRUCT> unclaimed;
+  {
+    std::lock_guard<std::mutex> lock(inboxLock_);
+    unclaimed.swap(spent_);
+    spent_.swap(pass);
+  }
+  // No message has arrived since the pass before: its bodies are freed here,
+  // so at most one pass's bodies wait for the receive thread.
+  FreeBodies(unclaimed);
 }
 
 void ComService::AddMsgCallbacks(IMsgProcess* p) {
