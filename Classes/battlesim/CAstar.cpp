@@ -58,7 +58,8 @@ CAstar::CAstar(int cols, int rows)
   m_build.assign(m_hot.size(), nullptr);
   // Each tile is expanded at most once per search.
   m_expanded.resize(m_nodes.size());
-  m_changeLog.assign(kChangeLog, 0);
+  m_changeLog.assign(kChangeLog, Change{});
+  m_checkSeen.assign(m_hot.size(), 0);
   // Each tile enters the heap at most once per search (the start included);
   // one slot more for the end marker after the last.
   m_pHeap.assign(m_nodes.size() + 2, kHeapEnd);
@@ -72,6 +73,7 @@ CAstar::~CAstar() {
   m_expanded.clear();
   m_singleReads.clear();
   m_changeLog.clear();
+  m_checkSeen.clear();
   m_pHeap.clear();
   engine::log("~CAstar3");
 }
@@ -168,8 +170,26 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
 
 bool CAstar::StillValid(const Remembered& entry) const {
   if (m_nVersion - entry.version >= kChangeLog) return false;  // past the log
+  // A search's result follows from what it read: the block flags of the tiles
+  // it read and whether their occupiers are wall pieces (a search that met a
+  // wall piece is not remembered, so no other trait of an occupier counts).
+  // A tile changed since the entry's version thus matters only when it now
+  // reads otherwise than it did then, and it read then what its first change
+  // since found before it: a unit that left a tile and came back, or a tile
+  // freed by one unit and taken by the next, leaves the search as it was.
+  if (++m_nCheck == 0) {
+    std::fill(m_checkSeen.begin(), m_checkSeen.end(), 0);
+    m_nCheck = 1;
+  }
   for (uint64_t v = entry.version + 1; v <= m_nVersion; ++v) {
-    if (entry.read.has(m_changeLog[v & (kChangeLog - 1)], m_nStride)) return false;
+    const Change& change = m_changeLog[v & (kChangeLog - 1)];
+    if (m_checkSeen[change.tile] == m_nCheck) continue;  // a later change of a tile met
+    m_checkSeen[change.tile] = m_nCheck;
+    if (!entry.read.has(change.tile, m_nStride)) continue;
+    const Hot& now = m_hot[change.tile];
+    if ((isBlocked(now) ? 1 : 0) != change.blockedBefore || now.wall != change.wallBefore) {
+      return false;
+    }
   }
   return true;
 }
@@ -229,6 +249,7 @@ void CAstar::RecordReads(ReadSet& out) const {
 
 AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
                           bool weighWalls) {
+  ++m_nSearchesRun;
   m_bSawWall = false;
   m_bWeighing = weighWalls;
   m_nExpandedCount = 0;
@@ -287,12 +308,6 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
   const int goalRow = m_nGoalRow;
   int offsets[8];
   for (int i = 0; i < 8; ++i) offsets[i] = m_stepOffset[i];
-  // The same offsets between tile records, so that a neighbour's record is
-  // one load from the centre's.
-  ptrdiff_t recordOffsets[8];
-  for (int i = 0; i < 8; ++i) {
-    recordOffsets[i] = static_cast<ptrdiff_t>(m_stepOffset[i]) * static_cast<ptrdiff_t>(sizeof(Hot));
-  }
   bool sawWall = false;
 
   // Moves the entry up from `slot` only while strictly less than the parent
@@ -356,10 +371,12 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
       // cost can reach MAX_COST: a path closes each tile once, so G stays below
       // MAX_SIDE^2 * 20.
       unsigned changes = 0;
-      const char* const centre = reinterpret_cast<const char*>(hots + tile);
+      // The rows above, of and below the tile: unrolled, each neighbour's
+      // record lies at a fixed distance from one of these three.
+      const Hot* const rowOfStep[3] = {hots + tile - stride, hots + tile, hots + tile + stride};
 #pragma GCC unroll 8
       for (int i = 0; i < 8; ++i) {
-        const Hot& hot = *reinterpret_cast<const Hot*>(centre + recordOffsets[i]);
+        const Hot& hot = rowOfStep[kSteps[i].dr + 1][kSteps[i].dc];
         const uint32_t mark = kAvoidBlocks ? hot.mark : (hot.mark & kStampBits);
         const int g = parentG + kSteps[i].cost;
         // The three cases as the sign of one number: the stamp's distance from

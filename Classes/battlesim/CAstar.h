@@ -100,6 +100,8 @@ class CAstar {
   // (replayed from it, or searched and put in it): the same query gives the
   // same path for as long as the version stays.
   bool LastResultRemembered() const { return m_bLastRemembered; }
+  // Searches run so far (replays not counted).
+  uint64_t SearchesRun() const { return m_nSearchesRun; }
 
   // Forgets every remembered search: the next query of each kind searches.
   void ForgetSearches() {
@@ -186,6 +188,12 @@ class CAstar {
   };
   // Changes logged (the tile of each version); older ones are not looked up.
   static constexpr uint64_t kChangeLog = 2048;
+  // A logged change: its tile and what a search read there before it.
+  struct Change {
+    int32_t tile = 0;
+    uint8_t blockedBefore = 0;
+    uint8_t wallBefore = 0;
+  };
   // Bytes counted for an entry besides its two arrays (node, key, bookkeeping).
   static constexpr size_t kEntryOverhead = sizeof(Remembered) + 32;
   static size_t EntryBytes(const Remembered& entry) {
@@ -232,9 +240,13 @@ class CAstar {
   // The tiles the last search read, from its expanded tiles (each with its
   // eight neighbours) and its single reads.
   void RecordReads(ReadSet& out) const;
+  // Called before the tile's block flag or occupier changes: the entry keeps
+  // what a search would have read there until then.
   void NoteChange(int tile) {
     ++m_nVersion;
-    m_changeLog[m_nVersion & (kChangeLog - 1)] = tile;
+    const Hot& hot = m_hot[tile];
+    m_changeLog[m_nVersion & (kChangeLog - 1)] =
+        Change{tile, static_cast<uint8_t>(isBlocked(hot) ? 1 : 0), hot.wall};
   }
 
   std::vector<HeapEntry> m_pHeap;  // slots 1..m_nHeapCount; slot 0 unused
@@ -249,7 +261,10 @@ class CAstar {
   mutable std::vector<int32_t> m_singleReads;  // other tiles it read
   int m_nWallTiles = 0;                        // tiles whose occupier is a wall piece
   size_t m_nRememberedBytes = 0;
-  std::vector<int32_t> m_changeLog;      // padded tile of version v at v % kChangeLog
+  std::vector<Change> m_changeLog;       // the change of version v at v % kChangeLog
+  // Per padded tile, the StillValid check that last met it in the log.
+  mutable std::vector<uint32_t> m_checkSeen;
+  mutable uint32_t m_nCheck = 0;
   int m_nCols = 0;
   int m_nRows = 0;
   int m_nStride = 0;  // cols + 2
@@ -266,5 +281,6 @@ class CAstar {
   bool m_bWeighing = false;          // the last search weighed walls
   mutable bool m_bSawWall = false;  // the running search met a wall piece (live or dead)
   bool m_bLastRemembered = false;
+  uint64_t m_nSearchesRun = 0;
   std::unordered_map<uint64_t, Remembered> m_remembered;  // by query
 };

@@ -449,7 +449,7 @@ void CCombatUnit::MoveUnit(float dt) {
   if (m_path.empty()) return;
   Vec2 next = m_path.front();
   const Vec2 p = getPosition();
-  Vec2 tile = tileOf(p);
+  Vec2 tile = tileUnder(p, m_positionTile);
   if (p == next) {
     if (m_pCallBack != nullptr) m_pCallBack->moveCallback(this, tile);
     m_path.pop_front();
@@ -465,7 +465,7 @@ void CCombatUnit::MoveUnit(float dt) {
   const int type = getType();
   CTileMap* map = CTileMap::getTileMap();
   if (type != UNIT_AIR && type != UNIT_BLAST && map != nullptr) {
-    const Vec2 nextTile = tileOf(next);
+    const Vec2 nextTile = tileUnder(next, m_waypointTile);
     if (nextTile != tile && map->isBlock(nextTile)) {
       m_path.clear();  // the next tick re-plans
       return;
@@ -476,7 +476,7 @@ void CCombatUnit::MoveUnit(float dt) {
   const Vec2 move(absMin(step * std::cos(a), next.x - p.x),
                   absMin(step * std::sin(a), next.y - p.y));
   setPosition(p + move, false);
-  if (type != UNIT_AIR && tileOf(getPosition()) != tile) freeChassis(p);
+  if (type != UNIT_AIR && tileUnder(getPosition(), m_positionTile) != tile) freeChassis(p);
   if (getStatus() != STATUS_MOVE && !isFire()) setStatus(STATUS_MOVE);
 }
 

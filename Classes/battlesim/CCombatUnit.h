@@ -16,6 +16,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <deque>
 #include <set>
 #include <string>
@@ -137,6 +138,8 @@ class CCombatUnit : public CEntity, public WeaponOwner {
   TARGET_RANGE m_eTargetRange = RANGE_SINGLE;
   bool m_bNoSwitch = false;
   std::deque<engine::Vec2> m_path;
+  // Each move asks for the next waypoint's tile: it stays until it is reached.
+  TileMemo m_waypointTile;
   bool m_bDirectPath = false;
   CWeapon* m_pWeapon = nullptr;  // children of the unit
   CWeapon* m_pAirWeapon = nullptr;

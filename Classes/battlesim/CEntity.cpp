@@ -161,6 +161,7 @@ void CEntity::setPropValue(int key, const Value& value) {
   if (!isMaskedKey(key)) {
     propSlot(key) = value;
     if (key == PROP_CAMP) m_nCamp = value.asInt();
+    if (key == PROP_STATUS) m_nStatus = value.asInt();
     if (key == PROP_UNIT_TYPE) m_nUnitType = value.asInt();
     if (key == PROP_HIT) m_bHitOffsetKnown = false;
     return;
@@ -180,6 +181,8 @@ int CEntity::getInt(int key) const {
       return m_bHasCurHp ? m_encrypt.decrypt(m_nMaskedCurHp) : 0;
     case PROP_CAMP:
       return m_nCamp;
+    case PROP_STATUS:
+      return m_nStatus;
     case PROP_UNIT_TYPE:
       return m_nUnitType;
     default:
@@ -201,7 +204,7 @@ int CEntity::getHp() { return getInt(PROP_TOTAL_HP); }
 
 bool CEntity::isDead() {
   if (m_pCurGoal != nullptr && m_pCurGoal->type == GOAL_HOLD) return false;
-  return getCurrentHp() < 1;
+  return getInt(PROP_CUR_HP) < 1;
 }
 
 bool CEntity::IsVisible() { return getPropValue(PROP_VISIBLE).asBool(); }
@@ -231,7 +234,7 @@ void CEntity::setStatus(int status) {
 int CEntity::getStatus() { return getInt(PROP_STATUS); }
 
 bool CEntity::isFire() {
-  const int status = getStatus();
+  const int status = getInt(PROP_STATUS);
   return status == STATUS_FIRE || status == STATUS_SKILL_FIRE;
 }
 
@@ -480,14 +483,28 @@ void CEntity::setPosition(const Vec2& point) {
   if (moved && m_nMoveSide >= 0) CUnitMgr::noteMove(m_nMoveSide);
 }
 
+Vec2 CEntity::tileUnder(const Vec2& point, TileMemo& memo) const {
+  CTileMap* map = CTileMap::getTileMap();
+  if (map == nullptr) return Vec2::ZERO;
+  // The tile follows from the point and the map alone; equal points (+0 and
+  // -0 among them) give equal tiles.
+  const uint64_t generation = CTileMap::getGeneration();
+  if (memo.generation != generation || !(memo.point == point)) {
+    memo.point = point;
+    memo.tile = map->convertMapToTileCoord(point);
+    memo.generation = generation;
+  }
+  return memo.tile;
+}
+
 void CEntity::setPosition(const Vec2& point, bool occupy) {
   CEntity::setPosition(point);
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr) return;
   const bool flying = getType() == UNIT_AIR;
+  const Vec2 tile = tileUnder(point, m_positionTile);
   if (occupy && !flying) {
     occupyChassis();
-    const Vec2 tile = map->convertMapToTileCoord(point);
     // Every shot places its unit again: the line is made in place, not
     // through the printf-style formatter.
     char line[128];
@@ -511,7 +528,7 @@ void CEntity::setPosition(const Vec2& point, bool occupy) {
     number(getLocalZOrder());
     engine::logLine(std::string_view(line, static_cast<size_t>(at - line)));
   }
-  setLocalZOrder(map->getOrderByPoint(point) + (flying ? 100 : 0));
+  setLocalZOrder(TileGrid::orderOfTile(tile) + (flying ? 100 : 0));
 }
 
 void CEntity::occupyChassis() {

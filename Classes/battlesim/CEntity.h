@@ -18,6 +18,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -365,6 +366,18 @@ class CEntity : public engine::Node {
   // unless this entity is dead, an attack or heal goal aimed at it gives way
   // to an idle goal that replaces every goal (the status stays).
   void dropGoalsAimedAt(CEntity* gone);
+  // A tile of the current map remembered with the point it is under.
+  struct TileMemo {
+    engine::Vec2 point;
+    engine::Vec2 tile;
+    uint64_t generation = 0;  // the map's (CTileMap::getGeneration); 0: none yet
+  };
+  // The current map's tile under `point` (Vec2::ZERO without a map), through
+  // `memo`: a point asked again gives the remembered tile.
+  engine::Vec2 tileUnder(const engine::Vec2& point, TileMemo& memo) const;
+  // The tile of the entity's own point: each placement works it out, and a
+  // moving unit asks for it again before and after its next step.
+  TileMemo m_positionTile;
 
   engine::Node* m_pBloodBar = nullptr;  // child, or null
   std::vector<engine::Vec2> m_vecChassis;
@@ -420,6 +433,7 @@ class CEntity : public engine::Node {
   int m_nMaskedCurHp = 0;
   bool m_bHasCurHp = false;
   int m_nCamp = 0;
+  int m_nStatus = 0;
   int m_nUnitType = 0;
   int m_nMoveSide = -1;
   bool m_bDied = false;  // setDead has run in this life

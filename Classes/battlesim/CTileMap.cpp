@@ -23,6 +23,7 @@ using engine::Sprite;
 using engine::Vec2;
 
 CTileMap* CTileMap::m_pTileMap = nullptr;
+uint64_t CTileMap::m_nGeneration = 0;
 
 namespace {
 
@@ -88,7 +89,6 @@ CTileMap* CTileMap::createWithMap(int mapType, const char* tmxPattern, float sca
   return nullptr;
 }
 
-CTileMap* CTileMap::getTileMap() { return m_pTileMap; }
 
 void CTileMap::forgetCurrent(const CTileMap* map) {
   if (m_pTileMap == map) m_pTileMap = nullptr;
@@ -161,6 +161,7 @@ bool CTileMap::initWithMap(int mapType, const char* tmxPattern, float /*scale*/,
   m_pAstar = m_pGrid->getAstar();
 
   m_pTileMap = this;
+  ++m_nGeneration;
 
   const std::string battleArea = withResolution("battle_area@%d.png");
   m_pBattleArea = Sprite::create(battleArea);
@@ -187,9 +188,6 @@ Vec2 CTileMap::convertTileToMapCoord(const Vec2& tile) const {
   return m_pGrid->convertTileToMapCoord(tile);
 }
 
-Vec2 CTileMap::convertMapToTileCoord(const Vec2& point) const {
-  return m_pGrid->convertMapToTileCoord(point);
-}
 
 Vec2 CTileMap::convertScreenToMapCoord(const Vec2& screenPoint) const {
   return m_pMap->convertToNodeSpace(screenPoint);

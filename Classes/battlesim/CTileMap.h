@@ -12,6 +12,7 @@
 // Exactly one map is current at a time (getTileMap()); a newer map replaces
 // an older one as current even while the older still exists. Main thread only.
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -45,7 +46,10 @@ class CTileMap : public engine::Layer {
   // made (the TMX file or the background picture missing or invalid).
   static CTileMap* createWithMap(int mapType, const char* tmxPattern, float scale, bool baseMode);
   // The current map, or null.
-  static CTileMap* getTileMap();
+  static CTileMap* getTileMap() { return m_pTileMap; }
+  // Moves on each time a map becomes the current one: a tile worked out on
+  // one map is never taken for another's, even one made at the same address.
+  static uint64_t getGeneration() { return m_nGeneration; }
   // A screen whose map outlives its stay in the scene: `map` stops being
   // the current one (nothing when another one is).
   static void forgetCurrent(const CTileMap* map);
@@ -55,7 +59,9 @@ class CTileMap : public engine::Layer {
 
   // Coordinates. Map points are in the map node's space; tiles are whole numbers.
   engine::Vec2 convertTileToMapCoord(const engine::Vec2& tile) const;
-  engine::Vec2 convertMapToTileCoord(const engine::Vec2& point) const;
+  engine::Vec2 convertMapToTileCoord(const engine::Vec2& point) const {
+    return m_pGrid->convertMapToTileCoord(point);
+  }
   engine::Vec2 convertScreenToMapCoord(const engine::Vec2& screenPoint) const;
   engine::Vec2 getTileCoordByScreen(const engine::Vec2& screenPoint) const;
   engine::Vec2 getMapCoordByScreen(const engine::Vec2& screenPoint) const;
@@ -141,6 +147,7 @@ class CTileMap : public engine::Layer {
   engine::Vec2 clampBackground(engine::Vec2 position) const;
 
   static CTileMap* m_pTileMap;
+  static uint64_t m_nGeneration;
 
   engine::TMXTiledMap* m_pMap = nullptr;  // child of m_pBackground
   engine::Size m_mapSize;                 // tiles

@@ -8,13 +8,23 @@
 // never touches the battle's own generator, so it cannot shift a battle's
 // random sequence). Main thread only (rand() is process-wide).
 
+#include <cstdint>
+
 class IntEncrpt {
  public:
   IntEncrpt();
 
-  int encryptValue(int value) const;
-  int decrypt(int value) const;
+  // In the header: every tick reads the hit points of most entities.
+  int encryptValue(int value) const { return applyMask(value); }
+  int decrypt(int value) const { return applyMask(value); }
 
  private:
+  // Any six values work as long as masking and unmasking share them.
+  static constexpr uint32_t kMasks[6] = {0x5A3C96E1u, 0xC3A5F00Fu, 0x2D4B8E71u,
+                                         0x96E15A3Cu, 0x7F0E31D9u, 0xE8B4C726u};
+  int applyMask(int value) const {
+    return static_cast<int>(static_cast<uint32_t>(value) ^ kMasks[m_nIndex]);
+  }
+
   int m_nIndex;  // 0..5, the mask in use
 };

@@ -9,17 +9,6 @@
 
 using engine::Vec2;
 
-namespace {
-
-// Truncates toward zero, then clamps into 0..size-1 (also not-a-number, to 0).
-int clampTrunc(float value, int size) {
-  if (!(value > -1.0f)) return 0;
-  if (value >= static_cast<float>(size)) return size - 1;
-  return static_cast<int>(value);
-}
-
-}  // namespace
-
 std::unique_ptr<TileGrid> TileGrid::create(int width, int height, float tileWidth, float tileHeight,
                                            bool baseMode, std::vector<uint32_t> enabledIds) {
   if (width < 1 || height < 1 || width > CAstar::MAX_SIDE || height > CAstar::MAX_SIDE) {
@@ -83,20 +72,6 @@ Vec2 TileGrid::convertTileToMapCoord(const Vec2& tile) const {
   const float h = static_cast<float>(m_nHeight);
   return Vec2(m_fTileWidth / 2 * (w + tile.x - tile.y),
               m_fTileHeight / 2 * (2 * h - tile.x - tile.y - 1));
-}
-
-Vec2 TileGrid::convertMapToTileCoord(const Vec2& point) const {
-  const float w = static_cast<float>(m_nWidth);
-  const float h = static_cast<float>(m_nHeight);
-  const float tx = h - point.y / m_fTileHeight + point.x / m_fTileWidth - w / 2;
-  const float ty = h - point.y / m_fTileHeight - point.x / m_fTileWidth + w / 2;
-  return Vec2(static_cast<float>(clampTrunc(tx, m_nWidth)),
-              static_cast<float>(clampTrunc(ty, m_nHeight)));
-}
-
-int TileGrid::getOrderByPoint(const Vec2& point) const {
-  Vec2 tile = convertMapToTileCoord(point);
-  return static_cast<int>(tile.x) + static_cast<int>(tile.y);
 }
 
 bool TileGrid::isLicitTile(const Vec2& tile) const {

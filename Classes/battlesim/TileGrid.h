@@ -54,10 +54,22 @@ class TileGrid {
   // Map point of a tile's centre; defined for any tile, also off the map.
   engine::Vec2 convertTileToMapCoord(const engine::Vec2& tile) const;
   // Tile under a map point, each coordinate truncated toward zero and then
-  // clamped into the map: every point yields a tile of the map.
-  engine::Vec2 convertMapToTileCoord(const engine::Vec2& point) const;
+  // clamped into the map: every point yields a tile of the map. In the
+  // header: moving units convert their points several times a tick.
+  engine::Vec2 convertMapToTileCoord(const engine::Vec2& point) const {
+    const float w = static_cast<float>(m_nWidth);
+    const float h = static_cast<float>(m_nHeight);
+    const float tx = h - point.y / m_fTileHeight + point.x / m_fTileWidth - w / 2;
+    const float ty = h - point.y / m_fTileHeight - point.x / m_fTileWidth + w / 2;
+    return engine::Vec2(static_cast<float>(clampTrunc(tx, m_nWidth)),
+                        static_cast<float>(clampTrunc(ty, m_nHeight)));
+  }
   // Draw order of a map point: tx + ty of its tile.
-  int getOrderByPoint(const engine::Vec2& point) const;
+  int getOrderByPoint(const engine::Vec2& point) const { return orderOfTile(convertMapToTileCoord(point)); }
+  // Draw order of a tile of the map.
+  static int orderOfTile(const engine::Vec2& tile) {
+    return static_cast<int>(tile.x) + static_cast<int>(tile.y);
+  }
 
   // 0 <= tx < width and 0 <= ty < height.
   bool isLicitTile(const engine::Vec2& tile) const;
@@ -147,6 +159,12 @@ class TileGrid {
   static int tileInt(float value);
 
  private:
+  // Truncates toward zero, then clamps into 0..size-1 (also not-a-number, to 0).
+  static int clampTrunc(float value, int size) {
+    if (!(value > -1.0f)) return 0;
+    if (value >= static_cast<float>(size)) return size - 1;
+    return static_cast<int>(value);
+  }
   TileGrid(int width, int height, float tileWidth, float tileHeight, bool baseMode,
            std::vector<uint32_t> enabledIds);
   bool onMap(int tx, int ty) const { return tx >= 0 && tx < m_nWidth && ty >= 0 && ty < m_nHeight; }

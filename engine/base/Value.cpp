@@ -101,7 +101,7 @@ bool Value::operator==(const Value& o) const {
   return false;
 }
 
-int Value::asInt() const {
+int Value::convertToInt() const {
   switch (type_) {
     case Type::INTEGER:
       return scalar_.int_;
@@ -118,7 +118,7 @@ int Value::asInt() const {
   }
 }
 
-float Value::asFloat() const {
+float Value::convertToFloat() const {
   switch (type_) {
     case Type::INTEGER:
       return static_cast<float>(scalar_.int_);

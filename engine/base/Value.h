@@ -57,9 +57,11 @@ class Value {
   Type getType() const { return type_; }
   bool isNull() const { return type_ == Type::NONE; }
 
-  int asInt() const;
+  // The stored type's own reading in place (battle entities read their
+  // numbers every tick); any other type converts out of line.
+  int asInt() const { return type_ == Type::INTEGER ? scalar_.int_ : convertToInt(); }
   unsigned int asUnsignedInt() const { return static_cast<unsigned int>(asInt()); }
-  float asFloat() const;
+  float asFloat() const { return type_ == Type::FLOAT ? scalar_.float_ : convertToFloat(); }
   double asDouble() const;
   bool asBool() const;
   // Numbers print in their shortest exact-enough form ("1.5", "3"); bools
@@ -78,6 +80,8 @@ class Value {
  private:
   void clear();
   void copyFrom(const Value& other);
+  int convertToInt() const;
+  float convertToFloat() const;
 
   Type type_ = Type::NONE;
   union {

@@ -144,4 +144,105 @@ TEST(AstarMemory, WallsComingAndGoingWeighAsOnAFreshGrid) {
   compare("cleared", {});
 }
 
+// Units step off a tile and back, or hand it on to the next unit: a search
+// whose tiles read as they did is still replayed, and every answer is the
+// answer of a grid that never searched before.
+TEST(AstarMemory, TilesThatReadAsBeforeKeepTheSearch) {
+  CAstar astar(kCols, kRows);
+  for (int r = 4; r < 20; ++r) astar.SetOccupy(12, r, true);
+  ASSERT_NE(astar.FindPath(2, 10, 25, 11, true, false), nullptr);
+  const uint64_t searches = astar.SearchesRun();
+  // Beside the path: freed, taken again, freed and taken once more.
+  for (int k = 0; k < 2; ++k) {
+    astar.SetOccupy(12, 12, false);
+    astar.SetOccupy(12, 12, true);
+  }
+  // A tile taken and left.
+  astar.SetOccupy(5, 10, true);
+  astar.SetOccupy(5, 10, false);
+  const auto again = chain(astar.FindPath(2, 10, 25, 11, true, false));
+  EXPECT_EQ(astar.SearchesRun(), searches);
+  // Still taken by another unit once the first left.
+  StubEntity first(1001);
+  StubEntity second(1002);
+  astar.SetBuild(6, 10, &first);
+  ASSERT_NE(astar.FindPath(2, 10, 25, 11, true, false), nullptr);
+  astar.SetBuild(6, 10, nullptr);
+  astar.SetBuild(6, 10, &second);
+  EXPECT_EQ(chain(astar.FindPath(2, 10, 25, 11, true, false)), again);
+  EXPECT_EQ(astar.SearchesRun(), searches);
+  // A tile that ends otherwise than it began is searched again.
+  astar.SetOccupy(12, 12, false);
+  astar.SetOccupy(12, 12, true);
+  astar.SetOccupy(12, 12, false);
+  CAstar fresh(kCols, kRows);
+  for (int r = 4; r < 20; ++r) fresh.SetOccupy(12, r, r != 12);
+  EXPECT_EQ(chain(astar.FindPath(2, 10, 25, 11, true, false)),
+            chain(fresh.FindPath(2, 10, 25, 11, true, false)));
+  EXPECT_EQ(astar.SearchesRun(), searches + 1);
+  EXPECT_NE(chain(fresh.FindPath(2, 10, 25, 11, true, false)), again);
+}
+
+// Units that keep moving between two tiles each, as a crowd around a building
+// does: replays are used, and each answer is a fresh grid's.
+TEST(AstarMemory, UnitsSteppingToAndFroAnswerAsAFreshGrid) {
+  std::mt19937 gen(5);
+  std::uniform_int_distribution<int> col(0, kCols - 2);
+  std::uniform_int_distribution<int> row(0, kRows - 1);
+  StubEntity wall(CAstar::WALL_NAME_ID);
+  Grid grid;
+  for (int i = 0; i < 120; ++i) grid.blocks.insert({col(gen), row(gen)});
+  CAstar astar(kCols, kRows);
+  lay(astar, grid, nullptr);
+  // Each unit stands on one of its two tiles.
+  std::vector<std::pair<Tile, bool>> units;
+  for (int i = 0; i < 12; ++i) {
+    const Tile t{col(gen), row(gen)};
+    if (grid.blocks.count(t) || grid.blocks.count({t.first + 1, t.second})) continue;
+    units.push_back({t, false});
+    grid.blocks.insert(t);
+    astar.SetOccupy(t.first, t.second, true);
+  }
+  std::vector<std::pair<Tile, Tile>> queries;
+  for (int i = 0; i < 6; ++i) queries.push_back({{col(gen), row(gen)}, {col(gen), row(gen)}});
+  int replayed = 0;
+  for (int round = 0; round < 120; ++round) {
+    // Some units step over and some step back, in turn.
+    for (size_t u = 0; u < units.size(); ++u) {
+      if ((round + u) % 3 != 0) continue;
+      auto& [t, over] = units[u];
+      const Tile from = over ? Tile{t.first + 1, t.second} : t;
+      const Tile to = over ? t : Tile{t.first + 1, t.second};
+      grid.blocks.erase(from);
+      astar.SetOccupy(from.first, from.second, false);
+      grid.blocks.insert(to);
+      astar.SetOccupy(to.first, to.second, true);
+      over = !over;
+    }
+    // Now and then a wall piece stands beside a unit's tiles, and goes.
+    const Tile w = units[round % units.size()].first;
+    astar.SetBuild(w.first, w.second, round % 4 == 0 ? &wall : nullptr);
+    CAstar fresh(kCols, kRows);
+    lay(fresh, grid, nullptr);
+    if (round % 4 == 0) fresh.SetBuild(w.first, w.second, &wall);
+    for (size_t q = 0; q < queries.size(); ++q) {
+      const auto& [from, to] = queries[q];
+      for (int flags = 0; flags < 4; ++flags) {
+        const bool avoid = (flags & 2) != 0;
+        const bool walls = (flags & 1) != 0;
+        const auto want =
+            chain(fresh.FindPath(from.first, from.second, to.first, to.second, avoid, walls));
+        const uint64_t before = astar.SearchesRun();
+        EXPECT_EQ(chain(astar.FindPath(from.first, from.second, to.first, to.second, avoid, walls)),
+                  want)
+            << "round " << round << " query " << q << " flags " << flags;
+        // Each round moved units since the last asking: a replay here is one
+        // that the tiles reading as before kept.
+        if (round > 0 && astar.SearchesRun() == before) ++replayed;
+      }
+    }
+  }
+  EXPECT_GT(replayed, 0);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battlesim/CAstar.h"
+#include "battlesim/CCombatUnit.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/StubEntity.h"
 #include "data/Resolution.h"
@@ -313,6 +314,34 @@ TEST_F(TileMapTest, OccupancyAndPathsGoThroughTheGrid) {
   map->freeBlock(Vec2(7, 5));
   map->freeOccupy(Vec2(6, 5), &wall);
   EXPECT_EQ(map->getOccupy(Vec2(6, 5)), nullptr);
+}
+
+// A unit remembers the tiles of its own point and of its waypoint between
+// moves; a tile remembered on one map is never taken for another's.
+TEST_F(TileMapTest, ARememberedTileIsThatOfTheCurrentMap) {
+  struct Probe : CCombatUnit {
+    using CCombatUnit::TileMemo;
+    Vec2 tileVia(const Vec2& point, TileMemo& memo) const { return tileUnder(point, memo); }
+  };
+  Probe* unit = new Probe();
+  const Vec2 point(1200, 500);
+  Probe::TileMemo memo;
+  CTileMap* base = makeMap(0);  // 40 x 40
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(unit->tileVia(point, memo), base->convertMapToTileCoord(point));
+  const uint64_t generation = CTileMap::getGeneration();
+  CTileMap* boss = makeMap(0, "bossz@%d.tmx");  // 30 x 30, the same tiles
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(CTileMap::getGeneration(), generation + 1);
+  ASSERT_NE(boss->convertMapToTileCoord(point), base->convertMapToTileCoord(point));
+  EXPECT_EQ(unit->tileVia(point, memo), boss->convertMapToTileCoord(point));
+  // And without a map, no tile at all.
+  boss->removeFromParent();
+  base->removeFromParent();
+  frames.step();
+  ASSERT_EQ(CTileMap::getTileMap(), nullptr);
+  EXPECT_EQ(unit->tileVia(point, memo), Vec2::ZERO);
+  unit->release();
 }
 
 }  // namespace
