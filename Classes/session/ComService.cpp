@@ -31,6 +31,26 @@ std::atomic<ComService*> m_pComService{nullptr};
 
 int64_t NowSeconds() { return engine::Clock::monotonicMs() / 1000; }
 
+constexpr char kLinePrefix[] = "ProcessMsg cmd = ";
+constexpr size_t kLinePrefixLen = sizeof kLinePrefix - 1;
+
+// Writes the decimal digits of `cmd` behind the prefix already in `line`
+// (room for a sign and ten digits) and returns the line's length.
+size_t WriteCmdDigits(char* line, int cmd) {
+  char digits[10];
+  size_t count = 0;
+  const bool negative = cmd < 0;
+  unsigned value = negative ? 0u - static_cast<unsigned>(cmd) : static_cast<unsigned>(cmd);
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  size_t at = kLinePrefixLen;
+  if (negative) line[at++] = '-';
+  while (count > 0) line[at++] = digits[--count];
+  return at;
+}
+
 }  // namespace
 
 void ComService::GetCmdHead(int cmd, int length, std::vector<char>& out) {
@@ -47,6 +67,7 @@ ComService::ComService() : lastTime_(NowSeconds()), mainThread_(std::this_thread
 ComService::~ComService() {
   delete client_;
   for (MSG_STRUCT& m : inbox_) std::free(m.data);
+  FreeBodies(spent_);
 }
 
 ComService* ComService::ShareComService() {
@@ -184,10 +205,21 @@ void ComService::RecoverLostReplies(uint64_t connectionsBefore) {
   if (scene != nullptr) scene->returnToLoginScreen();
 }
 
+void ComService::FreeBodies(std::vector<MSG_STRUCT>& messages) {
+  for (MSG_STRUCT& m : messages) std::free(m.data);
+  messages.clear();
+}
+
 void ComService::AddMsg(int cmd, void* data, int len) {
   engine::log("ComService::AddMsg cmd = %d", cmd);
-  std::lock_guard<std::mutex> lock(inboxLock_);
-  inbox_.push_back(MSG_STRUCT{cmd, static_cast<char*>(data), len});
+  std::vector<MSG_STRUCT> spent;
+  {
+    std::lock_guard<std::mutex> lock(inboxLock_);
+    inbox_.push_back(MSG_STRUCT{cmd, static_cast<char*>(data), len});
+    spent.swap(spent_);
+  }
+  // Outside the lock, so a pass is never kept waiting for it.
+  FreeBodies(spent);
 }
 
 size_t ComService::PendingMsgCount() const {
@@ -195,10 +227,22 @@ size_t ComService::PendingMsgCount() const {
   return inbox_.size();
 }
 
+size_t ComService::UnfreedBodyCount() const {
+  std::lock_guard<std::mutex> lock(inboxLock_);
+  return spent_.size();
+}
+
 bool ComService::CountsAsReply(int cmd) {
   // The heartbeat reply and the chat, mail and report pushes keep an idle
   // player idle.
   return cmd != 16 && cmd != 52 && cmd != 54 && cmd != 56 && cmd != 87;
+}
+
+inline void ComService::NoteArrival(int cmd) {
+  if (!awaited_.empty()) ForgetAwaited(cmd);
+  // Without an overlay nothing is awaited: no need to make one.
+  if (NetLoadingLayer* overlay = NetLoadingLayer::existingNetLoadingLayer())
+    overlay->setCmdRecv(cmd);
 }
 
 void ComService::ProcessMsg(float) {
@@ -221,26 +265,18 @@ void ComService::ProcessMsg(float) {
   // One reading serves the pass: every message of it is processed in this frame.
   const int64_t now = pass.empty() ? 0 : NowSeconds();
   // The fixed line of each message is made in place: the prefix is written
-  // once and only the command's digits change.
-  static constexpr char kPrefix[] = "ProcessMsg cmd = ";
-  constexpr size_t kPrefixLen = sizeof kPrefix - 1;
-  char line[kPrefixLen + 12];
-  std::copy(kPrefix, kPrefix + kPrefixLen, line);
+  // once, and the command's digits only when the command differs from the
+  // message before (replies of one kind tend to come in runs).
+  char line[kLinePrefixLen + 12];
+  std::copy(kLinePrefix, kLinePrefix + kLinePrefixLen, line);
+  size_t lineLen = 0;
+  int lineCmd = 0;
   for (MSG_STRUCT& m : pass) {
-    {
-      char digits[11];
-      size_t count = 0;
-      const bool negative = m.cmd < 0;
-      unsigned value = negative ? 0u - static_cast<unsigned>(m.cmd) : static_cast<unsigned>(m.cmd);
-      do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-      } while (value != 0);
-      size_t at = kPrefixLen;
-      if (negative) line[at++] = '-';
-      while (count > 0) line[at++] = digits[--count];
-      engine::logLine(std::string_view(line, at));
+    if (lineLen == 0 || m.cmd != lineCmd) {
+      lineLen = WriteCmdDigits(line, m.cmd);
+      lineCmd = m.cmd;
     }
+    engine::logLine(std::string_view(line, lineLen));
     // Decided per message: a receiver that stores the session while handling
     // the login reply opens the filter for the rest of this pass.
     if (!IPublicData::m_sSession.empty() || m.cmd == kLoginCmd) {
@@ -268,10 +304,11 @@ void ComService::ProcessMsg(float) {
     if (CountsAsReply(m.cmd) && lastTime_.load(std::memory_order_relaxed) != now) {
       lastTime_.store(now);
     }
-    std::free(m.data);
-    m.data = nullptr;
     NoteArrival(m.cmd);
   }
+  // Only now: a receiver may queue a message (and so free what was handed
+  // back) while later receivers of this pass still read their bodies.
+  HandBackBodies(pass);
   if (--passDepth_ == 0) {
     registry_.erase(std::remove(registry_.begin(), registry_.end(), nullptr), registry_.end());
     registry_.insert(registry_.end(), joining_.begin(), joining_.end());
@@ -282,6 +319,19 @@ void ComService::ProcessMsg(float) {
   // Outside the registry lock: the restart it may start removes receivers
   // and takes the client's queue lock.
   if (outermost) RecoverLostReplies(connections);
+}
+
+void ComService::HandBackBodies(std::vector<MSG_STRUCT>& pass) {
+  if (pass.empty()) return;
+  std::vector<MSG_STRUCT> unclaimed;
+  {
+    std::lock_guard<std::mutex> lock(inboxLock_);
+    unclaimed.swap(spent_);
+    spent_.swap(pass);
+  }
+  // No message has arrived since the pass before: its bodies are freed here,
+  // so at most one pass's bodies wait for the receive thread.
+  FreeBodies(unclaimed);
 }
 
 void ComService::AddMsgCallbacks(IMsgProcess* p) {
@@ -353,12 +403,9 @@ void ComService::ArmWaitOverlay(int cmd) {
   if (NetLoadingLayer* overlay = NetLoadingLayer::getNetLoadingLayer()) overlay->setWaitCmd(cmd);
 }
 
-void ComService::NoteArrival(int cmd) {
+void ComService::ForgetAwaited(int cmd) {
   // A reply, or a push of the same command, answers the oldest such request.
   auto it = std::find_if(awaited_.begin(), awaited_.end(),
                          [cmd](const Awaited& a) { return a.cmd == cmd; });
   if (it != awaited_.end()) awaited_.erase(it);
-  // Without an overlay nothing is awaited: no need to make one.
-  if (NetLoadingLayer* overlay = NetLoadingLayer::existingNetLoadingLayer())
-    overlay->setCmdRecv(cmd);
 }

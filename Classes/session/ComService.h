@@ -81,14 +81,18 @@ class ComService : public engine::Ref {
   static void GetCmdHead(int cmd, int length, std::vector<char>& out);
 
   // Receive thread: queues one message. Takes ownership of `data`, a block
-  // from malloc of `len` + 1 zero-filled bytes.
+  // from malloc of `len` + 1 zero-filled bytes. Frees the bodies the last
+  // pass handed back (outside the inbox lock).
   void AddMsg(int cmd, void* data, int len);
   // The per-frame dispatch pass (main thread, run by the scheduler): offers
   // each message received since the last pass, in arrival order, to every
   // receiver, in registration order. While the player's session text is
   // empty only the login reply (10) is offered; the test is made per message,
   // so messages behind a login reply in the same pass reach the receivers
-  // once one of them stored the session. A body lives only during the pass.
+  // once one of them stored the session. A body is valid only during the
+  // pass: at its end the pass hands its bodies back, and the receive thread
+  // frees them at its next message (AddMsg); bodies still unclaimed at the end
+  // of the next pass are freed by that pass, so at most one pass's wait.
   // A receiver built during a pass gets the messages of later passes; one
   // destroyed during a pass is not called again.
   void ProcessMsg(float dt);
@@ -110,6 +114,9 @@ class ComService : public engine::Ref {
   CSyncSocket* client() const { return client_; }
   // Messages waiting for the next pass.
   size_t PendingMsgCount() const;
+  // Bodies of dispatched messages not freed yet (those of the last pass until
+  // the next message arrives).
+  size_t UnfreedBodyCount() const;
   // Requests sent from the main thread whose reply has not been dispatched
   // yet, oldest first (commands).
   std::vector<int> AwaitedReplies() const;
@@ -136,8 +143,13 @@ class ComService : public engine::Ref {
   ~ComService() override;
 
   static bool CountsAsReply(int cmd);
+  static void FreeBodies(std::vector<MSG_STRUCT>& messages);
+  // End of a pass: hands its bodies over to be freed by the receive thread.
+  void HandBackBodies(std::vector<MSG_STRUCT>& pass);
   void ArmWaitOverlay(int cmd);
   void NoteArrival(int cmd);
+  // Drops the oldest request of `cmd` from the awaited ones, if any.
+  void ForgetAwaited(int cmd);
   // Main thread: remembers a request whose reply will be awaited.
   void NoteAwaited(int cmd, const std::string& body);
   // Main thread, at the end of a pass: when the client has connected anew
@@ -167,6 +179,10 @@ class ComService : public engine::Ref {
 
   mutable std::mutex inboxLock_;
   std::vector<MSG_STRUCT> inbox_;
+  // The bodies of the last pass, freed by the receive thread at its next
+  // message (AddMsg): the frame's pass does not pay for the frees, and each
+  // block goes back on the thread that allocated it.
+  std::vector<MSG_STRUCT> spent_;
 
   // Requests awaiting a reply, with the connection each leaves on (the one up
   // when it was sent, or the next one when the connection was down), and the

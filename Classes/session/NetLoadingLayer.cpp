@@ -13,18 +13,10 @@
 #include "widgets/CAnimation.h"
 #include "widgets/LayerTag.h"
 
-namespace {
-
-NetLoadingLayer* m_pLayer = nullptr;
-
-}  // namespace
-
 NetLoadingLayer* NetLoadingLayer::getNetLoadingLayer() {
-  if (m_pLayer == nullptr) create();
-  return m_pLayer;
+  if (s_layer == nullptr) create();
+  return s_layer;
 }
-
-NetLoadingLayer* NetLoadingLayer::existingNetLoadingLayer() { return m_pLayer; }
 
 NetLoadingLayer* NetLoadingLayer::create() {
   auto* layer = new (std::nothrow) NetLoadingLayer();
@@ -38,7 +30,7 @@ NetLoadingLayer* NetLoadingLayer::create() {
 }
 
 NetLoadingLayer::~NetLoadingLayer() {
-  if (m_pLayer == this) m_pLayer = nullptr;
+  if (s_layer == this) s_layer = nullptr;
 }
 
 bool NetLoadingLayer::init() {
@@ -60,7 +52,7 @@ bool NetLoadingLayer::init() {
 
   schedule(engine_schedule_selector(NetLoadingLayer::playAni), 0.1f);
   scene->addChild(this, LAYER_TAG_NET_LOADING_Z);
-  m_pLayer = this;
+  s_layer = this;
   return true;
 }
 

@@ -31,8 +31,9 @@ class NetLoadingLayer : public engine::Layer {
   // The overlay, created when there is none; null when it cannot be made
   // (no running scene).
   static NetLoadingLayer* getNetLoadingLayer();
-  // The overlay if it exists, else null; never creates it.
-  static NetLoadingLayer* existingNetLoadingLayer();
+  // The overlay if it exists, else null; never creates it. Inline: the
+  // dispatch pass asks for every message.
+  static NetLoadingLayer* existingNetLoadingLayer() { return s_layer; }
   static NetLoadingLayer* create();
   ~NetLoadingLayer() override;
   bool init() override;
@@ -52,6 +53,9 @@ class NetLoadingLayer : public engine::Layer {
   NetLoadingLayer() = default;
 
  private:
+  // The one overlay: set by init, cleared by its destructor.
+  static inline NetLoadingLayer* s_layer = nullptr;
+
   float spinnerScale_ = 1.0f;
   engine::Size visibleSize_;
   int waitCmd_ = 0;

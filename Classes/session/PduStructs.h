@@ -22,8 +22,8 @@ struct PDU_HEAD_STRUCT {
 //
 // `data` is a heap block from malloc, one byte longer than the body and
 // zero-filled, so an empty body is a one-byte zero block. The inbox owns it
-// from the moment the message is handed over; the dispatcher releases it with
-// free() after the message has been offered to every receiver.
+// from the moment the message is handed over; it is released with free() once
+// the message has been offered to every receiver (ComService::ProcessMsg).
 struct MSG_STRUCT {
   int32_t cmd = 0;
   char* data = nullptr;

@@ -53,7 +53,11 @@ void emit(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   std::lock_guard<std::mutex> lock(logMutex());
   std::string& line = lineBuffer();
-  line.assign(text.data(), text.size());
+  // Emptied and appended to rather than assigned: once the buffer is large
+  // enough this is a plain copy, without assign's checks for a source inside
+  // the buffer itself.
+  line.clear();
+  line.append(text.data(), text.size());
   if (currentSink()) {
     currentSink()(line);
   } else {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +58,8 @@ TEST_F(SessionDispatchTest, EachMessageLogsItsCommandExactly) {
   std::vector<std::string> journal;
   Journaling a(&journal, "A");
   testsupport::LogCapture log;
-  const std::vector<int> cmds = {0, 7, 13, 100, 2147483647, -1, -2147483647 - 1};
+  // Runs of one command, and a command coming back after others, among them.
+  const std::vector<int> cmds = {0, 0, 7, 13, 13, 13, 100, 7, 2147483647, -1, -1, -2147483647 - 1};
   for (int cmd : cmds) Queue(cmd, "x");
   Pass();
   std::vector<std::string> lines;
@@ -65,9 +67,11 @@ TEST_F(SessionDispatchTest, EachMessageLogsItsCommandExactly) {
     if (l.rfind("ProcessMsg", 0) == 0) lines.push_back(l);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "ProcessMsg cmd = 0", "ProcessMsg cmd = 7", "ProcessMsg cmd = 13",
-                       "ProcessMsg cmd = 100", "ProcessMsg cmd = 2147483647",
-                       "ProcessMsg cmd = -1", "ProcessMsg cmd = -2147483648"}));
+                       "ProcessMsg cmd = 0", "ProcessMsg cmd = 0", "ProcessMsg cmd = 7",
+                       "ProcessMsg cmd = 13", "ProcessMsg cmd = 13", "ProcessMsg cmd = 13",
+                       "ProcessMsg cmd = 100", "ProcessMsg cmd = 7", "ProcessMsg cmd = 2147483647",
+                       "ProcessMsg cmd = -1", "ProcessMsg cmd = -1",
+                       "ProcessMsg cmd = -2147483648"}));
   EXPECT_EQ(journal.size(), cmds.size());
 }
 
@@ -251,6 +255,51 @@ TEST_F(SessionDispatchTest, StartCommSchedulesThePassEveryFrame) {
   Queue(14, "b");
   frames.step();
   EXPECT_EQ(r.cmds(), (std::vector<int>{13, 14}));
+}
+
+// The bodies of a pass are freed only after every receiver had them: a
+// message queued during the pass frees what the pass before handed back, never
+// a body this pass still offers. Bodies no message came to free are freed by
+// the next pass, so at most one pass's wait; the rest go with the service.
+TEST_F(SessionDispatchTest, BodiesOutliveTheirPassUntilTheNextMessageAndNoLonger) {
+  ComService* service = ComService::ShareComService();
+  struct Reader : IMsgProcess {
+    void msgRecvCallbacks(int cmd, void* data, int len) override {
+      if (onMsg) onMsg(cmd);
+      bodies.emplace_back(static_cast<const char*>(data), static_cast<size_t>(len));
+    }
+    std::function<void(int)> onMsg;
+    std::vector<std::string> bodies;
+  };
+  Reader first;
+  Reader second;
+  Queue(13, "one");
+  Pass();
+  EXPECT_EQ(service->UnfreedBodyCount(), 1u);
+  // A message arriving frees the last pass's bodies.
+  first.onMsg = [](int cmd) {
+    if (cmd == 14) Queue(20, "queued in the pass");
+  };
+  Queue(14, "two");
+  Queue(15, "three");
+  EXPECT_EQ(service->UnfreedBodyCount(), 0u);
+  Pass();
+  // The message queued while `second` had yet to read "two" left it whole.
+  EXPECT_EQ(second.bodies, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(service->UnfreedBodyCount(), 2u);
+  // No message came after that pass: the next one frees its bodies.
+  first.onMsg = nullptr;
+  Pass();
+  EXPECT_EQ(second.bodies.back(), "queued in the pass");
+  EXPECT_EQ(service->UnfreedBodyCount(), 1u);
+  Pass();  // nothing new: nothing handed back, nothing freed
+  EXPECT_EQ(service->UnfreedBodyCount(), 1u);
+  Queue(16, "left in the inbox");
+  EXPECT_EQ(service->UnfreedBodyCount(), 0u);
+  Pass();
+  // StopComm in TearDown frees the last pass's bodies (the leak checker
+  // would say otherwise at exit).
+  EXPECT_EQ(service->UnfreedBodyCount(), 1u);
 }
 
 }  // namespace
