@@ -352,6 +352,21 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
     siftUp(u, sinking);
   };
 
+  // Tile m reached by step i with a new or lower G: the step becomes its
+  // predecessor, and it enters the heap (new) or climbs in it (open).
+  auto reach = [&](Hot& hot, int i, int m, int g, int f, bool open) {
+    hot.parentStep = static_cast<uint8_t>(i);
+    hot.g = g;
+    if (!open) {
+      hot.mark = kAvoidBlocks ? openMark : openMark | (hot.mark & kBlockedBit);
+      ++count;
+      siftUp(static_cast<size_t>(count), HeapEntry{f, m});
+      heap[count + 1] = kHeapEnd;
+    } else {
+      siftUp(static_cast<size_t>(hot.slot), HeapEntry{f, m});
+    }
+  };
+
   auto expand = [&](int tile) {
     const int paddedRow = static_cast<int>(rowOf.quotient(static_cast<uint32_t>(tile)));
     const int toGoalCol = tile - paddedRow * stride - 1 - goalCol;
@@ -400,16 +415,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
         Hot& hot = hots[m];
         const int g = parentG + step.cost;
         const int f = g + 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr));
-        hot.parentStep = static_cast<uint8_t>(i);
-        hot.g = g;
-        if ((hot.mark & kStampBits) != openMark) {
-          hot.mark = kAvoidBlocks ? openMark : openMark | (hot.mark & kBlockedBit);
-          ++count;
-          siftUp(static_cast<size_t>(count), HeapEntry{f, m});
-          heap[count + 1] = kHeapEnd;
-        } else {
-          siftUp(static_cast<size_t>(hot.slot), HeapEntry{f, m});
-        }
+        reach(hot, i, m, g, f, (hot.mark & kStampBits) == openMark);
       }
       return;
     }
@@ -442,16 +448,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
       if (mark == openMark && g >= hot.g) continue;  // a tie keeps the older parent
       const int f =
           g + 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr)) * wallFactor;
-      hot.parentStep = static_cast<uint8_t>(i);
-      hot.g = g;
-      if (mark != openMark) {
-        hot.mark = kAvoidBlocks ? openMark : openMark | (hot.mark & kBlockedBit);
-        ++count;
-        siftUp(static_cast<size_t>(count), HeapEntry{f, m});
-        heap[count + 1] = kHeapEnd;
-      } else {
-        siftUp(static_cast<size_t>(hot.slot), HeapEntry{f, m});
-      }
+      reach(hot, i, m, g, f, mark == openMark);
     }
   };
 

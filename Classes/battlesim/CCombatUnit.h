@@ -16,7 +16,6 @@
 //
 // Main thread only.
 
-#include <cstdint>
 #include <deque>
 #include <set>
 #include <string>

@@ -34,6 +34,28 @@ struct Grid {
   std::set<Tile> occupied;  // by a plain (non-wall) occupier
 };
 
+// Every query, with each pair of flags, answers on `astar` as on `fresh`.
+// Returns how many answers `astar` replayed without searching.
+int answerAsFresh(CAstar& astar, CAstar& fresh, const std::vector<std::pair<Tile, Tile>>& queries,
+                  int round) {
+  int replays = 0;
+  for (size_t q = 0; q < queries.size(); ++q) {
+    const auto& [from, to] = queries[q];
+    for (int flags = 0; flags < 4; ++flags) {
+      const bool avoid = (flags & 2) != 0;
+      const bool walls = (flags & 1) != 0;
+      const auto want =
+          chain(fresh.FindPath(from.first, from.second, to.first, to.second, avoid, walls));
+      const uint64_t before = astar.SearchesRun();
+      EXPECT_EQ(chain(astar.FindPath(from.first, from.second, to.first, to.second, avoid, walls)),
+                want)
+          << "round " << round << " query " << q << " flags " << flags;
+      if (astar.SearchesRun() == before) ++replays;
+    }
+  }
+  return replays;
+}
+
 void lay(CAstar& astar, const Grid& grid, StubEntity* occupier) {
   for (const Tile& t : grid.blocks) astar.SetOccupy(t.first, t.second, true);
   for (const Tile& t : grid.occupied) astar.SetBuild(t.first, t.second, occupier);
@@ -68,18 +90,7 @@ TEST(AstarMemory, ReplaysMatchAFreshSearchWhileTheGridChanges) {
     }
     CAstar fresh(kCols, kRows);
     lay(fresh, grid, &tank);
-    for (size_t q = 0; q < queries.size(); ++q) {
-      const auto& [from, to] = queries[q];
-      for (int flags = 0; flags < 4; ++flags) {
-        const bool avoid = (flags & 2) != 0;
-        const bool walls = (flags & 1) != 0;
-        const auto want =
-            chain(fresh.FindPath(from.first, from.second, to.first, to.second, avoid, walls));
-        EXPECT_EQ(chain(astar.FindPath(from.first, from.second, to.first, to.second, avoid, walls)),
-                  want)
-            << "round " << round << " query " << q << " flags " << flags;
-      }
-    }
+    answerAsFresh(astar, fresh, queries, round);
   }
 }
 
@@ -225,22 +236,10 @@ TEST(AstarMemory, UnitsSteppingToAndFroAnswerAsAFreshGrid) {
     CAstar fresh(kCols, kRows);
     lay(fresh, grid, nullptr);
     if (round % 4 == 0) fresh.SetBuild(w.first, w.second, &wall);
-    for (size_t q = 0; q < queries.size(); ++q) {
-      const auto& [from, to] = queries[q];
-      for (int flags = 0; flags < 4; ++flags) {
-        const bool avoid = (flags & 2) != 0;
-        const bool walls = (flags & 1) != 0;
-        const auto want =
-            chain(fresh.FindPath(from.first, from.second, to.first, to.second, avoid, walls));
-        const uint64_t before = astar.SearchesRun();
-        EXPECT_EQ(chain(astar.FindPath(from.first, from.second, to.first, to.second, avoid, walls)),
-                  want)
-            << "round " << round << " query " << q << " flags " << flags;
-        // Each round moved units since the last asking: a replay here is one
-        // that the tiles reading as before kept.
-        if (round > 0 && astar.SearchesRun() == before) ++replayed;
-      }
-    }
+    const int replays = answerAsFresh(astar, fresh, queries, round);
+    // Each round moved units since the last asking: a replay here is one
+    // that the tiles reading as before kept.
+    if (round > 0) replayed += replays;
   }
   EXPECT_GT(replayed, 0);
 }
