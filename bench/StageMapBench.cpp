@@ -18,20 +18,13 @@
 
 #include "campaign/PVELevelSelectLayer.h"
 #include "data/ConfigTable.h"
-#include "data/ConfigTableSet.h"
 #include "data/CPveInfo.h"
-#include "data/IPublicData.h"
-#include "data/Resolution.h"
-#include "data/UIConfig.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
-#include "engine/core/EngineReset.h"
-#include "engine/core/GLView.h"
-#include "engine/core/Log.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Scene.h"
-#include "engine/storage/FileUtils.h"
 #include "messages/msg.pb.h"
+#include "SampleSceneBenchKit.h"
 #include "support/StartRecordBuilder.cpp"
 
 namespace {
@@ -41,24 +34,11 @@ constexpr double kGoalTurnMs = 0.5;
 constexpr int kStages = 300;
 
 engine::Scene* g_scene = nullptr;
-UIConfig* g_ui = nullptr;
 
+// The sample scene with a stage table of kStages rows in place of the shipped one.
 engine::Scene* scene() {
   if (g_scene != nullptr) return g_scene;
-  static const engine::LogSink previous = engine::setLogSink([](const std::string&) {});
-  (void)previous;
-  engine::EngineReset::runAll();
-  engine::AutoreleasePool::getInstance().drain();
-  engine::Director::getInstance()->setOpenGLView(engine::GLView::create("bench"));
-  engine::FileUtils::getInstance()->setSearchPaths({GAME_RESOURCE_DIR "/"});
-  g_scene = engine::Scene::create();
-  engine::Director::getInstance()->runWithScene(g_scene);
-  engine::Director::getInstance()->mainLoop(1.0f / 60);
-  RESOLUTION = 1;
-  DEFAULT_RESOLUTION = engine::Size(1920, 1080);
-  g_ui = new UIConfig();
-  g_ui->init();
-  ConfigTableSet::createAll(g_scene);
+  g_scene = samplescene::scene();
   std::vector<testsupport::StartRecordBuilder::Row> rows;
   for (int id = 1; id <= kStages; ++id)
     rows.push_back({{"Fid", std::to_string(id)}, {"Fname", "Stage " + std::to_string(id)},
@@ -71,7 +51,6 @@ engine::Scene* scene() {
   table->setTag(ConfigTable::TAG_PVE_INFO);
   table->autorelease();
   g_scene->addChild(table);
-  IPublicData::setSessionIdentity(10001, "bench");
   return g_scene;
 }
 
