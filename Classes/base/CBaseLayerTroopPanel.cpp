@@ -39,7 +39,6 @@ const char* const kFont = "Microsoft YaHei";
 engine::SEL_SCHEDULE serialTimer() {
   return static_cast<engine::SEL_SCHEDULE>(&CBaseLayer::updatePlaceUint);
 }
-
 }  // namespace
 
 void CBaseLayer::showTroopLayer(bool show) {
@@ -143,7 +142,7 @@ void CBaseLayer::addTroopItem(const std::string& frameName, int type, int id, in
     return;
   }
   button->setName(frameName);
-  button->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+  setUserInt(button, id);
   std::vector<TROOP_ITEM>& items = left ? m_vecTroopItems : m_vecSkillItems;
   const int n = static_cast<int>(items.size());
   button->setAnchorPoint(engine::Vec2(0, 0.5f));

@@ -13,6 +13,7 @@
 #include "widgets/CAnimation.h"
 #include "widgets/LuaFunc.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/UserInt.h"
 
 namespace {
 const char* const kCdTimer = "SkillDispatchItem::updateTimeCd";
@@ -53,7 +54,7 @@ bool SkillDispatchItem::initItem(const char* picture, int entityId, int skillId,
     m_nCDCost = table->getCDCost(skillId, lv);
   }
   setName(picture);
-  setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(skillId)));
+  setUserInt(this, skillId);
   const engine::Size size = normal->getContentSize();
   const engine::Vec2 centre(size.width / 2, size.height / 2);
 

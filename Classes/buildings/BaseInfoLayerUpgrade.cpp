@@ -29,16 +29,13 @@
 #include "widgets/ResourceType.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 using engine::Vec2;
 
 namespace {
 constexpr int kHeadquarters = 10000;
 constexpr int kDiamondType = 5;
-
-int userDataOf(engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
 
 // The first part of a cost that is at least 1, as an index into the order
 // gold, steel, diamond, army, boss, skill, oil, freeze, mind; -1 for none.
@@ -197,7 +194,7 @@ CNodeButton* BaseInfoLayer::getUpButton(int text, const msg::resource_info& cost
     if (cost.diamond() >= 1) number->setColor(engine::Color3B(255, 255, 255));
     button->addChild(number);
   }
-  button->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(amount)));
+  setUserInt(button, amount);
   if (!picture.empty()) {
     engine::Sprite* icon = frameSprite(picture);
     icon->setAnchorPoint(Vec2::ZERO);
@@ -238,7 +235,7 @@ void BaseInfoLayer::buildLvUp(engine::Ref* sender, engine::ui::Widget::TouchEven
   msg::resource_info cost;
   CBuildingData::getCost(next, cost);
   const std::string& name = node->getName();
-  const int amount = userDataOf(node);
+  const int amount = userInt(node);
   if (name == "accomplist_btn") {
     const int vip = std::max(IPublicData::m_nVipLv, IPublicData::m_nVip_lv_buff);
     CVipInfoData* vips = CVipInfoData::getVipInfoData();

@@ -16,6 +16,7 @@
 #include "widgets/LuaFunc.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 using engine::Vec2;
 
@@ -90,7 +91,7 @@ void CommandCenterLayer::createLevelUpLayer() {
     if (item == nullptr) continue;
     item->setName("base_btn");
     item->setTag(kind);
-    item->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(kind)));
+    setUserInt(item, kind);
     item->addTouchEventListener(
         [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectItemEvent(s, t); });
     setIcon(item, ShareFunction::formatInt("jzzs_tb_%d.png", kind), 0, 0);
@@ -106,7 +107,7 @@ void CommandCenterLayer::selectItemEvent(engine::Ref* sender,
   auto* item = dynamic_cast<engine::Node*>(sender);
   CBuildingData* table = CBuildingData::getBuildingData();
   if (item == nullptr || table == nullptr) return;
-  const int kind = static_cast<int>(reinterpret_cast<intptr_t>(item->getUserData()));
+  const int kind = userInt(item);
   const MapRow row = table->getInfo(kind, 1);
   createPopupLayer(item, CBuildingData::getName(row), CBuildingData::getDesc(row));
   setCurSelectItem(item);

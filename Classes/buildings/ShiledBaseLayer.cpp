@@ -26,6 +26,7 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 namespace {
 const char* const kName = "ShiledBaseLayer";
@@ -147,7 +148,7 @@ void ShiledBaseLayer::initUserData() {
     button->setName("shield_btn");
     button->setTag(price + 1);
     // The kind travels as the button's user data, as a small integer.
-    button->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+    setUserInt(button, i);
     button->setPosition(engine::Vec2(len(kSlotX[i]), len(129)));
     button->setPressedActionEnabled(true);
     button->addTouchEventListener(
@@ -223,9 +224,8 @@ void ShiledBaseLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touch
     return;
   }
   if (widget->getName() != "shield_btn") return;
-  const intptr_t raw = reinterpret_cast<intptr_t>(widget->getUserData());
-  if (raw < 0 || raw > 2) return;
-  const int kind = static_cast<int>(raw);
+  const int kind = userInt(widget);
+  if (kind < 0 || kind > 2) return;
   const int price = static_cast<int>(item_cost[kind]);
   std::string desc;
   if (!ShareFunction::formatIntsText(CMsgTxt::getMsgTxt(184), {price},

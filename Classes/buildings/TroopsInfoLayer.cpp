@@ -22,6 +22,7 @@
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 using engine::Vec2;
 using TouchType = engine::ui::Widget::TouchEventType;
@@ -30,10 +31,6 @@ namespace {
 constexpr int kCamp = 10008;
 constexpr int kBarracks = 10009;
 constexpr int kFirstHiddenKind = 60001;
-
-int countOf(engine::Node* item) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(item->getUserData()));
-}
 }  // namespace
 
 TroopsInfoLayer* TroopsInfoLayer::createWithID(int entityId, int view) {
@@ -88,7 +85,7 @@ void TroopsInfoLayer::createLevelUpLayer() {
         if (item == nullptr) continue;
         item->setName("info_btn");
         item->setTag(kind);
-        item->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(kind)));
+        setUserInt(item, kind);
         item->addTouchEventListener([this](engine::Ref* s, TouchType t) { selectItemEvent(s, t); });
         setIcon(item, ShareFunction::formatInt("dwzs_tb_%d.png", kind), 0, 0);
         items.push_back(item);
@@ -110,7 +107,7 @@ void TroopsInfoLayer::updataSoliderList() {
     if (item == nullptr) continue;
     item->setName("base_btn");
     item->setTag(troop.id());
-    item->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(num)));
+    setUserInt(item, num);
     item->addTouchEventListener([this](engine::Ref* s, TouchType t) { selectItemEvent(s, t); });
     setIcon(item, ShareFunction::formatInt("dwzs_tb_%d.png", troop.id()), num, troop.lv());
     CNodeButton* badge = CNodeButton::create(frameSprite("tytb_js_dtb.png"), nullptr, nullptr);
@@ -160,8 +157,8 @@ void TroopsInfoLayer::dismissOne(engine::Node* touched, int kind) {
   // selection may be another item.
   engine::Node* item = touched->getName() == "base_btn" ? touched : touched->getParent();
   if (item != nullptr && item->getName() == "base_btn") {
-    const int left = countOf(item) - 1;
-    item->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(std::max(left, 0))));
+    const int left = userInt(item) - 1;
+    setUserInt(item, std::max(left, 0));
     if (left > 0) {
       if (auto* num = dynamic_cast<engine::Label*>(item->getChildByName("num")))
         num->setString(ShareFunction::formatInt("%d", left));

@@ -37,6 +37,7 @@
 #include "widgets/LuaFunc.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/UserInt.h"
 
 namespace {
 const char* const kName = "BattleSelectLayer";
@@ -197,7 +198,7 @@ void BattleSelectLayer::aniShow(float) {
   icon->setAnchorPoint(engine::Vec2::ZERO);
   icon->setPosition(m_endPos[idx] + startOffset(idx));
   icon->setScale(startScale(idx));
-  icon->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(idx)));
+  setUserInt(icon, idx);
   icon->setName(ShareFunction::formatInt("icon_%d", idx));
   auto self = engine::hold(this);
   icon->runAction(engine::Sequence::create(
@@ -216,11 +217,11 @@ void BattleSelectLayer::aniShow(float) {
 
 void BattleSelectLayer::callbackAniEnd(engine::Node* icon) {
   if (icon == nullptr) return;
-  const intptr_t idx = reinterpret_cast<intptr_t>(icon->getUserData());
+  const int idx = userInt(icon);
   if (idx < 0 || idx >= kEntries) return;
   const engine::Size size = icon->getContentSize();
   const engine::Vec2 mark(size.width / 2, size.height / 2 + 120 * uiScale());
-  const int tag = static_cast<int>(idx) + kFirstEntryTag;
+  const int tag = idx + kFirstEntryTag;
   if (m_nOpenTag < tag) {
     if (engine::Sprite* lock = engine::Sprite::createWithSpriteFrameName("zdlx_wkf_tb.png")) {
       lock->setPosition(mark);

@@ -16,6 +16,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 namespace {
 constexpr int kNamePlateTag = 1001;
@@ -191,7 +192,7 @@ float CampaignTopBar::buildClose(float scaleX, const Handlers& handlers) {
   const engine::Vec2 at = engine::Vec2(m_pContainer->getContentSize().width, 0) + m_offset;
   if (CNodeButton* close = CNodeButton::create(frameSprite("zdlx_gb_btn.png"), nullptr, nullptr)) {
     close->setName("close_btn");
-    close->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
+    setUserInt(close, -1);
     close->setAnchorPoint(m_anchor);
     close->setPosition(at);
     close->setScale(scaleX);

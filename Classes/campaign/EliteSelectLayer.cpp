@@ -32,6 +32,7 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 namespace {
 const char* const kName = "EliteSelectLayer";
@@ -49,10 +50,6 @@ std::string sheetOf(const char* screen) {
 
 engine::Size designSize(const engine::Size& visible) {
   return DEFAULT_RESOLUTION.width > 0 && DEFAULT_RESOLUTION.height > 0 ? DEFAULT_RESOLUTION : visible;
-}
-
-int userDataOf(engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
 }
 }  // namespace
 
@@ -138,7 +135,7 @@ void EliteSelectLayer::initOneMap(engine::Node* picture, int page) {
     const engine::Vec2 at = stages != nullptr ? stages->getpos(stage) * uiScale() : engine::Vec2::ZERO;
     auto* button = engine::ui::Button::create("jtz_wfzy_tb.png", "jtz_wfzy_tb.png", "jtz_wfzy_tb.png",
                                               engine::ui::Widget::TextureResType::PLIST);
-    button->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(base.id())));
+    setUserInt(button, base.id());
     button->setName(kBasePrefix + std::to_string(base.id()));
     button->addTouchEventListener(
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { selectItemEvent(sender, type); });
@@ -191,7 +188,7 @@ void EliteSelectLayer::selectItemEvent(engine::Ref* sender, engine::ui::Widget::
     return;
   }
   if (name.find(kBasePrefix) == std::string::npos) return;
-  const int id = userDataOf(node);
+  const int id = userInt(node);
   CBaseLayer* base = CBaseLayer::getBaseLayer();
   if (base != nullptr && base->IsShowSoldierNoEnoughTip(kName, false, id, 0, nullptr)) return;
   showPriceDialog(id);

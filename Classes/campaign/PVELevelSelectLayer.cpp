@@ -29,6 +29,7 @@
 #include "widgets/LuaFunc.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/UserInt.h"
 
 namespace {
 const char* const kName = "PVELevelSelectLayer";
@@ -43,10 +44,6 @@ engine::Size designSize() {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   return DEFAULT_RESOLUTION.width > 0 && DEFAULT_RESOLUTION.height > 0 ? DEFAULT_RESOLUTION
                                                                        : visible;
-}
-
-int userDataOf(engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
 }
 }  // namespace
 
@@ -134,7 +131,7 @@ void PVELevelSelectLayer::addStageButtons(engine::Node* picture, int page) {
     button->setPosition(stages->getpos(id) * uiScale());
     button->setName(ShareFunction::formatInt("button_%d", id));
     button->setTag(id);
-    button->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+    setUserInt(button, id);
     button->addTouchEventListener(
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
           selectItemEvent(sender, type);
@@ -239,7 +236,7 @@ void PVELevelSelectLayer::selectItemEvent(engine::Ref* sender,
   if (type != engine::ui::Widget::TouchEventType::ENDED) return;
   auto* node = dynamic_cast<engine::Node*>(sender);
   if (node == nullptr) return;
-  const int n = userDataOf(node);
+  const int n = userInt(node);
   const std::string& name = node->getName();
   if (name == "close_btn") {
     closeFromTouch();

@@ -22,6 +22,7 @@
 #include "widgets/CAnimation.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/UserInt.h"
 
 namespace {
 const char* const kScreen = "PVELevelSelectLayer";
@@ -63,7 +64,7 @@ bool PVELevelSelectLayer::initStarBar() {
   bar->setAnchorPoint(engine::Vec2(0, 0.5f));
   bar->setPosition(engine::Vec2(0, background->getContentSize().height / 2));
   bar->setName("prog");
-  bar->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(m_pager.getCurrentPage())));
+  setUserInt(bar, m_pager.getCurrentPage());
   background->addChild(bar);
 
   if (!ui->getUIInfo(kScreen, RESOLUTION, "star_max_lab", anchor, offset)) return false;
@@ -131,9 +132,9 @@ void PVELevelSelectLayer::updateRewardStage() {
   CPveStageRewardsXml* rewards = CPveStageRewardsXml::getPveStageRewardsXml();
   if (rewards == nullptr) return;
   const int page = m_pager.getCurrentPage();
-  if (static_cast<int>(reinterpret_cast<intptr_t>(bar->getUserData())) != page) {
+  if (userInt(bar) != page) {
     bar->removeAllChildren();
-    bar->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(page)));
+    setUserInt(bar, page);
   }
   const int status = getCurrPageRewardsStatus();
   const int total = getCurrPageTotalStars();
@@ -172,7 +173,7 @@ void PVELevelSelectLayer::updateRewardStage() {
       box->setPosition(engine::Vec2(x, barSize.height / 2));
       box->setName(name);
       box->setTag(0);
-      box->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(n)));
+      setUserInt(box, n);
       box->addTouchEventListener(
           [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
             selectItemEvent(sender, type);

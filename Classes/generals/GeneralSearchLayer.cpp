@@ -37,6 +37,7 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 #include "widgets/WidgetSeek.h"
 
 namespace {
@@ -54,12 +55,6 @@ std::string legionSheet() {
   return ui != nullptr ? ui->getPlist("LegionBaseLayer", RESOLUTION) : std::string();
 }
 
-int userDataOf(engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-
-void* asUserData(int value) { return reinterpret_cast<void*>(static_cast<intptr_t>(value)); }
-
 // A message text filled with numbers and texts in order; the pattern itself
 // when it is refused.
 std::string text(int id, const std::vector<int>& numbers, const std::vector<std::string>& texts = {}) {
@@ -72,7 +67,6 @@ std::string text(int id, const std::vector<int>& numbers, const std::vector<std:
 engine::Label* label(const std::string& s, float size) {
   return engine::Label::createWithSystemFont(s, kFont, uiScaled(size));
 }
-
 }  // namespace
 
 GeneralSearchLayer* GeneralSearchLayer::create() { return engine::createNode<GeneralSearchLayer>(); }
@@ -284,7 +278,7 @@ void GeneralSearchLayer::setSearchStatus(const msg::general_search_info& slot) {
     } else {
       name->setPosition(centre);
     }
-    button->setUserData(asUserData(t));
+    setUserInt(button, t);
     button->addTouchEventListener(
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { selectEvent(sender, type); });
   }
@@ -346,7 +340,7 @@ engine::ui::Widget* GeneralSearchLayer::initCustomMode(const msg::general_search
     auto* icon = engine::ui::Button::create(picture, picture, picture, engine::ui::Widget::TextureResType::PLIST);
     icon->setName("btn_skill");
     icon->setAnchorPoint(engine::Vec2(0, 1));
-    icon->setUserData(asUserData(skill.id()));
+    setUserInt(icon, skill.id());
     icon->setTag(skill.level());
     icon->setScale(0.8f);
     icon->setPosition(engine::Vec2(x, -5));
@@ -364,7 +358,7 @@ engine::ui::Widget* GeneralSearchLayer::initCustomMode(const msg::general_search
     if (CNodeButton* attack =
             CNodeButton::createCaptioned("tyan_hs_hb_btn.png", CMsgTxt::getMsgTxt(595), uiScaled(36),
                                          engine::Vec2(0.5f, 0), engine::Vec2(cardSize.width / 2, 0))) {
-      attack->setUserData(asUserData(result.id()));
+      setUserInt(attack, result.id());
       attack->setName("layout_btn");
       attack->addTouchEventListener(
           [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { selectItemEvent(sender, type); });
@@ -398,10 +392,10 @@ void GeneralSearchLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::To
     return;
   }
   if (name == "btn_skill") {
-    GSkillTipLayer::createWithData(userDataOf(node), node->getTag());
+    GSkillTipLayer::createWithData(userInt(node), node->getTag());
     return;
   }
-  const int t = userDataOf(node);
+  const int t = userInt(node);
   msg::general_search_info* slot = storedSlot(t);
   if (slot == nullptr) return;
   if (slot->num() >= 1) {
@@ -431,7 +425,7 @@ void GeneralSearchLayer::selectItemEvent(engine::Ref* sender, engine::ui::Widget
   if (type != engine::ui::Widget::TouchEventType::ENDED) return;
   auto* node = dynamic_cast<engine::Node*>(sender);
   if (node == nullptr || node->getName() != "layout_btn") return;
-  const int r = userDataOf(node);
+  const int r = userInt(node);
   m_nLastAttackResultID = r;
   CBaseLayer* base = CBaseLayer::getBaseLayer();
   // The warning's go-on button asks for the attack itself.

@@ -41,6 +41,7 @@
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
+#include "widgets/UserInt.h"
 
 CLoadingLayer* CLoadingLayer::m_pLoading = nullptr;
 bool CLoadingLayer::m_bSdkLogin = false;
@@ -53,11 +54,7 @@ constexpr const char* kFont = "Microsoft YaHei";
 // Text shown when the server list is empty.
 constexpr int kNoServerText = 1055;
 
-intptr_t UserValue(const engine::Node* node) {
-  return reinterpret_cast<intptr_t>(node->getUserData());
-}
 
-void* AsUserData(intptr_t value) { return reinterpret_cast<void*>(value); }
 
 bool GetPlacement(const std::string& item, engine::Vec2& anchor, engine::Vec2& offset) {
   UIConfig* ui = UIConfig::getUIConfig();
@@ -326,7 +323,7 @@ void CLoadingLayer::buildServerPanel() {
                                  "sz_dtcj_down_btn.png", engine::ui::Widget::TextureResType::PLIST);
   arrow->setName("server_btn");
   arrow->setPressedActionEnabled(false);
-  arrow->setUserData(AsUserData(1));
+  setUserInt(arrow, 1);
   arrow->setAnchorPoint(engine::Vec2(0, 1));
   arrow->setPosition(engine::Vec2(RightOf(nameField), TopOf(nameField)));
   addPanelWidget(arrow, 0, true);
@@ -413,7 +410,7 @@ void CLoadingLayer::reloadServerList() {
     row->setTitleText(server.name);
     row->setTitleFontName(kFont);
     row->setTitleFontSize(uiScaled(36));
-    row->setUserData(AsUserData(server.sid));
+    setUserInt(row, server.sid);
     row->addTouchEventListener(
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
           selectEvent(sender, type);
@@ -444,13 +441,13 @@ void CLoadingLayer::setServerListState(int open) {
   if (!arrow || !list) return;
   arrow->setTouchEnabled(false);
   const char* picture = open ? "sz_dtcj_up_btn.png" : "sz_dtcj_down_btn.png";
-  const intptr_t next = open ? 0 : 1;
+  const int next = open ? 0 : 1;
   list->stopAllActions();
   list->runAction(engine::Sequence::create(
       engine::ScaleTo::create(0.2f, 1, open ? 1.0f : 0.0f),
       engine::CallFunc::create([arrow, picture, next] {
         arrow->setTouchEnabled(true);
-        arrow->setUserData(AsUserData(next));
+        setUserInt(arrow, next);
         arrow->loadTextures(picture, picture, picture, engine::ui::Widget::TextureResType::PLIST);
       })));
 }
@@ -472,12 +469,12 @@ void CLoadingLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEv
   if (type != Type::ENDED) return;
   if (name == "sid_btn") {
     setServerListState(0);
-    const int sid = static_cast<int>(UserValue(widget));
+    const int sid = userInt(widget);
     IPublicData::m_nSid = sid;
     if (CLoginConfig* config = CLoginConfig::getLoginConfig()) config->setLoginSid(sid);
     reloadServerList();
   } else if (name == "server_btn") {
-    setServerListState(static_cast<int>(UserValue(widget)));
+    setServerListState(userInt(widget));
   } else if (name == "ok_btn") {
     if (!m_bServerChosen) {
       CPromptMsg::createMsg(kNoServerText);
