@@ -38,6 +38,7 @@
 #include "widgets/PopupLayer.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/WidgetSeek.h"
 
 using engine::Vec2;
 
@@ -46,13 +47,6 @@ const char* const kScreen = "BaseInfoLayer";
 const char* const kFont = "Microsoft YaHei";
 constexpr int kOpenSound = 100;
 constexpr int kCloseSound = 110;
-
-template <typename T>
-T* seek(engine::Node* root, const char* name) {
-  T* widget = dynamic_cast<T*>(engine::ui::Helper::seekWidgetByName(root, name));
-  if (widget == nullptr) engine::log("BaseInfoLayer: no widget %s", name);
-  return widget;
-}
 
 engine::Rect scaled(const engine::Rect& r) {
   const float s = uiScale();
@@ -83,13 +77,27 @@ void BaseInfoLayer::setBuildNum(const std::vector<CBuildingUnit*>& buildings) {
 }
 
 Vec2 BaseInfoLayer::uiPos(const std::string& item, Vec2* anchor, engine::Size* size) {
-  Vec2 a, offset;
-  engine::Size s;
-  UIConfig* ui = UIConfig::getUIConfig();
-  if (ui != nullptr) ui->getUIInfo(kScreen, RESOLUTION, item, a, offset, s);
-  if (anchor != nullptr) *anchor = a;
-  if (size != nullptr) *size = engine::Size(s.width * uiScale(), s.height * uiScale());
-  return offset * uiScale();
+  UIConfig::Placement p;
+  seekPlacement(kScreen, item, p, kScreen);
+  if (anchor != nullptr) *anchor = p.anchor;
+  if (size != nullptr) *size = engine::Size(p.size.width * uiScale(), p.size.height * uiScale());
+  return p.offset * uiScale();
+}
+
+void BaseInfoLayer::showArmyInfoPanel() {
+  if (m_pDetailPanel == nullptr && m_RootNode != nullptr)
+    m_pDetailPanel = dynamic_cast<engine::ui::Layout*>(
+        engine::ui::Helper::seekWidgetByName(m_RootNode, "detail_panel"));
+  if (m_pDetailPanel == nullptr) return;
+  engine::Size size;
+  const Vec2 pos = uiPos("army_info", nullptr, &size);
+  m_pDetailPanel->removeAllChildren();
+  m_pDetailPanel->setVisible(true);
+  m_pDetailPanel->setContentSize(size);
+  m_pDetailPanel->setPosition(pos);
+  m_pDetailPanel->setBackGroundImageScale9Enabled(true);
+  m_pDetailPanel->setBackGroundImage("tymb_boss_sx_bgk.png", engine::ui::Widget::TextureResType::PLIST);
+  m_pDetailPanel->setBackGroundImageCapInsets(ShareFunction::getSprite9Rect("tymb_boss_sx_bgk"));
 }
 
 Vec2 BaseInfoLayer::msgOrigin(const Vec2& fallback) const {
@@ -154,35 +162,35 @@ bool BaseInfoLayer::initWithType(int entityId, VIEW_TYPE type) {
   m_RootNode->setScale(m_fScale);
   addChild(m_RootNode);
 
-  m_pBg = seek<engine::ui::ImageView>(m_RootNode, "bg");
+  m_pBg = seekWidget<engine::ui::ImageView>(m_RootNode, "bg", kScreen);
   if (m_pBg != nullptr) m_pBg->setCapInsets(scaled(ShareFunction::getSprite9Rect("tymb_xxmb1_bg")));
-  m_pBgPart = seek<engine::ui::ImageView>(m_RootNode, "bg_part");
+  m_pBgPart = seekWidget<engine::ui::ImageView>(m_RootNode, "bg_part", kScreen);
   if (m_pBgPart != nullptr) {
     m_pBgPart->setCapInsets(scaled(ShareFunction::getSprite9Rect("tymb_xlbf1_bgk")));
     m_pBgPart->setVisible(false);
   }
-  m_pTitleSp = seek<engine::ui::ImageView>(m_RootNode, "title_sp");
+  m_pTitleSp = seekWidget<engine::ui::ImageView>(m_RootNode, "title_sp", kScreen);
   engine::log("step 1");
-  if (auto* close = seek<engine::ui::Button>(m_RootNode, "close_btn")) {
+  if (auto* close = seekWidget<engine::ui::Button>(m_RootNode, "close_btn", kScreen)) {
     close->setPressedActionEnabled(true);
     close->addTouchEventListener(
         [this](engine::Ref* sender, engine::ui::Widget::TouchEventType t) { selectEvent(sender, t); });
   }
   engine::log("step 2");
-  m_pListView = seek<engine::ui::ListView>(m_RootNode, "listview");
+  m_pListView = seekWidget<engine::ui::ListView>(m_RootNode, "listview", kScreen);
   if (m_pListView != nullptr) {
     if (RESOLUTION >= 2) m_pListView->setItemsMargin(m_pListView->getItemsMargin() * FSCALE);
     m_pListView->setBounceEnabled(false);
   }
-  m_pTitle = seek<engine::ui::Text>(m_RootNode, "title");
-  m_pMsgTxt = seek<engine::ui::Text>(m_RootNode, "msg_txt");
+  m_pTitle = seekWidget<engine::ui::Text>(m_RootNode, "title", kScreen);
+  m_pMsgTxt = seekWidget<engine::ui::Text>(m_RootNode, "msg_txt", kScreen);
   engine::log("step 3");
-  m_pInfoLeft = seek<engine::ui::ImageView>(m_RootNode, "info_left");
+  m_pInfoLeft = seekWidget<engine::ui::ImageView>(m_RootNode, "info_left", kScreen);
   if (m_pInfoLeft != nullptr) m_infoLeftPos = m_pInfoLeft->getPosition();
-  m_pInfoRight = seek<engine::ui::ImageView>(m_RootNode, "info_right");
+  m_pInfoRight = seekWidget<engine::ui::ImageView>(m_RootNode, "info_right", kScreen);
   if (m_pInfoRight != nullptr) m_infoRightPos = m_pInfoRight->getPosition();
   engine::log("step 4");
-  m_pCreatePanel = seek<engine::ui::Layout>(m_RootNode, "create_panel");
+  m_pCreatePanel = seekWidget<engine::ui::Layout>(m_RootNode, "create_panel", kScreen);
   if (m_pCreatePanel != nullptr) {
     if (RESOLUTION >= 2) {
       const engine::Size size = m_pCreatePanel->getContentSize();
@@ -190,16 +198,16 @@ bool BaseInfoLayer::initWithType(int entityId, VIEW_TYPE type) {
     }
     m_pCreatePanel->setVisible(false);
   }
-  m_pScrollView = seek<engine::ui::ScrollView>(m_RootNode, "scrollview");
+  m_pScrollView = seekWidget<engine::ui::ScrollView>(m_RootNode, "scrollview", kScreen);
   if (m_pScrollView != nullptr) m_pScrollView->setBounceEnabled(false);
   engine::log("step 5");
-  m_pTimePanel = seek<engine::ui::Layout>(m_RootNode, "time_panel");
-  m_pWholeTimeTxt = seek<engine::ui::Text>(m_RootNode, "whole_time_txt2");
-  m_pCostTxt = seek<engine::ui::Text>(m_RootNode, "cost_txt");
+  m_pTimePanel = seekWidget<engine::ui::Layout>(m_RootNode, "time_panel", kScreen);
+  m_pWholeTimeTxt = seekWidget<engine::ui::Text>(m_RootNode, "whole_time_txt2", kScreen);
+  m_pCostTxt = seekWidget<engine::ui::Text>(m_RootNode, "cost_txt", kScreen);
   engine::log("step 6");
-  m_pAccomplishBtn = seek<engine::ui::Button>(m_RootNode, "accomplish");
+  m_pAccomplishBtn = seekWidget<engine::ui::Button>(m_RootNode, "accomplish", kScreen);
   if (m_pAccomplishBtn != nullptr) m_pAccomplishBtn->setPressedActionEnabled(true);
-  m_pDetailPanel = seek<engine::ui::Layout>(m_RootNode, "detail_panel");
+  m_pDetailPanel = seekWidget<engine::ui::Layout>(m_RootNode, "detail_panel", kScreen);
   if (m_pDetailPanel != nullptr)
     m_pDetailPanel->setBackGroundImageCapInsets(
         scaled(ShareFunction::getSprite9Rect("tymb_sjsj_bgk")));
@@ -515,7 +523,7 @@ void BaseInfoLayer::showDetailInfo(int corpsId, int level) {
 
 void BaseInfoLayer::createArmyInfoBtn(const TouchHandler& handler) {
   if (m_RootNode == nullptr) return;
-  auto* button = seek<engine::ui::Button>(m_RootNode, "info_btn");
+  auto* button = seekWidget<engine::ui::Button>(m_RootNode, "info_btn", kScreen);
   if (button == nullptr) return;
   button->setVisible(true);
   if (m_pDetailPanel != nullptr) m_pDetailPanel->setVisible(true);

@@ -97,6 +97,10 @@ class BaseInfoLayer : public engine::Layer {
   void removeAttachedItemLater(engine::ui::Widget* item);
   engine::Node* getCurSelectItem() const { return m_pCurSelectItem; }
   void getDetailLabel(int text, const engine::Vec2& pos, const std::string& value);
+  // The detail panel as the boss and general screens show it: emptied,
+  // shown, at "army_info" with its size, on the boss frame picture. Nothing
+  // without the panel.
+  void showArmyInfoPanel();
   // One value line on the background; `change` is next minus current, 0 for
   // none; a drop shows its minus sign. Returns the value label.
   engine::Label* createAnList(const engine::Vec2& pos, const std::string& title,
@@ -173,7 +177,8 @@ class BaseInfoLayer : public engine::Layer {
   engine::Vec2 msgOrigin(const engine::Vec2& fallback) const;
   // A label in the panel's font at a design size.
   static engine::Label* label(const std::string& text, float size);
-  // The position (and anchor) of a placement of the screen; (0, 0) when missing.
+  // The position (and anchor and size, scaled) of a placement of the
+  // screen; zeros, with one line, when it is missing.
   static engine::Vec2 uiPos(const std::string& item, engine::Vec2* anchor = nullptr,
                             engine::Size* size = nullptr);
   void closePanel();

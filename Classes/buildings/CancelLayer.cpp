@@ -19,16 +19,12 @@
 #include "widgets/LayerTag.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/WidgetSeek.h"
 
 namespace {
+const char* const kScreen = "CancelLayer";
 const char* const kLayout = "ui/TipLayer_1.ExportJson";
 
-template <typename T>
-T* seek(engine::Node* root, const char* name) {
-  T* widget = dynamic_cast<T*>(engine::ui::Helper::seekWidgetByName(root, name));
-  if (widget == nullptr) engine::log("CancelLayer: no widget %s", name);
-  return widget;
-}
 }  // namespace
 
 bool CancelLayer::init() {
@@ -48,14 +44,14 @@ bool CancelLayer::init() {
   m_pRoot->setPosition(engine::Vec2(m_visibleSize.width / 2, m_visibleSize.height / 2));
   m_pRoot->setScale(m_fScale);
   addChild(m_pRoot);
-  m_pBg = seek<engine::ui::ImageView>(m_pRoot, "bg");
-  if (auto* close = seek<engine::ui::Button>(m_pRoot, "close_btn")) {
+  m_pBg = seekWidget<engine::ui::ImageView>(m_pRoot, "bg", kScreen);
+  if (auto* close = seekWidget<engine::ui::Button>(m_pRoot, "close_btn", kScreen)) {
     close->setPressedActionEnabled(true);
     close->addTouchEventListener(
         [this](engine::Ref* s, engine::ui::Widget::TouchEventType t) { selectEvent(s, t); });
   }
-  m_pTitle = seek<engine::ui::Text>(m_pRoot, "title_lab");
-  m_pDesc = seek<engine::ui::Text>(m_pRoot, "desc_lab");
+  m_pTitle = seekWidget<engine::ui::Text>(m_pRoot, "title_lab", kScreen);
+  m_pDesc = seekWidget<engine::ui::Text>(m_pRoot, "desc_lab", kScreen);
   engine::Node* holder = m_pBg != nullptr ? static_cast<engine::Node*>(m_pBg) : m_pRoot;
   struct Item {
     const char* name;

@@ -24,6 +24,7 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/WidgetSeek.h"
 
 using engine::ui::Button;
 using engine::ui::ListView;
@@ -66,7 +67,7 @@ CActivityLayer::~CActivityLayer() {
 }
 
 bool CActivityLayer::place(const char* key, UIConfig::Placement& out) {
-  return UIConfig::placement(kScreen, key, out);
+  return seekPlacement(kScreen, key, out, "CActivityLayer");
 }
 
 std::string CActivityLayer::menuButtonName(int menuId) {
@@ -109,10 +110,7 @@ bool CActivityLayer::init() {
   m_pPanel = panel;
 
   UIConfig::Placement bg;
-  if (!place("bg_sp", bg)) {
-    engine::log("CActivityLayer::init no placement bg_sp");
-    return false;
-  }
+  if (!place("bg_sp", bg)) return false;
   engine::Scale9Sprite* frame = engine::Scale9Sprite::createWithSpriteFrameName("yyhd_bg.png", bg.rect);
   if (frame == nullptr) frame = engine::Scale9Sprite::create();
   frame->setContentSize(bg.size);

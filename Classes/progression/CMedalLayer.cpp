@@ -29,6 +29,8 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
+#include "widgets/WidgetSeek.h"
 
 using engine::ui::Button;
 using engine::ui::Widget;
@@ -48,7 +50,7 @@ const char* const kRewardIcons[] = {"zjm_zs_tb.png", "zjm_hnyj_tb.png", "zjm_hj_
 // the widget still stands and keeps its name.
 UIConfig::Placement at(const char* key) {
   UIConfig::Placement p;
-  if (!UIConfig::placement(CMedalLayer::kName, key, p)) engine::log("CMedalLayer: no placement %s", key);
+  seekPlacement(CMedalLayer::kName, key, p, "CMedalLayer");
   return p;
 }
 
@@ -67,10 +69,6 @@ engine::Sprite* placedSprite(const std::string& picture, const char* key) {
   return s;
 }
 
-int userInt(const engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-
 void setActive(Button* button, bool active) {
   if (button == nullptr) return;
   if (active) {
@@ -81,7 +79,6 @@ void setActive(Button* button, bool active) {
   }
   button->setTouchEnabled(active);
 }
-
 }  // namespace
 
 CMedalLayer* CMedalLayer::create() { return engine::createNode<CMedalLayer>(); }
@@ -304,7 +301,7 @@ void CMedalLayer::buildIcons(int type, int preRank) {
         CNodeButton::create(frameSprite(ShareFunction::formatInt("jx_dj_tb_%d.png", level)), nullptr, nullptr);
     if (icon == nullptr) continue;
     icon->setTag(level);
-    icon->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(level)));
+    setUserInt(icon, level);
     icon->setName("list_btn");
     icon->setPosition(engine::Vec2(m_pRoot->getContentSize().width / 2, -575));
     icon->setTouchEnabled(true);

@@ -23,6 +23,7 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/WidgetSeek.h"
 
 using engine::ui::ListView;
 using engine::ui::Widget;
@@ -94,10 +95,7 @@ bool CMilitaryRankLayer::init() {
   addChild(panel);
 
   UIConfig::Placement p;
-  if (!UIConfig::placement(kScreen, "close_btn", p)) {
-    engine::log("CMilitaryRankLayer: no placement close_btn");
-    return false;
-  }
+  if (!seekPlacement(kScreen, "close_btn", p, kName)) return false;
   auto* close = engine::ui::Button::create("tyan_hb_gb_btn.png", "tyan_hb_gb_btn.png", "tyan_hb_gb_btn.png",
                                            Widget::TextureResType::PLIST);
   close->setName("close_btn");
@@ -107,10 +105,7 @@ bool CMilitaryRankLayer::init() {
   close->addTouchEventListener([this](engine::Ref* sender, Widget::TouchEventType t) { selectEvent(sender, t); });
   panel->addChild(close);
 
-  if (!UIConfig::placement("resTransition", "resTran_title_sp", p)) {
-    engine::log("CMilitaryRankLayer: no placement resTran_title_sp");
-    return false;
-  }
+  if (!seekPlacement("resTransition", "resTran_title_sp", p, kName)) return false;
   engine::Sprite* title = frameSprite("title.png");
   title->setName("zhuan_huan_title");
   title->setAnchorPoint(p.anchor);
@@ -134,10 +129,7 @@ bool CMilitaryRankLayer::init() {
 void CMilitaryRankLayer::showRankInfos(engine::Node* panel) {
   if (panel == nullptr) return;
   UIConfig::Placement p;
-  if (!UIConfig::placement(kScreen, "listview", p)) {
-    engine::log("CMilitaryRankLayer: no placement listview, no list");
-    return;
-  }
+  if (!seekPlacement(kScreen, "listview", p, kName)) return;  // no list
   m_pList = ListView::create();
   m_pList->setName("list_view");
   m_pList->setContentSize(p.size);

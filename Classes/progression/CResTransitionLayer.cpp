@@ -30,12 +30,14 @@
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
+#include "widgets/WidgetSeek.h"
 
 using engine::ui::Button;
 using engine::ui::Widget;
 
 namespace {
 
+const char* const kScreen = "CResTransitionLayer";
 const char* const kFont = "Microsoft YaHei";
 constexpr int kCloseKey = 99;
 constexpr int kCloseSound = 110;
@@ -111,7 +113,7 @@ engine::Label* label(const std::string& text) {
 }
 
 // A frame of the loaded sheets; null, with one line, when none has it.
-engine::Sprite* picture(const std::string& name) { return frameSpriteIfAny(name, "CResTransitionLayer"); }
+engine::Sprite* picture(const std::string& name) { return frameSpriteIfAny(name, kScreen); }
 
 Button* button(const char* name, const char* frame) {
   Button* b = Button::create(frame, frame, frame, Widget::TextureResType::PLIST);
@@ -203,11 +205,7 @@ bool CResTransitionLayer::init() {
   const float W = design.width, H = design.height;
 
   UIConfig::Placement at;
-  auto need = [&at](const char* key) {
-    if (UIConfig::placement(kLayout, key, at)) return true;
-    engine::log("CResTransitionLayer: no placement %s", key);
-    return false;
-  };
+  auto need = [&at](const char* key) { return seekPlacement(kLayout, key, at, kScreen); };
   auto selectTo = [this](Button* b) {
     b->addTouchEventListener([this](engine::Ref* sender, Widget::TouchEventType type) { selectEvent(sender, type); });
   };
@@ -333,10 +331,7 @@ void CResTransitionLayer::buildCards(engine::Node* panel, const int* types, int 
                         "resTran_bug_one_btn", "resTran_ten_sp",           "resTran_bug_ten_btn"};
   UIConfig::Placement p[9];
   for (int k = 0; k < 9; ++k) {
-    if (!UIConfig::placement(kLayout, keys[k], p[k])) {
-      engine::log("CResTransitionLayer: no placement %s, no cards", keys[k]);
-      return;
-    }
+    if (!seekPlacement(kLayout, keys[k], p[k], kScreen)) return;  // no cards
   }
   const UIConfig::Placement &choose = p[0], &stencilAt = p[1], &iconAt = p[2], &descAt = p[3],
                             &skipAt = p[4], &oneAt = p[5], &oneBtnAt = p[6], &tenAt = p[7],
@@ -754,9 +749,8 @@ bool CResTransitionLayer::addRewordAction(engine::Node* rewards, const msg::item
     return false;
   }
   UIConfig::Placement nameAt, numAt;
-  if (!UIConfig::placement(kLayout, "resTran_reward_name_lab", nameAt) ||
-      !UIConfig::placement(kLayout, "resTran_reward_num_lab", numAt)) {
-    engine::log("CResTransitionLayer: no placement of a reward's labels");
+  if (!seekPlacement(kLayout, "resTran_reward_name_lab", nameAt, kScreen) ||
+      !seekPlacement(kLayout, "resTran_reward_num_lab", numAt, kScreen)) {
     return false;
   }
   const engine::Size pw = rewards->getContentSize();
@@ -813,10 +807,7 @@ void CResTransitionLayer::onItemArrived(engine::Node* item) {
 
 void CResTransitionLayer::addCritMark(engine::Node* item, bool punch) {
   UIConfig::Placement at;
-  if (!UIConfig::placement(kLayout, "resTran_reward_crit_sp", at)) {
-    engine::log("CResTransitionLayer: no placement resTran_reward_crit_sp, no crit mark");
-    return;
-  }
+  if (!seekPlacement(kLayout, "resTran_reward_crit_sp", at, kScreen)) return;  // no crit mark
   engine::Node* plate = item->getChildByName("num_bg");
   engine::Node* num = plate != nullptr ? plate->getChildByName("num") : nullptr;
   if (num == nullptr || plate->getChildByName("cirt_sp") != nullptr) return;

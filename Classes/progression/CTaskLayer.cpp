@@ -28,6 +28,8 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
+#include "widgets/WidgetSeek.h"
 
 using engine::ui::Button;
 using engine::ui::ListView;
@@ -42,11 +44,7 @@ using TexType = Widget::TextureResType;
 using Placement = UIConfig::Placement;
 
 // One placement of the "task" screen; false (one line) when it is missing.
-bool place(const char* key, Placement& p) {
-  if (UIConfig::placement(kScreen, key, p)) return true;
-  engine::log("CTaskLayer: no placement %s", key);
-  return false;
-}
+bool place(const char* key, Placement& p) { return seekPlacement(kScreen, key, p, "CTaskLayer"); }
 
 // A nine-slice picture of the frame cache at `size`; an empty one of that
 // size when the picture is missing, so the row keeps its shape.
@@ -70,10 +68,6 @@ engine::Label* label(const std::string& text, float size, const engine::Vec2& an
 template <class Row>
 bool finished(const Row& row) {
   return row.cond_item_cur() >= row.cond_item_max();
-}
-
-intptr_t userInt(const engine::Node* node) {
-  return reinterpret_cast<intptr_t>(node->getUserData());
 }
 
 struct TabInfo {
@@ -104,9 +98,8 @@ struct RowView {
   int cur, max;
   const msg::resource_info& reward;
   const char* button;
-  intptr_t userData;
+  int userData;
 };
-
 }  // namespace
 
 CTaskLayer* CTaskLayer::create() { return engine::createNode<CTaskLayer>(); }
@@ -271,10 +264,10 @@ void CTaskLayer::selectEvent(engine::Ref* sender, Widget::TouchEventType type) {
       common->sendGetAchievementInfo();
     }
   } else if (name == "task_info_operation_btn") {
-    operateTask(static_cast<int>(userInt(widget)), widget->getTag());
+    operateTask(userInt(widget), widget->getTag());
   } else if (name == "achievement_operation_btn") {
     if (IPublicData::checkCompleteTaskInfo(widget->getTag()) && common != nullptr)
-      common->sendGetAchievementReward(widget->getTag(), static_cast<int>(userInt(widget)));
+      common->sendGetAchievementReward(widget->getTag(), userInt(widget));
   }
 }
 
@@ -350,7 +343,7 @@ Widget* buildRow(CTaskLayer* screen, const RowView& r, const RowPlacements& at,
     claim->setPosition(engine::Vec2(item.size.width - buttonP.offset.x, buttonP.offset.y));
     claim->setName(r.button);
     claim->setTag(r.id);
-    claim->setUserData(reinterpret_cast<void*>(r.userData));
+    setUserInt(claim, r.userData);
     claim->addTouchEventListener(handler);
     row->addChild(claim);
     progAt = engine::Vec2(
@@ -370,7 +363,6 @@ void markClaimed(Widget* row, const char* button) {
   }
   ShareFunction::addNodeGray(row);
 }
-
 }  // namespace
 
 void CTaskLayer::showDevelopTask() {
@@ -419,7 +411,6 @@ void fillOrdered(ListView* list, const Rows& rows, const char* button, View view
     }
   }
 }
-
 }  // namespace
 
 void CTaskLayer::showRewardTask() {

@@ -27,6 +27,7 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/WidgetSeek.h"
 
 namespace {
 
@@ -139,11 +140,14 @@ bool SetLayer::init() {
 
   engine::Vec2 anchor, offset;
   engine::Size size;
+  // A placement without a size keeps the size of the one before.
   auto item = [&](const char* key, bool withSize) {
-    const bool found = withSize ? ui->getUIInfo("SetLayer", RESOLUTION, key, anchor, offset, size)
-                                : ui->getUIInfo("SetLayer", RESOLUTION, key, anchor, offset);
-    if (!found) engine::log("SetLayer: no placement \"%s\"", key);
-    return found;
+    UIConfig::Placement p;
+    if (!seekPlacement("SetLayer", key, p, "SetLayer")) return false;
+    anchor = p.anchor;
+    offset = p.offset;
+    if (withSize) size = p.size;
+    return true;
   };
 
   if (!item("m_RootNode", true)) return false;

@@ -2,7 +2,11 @@
 // Finds a named widget of a screen's layout tree as the type the screen uses
 // it as, once, when the screen is built. A widget that is missing or of
 // another type gives one log line naming the screen and the widget, and null;
-// the screen decides whether it can work without it. Main thread.
+// the screen decides whether it can work without it. The same for a
+// placement of the layout table. Main thread.
+#include <string>
+
+#include "data/UIConfig.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
@@ -13,6 +17,22 @@ T* seekWidget(engine::Node* root, const char* name, const char* screen) {
   T* widget = dynamic_cast<T*>(engine::ui::Helper::seekWidgetByName(root, name));
   if (widget == nullptr) engine::log("%s: no widget %s", screen, name);
   return widget;
+}
+
+// A placement of `layer` in the layout table, for the current resolution
+// class, looked up once when the screen is built. A missing one gives one
+// line "<screen>: no placement <item>" ("<layer>/<item>" with `namingLayer`,
+// for a screen whose layer is shared) and false, `out` untouched; the screen
+// decides whether it can stand without it.
+inline bool seekPlacement(const std::string& layer, const std::string& item, UIConfig::Placement& out,
+                          const char* screen, bool namingLayer = false) {
+  if (UIConfig::placement(layer, item, out)) return true;
+  if (namingLayer) {
+    engine::log("%s: no placement %s/%s", screen, layer.c_str(), item.c_str());
+  } else {
+    engine::log("%s: no placement %s", screen, item.c_str());
+  }
+  return false;
 }
 
 // A button of the layout the screen handles itself: found as above, its

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
@@ -8,6 +9,7 @@
 #include "engine/storage/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "widgets/WidgetSeek.h"
 
 namespace {
 
@@ -147,6 +149,26 @@ TEST_F(UIConfigTest, FailuresLeaveThePointerNull) {
     EXPECT_EQ(ui.getPlist("Resolution", 2), "");
     EXPECT_EQ(FSCALE, 0.0f);
   }
+}
+
+TEST_F(UIConfigTest, AScreensPlacementLookUpGivesOneLineNamingTheScreenWhenItIsMissing) {
+  dir_.write("config/ui.xml", kUi);
+  UIConfig ui;
+  ASSERT_TRUE(ui.init());
+  testsupport::LogCapture log;
+  UIConfig::Placement found;
+  ASSERT_TRUE(seekPlacement("LoadingLayer", "bar", found, "LoadingScreen"));
+  EXPECT_EQ(found.offset, engine::Vec2(0, -200));
+  EXPECT_EQ(found.size.width, 600);
+  EXPECT_TRUE(log.lines().empty());
+
+  UIConfig::Placement missing;
+  missing.offset = engine::Vec2(7, 7);
+  EXPECT_FALSE(seekPlacement("LoadingLayer", "knob", missing, "LoadingScreen"));
+  EXPECT_EQ(missing.offset, engine::Vec2(7, 7)) << "untouched";
+  EXPECT_FALSE(seekPlacement("LoadingLayer", "knob", missing, "ChatScreen", true));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"LoadingScreen: no placement knob",
+                                                   "ChatScreen: no placement LoadingLayer/knob"}));
 }
 
 }  // namespace
