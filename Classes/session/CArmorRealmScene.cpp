@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/AttackTipLayer.h"
+#include "base/BaseRequests.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CTileMap.h"
 #include "data/CLoginConfig.h"
@@ -203,12 +204,10 @@ void CArmorRealmScene::sendPendingPurchases() {
   std::vector<PurchaseResult> purchases;
   purchases.swap(m_vecPendingPurchases);
   for (const PurchaseResult& purchase : purchases) {
-    msg::buy_diamond_send buy;
-    buy.set_uid(IPublicData::m_nUID);
-    buy.set_session(IPublicData::m_sSession);
+    auto buy = baserequests::WithIdentity<msg::buy_diamond_send>();
     buy.set_transaction_id(purchase.transactionId);
     buy.set_product_id(purchase.productId);
-    ComService::ShareComService()->SendRequest(202, buy);
+    baserequests::Send(202, buy);
   }
 }
 
