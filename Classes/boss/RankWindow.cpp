@@ -13,6 +13,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
 #include "widgets/PanelFrame.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
@@ -66,9 +67,7 @@ bool RankWindow::initWindow(const char* name) {
   setLocalZOrder(LAYER_TAG_SUBSCREEN_Z);
   LayerTouch touches;
   touches.attach(this, true);
-  if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
-    scene->addChild(this, LAYER_TAG_SUBSCREEN_Z);
-  }
+  ScreenOpener::addToRunningScene(this, LAYER_TAG_SUBSCREEN_Z, getTag(), name);
   runOpenAction();
   return true;
 }

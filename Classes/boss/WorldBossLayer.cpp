@@ -36,6 +36,7 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/UserInt.h"
 
 using engine::Vec2;
 
@@ -72,18 +73,6 @@ std::string numberedFrame(const char* format, int id) {
   return name;
 }
 
-// A reply that parses and has no error; otherwise one log line or the
-// protocol error, and false.
-template <class Reply>
-bool accepted(int cmd, Reply& reply, const void* data, int len) {
-  if (!baserequests::parsed(cmd, reply, data, len)) return false;
-  if (reply.reply().err_no() != 0) {
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
-    return false;
-  }
-  return true;
-}
-
 engine::ui::Button* panelButton(const std::string& picture, const std::string& name) {
   auto* button = engine::ui::Button::create(picture, picture, picture,
                                             engine::ui::Widget::TextureResType::PLIST);
@@ -91,11 +80,6 @@ engine::ui::Button* panelButton(const std::string& picture, const std::string& n
   button->setPressedActionEnabled(true);
   return button;
 }
-
-int userInt(engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-
 }  // namespace
 
 WorldBossLayer* WorldBossLayer::create() { return engine::createNode<WorldBossLayer>(); }
@@ -135,14 +119,12 @@ bool WorldBossLayer::init() {
   PanelFrame::closeOnAnyTouch(m_pCloseBtn, this);
   m_pRootPanel->addChild(m_pCloseBtn);
 
-  setName(kName);
   setLocalZOrder(LAYER_TAG_SCREEN_Z);
   setTouchMode(engine::Layer::TouchMode::ONE_BY_ONE);
   setSwallowsTouches(true);
   setTouchEnabled(true);
-  if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
-    scene->addChild(this, LAYER_TAG_SCREEN_Z);
-  }
+  setName(kName);
+  ScreenOpener::addToRunningScene(this, LAYER_TAG_SCREEN_Z, getTag(), kName);
   runOpenAction();
   engine::log("after WorldBossLayer::init");
   return true;
@@ -230,13 +212,13 @@ void WorldBossLayer::initUIInfo() {
   const engine::Size panel = m_pRootPanel->getContentSize();
   m_pLeftBtn = panelButton("tyan_mbqh_right_btn.png", "select_btn_left");
   m_pLeftBtn->setFlippedX(true);
-  m_pLeftBtn->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
+  setUserInt(m_pLeftBtn, -1);
   m_pLeftBtn->setPosition(Vec2(10, panel.height / 2));
   m_pLeftBtn->setVisible(false);
   m_pLeftBtn->addTouchEventListener(handler);
   m_pRootPanel->addChild(m_pLeftBtn);
   m_pRightBtn = panelButton("tyan_mbqh_right_btn.png", "select_btn_right");
-  m_pRightBtn->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(1)));
+  setUserInt(m_pRightBtn, 1);
   m_pRightBtn->setPosition(Vec2(panel.width - 10, panel.height / 2));
   m_pRightBtn->addTouchEventListener(handler);
   m_pRootPanel->addChild(m_pRightBtn);
@@ -295,7 +277,7 @@ void WorldBossLayer::initData(const Entry& entry) {
     if (picture.empty()) continue;
     engine::ui::Button* icon = panelButton(picture, "skill_btn");
     icon->setPressedActionEnabled(false);
-    icon->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(shown[k])));
+    setUserInt(icon, shown[k]);
     icon->addTouchEventListener(handler);
     const engine::Size size = m_vecSkillBg[k]->getContentSize();
     icon->setPosition(Vec2(size.width / 2, size.height / 2));
@@ -474,7 +456,7 @@ void WorldBossLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   switch (cmd) {
     case 160: {
       msg::get_bb_info_reply reply;
-      if (!accepted(cmd, reply, data, len)) return;
+      if (!baserequests::parsed(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       Entry* entry = findEntry(reply.boss_id());
       if (entry == nullptr) {
         m_vecBosses.emplace_back();
@@ -495,7 +477,7 @@ void WorldBossLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 166: {
       msg::get_bb_info_ex_reply reply;
-      if (!accepted(cmd, reply, data, len)) return;
+      if (!baserequests::parsed(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       for (Entry received : reply.bb_info_list()) {
         received.set_hp(m_pEncrpt->encryptValue(received.hp()));
         if (Entry* held = findEntry(received.boss_id())) {
@@ -513,7 +495,7 @@ void WorldBossLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 161: {
       msg::start_bb_attack_reply reply;
-      if (!accepted(cmd, reply, data, len)) return;
+      if (!baserequests::parsed(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       // Every fight uses the one unit manager and tile map: a second one
       // would tear the first one's map and boss down under it.
       if (m_bFightOpening || ShareFunction::getLayerByTag(LAYER_TAG_BOSS_BATTLE) != nullptr) {
@@ -536,7 +518,7 @@ void WorldBossLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     }
     case 163: {
       msg::buy_bb_num_reply reply;
-      if (!accepted(cmd, reply, data, len)) return;
+      if (!baserequests::parsed(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       if (Entry* entry = findEntry(reply.boss_id())) {
         entry->set_num_cur(reply.num_cur());
         entry->set_buy_num(reply.buy_num());

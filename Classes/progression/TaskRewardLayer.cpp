@@ -1,44 +1,34 @@
 #include "progression/TaskRewardLayer.h"
 
 #include <cstdint>
-#include <new>
 
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/Create.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "widgets/CAnimation.h"
 #include "widgets/ResourceType.h"
 #include "widgets/Saturate.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
-TaskRewardLayer* TaskRewardLayer::create() {
-  auto* layer = new (std::nothrow) TaskRewardLayer();
-  if (!layer) return nullptr;
-  if (!layer->init()) {
-    layer->release();
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
-}
+TaskRewardLayer* TaskRewardLayer::create() { return engine::createNode<TaskRewardLayer>(); }
 
 bool TaskRewardLayer::init() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (!scene || !engine::Layer::init()) return false;
-  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-  frames->addSpriteFramesWithFile(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION));
-  frames->addSpriteFramesWithFile(ShareFunction::formatInt("ui/mbzs_vipitem@%d.plist", RESOLUTION));
+  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), kName);
+  loadSheet(ShareFunction::formatInt("ui/mbzs_vipitem@%d.plist", RESOLUTION), kName);
   setSwallowsTouches(true);
   setTouchEnabled(true);
-  setName(kName);
-  scene->addChild(this, kZOrder);
+  ScreenOpener::addToRunningScene(this, kZOrder, getTag(), kName);
   ShareFunction::SoundPlay(108, false);
   return true;
 }

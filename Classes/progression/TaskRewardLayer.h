@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 #include "messages/msg.pb.h"
 
@@ -49,6 +50,7 @@ class TaskRewardLayer : public engine::Layer {
   const std::vector<engine::Sprite*>& getLines() const { return m_vecResItem; }
 
  protected:
+  friend struct engine::Creator;
   TaskRewardLayer() = default;
 
  private:

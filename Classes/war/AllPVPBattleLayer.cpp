@@ -10,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "widgets/ScreenOpener.h"
 
 AllPVPBattleLayer* AllPVPBattleLayer::createWithData(const msg::battle_start_info& info) {
   return engine::createWith<AllPVPBattleLayer>(
@@ -23,9 +24,7 @@ bool AllPVPBattleLayer::initWithData(const msg::battle_start_info&) {
   engine::log("after AllPVPBattleLayer::init");
   setTag(kTag);
   setLocalZOrder(kTag);
-  if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
-    scene->addChild(this, kTag, kTag);
-  } else {
+  if (ScreenOpener::addToRunningScene(this, kTag, kTag, getName()) == nullptr) {
     engine::log("AllPVPBattleLayer: no running scene to show the battle on");
   }
   return true;
