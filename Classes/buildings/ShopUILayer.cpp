@@ -33,12 +33,14 @@
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LuaFunc.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ResourceType.h"
 #include "widgets/Saturate.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/ShopCardFace.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 #include "widgets/WidgetSeek.h"
 
 namespace {
@@ -73,10 +75,6 @@ std::string text(int id, const std::vector<int>& args) {
 
 engine::Label* label(const std::string& value, float size) {
   return engine::Label::createWithSystemFont(value, kFont, len(size));
-}
-
-int cardState(const engine::Node* card) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(card->getUserData()));
 }
 
 int livingOwn(int kind) {
@@ -218,7 +216,8 @@ engine::ui::Button* ShopUILayer::getTab(int type) const {
 }
 
 void ShopUILayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-  if (type != engine::ui::Widget::TouchEventType::BEGAN || getParent() == nullptr) return;
+  if (type != engine::ui::Widget::TouchEventType::BEGAN || getParent() == nullptr || PanelFrame::closing(this))
+    return;
   auto* widget = dynamic_cast<engine::ui::Widget*>(sender);
   if (widget == nullptr) return;
   const std::string& name = widget->getName();
@@ -397,7 +396,7 @@ engine::ui::Layout* ShopUILayer::getCustomMode(const MapRow& row) {
   }
 
   // The state travels as the card's user data, as a small integer.
-  card->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(state)));
+  setUserInt(card, state);
   card->setTouchEnabled(true);
   card->setTag(kind);
   card->setName(tip);
@@ -419,9 +418,10 @@ void ShopUILayer::setCurType(int type) {
 void ShopUILayer::selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
   const auto acting =
       m_bTouchDown ? engine::ui::Widget::TouchEventType::BEGAN : engine::ui::Widget::TouchEventType::ENDED;
-  if (type != acting || getParent() == nullptr) return;
+  // Going (its removal waits for the next step): a second card builds nothing.
+  if (type != acting || getParent() == nullptr || PanelFrame::closing(this)) return;
   auto* card = dynamic_cast<engine::ui::Widget*>(sender);
-  if (card == nullptr || cardState(card) != CARD_BUILDABLE) return;
+  if (card == nullptr || userInt(card) != CARD_BUILDABLE) return;
   if (IPublicData::m_nCurWorker <= 0) {
     CPromptMsg::createMsg(kNoWorkerText);
     return;
@@ -458,7 +458,7 @@ void ShopUILayer::offerShortfall(int kind, int shortKind, int remain) {
   tips->setCost(price, RES_DIAMOND);
   auto self = engine::hold(this);
   tips->setCallFunc([this, self, kind] {
-    if (getParent() != nullptr) createBuild(kind);
+    if (getParent() != nullptr && !PanelFrame::closing(this)) createBuild(kind);
   });
 }
 
@@ -531,10 +531,4 @@ engine::Node* ShopUILayer::getUINode(int code, int kind) {
   return bg != nullptr ? bg->getChildByTag(code) : nullptr;
 }
 
-void ShopUILayer::closeSelf() {
-  if (getParent() == nullptr) return;
-  // Called from inside the shop's own handlers: it goes at the end of the frame.
-  retain();
-  removeFromParent();
-  autorelease();
-}
+void ShopUILayer::closeSelf() { PanelFrame::closeSelf(this); }

@@ -21,6 +21,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/LayerTag.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
@@ -185,7 +186,8 @@ CNodeButton* UseAccCardLayer::createBtn(const char* picture, int textId, const e
 void UseAccCardLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
   if (type != engine::ui::Widget::TouchEventType::ENDED) return;
   auto* widget = dynamic_cast<engine::ui::Widget*>(sender);
-  if (widget == nullptr || getParent() == nullptr) return;
+  // Going (its removal waits for the next step): a second tap opens nothing.
+  if (widget == nullptr || getParent() == nullptr || PanelFrame::closing(this)) return;
   const std::string& name = widget->getName();
   if (name == "clost_btn") {
     closeSelf();
@@ -202,7 +204,7 @@ void UseAccCardLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touch
 }
 
 void UseAccCardLayer::msgRecvCallbacks(int cmd, void* data, int len) {
-  if (cmd != kCmdUse || getParent() == nullptr) return;
+  if (cmd != kCmdUse || getParent() == nullptr || PanelFrame::closing(this)) return;
   msg::use_acc_card_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
   if (reply.reply().err_no() != 0) return;
@@ -214,14 +216,7 @@ void UseAccCardLayer::msgRecvCallbacks(int cmd, void* data, int len) {
 bool UseAccCardLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void UseAccCardLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  const engine::Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pPanel->getBoundingBox().containsPoint(at)) closeSelf();
+  PanelFrame::closeOnTouchOutside(this, m_pPanel, touch);
 }
 
-void UseAccCardLayer::closeSelf() {
-  if (getParent() == nullptr) return;
-  // Called from inside this pop-up's own handlers: it goes at the end of the frame.
-  retain();
-  removeFromParent();
-  autorelease();
-}
+void UseAccCardLayer::closeSelf() { PanelFrame::closeSelf(this); }

@@ -12,6 +12,7 @@
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/ui/Layout.h"
 #include "widgets/LayerTag.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 
@@ -100,7 +101,5 @@ bool GSkillTipLayer::init(int type, int level) {
 bool GSkillTipLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void GSkillTipLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (touch == nullptr || m_pPanel == nullptr) return;
-  if (m_pPanel->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()))) return;
-  runAction(engine::RemoveSelf::create());
+  PanelFrame::closeOnTouchOutside(this, m_pPanel, touch);
 }

@@ -19,6 +19,7 @@
 #include "engine/ui/ListView.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
@@ -219,22 +220,14 @@ void LegionBaseLayer::initUseData() {
 void LegionBaseLayer::refreshUI() { engine::log("nothing!!!!!!!!!!!!!"); }
 
 void LegionBaseLayer::runOpenAction() {
-  if (m_pRoot == nullptr) return;
-  m_pRoot->setScaleX(0);
-  m_pRoot->runAction(engine::Sequence::create(
-      engine::Spawn::create(engine::ScaleTo::create(0.25f, m_fScale, m_fScale),
-                            engine::FadeIn::create(0.25f)),
-      engine::CallFunc::create([this] { openActionCallBack(); })));
+  PanelFrame::runOpenAction(m_pRoot, m_fScale, [this] { openActionCallBack(); });
 }
 
 void LegionBaseLayer::closeEvent(engine::Ref*, engine::ui::Widget::TouchEventType type) {
   if (type == engine::ui::Widget::TouchEventType::ENDED) closeSelf();
 }
 
-void LegionBaseLayer::closeSelf() {
-  if (getParent() == nullptr) return;
-  runAction(engine::RemoveSelf::create());
-}
+void LegionBaseLayer::closeSelf() { PanelFrame::closeSelf(this); }
 
 CTipsLayer* LegionBaseLayer::showTips(const std::string& desc) {
   CTipsLayer* tips = CTipsLayer::create();
@@ -247,7 +240,5 @@ CTipsLayer* LegionBaseLayer::showTips(const std::string& desc) {
 bool LegionBaseLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void LegionBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (m_pRoot == nullptr) return;
-  const engine::Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pRoot->getBoundingBox().containsPoint(at)) closeSelf();
+  PanelFrame::closeOnTouchOutside(this, m_pRoot, touch);
 }

@@ -15,6 +15,7 @@
 #include "social/UserInfoLayer.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
@@ -150,9 +151,7 @@ bool LegionItemLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true
 
 void LegionItemLayer::onTouchEnded(engine::Touch*, engine::Event*) { closeSelf(); }
 
-void LegionItemLayer::closeSelf() {
-  if (getParent() != nullptr) runAction(engine::RemoveSelf::create());
-}
+void LegionItemLayer::closeSelf() { PanelFrame::closeSelf(this); }
 
 void LegionItemLayer::selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
   if (type != engine::ui::Widget::TouchEventType::ENDED) return;

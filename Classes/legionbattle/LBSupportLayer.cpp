@@ -20,9 +20,11 @@
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 using engine::Vec2;
 using Touch = engine::ui::Widget::TouchEventType;
@@ -31,9 +33,6 @@ using Plist = engine::ui::Widget::TextureResType;
 namespace {
 const char* const kFont = "Microsoft YaHei";
 
-int userInt(engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
 std::string countText(int count) { return ShareFunction::formatInt(CMsgTxt::getMsgTxt(723), count); }
 }  // namespace
 
@@ -99,14 +98,14 @@ bool LBSupportLayer::init() {
       const msg::troop_info& troop = stock.Get(n);
       count = std::max(troop.num(), 0);
       slot->setName(std::to_string(troop.id()));
-      slot->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(count)));
+      setUserInt(slot, count);
       const std::string picture = ShareFunction::formatInt("dwzs_tb_%d.png", troop.id());
       auto* button = engine::ui::Button::create(picture, picture, picture, Plist::PLIST);
       button->setName("item_btn");
       button->setScale(0.35f);
       button->setBright(false);
       button->setPressedActionEnabled(true);
-      button->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(troop.id())));
+      setUserInt(button, troop.id());
       const engine::Size box = slot->getContentSize();
       button->setPosition(Vec2(box.width / 2, box.height / 2));
       button->addTouchEventListener(handler);
@@ -159,19 +158,14 @@ void LBSupportLayer::updateBtnState() {
   }
 }
 
-void LBSupportLayer::close() {
-  if (m_bClosing) return;
-  m_bClosing = true;
-  runAction(engine::RemoveSelf::create());
-}
+void LBSupportLayer::close() { PanelFrame::closeSelf(this); }
 
 void LBSupportLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (touch == nullptr) return;
-  if (!m_pPanel->getBoundingBox().containsPoint(convertToNodeSpace(touch->getLocation()))) close();
+  PanelFrame::closeOnTouchOutside(this, m_pPanel, touch);
 }
 
 void LBSupportLayer::selectItemEvent(engine::Ref* sender, Touch type) {
-  if (type != Touch::ENDED || getParent() == nullptr || m_bClosing) return;
+  if (type != Touch::ENDED || getParent() == nullptr || PanelFrame::closing(this)) return;
   auto* node = dynamic_cast<engine::Node*>(sender);
   if (node == nullptr) return;
   if (node->getName() == "close_btn") {
@@ -225,7 +219,7 @@ void LBSupportLayer::msgRecvCallbacks(int cmd, void* data, int len) {
         }
       }
       const int shown = std::max(left, 0);
-      slot->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(shown)));
+      setUserInt(slot, shown);
       if (auto* num = dynamic_cast<engine::ui::Text*>(slot->getChildByName("num"))) {
         num->setString(countText(shown));
       }

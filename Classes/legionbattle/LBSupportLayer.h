@@ -61,5 +61,4 @@ class LBSupportLayer : public engine::Layer, public IMsgProcess {
   int m_nSpaceTaken = 0;
   int m_nMaximum = 0;
   std::vector<engine::ui::Button*> m_vecButtons;  // owned by the tree
-  bool m_bClosing = false;
 };

@@ -30,6 +30,7 @@
 #include "widgets/CPromptMsg.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
@@ -164,30 +165,18 @@ bool LegionBattleBaseLayer::initWithType(LEGIONBATTLE_TYPE type) {
 }
 
 void LegionBattleBaseLayer::runOpenAction() {
-  if (m_pPanel == nullptr) return;
-  m_pPanel->setScaleX(0);
-  auto self = engine::hold(this);
-  m_pPanel->runAction(engine::Sequence::create(
-      engine::Spawn::create(engine::ScaleTo::create(0.25f, m_fScale),
-                            engine::FadeIn::create(0.25f)),
-      engine::CallFunc::create([this, self] {
-        if (isShown()) initUIInfo();
-      })));
+  PanelFrame::runOpenAction(m_pPanel, m_fScale, [this] {
+    if (isShown()) initUIInfo();
+  });
 }
 
 bool LegionBattleBaseLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void LegionBattleBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (m_pPanel == nullptr || touch == nullptr) return;
-  const Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pPanel->getBoundingBox().containsPoint(at)) closeSelf();
+  PanelFrame::closeOnTouchOutside(this, m_pPanel, touch);
 }
 
-void LegionBattleBaseLayer::closeSelf() {
-  if (m_bClosing) return;
-  m_bClosing = true;
-  runAction(engine::RemoveSelf::create());
-}
+void LegionBattleBaseLayer::closeSelf() { PanelFrame::closeSelf(this); }
 
 // ---- the entry screen -------------------------------------------------------
 

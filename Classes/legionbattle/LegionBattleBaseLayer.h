@@ -89,7 +89,6 @@ class LegionBattleBaseLayer : public engine::Layer {
 
  private:
   engine::ui::Button* m_pCloseBtn = nullptr;
-  bool m_bClosing = false;
 };
 
 class LBFirstLayer : public LegionBattleBaseLayer, public IMsgProcess {

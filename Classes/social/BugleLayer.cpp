@@ -17,6 +17,7 @@
 #include "engine/ui/TextField.h"
 #include "session/CCommonHandleMsg.h"
 #include "widgets/CPromptMsg.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/WidgetSeek.h"
 
@@ -70,7 +71,7 @@ bool BugleLayer::init() {
 }
 
 void BugleLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
-  if (type != engine::ui::Widget::TouchEventType::ENDED || m_bClosing) return;
+  if (type != engine::ui::Widget::TouchEventType::ENDED || PanelFrame::closing(this)) return;
   auto* widget = dynamic_cast<engine::ui::Widget*>(sender);
   if (widget == nullptr || widget->getName() != "send_btn") return;
   CVipInfoData* vip = CVipInfoData::getVipInfoData();
@@ -96,14 +97,7 @@ void BugleLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEvent
 bool BugleLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void BugleLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (touch == nullptr || m_pRoot == nullptr) return;
-  const engine::Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pRoot->getBoundingBox().containsPoint(at)) close();
+  PanelFrame::closeOnTouchOutside(this, m_pRoot, touch);
 }
 
-void BugleLayer::close() {
-  // A second close while the first removal waits for its frame adds nothing.
-  if (m_bClosing) return;
-  m_bClosing = true;
-  runAction(engine::RemoveSelf::create(true));
-}
+void BugleLayer::close() { PanelFrame::closeSelf(this); }

@@ -48,5 +48,4 @@ class BugleLayer : public engine::Layer {
   engine::ui::Button* m_pSendBtn = nullptr;
   engine::ui::TextField* m_pTextField = nullptr;
   LayerTouch m_touch;
-  bool m_bClosing = false;
 };

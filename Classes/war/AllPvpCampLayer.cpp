@@ -24,8 +24,11 @@
 #include "war/AllPVPBattleReportLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/PageViewLayer.h"
+#include "widgets/PanelFrame.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 using engine::Vec2;
 using Touch = engine::ui::Widget::TouchEventType;
@@ -100,8 +103,7 @@ bool AllPvpCampLayer::init() {
   addChild(refresh, 10);
 
   sendList();
-  scene->addChild(this, LAYER_TAG_SCREEN_Z);
-  setName(kName);
+  ScreenOpener::addToRunningScene(this, LAYER_TAG_SCREEN_Z, getTag(), kName);
   m_pThis = this;
   return true;
 }
@@ -163,7 +165,7 @@ void AllPvpCampLayer::createBaseByList(const msg::get_allpvp_list_reply& list) {
       auto* button = engine::ui::Button::create(picture, picture, picture,
                                                 engine::ui::Widget::TextureResType::PLIST);
       button->setName("item_btn_building");
-      button->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(target.uid())));
+      setUserInt(button, target.uid());
       button->setAnchorPoint(special ? Vec2(0, 0.5f) : Vec2(0, 0));
       if (special) button->setScale(1.5f);
       button->setPosition(slotPosition(i));
@@ -207,9 +209,7 @@ void AllPvpCampLayer::selectItemEvent(engine::Ref* sender, Touch type) {
   if (!m_drag.track(node, type)) return;
   const std::string& name = node->getName();
   if (name == "close_btn") {
-    if (m_bClosing) return;
-    m_bClosing = true;
-    runAction(engine::RemoveSelf::create());
+    PanelFrame::closeSelf(this);
   } else if (name == "battle_report_btn") {
     AllPVPBattleReportLayer::create();
   } else if (name == "refresh_btn") {
@@ -218,7 +218,7 @@ void AllPvpCampLayer::selectItemEvent(engine::Ref* sender, Touch type) {
     if (m_drag.moved || m_bPickPending || m_bFightPending) return;
     m_bPickPending = true;
     auto request = baserequests::WithIdentity<msg::allpvp_pick_target_send>();
-    request.set_target_id(static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData())));
+    request.set_target_id(userInt(node));
     baserequests::Send(297, request);
   }
 }

@@ -74,7 +74,6 @@ class AllPvpCampLayer : public engine::Layer, public IMsgProcess {
   engine::Size m_visibleSize;
   float m_fScale = 1.0f;
   CampView::Drag m_drag;
-  bool m_bClosing = false;
   bool m_bPickPending = false;   // 297 sent, not yet answered
   bool m_bFightPending = false;  // the transition to the battle runs
 };

@@ -34,6 +34,10 @@ void closeSelf(engine::Node* screen) {
   screen->runAction(remove);
 }
 
+bool closing(const engine::Node* screen) {
+  return screen != nullptr && screen->getActionByTag(kCloseActionTag) != nullptr;
+}
+
 void closeOnAnyTouch(engine::ui::Widget* button, engine::Node* screen) {
   if (button == nullptr) return;
   button->addTouchEventListener(

@@ -27,6 +27,10 @@ void runOpenAction(engine::Node* panel, float scale, std::function<void()> opene
 // while that removal is pending, or after the screen has left, does nothing.
 void closeSelf(engine::Node* screen);
 
+// Whether a closeSelf of `screen` waits for its action step: the screen is
+// still on the scene but going, and acts on nothing more.
+bool closing(const engine::Node* screen);
+
 // Any touch event on `button` closes `screen`: the touch's beginning is
 // enough. `button` lies inside `screen`.
 void closeOnAnyTouch(engine::ui::Widget* button, engine::Node* screen);

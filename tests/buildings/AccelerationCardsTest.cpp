@@ -122,6 +122,19 @@ TEST_F(AccelerationCards, ARefusalOrAnotherCommandLeavesTheListAndFlag) {
   EXPECT_EQ(counts(l), (std::vector<std::string>{"1 hour|Held: 3", "4 hours|Held: 0"}));
 }
 
+TEST_F(AccelerationCards, ASecondShopTapBeforeTheCloseLandsOpensNoSecondShop) {
+  UseAccCardLayer* l = UseAccCardLayer::create();
+  ASSERT_NE(l, nullptr);
+  engine::Node* buy = testsupport::findByName(l, "btn_buy");
+  touch.tapNode(buy);
+  touch.tapNode(buy);
+  frames.step();
+  size_t shops = 0;
+  for (engine::Node* child : scene->getChildren()) shops += child->getName() == "VipShopUILayer" ? 1 : 0;
+  EXPECT_EQ(shops, 1u);
+  EXPECT_EQ(scene->getChildByName("UseAccCardLayer"), nullptr);
+}
+
 TEST_F(AccelerationCards, TheShopButtonOpensTheDiamondShopWithoutTheClosingPrompt) {
   UseAccCardLayer* l = UseAccCardLayer::create();
   ASSERT_NE(l, nullptr);

@@ -96,6 +96,19 @@ TEST_F(LegionFrame, ATouchEndingOutsideClosesOnTheNextStepInsideDoesNotAndTheBas
   EXPECT_EQ(frame->getParent(), nullptr);
 }
 
+TEST_F(LegionFrame, ASecondCloseWhileTheFirstIsPendingQueuesNoSecondRemoval) {
+  LegionBaseLayer* frame = LegionBaseLayer::createWithType(LegionBaseLayer::TYPE_LEGIONSENDMSG);
+  ASSERT_NE(frame, nullptr);
+  auto held = engine::hold(frame);
+  frames.advance(0.3f);
+  const size_t before = frame->getNumberOfRunningActions();
+  frame->closeSelf();
+  frame->closeSelf();
+  EXPECT_EQ(frame->getNumberOfRunningActions(), before + 1);
+  frames.step();
+  EXPECT_EQ(frame->getParent(), nullptr);
+}
+
 TEST_F(LegionFrame, TheMailAndTheAuthorityTableOnlyLogTheirRedraw) {
   for (auto type : {LegionBaseLayer::TYPE_LEGIONSENDMSG, LegionBaseLayer::TYPE_LEGIONAUTHORITY}) {
     LegionBaseLayer* frame = type == LegionBaseLayer::TYPE_LEGIONAUTHORITY

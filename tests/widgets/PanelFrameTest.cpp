@@ -1,7 +1,8 @@
 // The framed pop-up's opening and closing: the panel unfolds sideways over
 // 0.25 s before its content comes, once; the close button closes on the
 // touch's beginning; a touch ending outside the panel closes, one inside does
-// not; a second close while the first is pending queues nothing more.
+// not; a second close while the first is pending queues nothing more. And
+// the int a row hangs on its widgets.
 #include <gtest/gtest.h>
 
 #include "WidgetsTestBase.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "widgets/PanelFrame.h"
+#include "widgets/UserInt.h"
 
 namespace {
 
@@ -104,13 +106,25 @@ TEST_F(PanelFrameTest, ASecondCloseWhileTheFirstIsPendingQueuesNothing) {
   frames.advance(0.3);
   auto hold = engine::hold(popup);
   const size_t before = popup->getNumberOfRunningActions();
+  EXPECT_FALSE(PanelFrame::closing(popup));
   PanelFrame::closeSelf(popup);
+  EXPECT_TRUE(PanelFrame::closing(popup)) << "still on the scene, going";
   PanelFrame::closeSelf(popup);
   EXPECT_EQ(popup->getNumberOfRunningActions(), before + 1);
   frames.step();
   EXPECT_EQ(popup->getParent(), nullptr);
+  EXPECT_FALSE(PanelFrame::closing(popup));
   PanelFrame::closeSelf(popup);  // gone already: nothing
   EXPECT_EQ(popup->getNumberOfRunningActions(), 0u);
+  EXPECT_FALSE(PanelFrame::closing(nullptr));
+}
+
+TEST_F(PanelFrameTest, AnIntOnAMissingNodeReadsZeroAndIsKeptNowhere) {
+  auto* node = engine::Node::create();
+  setUserInt(node, -7);
+  EXPECT_EQ(userInt(node), -7);
+  setUserInt(nullptr, 3);
+  EXPECT_EQ(userInt(nullptr), 0);
 }
 
 }  // namespace
