@@ -38,6 +38,7 @@
 #include "session/CTransitionLayer.h"
 #include "social/CChatPopMenuLayer.h"
 #include "social/CReadEmailConfig.h"
+#include "social/ChatRowParts.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/InputTextEx.h"
@@ -46,28 +47,18 @@
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
 
+using chatrows::kFont;
+using chatrows::kScreen;
+using chatrows::monotonicSeconds;
+using chatrows::place;
+
 namespace {
 
-const char* const kScreen = "chat";
-const char* const kFont = "Microsoft YaHei";
 const char* const kMarkName = "red_remind";
 const char* const kMarkPicture = "lt_xxx_ts.png";
 constexpr int kSendPrompt = 791;
 
-bool place(const char* key, UIConfig::Placement& out) {
-  if (UIConfig::placement(kScreen, key, out)) return true;
-  engine::log("CChatLayer: no placement %s/%s", kScreen, key);
-  return false;
-}
-
 engine::ui::Button* asButton(engine::Node* node) { return dynamic_cast<engine::ui::Button*>(node); }
-
-// Monotonic whole seconds; 0 never comes out of it, so a stored 0 can mean
-// "never pressed".
-int64_t monotonicSeconds() {
-  const int64_t s = engine::Clock::monotonicMs() / 1000;
-  return s > 0 ? s : 1;
-}
 
 struct CommandWord {
   const char* word;
@@ -181,14 +172,18 @@ bool CChatLayer::buildFrame() {
        3, "chat_left_line_sp3", 25},
       {"mail_btn", CHAT_MAIL, "chat_mail_btn", "lt_yj_btn_n.png", "lt_yj_btn_s.png", 4, "chat_left_line_sp4", 26},
   };
-  for (const Group& g : groups) {
-    if (!addGroupButton(g.name, g.tag, g.key, g.normal, g.selected, g.z)) return false;
-    engine::Node* b = m_pBg->getChildByTag(g.tag);
+  static_assert(sizeof(groups) / sizeof(groups[0]) == sizeof(m_groupButtons) / sizeof(m_groupButtons[0]),
+                "one kept button per group");
+  for (size_t i = 0; i < sizeof(groups) / sizeof(groups[0]); ++i) {
+    const Group& g = groups[i];
+    engine::ui::Button* b = addGroupButton(g.name, g.tag, g.key, g.normal, g.selected, g.z);
+    if (b == nullptr) return false;
+    m_groupButtons[i] = GroupButton{g.tag, b};
     const engine::Vec2 corner(b->getPosition().x + b->getContentSize().width,
                               b->getPosition().y + b->getContentSize().height);
     if (!addSeparator(g.line, true, corner, g.lineZ)) return false;
   }
-  engine::Node* mail = m_pBg->getChildByTag(CHAT_MAIL);
+  engine::Node* mail = groupButton(CHAT_MAIL);
   if (!addSeparator("chat_left_line_sp5", true,
                     engine::Vec2(mail->getPosition().x + mail->getContentSize().width, mail->getPosition().y), 27))
     return false;
@@ -204,10 +199,16 @@ bool CChatLayer::buildFrame() {
   return addSeparator("chat_top_line_sp3", false, rightEnd, 22);
 }
 
-bool CChatLayer::addGroupButton(const char* name, int tag, const char* key, const char* normal,
-                                const char* selected, int z) {
+engine::ui::Button* CChatLayer::groupButton(int tag) const {
+  for (const GroupButton& g : m_groupButtons)
+    if (g.button != nullptr && g.tag == tag) return g.button;
+  return nullptr;
+}
+
+engine::ui::Button* CChatLayer::addGroupButton(const char* name, int tag, const char* key, const char* normal,
+                                               const char* selected, int z) {
   UIConfig::Placement p;
-  if (!place(key, p)) return false;
+  if (!place(key, p)) return nullptr;
   auto* button =
       engine::ui::Button::create(normal, selected, selected, engine::ui::Widget::TextureResType::PLIST);
   button->setName(name);
@@ -216,7 +217,7 @@ bool CChatLayer::addGroupButton(const char* name, int tag, const char* key, cons
   button->addTouchEventListener(
       [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) { selectEvent(sender, type); });
   m_pBg->addChild(button, z, tag);
-  return true;
+  return button;
 }
 
 bool CChatLayer::addSeparator(const char* key, bool left, const engine::Vec2& at, int z) {
@@ -458,12 +459,12 @@ void CChatLayer::setLeftBtnStatus(CHAT_TYPE_TAG tag, bool top, bool left) {
     setTopBtnStatus(tag, true, left);
     return;
   }
-  if (engine::ui::Button* chosen = asButton(m_pBg->getChildByTag(tag))) {
+  if (engine::ui::Button* chosen = groupButton(tag)) {
     chosen->setBrightStyle(engine::ui::Widget::BrightStyle::HIGHLIGHT);
     chosen->setEnabled(false);
   }
   if (m_nCurGroup != 0 && m_nCurGroup != tag) {
-    if (engine::ui::Button* previous = asButton(m_pBg->getChildByTag(m_nCurGroup))) {
+    if (engine::ui::Button* previous = groupButton(m_nCurGroup)) {
       previous->setBrightStyle(engine::ui::Widget::BrightStyle::NORMAL);
       previous->setEnabled(true);
     }
@@ -606,9 +607,11 @@ void CChatLayer::changeRedRemindTip() {
     }
     return keep && mark != nullptr;
   };
-  engine::Node* legion = m_pBg->getChildByTag(CHAT_LEGION);
-  engine::Node* record = m_pBg->getChildByTag(CHAT_BATTLE_RECORD);
-  engine::Node* mail = m_pBg->getChildByTag(CHAT_MAIL);
+  engine::Node* legion = groupButton(CHAT_LEGION);
+  engine::Node* record = groupButton(CHAT_BATTLE_RECORD);
+  engine::Node* mail = groupButton(CHAT_MAIL);
+  // The frame either stands whole or the panel was never built.
+  if (legion == nullptr || record == nullptr || mail == nullptr) return;
   const bool kept = step(legion, 0, CHAT_LEGION_CHAT, false);
   // The second bit of the legion button shares its one mark with the first.
   if (getRedRemid(1)) {

@@ -60,10 +60,10 @@ struct PUBLIC_MSG_INFO_TAG {
 // built, which the pins measure from.
 class PublicMsgRecord : public engine::Ref {
  public:
-  static PublicMsgRecord* create(const PUBLIC_MSG_INFO_TAG& info, int64_t builtMs);
+  static PublicMsgRecord* create(const PUBLIC_MSG_INFO_TAG& info, int64_t builtSeconds);
   ~PublicMsgRecord() override;
   PUBLIC_MSG_INFO_TAG info;
-  int64_t builtMs = 0;
+  int64_t builtSeconds = 0;  // monotonic whole seconds
   // Records alive now (tests watch the trim release them).
   static int liveCount();
 
@@ -314,8 +314,12 @@ class CChatLayer : public engine::Layer {
 
  private:
   bool buildFrame();
-  bool addGroupButton(const char* name, int tag, const char* key, const char* normal,
-                      const char* selected, int z);
+  // A group button on the frame, kept under its tag; null when its
+  // placement is missing.
+  engine::ui::Button* addGroupButton(const char* name, int tag, const char* key, const char* normal,
+                                     const char* selected, int z);
+  // The group button of `tag` kept by buildFrame, or null.
+  engine::ui::Button* groupButton(int tag) const;
   // A separator of key `key` at `at` plus the key's x (left ones, offset
   // to the left) or y (top ones).
   bool addSeparator(const char* key, bool left, const engine::Vec2& at, int z);
@@ -353,5 +357,10 @@ class CChatLayer : public engine::Layer {
   engine::ui::Button* m_pToggle = nullptr;
   engine::ui::Button* m_pTopLeft = nullptr;
   engine::ui::Button* m_pTopRight = nullptr;
+  struct GroupButton {
+    int tag = 0;
+    engine::ui::Button* button = nullptr;
+  };
+  GroupButton m_groupButtons[4];  // public, legion, battle record, mail
   int m_nListClears = 0;
 };

@@ -27,13 +27,8 @@
 
 using chatrows::kFont;
 using chatrows::label;
+using chatrows::monotonicSeconds;
 using chatrows::place;
-
-namespace {
-
-int64_t monotonicSeconds() { return engine::Clock::monotonicMs() / 1000; }
-
-}  // namespace
 
 // ---- the records of the public and system items -------------------------------------------
 
@@ -44,7 +39,7 @@ int g_liveRecords = 0;
 PublicMsgRecord* PublicMsgRecord::create(const PUBLIC_MSG_INFO_TAG& info, int64_t builtSeconds) {
   auto* record = new PublicMsgRecord();
   record->info = info;
-  record->builtMs = builtSeconds;
+  record->builtSeconds = builtSeconds;
   record->autorelease();
   ++g_liveRecords;
   return record;
@@ -337,7 +332,7 @@ bool CChatLayer::checkMsgInShowTime(int type) {
   for (size_t i = 0; i < items.size() && i < 2; ++i) {
     auto* record = dynamic_cast<PublicMsgRecord*>(items[i]->getUserObject());
     if (record == nullptr) continue;
-    if (record->info.type == type && now - record->builtMs <= limit) return true;
+    if (record->info.type == type && now - record->builtSeconds <= limit) return true;
   }
   return false;
 }

@@ -1,12 +1,14 @@
 #include "social/ChatRowParts.h"
 
 #include "data/Resolution.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/WidgetSeek.h"
 
 namespace chatrows {
 
@@ -14,9 +16,12 @@ const char* const kScreen = "chat";
 const char* const kFont = "Microsoft YaHei";
 
 bool place(const char* key, UIConfig::Placement& out) {
-  if (UIConfig::placement(kScreen, key, out)) return true;
-  engine::log("CChatLayer: no placement %s/%s", kScreen, key);
-  return false;
+  return seekPlacement(kScreen, key, out, "CChatLayer", true);
+}
+
+int64_t monotonicSeconds() {
+  const int64_t s = engine::Clock::monotonicMs() / 1000;
+  return s > 0 ? s : 1;
 }
 
 engine::Label* label(const std::string& text, float designSize) {

@@ -4,6 +4,7 @@
 // a legion row, and the list operations the inserters share. Main thread
 // only.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,9 @@ extern const char* const kFont;    // "Microsoft YaHei"
 
 // The placement `key` of screen "chat"; false, with one line, when missing.
 bool place(const char* key, UIConfig::Placement& out);
+// Whole seconds of the monotonic clock; never 0, so that a stored 0 can
+// mean "never" (the send button's last press).
+int64_t monotonicSeconds();
 // A system-font label of design size `designSize` (scaled by the class).
 engine::Label* label(const std::string& text, float designSize);
 // A button of one frame for its three states, titled `title` (design size
