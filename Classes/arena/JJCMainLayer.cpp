@@ -109,10 +109,12 @@ bool JJCMainLayer::init() {
   const float B = m_pBackground->getBoundingBox().size.width;
   const float xs[kPanels] = {W / 2 - B / 8, W / 2 + B / 8, W / 2 + 3 * B / 8};
   for (int i = 0; i < kPanels; ++i) {
-    engine::ui::Layout* panel = createArenaUsers();
+    PanelParts parts;
+    engine::ui::Layout* panel = createArenaUsers(parts);
     panel->setPosition(Vec2(xs[i], H / 2 - 15));
     addChild(panel);
     m_vecPanels.push_back(panel);
+    m_vecPanelParts.push_back(parts);
   }
   if (ScreenOpener::addToRunningScene(this, LAYER_TAG_LEGION_Z, -1, kName) == nullptr) return false;
   LayerTouch touches;
@@ -162,12 +164,13 @@ void JJCMainLayer::createChallenge() {
   addChild(m_pPriceIcon);
   m_pPrice = text("50", 15, Vec2(x, H / 2 - 125), Vec2(0, 0.5f));
   m_pActionBtn = creatButton("", "btn_reset", 1, Vec2(x, H / 2 - 150));
+  m_pActionTitle = dynamic_cast<engine::ui::Text*>(m_pActionBtn->getChildByName("title"));
   addChild(m_pActionBtn);
   updateIsChallengeCd(IPublicData::m_nChallenge_cd > 0);
   schedule([this](float dt) { updateChallengeCD(dt); }, 1.0f, kTick);
 }
 
-engine::ui::Layout* JJCMainLayer::createArenaUsers() {
+engine::ui::Layout* JJCMainLayer::createArenaUsers(PanelParts& parts) {
   const float B = m_pBackground->getBoundingBox().size.width;
   auto* panel = engine::ui::Layout::create();
   panel->setTouchEnabled(true);
@@ -183,18 +186,23 @@ engine::ui::Layout* JJCMainLayer::createArenaUsers() {
     const char* sample;
     const char* name;
     float y;
+    engine::ui::Text* PanelParts::*kept;
   };
-  for (const Line& l : {Line{"lv:60", "lvTxt", size.height}, Line{"rank:1258", "rankTxt", size.height * 4 / 5},
-                        Line{"name:Tembrol", "nameTxt", size.height * 3 / 5},
-                        Line{"militaryRank:980", "militaryRankTxt", size.height * 2 / 5}}) {
+  for (const Line& l : {Line{"lv:60", "lvTxt", size.height, &PanelParts::lv},
+                        Line{"rank:1258", "rankTxt", size.height * 4 / 5, &PanelParts::rank},
+                        Line{"name:Tembrol", "nameTxt", size.height * 3 / 5, &PanelParts::name},
+                        Line{"militaryRank:980", "militaryRankTxt", size.height * 2 / 5,
+                             &PanelParts::militaryRank}}) {
     auto* t = engine::ui::Text::create(l.sample, kFont, 15 * uiScale());
     t->setAnchorPoint(Vec2(0.5f, 1));
     t->setPosition(Vec2(size.width / 2, l.y));
     t->setName(l.name);
     panel->addChild(t);
+    parts.*l.kept = t;
   }
-  panel->addChild(creatButton(CMsgTxt::getMsgTxt(411), "btn_challenge", 1,
-                              Vec2(size.width / 2, size.height / 5 - 15)));
+  parts.challenge = creatButton(CMsgTxt::getMsgTxt(411), "btn_challenge", 1,
+                                Vec2(size.width / 2, size.height / 5 - 15));
+  panel->addChild(parts.challenge);
   return panel;
 }
 
@@ -214,9 +222,7 @@ void JJCMainLayer::redrawChallenges() {
 }
 
 void JJCMainLayer::updateIsChallengeCd(bool coolingDown) {
-  auto* title = m_pActionBtn != nullptr
-                    ? dynamic_cast<engine::ui::Text*>(m_pActionBtn->getChildByName("title"))
-                    : nullptr;
+  engine::ui::Text* title = m_pActionTitle;
   auto setTitle = [&](int id, const char* name) {
     if (title != nullptr) title->setString(CMsgTxt::getMsgTxt(id));
     if (m_pActionBtn != nullptr) m_pActionBtn->setName(name);
@@ -263,23 +269,20 @@ void JJCMainLayer::updateArenaUsers() {
   const int n = users.size();
   for (int k = 0; k < kPanels; ++k) {
     engine::ui::Layout* panel = m_vecPanels[static_cast<size_t>(k)];
+    const PanelParts& parts = m_vecPanelParts[static_cast<size_t>(k)];
     if (k >= n) {
       panel->setVisible(false);
       continue;
     }
     const msg::arena_info& o = users.Get(n - 1 - k);
     panel->setVisible(true);
-    auto set = [&](const char* name, const std::string& value) {
-      if (auto* t = dynamic_cast<engine::ui::Text*>(panel->getChildByName(name))) t->setString(value);
-    };
-    set("lvTxt", formatted(252, {o.enemy_lv()}));
-    set("rankTxt", ShareFunction::formatInt("rank:%d", o.enemy_pos()));
-    set("nameTxt", o.enemy_name());
-    set("militaryRankTxt", ShareFunction::formatInt("junxian:%d", o.enemy_rank()));
+    parts.lv->setString(formatted(252, {o.enemy_lv()}));
+    parts.rank->setString(ShareFunction::formatInt("rank:%d", o.enemy_pos()));
+    parts.name->setString(o.enemy_name());
+    parts.militaryRank->setString(ShareFunction::formatInt("junxian:%d", o.enemy_rank()));
     const std::string id = ShareFunction::formatInt("%d", o.enemy_id());
     panel->setUserObject(engine::String::create(id));
-    if (engine::Node* button = panel->getChildByName("btn_challenge"))
-      button->setUserObject(engine::String::create(id));
+    parts.challenge->setUserObject(engine::String::create(id));
   }
 }
 

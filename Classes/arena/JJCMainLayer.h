@@ -67,7 +67,15 @@ class JJCMainLayer : public engine::Layer {
  private:
   void createEncourage();
   void createChallenge();
-  engine::ui::Layout* createArenaUsers();
+  // The texts and the button of one enemy panel, kept when it is built.
+  struct PanelParts {
+    engine::ui::Text* lv = nullptr;
+    engine::ui::Text* rank = nullptr;
+    engine::ui::Text* name = nullptr;
+    engine::ui::Text* militaryRank = nullptr;
+    engine::ui::Button* challenge = nullptr;
+  };
+  engine::ui::Layout* createArenaUsers(PanelParts& parts);
   engine::ui::Button* creatButton(const std::string& title, const std::string& name, int type,
                                   const engine::Vec2& position);
   engine::ui::Text* text(const std::string& s, float size, const engine::Vec2& at,
@@ -80,7 +88,9 @@ class JJCMainLayer : public engine::Layer {
   engine::Sprite* m_pBackground = nullptr;
   engine::Size m_visibleSize;
   std::vector<engine::ui::Layout*> m_vecPanels;  // owned by the tree
+  std::vector<PanelParts> m_vecPanelParts;       // one per panel
   engine::ui::Button* m_pActionBtn = nullptr;
+  engine::ui::Text* m_pActionTitle = nullptr;    // its "title"
   engine::ui::Text* m_pRank = nullptr;
   engine::ui::Text* m_pCdCaption = nullptr;
   engine::ui::Text* m_pCdTime = nullptr;

@@ -135,6 +135,8 @@ bool JJCMainViewLayer::init() {
     m_pRecordRedTip = dot;
   }
   m_pRankPanel = seekWidget<engine::ui::ImageView>(m_pRoot, "image_name", kName);
+  if (m_pRankPanel != nullptr)
+    m_pRankLab = dynamic_cast<engine::ui::Text*>(m_pRankPanel->getChildByName("rank_lab"));
   m_pSteel = seekWidget<engine::ui::Text>(m_pRoot, "steel_lab", kName);
   m_pGold = seekWidget<engine::ui::Text>(m_pRoot, "gold_lab", kName);
   m_pDiamond = seekWidget<engine::ui::Text>(m_pRoot, "hei_lab", kName);
@@ -144,6 +146,7 @@ bool JJCMainViewLayer::init() {
   m_pCdCaption = seekWidget<engine::ui::Text>(m_pRoot, "Label_16", kName);
   m_pCd = seekWidget<engine::ui::Text>(m_pRoot, "cd_lab", kName);
   m_pNo1 = seekWidget<engine::ui::ImageView>(m_pRoot, "image_0", kName);
+  if (m_pNo1 != nullptr) m_pNo1Name = dynamic_cast<engine::ui::Text*>(m_pNo1->getChildByName("no1_name"));
   for (int i = 0; i < kSlots; ++i) {
     auto* slot = seekWidget<engine::ui::ImageView>(m_pRoot, kSlotNames[i], kName);
     if (slot == nullptr) continue;
@@ -184,9 +187,7 @@ int JJCMainViewLayer::actionMode() {
 }
 
 void JJCMainViewLayer::setUserRank(int rank) {
-  if (m_pRankPanel == nullptr) return;
-  auto* label = dynamic_cast<engine::ui::Text*>(m_pRankPanel->getChildByName("rank_lab"));
-  setText(label, ShareFunction::formatInt("%d", rank));
+  setText(m_pRankLab, ShareFunction::formatInt("%d", rank));
 }
 
 void JJCMainViewLayer::setWinNum(int wins) { setText(m_pWins, formatted(177, {wins})); }
@@ -265,8 +266,7 @@ void JJCMainViewLayer::updateNO1Data() {
       [this](engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
         selectEvent(sender, type);
       });
-  setText(dynamic_cast<engine::ui::Text*>(m_pNo1->getChildByName("no1_name")),
-          first.enemy_name());
+  setText(m_pNo1Name, first.enemy_name());
 }
 
 void JJCMainViewLayer::updateMatchData() {

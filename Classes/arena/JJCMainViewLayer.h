@@ -107,6 +107,7 @@ class JJCMainViewLayer : public engine::Layer {
   float m_fScaleY = 1;
   bool m_bOpenAnnounced = false;
   engine::ui::ImageView* m_pRankPanel = nullptr;  // "image_name"
+  engine::ui::Text* m_pRankLab = nullptr;         // its "rank_lab"
   engine::ui::Button* m_pButton = nullptr;        // "button", renamed by its mode
   engine::ui::Text* m_pGold = nullptr;
   engine::ui::Text* m_pSteel = nullptr;
@@ -118,6 +119,7 @@ class JJCMainViewLayer : public engine::Layer {
   engine::ui::Text* m_pCdCaption = nullptr;
   engine::ui::Text* m_pCd = nullptr;
   engine::ui::ImageView* m_pNo1 = nullptr;        // "image_0"
+  engine::ui::Text* m_pNo1Name = nullptr;         // its "no1_name"
   engine::ui::ImageView* m_pSlots[kSlots] = {nullptr, nullptr, nullptr};
   int m_slotEnemy[kSlots] = {0, 0, 0};            // enemy_id shown in each slot
   int m_nNo1Enemy = 0;

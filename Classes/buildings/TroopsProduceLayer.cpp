@@ -34,6 +34,8 @@
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
+#include "widgets/WidgetSeek.h"
 
 using engine::Vec2;
 using TouchType = engine::ui::Widget::TouchEventType;
@@ -65,13 +67,6 @@ msg::barrack_info* barrackOf(int entityId) {
   return nullptr;
 }
 
-template <typename T>
-T* seekIn(engine::Node* root, const char* name) {
-  T* widget = dynamic_cast<T*>(engine::ui::Helper::seekWidgetByName(root, name));
-  if (widget == nullptr) engine::log("TroopsProduceLayer: no widget %s", name);
-  return widget;
-}
-
 // The idle barracks of a kind (not being built or upgraded), in the unit
 // manager's order.
 std::vector<CBuildingUnit*> idleOf(int nameId, long long busyFrom) {
@@ -100,7 +95,7 @@ TroopsProduceLayer::~TroopsProduceLayer() {
 
 const TroopsProduceLayer::btnData* TroopsProduceLayer::dataOf(engine::Node* item) const {
   if (item == nullptr || item->getName() != "base_btn") return nullptr;
-  const auto index = reinterpret_cast<intptr_t>(item->getUserData());
+  const int index = userInt(item);
   if (index < 0 || static_cast<size_t>(index) >= m_vecBtnData.size()) return nullptr;
   return &m_vecBtnData[static_cast<size_t>(index)];
 }
@@ -163,7 +158,7 @@ void TroopsProduceLayer::initInfoData() {
       const int unlockLv = CCorpsData::getUnlockLv(row);
       const bool locked = m_nBuildLv < unlockLv;
       m_vecBtnData.emplace_back(kind, level, locked, unlockLv);
-      item->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(m_vecBtnData.size() - 1)));
+      setUserInt(item, m_vecBtnData.size() - 1);
       if (locked) {
         setIcon(item, ShareFunction::formatInt("dwzs_tb_%d.png", kind), 0, 0);
         ShareFunction::addNodeGray(item->getNodeNormal());
@@ -194,9 +189,9 @@ void TroopsProduceLayer::initInfoData() {
     m_pLockTip->addChild(tip);
   }
 
-  m_pProduceTxt = seekIn<engine::ui::Text>(m_RootNode, "produce_txt");
-  m_pWholeTxt = seekIn<engine::ui::Text>(m_RootNode, "whole_txt");
-  m_pWholeTxt0 = seekIn<engine::ui::Text>(m_RootNode, "whole_txt_0");
+  m_pProduceTxt = seekWidget<engine::ui::Text>(m_RootNode, "produce_txt", kName);
+  m_pWholeTxt = seekWidget<engine::ui::Text>(m_RootNode, "whole_txt", kName);
+  m_pWholeTxt0 = seekWidget<engine::ui::Text>(m_RootNode, "whole_txt_0", kName);
   if (m_pProduceTxt != nullptr) m_pProduceTxt->setVisible(true);
   if (m_pWholeTxt != nullptr && m_pWholeTxt0 != nullptr) {
     Vec2 anchor, offset;
@@ -225,7 +220,7 @@ void TroopsProduceLayer::initInfoData() {
       button->setName("select_btn");
       button->setPressedActionEnabled(true);
       button->addTouchEventListener([this](engine::Ref* s, TouchType t) { selectItemEvent(s, t); });
-      button->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(direction)));
+      setUserInt(button, direction);
       if (direction < 0) {
         button->setScaleX(-1);
         button->setPosition(Vec2(-120, bg.height / 2));
@@ -339,7 +334,7 @@ void TroopsProduceLayer::selectItemEvent(engine::Ref* sender, TouchType type) {
       node->setName("info_btn");
     }
   } else if (name == "select_btn") {
-    switchBarracks(static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData())));
+    switchBarracks(userInt(node));
   }
 }
 
@@ -408,6 +403,7 @@ CNodeButton* TroopsProduceLayer::CreateButton() {
   amount->setAnchorPoint(Vec2(0, 0.5f));
   amount->setPosition(Vec2(144, 60) * uiScale());
   amount->setName("cost");
+  m_pCostLabel = amount;
   int balance = 0;
   if (!IPublicData::isResEnough(cost, balance)) amount->setColor(kRed);
   button->addChild(amount, 100);
@@ -423,7 +419,7 @@ CNodeButton* TroopsProduceLayer::CreateButton() {
 void TroopsProduceLayer::updateButtonState() {
   if (m_pCurSelectItem == nullptr || m_pCreateBtn == nullptr) return;
   m_nProduceCost = std::max(CCorpsData::getProduceCost(selectedRow()), 0);
-  auto* cost = dynamic_cast<engine::Label*>(m_pCreateBtn->getChildByName("cost"));
+  engine::Label* cost = m_pCostLabel;
   if (cost != nullptr) cost->setString(ShareFunction::formatInt("%d", m_nProduceCost));
   if (queueFull()) {
     ShareFunction::addNodeGray(m_pCreateBtn->getNodeNormal());

@@ -110,6 +110,7 @@ class TroopsProduceLayer : public BaseInfoLayer {
   void sendProduce(int kind, int lv, int num);
 
   CNodeButton* m_pCreateBtn = nullptr;
+  engine::Label* m_pCostLabel = nullptr;  // the create button's "cost", kept from init
   bool m_bSerialProduce = false;
   bool m_bShowDesc = false;
   bool m_bCreatePressed = false;

@@ -27,6 +27,8 @@
 #include "generals/GSkillTipLayer.h"
 #include "generals/GeneralInfoLayer.h"
 #include "generals/GeneralUserData.h"
+#include "widgets/PanelFrame.h"
+#include "widgets/UserInt.h"
 #include "progression/VipShopUILayer.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/CTipsLayer.h"
@@ -182,21 +184,15 @@ bool GeneralBagLayer::initWithPos(const Vec2& pos) {
 bool GeneralBagLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void GeneralBagLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
-  if (touch == nullptr || m_pPanel == nullptr) return;
-  const Vec2 at = convertToNodeSpace(touch->getLocation());
-  if (!m_pPanel->getBoundingBox().containsPoint(at)) close();
+  PanelFrame::closeOnTouchOutside(this, m_pPanel, touch);
 }
 
 bool GeneralBagLayer::shown() const {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-  return !m_bClosing && scene != nullptr && getParent() == scene;
+  return !PanelFrame::closing(this) && scene != nullptr && getParent() == scene;
 }
 
-void GeneralBagLayer::close() {
-  if (m_bClosing) return;
-  m_bClosing = true;
-  runAction(engine::RemoveSelf::create());
-}
+void GeneralBagLayer::close() { PanelFrame::closeSelf(this); }
 
 Vec2 GeneralBagLayer::getPos(int i) const {
   const float s = uiScale();
@@ -237,6 +233,9 @@ void GeneralBagLayer::addExtra(engine::Node* node) {
 }
 
 void GeneralBagLayer::initBagItem() {
+  m_pStarUpCd = nullptr;
+  m_pStarUpBar = nullptr;
+  m_pStarUpText = nullptr;
   for (engine::Node* node : m_vecExtraNodes) node->removeFromParent();
   m_vecExtraNodes.clear();
   if (m_pPanel == nullptr || m_pStrip == nullptr) return;
@@ -263,7 +262,7 @@ void GeneralBagLayer::initBagItem() {
     CNodeButton* button = CNodeButton::create(bg, nullptr, nullptr);
     if (button == nullptr) return static_cast<CNodeButton*>(nullptr);
     button->setName("item_btn");
-    generaldata::setInt(button, index);
+    setUserInt(button, index);
     button->setAnchorPoint(Vec2(0, 1));
     button->setPosition(Vec2(x, top));
     itemHeight = button->getContentSize().height;
@@ -404,7 +403,7 @@ void GeneralBagLayer::selectItemEvent(engine::Ref* sender, Widget::TouchEventTyp
   auto* node = dynamic_cast<engine::Node*>(sender);
   if (node == nullptr || !shown()) return;
   const std::string& name = node->getName();
-  const int index = generaldata::getInt(node);
+  const int index = userInt(node);
   if (type == Widget::TouchEventType::BEGAN) {
     if (m_nType == BAG_SKILL_SET && name == "item_btn" && index >= 0 &&
         index < static_cast<int>(m_skillBooks.size()))
@@ -510,7 +509,7 @@ void GeneralBagLayer::selectItemEvent(engine::Ref* sender, Widget::TouchEventTyp
 void GeneralBagLayer::selectSkillEvent(engine::Ref* sender, Widget::TouchEventType type) {
   if (type != Widget::TouchEventType::ENDED || !shown()) return;
   auto* node = dynamic_cast<engine::Node*>(sender);
-  const int index = generaldata::getInt(node);
+  const int index = userInt(node);
   if (node == nullptr || index < 0 || index >= static_cast<int>(m_skillBooks.size())) return;
   const msg::general_skill& book = m_skillBooks[static_cast<size_t>(index)];
   CGeneralSkillData* skills = CGeneralSkillData::getGeneralSkilData();
@@ -546,17 +545,9 @@ void GeneralBagLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   }
 }
 
-namespace {
-bool failed(const msg::msg_reply& reply) {
-  if (reply.err_no() == 0) return false;
-  ShareFunction::protocolError(reply.err_no(), reply.err_msg(), 0);
-  return true;
-}
-}  // namespace
-
 void GeneralBagLayer::onEatBook(const void* data, int len) {
   msg::general_eat_book_reply reply;
-  if (!baserequests::parsed(176, reply, data, len) || failed(reply.reply())) return;
+  if (!baserequests::parsed(176, reply, data, len) || baserequests::failed(reply.reply())) return;
   const std::vector<msg::general_book> books(reply.books().begin(), reply.books().end());
   setItem(books);
   if (GeneralInfoLayer* panel = GeneralInfoLayer::getGeneralInfoLayer()) {
@@ -569,7 +560,7 @@ void GeneralBagLayer::onEatBook(const void* data, int len) {
 
 void GeneralBagLayer::onEatSpirit(const void* data, int len) {
   msg::general_eat_spirit_reply reply;
-  if (!baserequests::parsed(178, reply, data, len) || failed(reply.reply())) return;
+  if (!baserequests::parsed(178, reply, data, len) || baserequests::failed(reply.reply())) return;
   m_general = reply.ginfo();
   if (m_general.type() > 3)
     close();
@@ -584,7 +575,7 @@ void GeneralBagLayer::onEatSpirit(const void* data, int len) {
 
 void GeneralBagLayer::onSkillUpgrade(const void* data, int len) {
   msg::general_skill_upgrade_reply reply;
-  if (!baserequests::parsed(180, reply, data, len) || failed(reply.reply())) return;
+  if (!baserequests::parsed(180, reply, data, len) || baserequests::failed(reply.reply())) return;
   IPublicData::m_nMaxTroops = reply.max_troops();
   if (GeneralInfoLayer* panel = GeneralInfoLayer::getGeneralInfoLayer()) {
     panel->resfreshGeneral(reply.ginfo());
@@ -602,7 +593,7 @@ void GeneralBagLayer::onSkillSet(const void* data, int len) {
 
 void GeneralBagLayer::onSkillCompose(const void* data, int len) {
   msg::general_skill_compose_reply reply;
-  if (!baserequests::parsed(182, reply, data, len) || failed(reply.reply())) return;
+  if (!baserequests::parsed(182, reply, data, len) || baserequests::failed(reply.reply())) return;
   const std::vector<msg::general_skill> all(reply.skills().begin(), reply.skills().end());
   if (m_nType == BAG_SKILL_UPGRADE) {
     std::vector<msg::general_skill> mine;
@@ -702,19 +693,18 @@ void GeneralBagLayer::createStarUpPart(const Vec2& pos) {
   cd->setPosition(Vec2(bs.width / 2, 0));
   cd->setName("starup_cd");
   bg->addChild(cd);
+  m_pStarUpCd = cd;
+  m_pStarUpBar = bar;
+  m_pStarUpText = text;
 }
 
 void GeneralBagLayer::updateCD(int gid, int cd, float percent) {
   if (gid != m_general.gid()) return;
   m_general.set_bless_cd(cd);
   m_general.set_bless_percent(percent);
-  engine::Node* bg = m_pPanel != nullptr ? m_pPanel->getChildByName("starup_progress") : nullptr;
-  if (bg == nullptr) return;
-  if (auto* time = dynamic_cast<engine::Label*>(bg->getChildByName("starup_cd")))
-    time->setString(timeText(cd));
+  if (m_pStarUpCd == nullptr) return;  // no star-up block shown
+  m_pStarUpCd->setString(timeText(cd));
   const float shown = cd != 0 && std::isfinite(percent) ? percent * 100 : 0;
-  if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(bg->getChildByName("starup_percent")))
-    bar->setPercent(shown);
-  if (auto* text = dynamic_cast<engine::Label*>(bg->getChildByName("starup_percent_text")))
-    text->setString(percentText(shown));
+  m_pStarUpBar->setPercent(shown);
+  m_pStarUpText->setString(percentText(shown));
 }

@@ -26,6 +26,7 @@ namespace engine {
 class Label;
 namespace ui {
 class Layout;
+class LoadingBar;
 class ScrollView;
 }  // namespace ui
 }  // namespace engine
@@ -94,6 +95,11 @@ class GeneralBagLayer : public engine::Layer, public IMsgProcess {
   int m_nSlot = 0;
   engine::ui::Layout* m_pPanel = nullptr;
   std::vector<engine::Node*> m_vecExtraNodes;
+  // The star-up block's countdown, bar and percent, kept while that block
+  // (one of the extras) stands; null otherwise.
+  engine::Label* m_pStarUpCd = nullptr;
+  engine::ui::LoadingBar* m_pStarUpBar = nullptr;
+  engine::Label* m_pStarUpText = nullptr;
   engine::Label* m_pAutoLabel = nullptr;
   msg::general_skill m_targetSkill;
   msg::general_info m_general;
@@ -102,7 +108,6 @@ class GeneralBagLayer : public engine::Layer, public IMsgProcess {
   std::vector<msg::general_book> m_expBooks;
   engine::ui::ScrollView* m_pStrip = nullptr;
   engine::ui::Widget* m_pTouchedItem = nullptr;
-  bool m_bClosing = false;
 
   static inline GeneralBagLayer* m_pGeneralBagLayer = nullptr;
 };

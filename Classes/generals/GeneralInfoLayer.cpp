@@ -23,6 +23,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "generals/GeneralBagLayer.h"
 #include "generals/GeneralUserData.h"
+#include "widgets/UserInt.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
@@ -41,16 +42,6 @@ const char* const kFont = "Microsoft YaHei";
 constexpr int kLevelTag = 213;
 constexpr int kStatTag = 214;
 constexpr const char* kCdKey = "GeneralInfoLayer.updateCD";
-
-// A placement of the panel's layer, offset scaled by the class.
-Vec2 placement(const std::string& item, engine::Size* size = nullptr) {
-  Vec2 anchor, offset;
-  engine::Size s;
-  UIConfig* ui = UIConfig::getUIConfig();
-  if (ui != nullptr) ui->getUIInfo("BaseInfoLayer", RESOLUTION, item, anchor, offset, s);
-  if (size != nullptr) *size = engine::Size(s.width * uiScale(), s.height * uiScale());
-  return offset * uiScale();
-}
 
 std::string sheet(const char* pattern) { return ShareFunction::formatInt(pattern, RESOLUTION); }
 }  // namespace
@@ -86,7 +77,7 @@ engine::ui::Button* GeneralInfoLayer::tabButton(const std::string& picture,
                                                 const std::string& item, const std::string& name,
                                                 int text) {
   auto* tab = engine::ui::Button::create(picture, picture, picture, Widget::TextureResType::PLIST);
-  tab->setPosition(placement(item));
+  tab->setPosition(uiPos(item));
   tab->setAnchorPoint(Vec2(0, 0));
   tab->setName(name);
   tab->setTitleText(CMsgTxt::getMsgTxt(text));
@@ -111,21 +102,7 @@ void GeneralInfoLayer::initInfoData() {
     engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plist);
     loadSheet(plist, kName);
   }
-  if (m_pDetailPanel == nullptr && m_RootNode != nullptr)
-    m_pDetailPanel = dynamic_cast<engine::ui::Layout*>(
-        engine::ui::Helper::seekWidgetByName(m_RootNode, "detail_panel"));
-  if (m_pDetailPanel != nullptr) {
-    engine::Size size;
-    const Vec2 pos = placement("army_info", &size);
-    m_pDetailPanel->removeAllChildren();
-    m_pDetailPanel->setVisible(true);
-    m_pDetailPanel->setContentSize(size);
-    m_pDetailPanel->setPosition(pos);
-    m_pDetailPanel->setBackGroundImageScale9Enabled(true);
-    m_pDetailPanel->setBackGroundImage("tymb_boss_sx_bgk.png", Widget::TextureResType::PLIST);
-    const engine::Rect caps = ShareFunction::getSprite9Rect("tymb_boss_sx_bgk");
-    m_pDetailPanel->setBackGroundImageCapInsets(caps);
-  }
+  showArmyInfoPanel();
   m_pLeftBtn = tabButton("tyan_top_btn_s.png", "boss_left", "left_btn", 579);
   for (int i = 0; i < 3; ++i) {
     engine::Sprite* deco = frameSprite("jtz_zklb1_bgk.png");
@@ -139,7 +116,7 @@ void GeneralInfoLayer::initInfoData() {
   ShareFunction::formatIntsText(CMsgTxt::getMsgTxt(100), {m_nBuildLv}, m_sName, title);
   setAnTitle(title);
 
-  const Vec2 actionAt = placement("boss_lv_btn");
+  const Vec2 actionAt = uiPos("boss_lv_btn");
   float x = actionAt.x;
   for (int tag = 100; tag <= 102; ++tag) {
     auto* box = engine::ui::CheckBox::create(
@@ -171,7 +148,7 @@ void GeneralInfoLayer::initInfoData() {
     button->setCapInsets(engine::Rect(40 * uiScale(), 40 * uiScale(), 100 * uiScale(), 30 * uiScale()));
     button->setContentSize(engine::Size(260, 100) * uiScale());
     button->setAnchorPoint(Vec2(0, 0));
-    button->setPosition(placement(item));
+    button->setPosition(uiPos(item));
     button->setName(name);
     button->setPressedActionEnabled(true);
     button->setTitleFontName(kFont);
@@ -181,10 +158,10 @@ void GeneralInfoLayer::initInfoData() {
     if (m_pBg != nullptr) m_pBg->addChild(button, 100);
     return button;
   };
-  actionButton("tyan_ls_btn.png", "boss_lv_btn", "lvup_btn");
+  m_pActionBtn = actionButton("tyan_ls_btn.png", "boss_lv_btn", "lvup_btn");
   engine::ui::Button* search = actionButton("tyan_hs_btn.png", "boss_get_btn", "get_btn");
   search->setTitleText(CMsgTxt::getMsgTxt(587));
-  generaldata::setInt(search, 208);
+  setUserInt(search, 208);
 
   const engine::Rect area =
       m_pDetailPanel != nullptr ? m_pDetailPanel->getBoundingBox() : engine::Rect();
@@ -196,12 +173,13 @@ void GeneralInfoLayer::initInfoData() {
     button->setName(dir < 0 ? "skill_page_left_btn" : "skill_page_right_btn");
     button->setAnchorPoint(dir < 0 ? Vec2(1, 0.5f) : Vec2(0, 0.5f));
     button->setPosition(Vec2(dir < 0 ? area.getMinX() : area.getMaxX(), area.getMidY()));
-    generaldata::setInt(button, dir);
+    setUserInt(button, dir);
     button->setPressedActionEnabled(true);
     button->addTouchEventListener(
         [this](engine::Ref* s, Widget::TouchEventType t) { selectItemEvent(s, t); });
     button->setVisible(false);
     if (m_pBg != nullptr) m_pBg->addChild(button, 100);
+    (dir < 0 ? m_pPageLeftBtn : m_pPageRightBtn) = button;
   }
 
   baserequests::Send(184, baserequests::WithIdentity<msg::get_general_info_send>());
@@ -232,7 +210,7 @@ void GeneralInfoLayer::resfreshUI(const msg::get_general_info_reply& reply) {
     setIcon(item, ShareFunction::formatInt("head_%d.png", g.gid()), g.level(), g.stat());
     if (g.stat() <= 99) ShareFunction::addNodeGray(item);
     item->setTag(saturate::add(g.id(), 1000));
-    generaldata::setInt(item, g.id());
+    setUserInt(item, g.id());
     item->addTouchEventListener(
         [this](engine::Ref* s, Widget::TouchEventType t) { selectItemEvent(s, t); });
     if (static_cast<int>(i) == m_nCurIndex) setCurSelectItem(item);
@@ -285,7 +263,7 @@ void GeneralInfoLayer::showGeneralInfo(const msg::general_info& g) {
   engine::Sprite* card = frameSprite(ShareFunction::formatInt("box_%d.png", g.type()));
   card->setName("general_card");
   card->setScale(0.9f);
-  card->setPosition(placement("build_bg5"));
+  card->setPosition(uiPos("build_bg5"));
   if (m_pBg != nullptr) m_pBg->addChild(card);
   m_pBuildSp = card;
   engine::Sprite* portrait = frameSprite(ShareFunction::formatInt("full_%d.png", g.gid()));
@@ -392,7 +370,7 @@ void GeneralInfoLayer::selectItemEvent(engine::Ref* sender, Widget::TouchEventTy
   const std::string& name = node->getName();
   if (name.find("skill_page_") != std::string::npos) {
     if (selected() == nullptr) return;
-    m_nCurSlot = std::min(std::max(m_nCurSlot + generaldata::getInt(node), 0), 3);
+    m_nCurSlot = std::min(std::max(m_nCurSlot + userInt(node), 0), 3);
     showBasicInfo(*selected());
     return;
   }
@@ -416,7 +394,7 @@ void GeneralInfoLayer::selectItemEvent(engine::Ref* sender, Widget::TouchEventTy
     return;
   }
   setCurSelectItem(node);
-  const int id = generaldata::getInt(node);
+  const int id = userInt(node);
   if (id <= 0) return;
   for (size_t i = 0; i < m_generals.size(); ++i) {
     if (m_generals[i].id() != id) continue;
@@ -432,7 +410,7 @@ void GeneralInfoLayer::selectAddEvent(engine::Ref* sender, Widget::TouchEventTyp
   auto* node = dynamic_cast<engine::Node*>(sender);
   if (node == nullptr) return;
   const Vec2 bagPos = bagPosition();
-  const int action = generaldata::getInt(node);
+  const int action = userInt(node);
   if (action == 208) {
     openSearch();
     return;

@@ -112,6 +112,13 @@ class GeneralInfoLayer : public BaseInfoLayer {
   engine::Node* m_pCurTab = nullptr;
   engine::ui::Button* m_pLeftBtn = nullptr;
   engine::ui::Button* m_pRightBtn = nullptr;
+  // Kept from init (the wash button from its first attributes page); each
+  // may be missing (no frame picture) and is checked where it is used.
+  engine::ui::Button* m_pActionBtn = nullptr;  // "lvup_btn"
+  engine::Node* m_pPageLeftBtn = nullptr;      // "skill_page_left_btn"
+  engine::Node* m_pPageRightBtn = nullptr;     // "skill_page_right_btn"
+  engine::ui::Button* m_pWashBtn = nullptr;    // "wash_point"
+  engine::Label* m_pWashCost = nullptr;        // its "cost"
   bool m_bLayerOpenSent = false;
 
 };

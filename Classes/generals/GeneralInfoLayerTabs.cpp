@@ -19,6 +19,7 @@
 #include "generals/GeneralInfoLayer.h"
 #include "generals/GeneralSearchLayer.h"
 #include "generals/GeneralUserData.h"
+#include "widgets/UserInt.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
@@ -60,10 +61,8 @@ void notice(int text) {
 // --- the attributes tab ---
 
 void GeneralInfoLayer::drawAttributes(const msg::general_info& g) {
-  if (m_pBg != nullptr) {
-    for (const char* arrow : {"skill_page_left_btn", "skill_page_right_btn"})
-      if (engine::Node* node = m_pBg->getChildByName(arrow)) node->setVisible(false);
-  }
+  for (engine::Node* arrow : {m_pPageLeftBtn, m_pPageRightBtn})
+    if (arrow != nullptr) arrow->setVisible(false);
   const float s = uiScale();
   const float x0 = 28 * s;
   float y = 495 * s;
@@ -100,26 +99,25 @@ void GeneralInfoLayer::drawAttributes(const msg::general_info& g) {
       break;
     }
   }
-  auto* action = m_pBg != nullptr ? dynamic_cast<engine::ui::Button*>(m_pBg->getChildByName("lvup_btn"))
-                                  : nullptr;
+  engine::ui::Button* action = m_pActionBtn;
   if (action == nullptr) return;
   if (!recruited) {
     action->setVisible(false);
   } else if (g.exp() < experienceNeed(g.level(), g.type(), g.star())) {
     action->setTitleText(txt(565));
-    generaldata::setInt(action, 203);
+    setUserInt(action, 203);
     action->setVisible(true);
   } else if (g.star() > 4) {
     action->setVisible(false);
   } else {
     action->setTitleText(txt(566));
-    generaldata::setInt(action, 209);
+    setUserInt(action, 209);
     action->setVisible(true);
   }
 }
 
 void GeneralInfoLayer::makeWashButton(float rowY) {
-  if (m_pBg == nullptr || m_pBg->getChildByName("wash_point") != nullptr) return;
+  if (m_pBg == nullptr || m_pWashBtn != nullptr) return;
   auto* wash = engine::ui::Button::create("tyan_hs_hb_btn.png", "", "",
                                           Widget::TextureResType::PLIST);
   wash->setAnchorPoint(Vec2(1, 0));
@@ -150,6 +148,8 @@ void GeneralInfoLayer::makeWashButton(float rowY) {
   cost->setPosition(Vec2(icon->getBoundingBox().getMinX() - 3, size.height / 2));
   cost->setName("cost");
   wash->addChild(cost, 100);
+  m_pWashBtn = wash;
+  m_pWashCost = cost;
 }
 
 engine::Label* GeneralInfoLayer::createList(const std::string& title, const std::string& value,
@@ -177,7 +177,7 @@ engine::Label* GeneralInfoLayer::createList(const std::string& title, const std:
     }
     button->setAnchorPoint(Vec2(0, 0.5f));
     button->setPressedActionEnabled(true);
-    generaldata::setInt(button, userData);
+    setUserInt(button, userData);
     button->addTouchEventListener(
         [this](engine::Ref* s, Widget::TouchEventType t) { selectAddEvent(s, t); });
     if (m_pBg != nullptr && m_pDetailPanel != nullptr) {
@@ -201,15 +201,14 @@ void GeneralInfoLayer::setCheckBox(int stat) {
     box->setVisible(stat > 99);
     if (stat > 99) box->setSelected(box->getTag() == stat);
   }
-  engine::Node* wash = m_pBg != nullptr ? m_pBg->getChildByName("wash_point") : nullptr;
+  engine::ui::Button* wash = m_pWashBtn;
   if (wash == nullptr) return;
   if (stat < 100) {
     wash->setVisible(false);
     return;
   }
   const msg::general_info* g = selected();
-  if (auto* cost = dynamic_cast<engine::Label*>(wash->getChildByName("cost")))
-    cost->setString(num(g != nullptr ? g->wash_diamond() : 0));
+  if (m_pWashCost != nullptr) m_pWashCost->setString(num(g != nullptr ? g->wash_diamond() : 0));
   wash->setVisible(true);
 }
 
@@ -277,15 +276,12 @@ void GeneralInfoLayer::drawSkills(const msg::general_info& g) {
   }
   if (record != nullptr) {
     showSkillInfo(*record, g.type() < record->open_type());
-  } else if (m_pBg != nullptr) {
+  } else if (m_pActionBtn != nullptr) {
     // A slot the server sent no record for has nothing to upgrade.
-    if (engine::Node* action = m_pBg->getChildByName("lvup_btn")) action->setVisible(false);
+    m_pActionBtn->setVisible(false);
   }
-  if (m_pBg == nullptr) return;
-  if (engine::Node* left = m_pBg->getChildByName("skill_page_left_btn"))
-    left->setVisible(m_nCurSlot > 0);
-  if (engine::Node* right = m_pBg->getChildByName("skill_page_right_btn"))
-    right->setVisible(m_nCurSlot < 3);
+  if (m_pPageLeftBtn != nullptr) m_pPageLeftBtn->setVisible(m_nCurSlot > 0);
+  if (m_pPageRightBtn != nullptr) m_pPageRightBtn->setVisible(m_nCurSlot < 3);
 }
 
 void GeneralInfoLayer::showSkillInfo(const msg::general_skill_info& record, bool locked) {
@@ -330,7 +326,7 @@ void GeneralInfoLayer::showSkillInfo(const msg::general_skill_info& record, bool
       slot->addTouchEventListener(
           [this](engine::Ref* sender, Widget::TouchEventType t) { selectSkillEvent(sender, t); });
     }
-    generaldata::setInt(slot, id);
+    setUserInt(slot, id);
     slot->setPosition(Vec2(110, 423) * s);
     if (m_pDetailPanel != nullptr) m_pDetailPanel->addChild(slot);
   }
@@ -362,13 +358,12 @@ void GeneralInfoLayer::showSkillInfo(const msg::general_skill_info& record, bool
   about->setPosition(Vec2(28, 169) * s);
   about->setColor(engine::Color3B(255, 125, 80));
   if (m_pDetailPanel != nullptr) m_pDetailPanel->addChild(about);
-  auto* action = m_pBg != nullptr ? dynamic_cast<engine::ui::Button*>(m_pBg->getChildByName("lvup_btn"))
-                                  : nullptr;
+  engine::ui::Button* action = m_pActionBtn;
   if (action == nullptr) return;
   const int maxLv = skills != nullptr ? skills->getMaxLv(id) : 5;
   if (!locked && id != 0 && record.level() != 0 && record.level() != maxLv) {
     action->setTitleText(txt(601));
-    generaldata::setInt(action, 210);
+    setUserInt(action, 210);
     action->setVisible(true);
   } else {
     action->setVisible(false);
@@ -381,7 +376,7 @@ void GeneralInfoLayer::selectSkillEvent(engine::Ref* sender, Widget::TouchEventT
   auto* node = dynamic_cast<engine::Node*>(sender);
   if (g == nullptr || node == nullptr) return;
   const Vec2 bagPos = bagPosition();
-  if (generaldata::getInt(node) > 0) {
+  if (userInt(node) > 0) {
     auto off = baserequests::WithIdentity<msg::general_skill_set_send>();
     off.set_id(g->id());
     off.set_slot(m_nCurSlot);

@@ -30,10 +30,12 @@
 #include "session/CTransitionLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/PageViewLayer.h"
+#include "widgets/PanelFrame.h"
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 using engine::Vec2;
 using Touch = engine::ui::Widget::TouchEventType;
@@ -59,13 +61,6 @@ const CampLook kEnemyCamp = {engine::Color3B(255, 0, 0), "jtz_dfzy_tb.png", "jtz
 std::string sheetOf(const char* key) {
   UIConfig* ui = UIConfig::getUIConfig();
   return ui != nullptr ? ui->getPlist(key, RESOLUTION) : std::string();
-}
-
-int userInt(engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-void setUserInt(engine::Node* node, int value) {
-  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
 }
 
 engine::ui::Text* label(const std::string& text, float size) {
@@ -368,6 +363,7 @@ engine::Node* LBCampLayer::foldingPanel(const FoldLook& look) {
   logo->setPosition(Vec2(look.logoX, 34));
   button->addChild(logo);
   addChild(button, 20);
+  if (&look == &kDetailFold) m_pDetailBtn = button;
   return panel;
 }
 
@@ -399,9 +395,7 @@ void LBCampLayer::crateReward() {
 
 void LBCampLayer::createBattleDetail() {
   engine::Node* panel = foldingPanel(kDetailFold);
-  if (auto* button = dynamic_cast<engine::ui::Button*>(getChildByName("detail_btn"))) {
-    button->setTitleText(std::to_string(m_rbInfo.num()) + CMsgTxt::getMsgTxt(694));
-  }
+  if (m_pDetailBtn != nullptr) m_pDetailBtn->setTitleText(std::to_string(m_rbInfo.num()) + CMsgTxt::getMsgTxt(694));
   engine::ui::Text* vs = label("VS", 50);
   vs->setColor(engine::Color3B(255, 255, 0));
   vs->setPosition(Vec2(280, 329));
@@ -468,13 +462,10 @@ void LBCampLayer::selectItemEvent(engine::Ref* sender, Touch type) {
   const bool m_bMoved = m_drag.moved;
   const std::string name = node->getName();
   if (name == "close_btn") {
-    if (m_bClosing) return;
-    m_bClosing = true;
-    runAction(engine::RemoveSelf::create());
-    if (auto* first =
-            LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_FIRST)) {
-      first->runAction(engine::RemoveSelf::create());
-    }
+    if (PanelFrame::closing(this)) return;
+    PanelFrame::closeSelf(this);
+    PanelFrame::closeSelf(
+        LegionBattleBaseLayer::getLegionBattleLayerByType(LegionBattleBaseLayer::TYPE_FIRST));
   } else if (name == "battle_report_btn") {
     LBBattleReportLayer::createWithType(LegionBattleBaseLayer::TYPE_BATTLE_REPORT);
   } else if (name == "mybase_btn") {

@@ -102,6 +102,7 @@ class LBCampLayer : public engine::Layer, public IMsgProcess {
   engine::Size m_visibleSize;
   float m_fScale = 1.0f;
   engine::ui::Button* m_pChangeBtn = nullptr;
+  engine::ui::Button* m_pDetailBtn = nullptr;  // "detail_btn", made with its panel
   msg::get_rb_info_reply m_rbInfo;
   msg::get_rb_base_list_reply m_baseList;
   msg::rb_pick_enemy_reply m_pickEnemy;
@@ -109,6 +110,5 @@ class LBCampLayer : public engine::Layer, public IMsgProcess {
   CampView::Drag m_drag;
   int m_nTargetUid = 0;
   int m_nShowLegion = 0;
-  bool m_bClosing = false;
   bool m_bAttackPending = false;  // 147 sent, the fight not yet started
 };

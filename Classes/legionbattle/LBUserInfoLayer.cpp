@@ -23,6 +23,7 @@
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 using engine::Vec2;
 using Touch = engine::ui::Widget::TouchEventType;
@@ -36,12 +37,6 @@ engine::ui::Text* label(const std::string& text, float size, const char* name = 
   auto* l = engine::ui::Text::create(text, kFont, size * uiScale());
   if (name != nullptr) l->setName(name);
   return l;
-}
-int userInt(engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-void setUserInt(engine::Node* node, int value) {
-  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
 }
 }  // namespace
 
@@ -252,6 +247,7 @@ void LBUserInfoLayer::createSupportView() {
   count->setAnchorPoint(Vec2(0, 0.5f));
   count->setPosition(Vec2(barBg->getContentSize().width + 20 * s, barBg->getContentSize().height / 2));
   barBg->addChild(count);
+  m_pSupportCount = count;
   createSupportList();
 }
 
@@ -260,11 +256,7 @@ void LBUserInfoLayer::updateSupportNum() {
   const int maximum = m_baseInfo.max_support_num();
   std::string text;
   ShareFunction::formatInts("%d/%d", {space, maximum}, text);
-  if (engine::Node* bar = m_pPanel->getChildByName("support_bar_bg")) {
-    if (auto* count = dynamic_cast<engine::ui::Text*>(bar->getChildByName("support_lab"))) {
-      count->setString(text);
-    }
-  }
+  if (m_pSupportCount != nullptr) m_pSupportCount->setString(text);
   // A garrison without capacity shows an empty bar rather than dividing by 0.
   setBarPersent(maximum > 0 ? static_cast<float>(static_cast<double>(space) / maximum * 100) : 0);
 }

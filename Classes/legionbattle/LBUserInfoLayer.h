@@ -62,6 +62,7 @@ class LBUserInfoLayer : public LBPlaybackLayer {
   msg::get_rb_base_info_reply m_baseInfo;
   bool m_bOwnLegion = false;
   engine::ui::LoadingBar* m_pSupportBar = nullptr;
+  engine::ui::Text* m_pSupportCount = nullptr;  // "support_lab" beside the bar
   bool m_bBuilt = false;
   bool m_bLeaving = false;  // an attack or the support pop-up took over
 };

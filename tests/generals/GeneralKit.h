@@ -17,6 +17,7 @@
 #include "generals/GeneralBagLayer.h"
 #include "generals/GeneralInfoLayer.h"
 #include "generals/GeneralUserData.h"
+#include "widgets/UserInt.h"
 #include "session/NetLoadingLayer.h"
 #include "support/GeneralRecords.h"
 #include "support/SessionTestKit.h"
@@ -110,7 +111,7 @@ class GeneralTest : public panelkit::PanelTest {
   static std::vector<int> rowButtons(GeneralInfoLayer* panel) {
     std::vector<int> out;
     for (engine::Node* child : panel->getBg()->getChildren()) {
-      const int data = generaldata::getInt(child);
+      const int data = userInt(child);
       if (data >= 204 && data <= 208 && child->getName().empty()) out.push_back(data);
     }
     return out;

@@ -29,7 +29,7 @@ class GeneralTabs : public GeneralTest {
   }
   engine::Node* buttonWith(GeneralInfoLayer* panel, int data) {
     for (engine::Node* child : panel->getBg()->getChildren())
-      if (generaldata::getInt(child) == data && child->getName().empty()) return child;
+      if (userInt(child) == data && child->getName().empty()) return child;
     return nullptr;
   }
   void skills(GeneralInfoLayer* panel) {
@@ -234,7 +234,7 @@ TEST_F(GeneralTabs, TheUpgradeNeedsBooksOfTheSlotsSkillAndGetsOnlyThose) {
   toSlot(panel, 1);  // skill 2 at level 2
   engine::Node* action = bgChild(panel, "lvup_btn");
   ASSERT_TRUE(action->isVisible());
-  EXPECT_EQ(generaldata::getInt(action), 210);
+  EXPECT_EQ(userInt(action), 210);
   panel->selectAddEvent(action, TouchType::ENDED);
   EXPECT_EQ(dialogText("desc_lab"), msgTxt(913));
   dialog()->removeFromParent();
@@ -273,7 +273,6 @@ TEST_F(GeneralTabs, ASlotWithoutARecordHidesTheAction) {
   EXPECT_FALSE(bgChild(panel, "lvup_btn")->isVisible());
   EXPECT_EQ(find(panel->getDetailPanel(), "skill_slot"), nullptr);
 }
-
 }  // namespace
 namespace {
 TEST_F(GeneralTabs, TheActionButtonTakesATap) {
