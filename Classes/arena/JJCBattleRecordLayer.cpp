@@ -72,13 +72,9 @@ bool JJCBattleRecordLayer::init() {
   if (!m_fit.load(this, kLayout, kName)) return false;
   engine::ui::Widget* panel = m_fit.panel;
   m_pPanel = panel;
-  const float s = uiScale();
   seekButton(panel, "close_btn", kName, this);
-  m_pRecordList = seekWidget<engine::ui::ListView>(panel, "ListView_3", kName);
-  if (m_pRecordList != nullptr) {
-    m_pRecordList->setItemsMargin(m_pRecordList->getItemsMargin() * s);
-    m_pRecordList->setBounceEnabled(false);
-  }
+  m_pRecordList = m_fit.seekList("ListView_3", kName);
+  if (m_pRecordList != nullptr) m_pRecordList->setBounceEnabled(false);
   auto request = baserequests::WithIdentity<msg::get_arena_report_send>();
   request.set_noreplay(1);
   baserequests::Send(85, request);

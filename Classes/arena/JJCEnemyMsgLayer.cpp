@@ -97,8 +97,7 @@ bool JJCEnemyMsgLayer::initWithArenaInfo(const msg::arena_info& info) {
   seekButton(m_pPanel, "close_btn", kName, this);
   m_pBattle = seekButton(m_pPanel, "battle", kName, this);
   if (m_pBattle != nullptr) m_pBattle->setTag(kBattleTag);
-  m_pTroopList = seekWidget<engine::ui::ListView>(m_pPanel, "ListView_12", kName);
-  if (m_pTroopList != nullptr) m_pTroopList->setItemsMargin(m_pTroopList->getItemsMargin() * s);
+  m_pTroopList = m_fit.seekList("ListView_12", kName);
   if (auto* name = seekWidget<engine::ui::Text>(m_pPanel, "name_lab", kName))
     name->setString(info.enemy_name());
   if (auto* legion = seekWidget<engine::ui::Text>(m_pPanel, "legion_lab", kName)) {

@@ -60,11 +60,9 @@ bool JJCRankLayer::init() {
   if (!m_fit.load(this, kLayout, kName)) return false;
   engine::ui::Widget* panel = m_fit.panel;
   m_pPanel = panel;
-  const float s = uiScale();
   seekButton(panel, "close_btn", kName, this);
-  m_pRankList = seekWidget<engine::ui::ListView>(panel, "ListView_9", kName);
+  m_pRankList = m_fit.seekList("ListView_9", kName);
   if (m_pRankList != nullptr) {
-    m_pRankList->setItemsMargin(m_pRankList->getItemsMargin() * s);
     for (const auto& rank : IPublicData::m_arena_rank_info.reports())
       m_pRankList->pushBackCustomItem(initMode(rank));
   }

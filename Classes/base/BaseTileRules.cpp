@@ -1,10 +1,15 @@
 #include "base/BaseTileRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battlesim/CBuildingUnit.h"
+#include "battlesim/CCombatUnit.h"
+#include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
+#include "data/CUnitConfig.h"
+#include "data/IPublicData.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Log.h"
 #include "engine/events/Touch.h"
@@ -145,6 +150,70 @@ void bounce(CBuildingUnit* building) {
                                                engine::ScaleTo::create(0.1f, 1.0f)));
   engine::log("selectPostion(%d,%d)", static_cast<int>(building->getPosition().x),
               static_cast<int>(building->getPosition().y));
+}
+
+bool dragPressed(CTileMap* map, const std::vector<CBuildingUnit*>& selected, CBuildingUnit* pressed,
+                 const engine::Vec2& target, engine::Vec2 delta, float panThreshold) {
+  if (pressed != nullptr && std::find(selected.begin(), selected.end(), pressed) != selected.end()) {
+    moveGroup(selected, target - pressed->getPosition());
+    return false;
+  }
+  if (map == nullptr || std::fabs(delta.x) <= panThreshold || std::fabs(delta.y) <= panThreshold) return false;
+  map->updatePosition(delta);
+  return true;
+}
+
+namespace {
+engine::Vec2 bossOffset(int nameId) {
+  CUnitConfig* config = CUnitConfig::getUnitConfig();
+  return config != nullptr ? config->GetUnitPlace(nameId) : engine::Vec2::ZERO;
+}
+}  // namespace
+
+CEntity* placeBoss(CUnitMgr* units, std::vector<BossSpot>& bosses, int buildingKind, int bossKind, int level,
+                   CEntity** host) {
+  if (host != nullptr) *host = nullptr;
+  if (units == nullptr) return nullptr;
+  const std::vector<CEntity*> buildings = units->getEntityByNameID(buildingKind);
+  CEntity* building = buildings.empty() ? nullptr : buildings.front();
+  if (host != nullptr) *host = building;
+  const engine::Vec2 spot =
+      building != nullptr ? building->getPosition() + bossOffset(buildingKind) : engine::Vec2::ZERO;
+  BossSpot* kept = nullptr;
+  for (BossSpot& entry : bosses) {
+    if (entry.nameId == buildingKind) {
+      kept = &entry;
+      break;
+    }
+  }
+  if (kept != nullptr) {
+    if (CEntity* old = units->getEntityByID(kept->entityId)) units->removeUnit(old);
+  }
+  CEntity* boss = units->createCombatUnit(IPublicData::m_nUID, bossKind, level, spot, 0);
+  if (boss == nullptr) return nullptr;
+  boss->setLocalZOrder(boss->getLocalZOrder() + kBossAbove);
+  if (kept != nullptr) {
+    kept->entityId = boss->getEntityID();
+  } else {
+    bosses.push_back(BossSpot{buildingKind, boss->getEntityID()});
+  }
+  return boss;
+}
+
+void bossFollow(CUnitMgr* units, const std::vector<BossSpot>& bosses, CBuildingUnit* building) {
+  if (building == nullptr || units == nullptr) return;
+  for (const BossSpot& entry : bosses) {
+    if (entry.nameId != building->getNameID()) continue;
+    CEntity* boss = units->getEntityByID(entry.entityId);
+    if (boss == nullptr) return;
+    if (boss->getType() == UNIT_AIR) {
+      if (auto* unit = dynamic_cast<CCombatUnit*>(boss)) unit->GotoTarget(building->getPosition());
+    } else {
+      boss->setPosition(building->getPosition() + bossOffset(boss->getNameID()), true);
+      boss->setLocalZOrder(boss->getLocalZOrder() + kBossAbove);
+    }
+    return;
+  }
 }
 
 }  // namespace basetiles

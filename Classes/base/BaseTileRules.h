@@ -3,14 +3,19 @@
 // legion defence-base editor): the neighbour of a tile, the spot for the
 // next wall piece, the building a tap on a tile means, the search for the
 // nearest spot where a building fits, a building or group moved under the
-// finger, and the look of a building being selected. They act on the current tile map
-// and unit manager (CTileMap::getTileMap, CUnitMgr::getUnitMgr) and do
-// nothing (or answer the empty result) without them. Main thread only.
+// finger, the look of a building being selected, and the boss units that
+// stand beside the boss buildings. They act on the current tile map
+// and unit manager (CTileMap::getTileMap, CUnitMgr::getUnitMgr), or on the
+// ones given, and do nothing (or answer the empty result) without them.
+// Main thread only.
 #include <vector>
 
 #include "engine/base/Vec2.h"
 
 class CBuildingUnit;
+class CEntity;
+class CTileMap;
+class CUnitMgr;
 namespace engine {
 class Touch;
 }  // namespace engine
@@ -52,6 +57,31 @@ bool moveGroup(const std::vector<CBuildingUnit*>& group, const engine::Vec2& off
 // `fingerTiles` becomes the tiles under every finger (a finger lifted on one
 // of them later taps nothing). Fewer than two: nothing.
 void pinch(const std::vector<engine::Touch*>& touches, std::vector<engine::Vec2>& fingerTiles);
+// A finger moving over the map with `pressed` (a building) under it: the
+// selection follows the finger to map point `target` when `pressed` is part
+// of it; otherwise the map pans by `delta` once it exceeds `panThreshold` on
+// both axes. True when the map panned.
+bool dragPressed(CTileMap* map, const std::vector<CBuildingUnit*>& selected, CBuildingUnit* pressed,
+                 const engine::Vec2& target, engine::Vec2 delta, float panThreshold);
+
+// A boss unit standing beside its boss building, one per building kind.
+struct BossSpot {
+  int nameId = 0;    // the boss building's kind (10015 to 10019)
+  int entityId = 0;  // the boss unit standing there now
+};
+inline constexpr int kBossAbove = 1000;  // bosses are drawn over the buildings
+// A new boss of `bossKind` and `level`, the player's, beside the first
+// building of `buildingKind` (at its place offset; the map origin without
+// one) and over the buildings; the boss `bosses` kept for that kind leaves
+// the map first and the list keeps the new one. Null when the unit manager
+// makes no boss (the old one is gone then). `host` gets that building, or
+// null.
+CEntity* placeBoss(CUnitMgr* units, std::vector<BossSpot>& bosses, int buildingKind, int bossKind, int level,
+                   CEntity** host = nullptr);
+// The boss kept for `building`'s kind follows it: an air boss flies to it,
+// another stands at its place offset, over the buildings.
+void bossFollow(CUnitMgr* units, const std::vector<BossSpot>& bosses, CBuildingUnit* building);
+
 // A jump on the spot (0.2 s, 10 points) and a pulse to 1.3 and back
 // (0.1 s each), with the line "selectPostion(x,y)".
 void bounce(CBuildingUnit* building);

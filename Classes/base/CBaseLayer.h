@@ -63,6 +63,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BaseTileRules.h"
 #include "battlesim/BuildingHost.h"
 #include "engine/base/Create.h"
 #include "engine/events/EventKeyboard.h"
@@ -100,11 +101,7 @@ class CBaseLayer : public engine::Layer, public IMsgProcess, public BuildingHost
     int type = 0;  // 0 troop, 1 skill
     CNodeButton* button = nullptr;
   };
-  // A boss unit standing beside its boss building, one per building kind.
-  struct BOSS_ITEM {
-    int nameId = 0;    // the boss building's kind (10015 to 10019)
-    int entityId = 0;  // the boss unit standing there now
-  };
+  using BOSS_ITEM = basetiles::BossSpot;
 
   // Builds the screen (it adds itself to the running scene under tag 1000)
   // and sends the first request. Null when the layer cannot be initialised.

@@ -6,6 +6,7 @@
 // simply not found.
 #include <vector>
 
+#include "base/BaseTileRules.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CCombatUnit.h"
@@ -14,41 +15,10 @@
 #include "data/CUnitConfig.h"
 #include "data/IPublicData.h"
 
-namespace {
-
-constexpr int kBossAbove = 1000;
-
-engine::Vec2 placeOffset(int id) {
-  CUnitConfig* config = CUnitConfig::getUnitConfig();
-  return config != nullptr ? config->GetUnitPlace(id) : engine::Vec2::ZERO;
-}
-
-}  // namespace
-
 void CBaseLayer::buildBoss(int nameId, int bossId, int bossLv, bool guard) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (units == nullptr) return;
-  const std::vector<CEntity*> buildings = units->getEntityByNameID(nameId);
-  CEntity* building = buildings.empty() ? nullptr : buildings.front();
-  const engine::Vec2 spot =
-      building != nullptr ? building->getPosition() + placeOffset(nameId) : engine::Vec2::ZERO;
-  BOSS_ITEM* item = nullptr;
-  for (BOSS_ITEM& entry : m_vecBossItems) {
-    if (entry.nameId == nameId) {
-      item = &entry;
-      break;
-    }
-  }
-  if (item != nullptr) {
-    if (CEntity* old = units->getEntityByID(item->entityId)) units->removeUnit(old);
-  }
-  CEntity* boss = units->createCombatUnit(IPublicData::m_nUID, bossId, bossLv, spot, 0);
+  CEntity* building = nullptr;
+  CEntity* boss = basetiles::placeBoss(CUnitMgr::getUnitMgr(), m_vecBossItems, nameId, bossId, bossLv, &building);
   if (boss == nullptr) return;
-  boss->setLocalZOrder(boss->getLocalZOrder() + kBossAbove);
-  if (item != nullptr)
-    item->entityId = boss->getEntityID();
-  else
-    m_vecBossItems.push_back(BOSS_ITEM{nameId, boss->getEntityID()});
   if (guard && building != nullptr) {
     if (auto* unit = dynamic_cast<CCombatUnit*>(boss)) unit->GuardTarget(building);
   }
@@ -68,18 +38,5 @@ void CBaseLayer::cancelBoss(int nameId, int bossId, int /*bossLv*/) {
 }
 
 void CBaseLayer::bossFollowBuilding(CBuildingUnit* building) {
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  if (building == nullptr || units == nullptr) return;
-  for (const BOSS_ITEM& entry : m_vecBossItems) {
-    if (entry.nameId != building->getNameID()) continue;
-    CEntity* boss = units->getEntityByID(entry.entityId);
-    if (boss == nullptr) return;
-    if (boss->getType() == UNIT_AIR) {
-      if (auto* unit = dynamic_cast<CCombatUnit*>(boss)) unit->GotoTarget(building->getPosition());
-    } else {
-      boss->setPosition(building->getPosition() + placeOffset(boss->getNameID()), true);
-      boss->setLocalZOrder(boss->getLocalZOrder() + kBossAbove);
-    }
-    return;
-  }
+  basetiles::bossFollow(CUnitMgr::getUnitMgr(), m_vecBossItems, building);
 }

@@ -136,14 +136,7 @@ void CBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
     if (!selected.empty() && selected.front() == m_pTouchUnit) moveBuildingUnit(m_pTouchUnit, target);
     return;
   }
-  if (std::find(selected.begin(), selected.end(), m_pTouchUnit) != selected.end()) {
-    basetiles::moveGroup(selected, target - m_pTouchUnit->getPosition());
-    return;
-  }
-  if (std::fabs(delta.x) > kGrabbedPanThreshold && std::fabs(delta.y) > kGrabbedPanThreshold) {
-    map->updatePosition(delta);
-    m_bMoved = true;
-  }
+  if (basetiles::dragPressed(map, selected, m_pTouchUnit, target, delta, kGrabbedPanThreshold)) m_bMoved = true;
 }
 
 void CBaseLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {

@@ -31,6 +31,7 @@
 #include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
+#include "widgets/UserInt.h"
 
 using engine::Vec2;
 using engine::ui::Widget;
@@ -66,13 +67,6 @@ std::string printed(const char* format, double value) {
 
 std::string printedInt(int value) { return std::to_string(value); }
 
-int userInt(engine::Node* node) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(node->getUserData()));
-}
-void setUserInt(engine::Node* node, int value) {
-  node->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)));
-}
-
 bool frameLoaded(const std::string& name) {
   return !name.empty() && engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name) != nullptr;
 }
@@ -89,7 +83,6 @@ void setFrame(engine::Sprite* sprite, const std::string& picture) {
   }
   sprite->setSpriteFrame(picture);
 }
-
 }  // namespace
 
 BossInfoLayer* BossInfoLayer::createWithType(int entityId, int view) {
@@ -227,20 +220,7 @@ void BossInfoLayer::buildPage() {
       [this](engine::Ref* s, Widget::TouchEventType t) { changFightBossEvent(s, t); });
   bg->addChild(m_pFightBtn);
 
-  if (m_pDetailPanel == nullptr && m_RootNode != nullptr)
-    m_pDetailPanel = dynamic_cast<engine::ui::Layout*>(
-        engine::ui::Helper::seekWidgetByName(m_RootNode, "detail_panel"));
-  if (m_pDetailPanel != nullptr) {
-    engine::Size size;
-    const Vec2 pos = uiPos("army_info", nullptr, &size);
-    m_pDetailPanel->removeAllChildren();
-    m_pDetailPanel->setVisible(true);
-    m_pDetailPanel->setContentSize(size);
-    m_pDetailPanel->setPosition(pos);
-    m_pDetailPanel->setBackGroundImageScale9Enabled(true);
-    m_pDetailPanel->setBackGroundImage("tymb_boss_sx_bgk.png", Widget::TextureResType::PLIST);
-    m_pDetailPanel->setBackGroundImageCapInsets(ShareFunction::getSprite9Rect("tymb_boss_sx_bgk"));
-  }
+  showArmyInfoPanel();
 
   auto tab = [&](const char* picture, const char* item, const char* name, int text) {
     auto* b = engine::ui::Button::create(picture, picture, picture, Widget::TextureResType::PLIST);
@@ -809,15 +789,7 @@ void BossInfoLayer::drawBossView(int bossId, int level, bool preview) {
   y -= 50;
   getDetailLabel(758, Vec2(len(28), len(y)), printed("%.2f", bosses->getMoveSpeed(bossId, at)));
   getDetailLabel(763, Vec2(len(28 + 300), len(y)), printedInt(bosses->getRangeOfFire(bossId, at)));
-  engine::Label* desc = label(bosses->getDesc(bossId, at), 30);
-  desc->setName("desc");
-  desc->setDimensions(len(630), len(90));
-  desc->setMaxLineWidth(len(630));
-  desc->setLineBreakWithoutSpace(true);
-  desc->setAnchorPoint(Vec2(0, 0.5f));
-  desc->setPosition(Vec2(len(28), len(169)));
-  desc->setColor(engine::Color3B(255, 125, 80));
-  m_pDetailPanel->addChild(desc);
+  addDescription(bosses->getDesc(bossId, at));
 }
 
 void BossInfoLayer::drawSkillView(int bossId, bool preview) {
@@ -892,7 +864,11 @@ void BossInfoLayer::drawSkillView(int bossId, bool preview) {
         break;
     }
   }
-  engine::Label* desc = label(skills != nullptr ? skills->getDesc(skill) : "", 30);
+  addDescription(skills != nullptr ? skills->getDesc(skill) : "");
+}
+
+void BossInfoLayer::addDescription(const std::string& text) {
+  engine::Label* desc = label(text, 30);
   desc->setName("desc");
   desc->setDimensions(len(630), len(90));
   desc->setMaxLineWidth(len(630));

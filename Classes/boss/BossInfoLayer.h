@@ -118,6 +118,8 @@ class BossInfoLayer : public BaseInfoLayer {
   void drawArea(int bossId, int level, bool preview);
   void drawBossView(int bossId, int level, bool preview);
   void drawSkillView(int bossId, bool preview);
+  // The description under a page's figures ("desc", 630 x 90 design units).
+  void addDescription(const std::string& text);
   void showTip(const std::string& text, const std::string& picture);
   void showCost(int cost, const std::string& icon, int word, int have);
   void sendRequest(int cmd);

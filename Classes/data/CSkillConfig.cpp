@@ -28,19 +28,15 @@ bool CSkillConfig::init() {
 }
 
 bool CSkillConfig::initWithXml(const std::string& path) {
-  engine::Data bytes;
-  if (!ConfigFile::read(path, "can not read xml file", bytes)) return false;
-  return loadText(ConfigFile::text(bytes), ConfigFile::baseName(path));
+  return ConfigFile::readXml(path, [this](std::string_view text, const std::string& fileName) {
+    return loadText(text, fileName);
+  });
 }
 
 bool CSkillConfig::loadText(std::string_view text, const std::string& fileName) {
   using rapidxml::xml_node;
-  if (text.empty()) {
-    engine::log("can not read xml file");
-    return false;
-  }
   RapidXmlDocument doc;
-  if (!doc.parse(text, fileName)) return false;
+  if (!ConfigFile::parseXml(text, fileName, doc)) return false;
   if (!m_pSkills) {
     m_pSkills = engine::Dictionary::create();
     m_pSkills->retain();
@@ -49,11 +45,7 @@ bool CSkillConfig::loadText(std::string_view text, const std::string& fileName) 
   if (!root) return true;
   for (xml_node<>* skill = root->first_node("Skill"); skill; skill = skill->next_sibling("Skill")) {
     engine::Dictionary* record = ShareFunction::GetXmlLine(skill);
-    engine::Array* elements = engine::Array::create();
-    for (xml_node<>* e = skill->first_node("Element"); e; e = e->next_sibling("Element")) {
-      elements->addObject(ShareFunction::GetXmlLine(e));
-    }
-    record->setObject(elements, "Element");
+    record->setObject(ShareFunction::GetXmlLines(skill, "Element"), "Element");
     if (xml_node<>* config = skill->first_node("Config")) {
       record->setObject(ShareFunction::GetXmlLine(config), "Config");
     }

@@ -51,19 +51,15 @@ bool CUnitConfig::init() {
 }
 
 bool CUnitConfig::initWithXml(const char* path) {
-  engine::Data bytes;
-  if (!ConfigFile::read(path ? path : "", "can not read xml file", bytes)) return false;
-  return loadText(ConfigFile::text(bytes), ConfigFile::baseName(path ? path : ""));
+  return ConfigFile::readXml(path ? path : "", [this](std::string_view text, const std::string& fileName) {
+    return loadText(text, fileName);
+  });
 }
 
 bool CUnitConfig::loadText(std::string_view text, const std::string& fileName) {
   using rapidxml::xml_node;
-  if (text.empty()) {
-    engine::log("can not read xml file");
-    return false;
-  }
   RapidXmlDocument doc;
-  if (!doc.parse(text, fileName)) return false;
+  if (!ConfigFile::parseXml(text, fileName, doc)) return false;
   xml_node<>* root = doc.root("EntityConfig");
   if (!root) {
     engine::log("read root node error");

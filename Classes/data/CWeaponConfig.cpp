@@ -58,19 +58,15 @@ bool CWeaponConfig::init() {
 }
 
 bool CWeaponConfig::initWithXml(const std::string& path) {
-  engine::Data bytes;
-  if (!ConfigFile::read(path, "can not read xml file", bytes)) return false;
-  return loadText(ConfigFile::text(bytes), ConfigFile::baseName(path));
+  return ConfigFile::readXml(path, [this](std::string_view text, const std::string& fileName) {
+    return loadText(text, fileName);
+  });
 }
 
 bool CWeaponConfig::loadText(std::string_view text, const std::string& fileName) {
   using rapidxml::xml_node;
-  if (text.empty()) {
-    engine::log("can not read xml file");
-    return false;
-  }
   RapidXmlDocument doc;
-  if (!doc.parse(text, fileName)) return false;
+  if (!ConfigFile::parseXml(text, fileName, doc)) return false;
   xml_node<>* root = doc.root("WeaponConfig");
   if (!root) {
     engine::log("read root node error");

@@ -1,5 +1,6 @@
 #include "data/ConfigFile.h"
 
+#include "data/RapidXmlDocument.h"
 #include "engine/core/Log.h"
 #include "engine/storage/FileUtils.h"
 
@@ -24,6 +25,14 @@ bool ConfigFile::read(const std::string& path, const char* missingLine, engine::
 std::string_view ConfigFile::text(const engine::Data& bytes) {
   if (bytes.isNull()) return std::string_view();
   return std::string_view(reinterpret_cast<const char*>(bytes.getBytes()), bytes.getSize());
+}
+
+bool ConfigFile::parseXml(std::string_view text, const std::string& fileName, RapidXmlDocument& doc) {
+  if (text.empty()) {
+    engine::log("can not read xml file");
+    return false;
+  }
+  return doc.parse(text, fileName);
 }
 
 std::string ConfigFile::baseName(const std::string& path) {

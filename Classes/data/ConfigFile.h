@@ -8,6 +8,8 @@
 
 #include "engine/storage/Data.h"
 
+class RapidXmlDocument;
+
 class ConfigFile {
  public:
   // The whole file as text; "" when it is missing, unreadable or empty.
@@ -23,4 +25,17 @@ class ConfigFile {
   // The file's name without its folders ("config/t_dict_vip.xml" ->
   // "t_dict_vip.xml"), as the loaders name files in their log lines.
   static std::string baseName(const std::string& path);
+
+  // The element-layout loaders' reading of their file: its bytes handed to
+  // `loadText(text, baseName(path))` (a loader's own loadText); false, with
+  // "can not read xml file", when the file gives none.
+  template <class LoadText>
+  static bool readXml(const std::string& path, LoadText&& loadText) {
+    engine::Data bytes;
+    if (!read(path, "can not read xml file", bytes)) return false;
+    return loadText(text(bytes), baseName(path));
+  }
+  // Their parse of that text into `doc`: false, with "can not read xml
+  // file", for an empty text, and with the parser's line for bad XML.
+  static bool parseXml(std::string_view text, const std::string& fileName, RapidXmlDocument& doc);
 };

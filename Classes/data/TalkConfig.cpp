@@ -27,19 +27,15 @@ bool TalkConfig::init() {
 }
 
 bool TalkConfig::initWithXml(const std::string& path) {
-  engine::Data bytes;
-  if (!ConfigFile::read(path, "can not read xml file", bytes)) return false;
-  return loadText(ConfigFile::text(bytes), ConfigFile::baseName(path));
+  return ConfigFile::readXml(path, [this](std::string_view text, const std::string& fileName) {
+    return loadText(text, fileName);
+  });
 }
 
 bool TalkConfig::loadText(std::string_view text, const std::string& fileName) {
   using rapidxml::xml_node;
-  if (text.empty()) {
-    engine::log("can not read xml file");
-    return false;
-  }
   RapidXmlDocument doc;
-  if (!doc.parse(text, fileName)) return false;
+  if (!ConfigFile::parseXml(text, fileName, doc)) return false;
   if (!m_pTalks) {
     m_pTalks = engine::Dictionary::create();
     m_pTalks->retain();
@@ -47,11 +43,7 @@ bool TalkConfig::loadText(std::string_view text, const std::string& fileName) {
   xml_node<>* root = doc.root("TalkConfig");
   if (!root) return true;
   for (xml_node<>* talk = root->first_node("Talk"); talk; talk = talk->next_sibling("Talk")) {
-    engine::Array* lines = engine::Array::create();
-    for (xml_node<>* line = talk->first_node("Element"); line;
-         line = line->next_sibling("Element")) {
-      lines->addObject(ShareFunction::GetXmlLine(line));
-    }
+    engine::Array* lines = ShareFunction::GetXmlLines(talk, "Element");
     std::string id = RapidXmlDocument::value(RapidXmlDocument::attribute(talk, "id"));
     m_pTalks->setObject(lines, static_cast<intptr_t>(ConfigRow::toInt(id.c_str())));
   }

@@ -99,6 +99,15 @@ engine::Scale9Sprite* LBBattleReportLayer::buildReportArea(engine::Node* panel) 
   return area;
 }
 
+bool LBBattleReportLayer::tabState(const std::string& name, REPROT_STATE& state) {
+  for (REPROT_STATE s : {STATE_ALL, STATE_MY, STATE_ENEMY}) {
+    if (name != kTabNames[s]) continue;
+    state = s;
+    return true;
+  }
+  return false;
+}
+
 engine::ui::Button* LBBattleReportLayer::buildTab(engine::Node* area, REPROT_STATE state,
                                                   bool selected, const TouchCallback& onTouch) {
   const float s = uiScale();
@@ -127,6 +136,13 @@ void LBBattleReportLayer::Tabs::build(engine::Node* area, const TouchCallback& o
   all = buildTab(area, STATE_ALL, true, onTouch);
   my = buildTab(area, STATE_MY, false, onTouch);
   enemy = buildTab(area, STATE_ENEMY, false, onTouch);
+}
+
+bool LBBattleReportLayer::Tabs::openOnce(engine::Node* area, const TouchCallback& onTouch) {
+  if (area == nullptr || built()) return false;
+  area->setVisible(true);
+  build(area, onTouch);
+  return true;
 }
 
 void LBBattleReportLayer::Tabs::select(REPROT_STATE state) const {
@@ -256,12 +272,9 @@ engine::ui::Layout* LBBattleReportLayer::buildRow(const ReportRow& data, const T
 // ---- the screen -----------------------------------------------------------------
 
 void LBBattleReportLayer::initUIInfo() {
-  // The frame unfolds once; a second build would stack the tabs.
-  if (m_pReportArea == nullptr || m_tabs.built()) return;
-  m_pReportArea->setVisible(true);
-  m_nState = STATE_ALL;
   auto handler = [this](engine::Ref* sender, Touch type) { selectItemEvent(sender, type); };
-  m_tabs.build(m_pReportArea, handler);
+  if (!m_tabs.openOnce(m_pReportArea, handler)) return;
+  m_nState = STATE_ALL;
   auto request = baserequests::WithIdentity<msg::get_rb_attack_report_send>();
   request.set_legion_id(IPublicData::m_nLegion);
   request.set_battle_id(IPublicData::m_rb_info_data.battle_id());
@@ -273,12 +286,9 @@ void LBBattleReportLayer::selectItemEvent(engine::Ref* sender, Touch type) {
   auto* node = dynamic_cast<engine::Node*>(sender);
   if (node == nullptr) return;
   const std::string& name = node->getName();
-  if (name == "all_btn") {
-    switchState(STATE_ALL);
-  } else if (name == "my_btn") {
-    switchState(STATE_MY);
-  } else if (name == "enemy_btn") {
-    switchState(STATE_ENEMY);
+  REPROT_STATE tab = STATE_ALL;
+  if (tabState(name, tab)) {
+    switchState(tab);
   } else if (name == "play_btn") {
     requestPlayback(userInt(node), IPublicData::m_legion_info.id());
   }

@@ -79,6 +79,9 @@ class LBBattleReportLayer : public LBPlaybackLayer {
   static engine::ui::Button* buildTab(engine::Node* area, REPROT_STATE state, bool selected,
                                       const TouchCallback& onTouch);
   static void setTabSelected(engine::ui::Button* tab, bool selected);
+  // The state a touched tab stands for, by its name; false for a node that
+  // is no tab.
+  static bool tabState(const std::string& name, REPROT_STATE& state);
   // The three tabs of a report screen, built together, "all" selected.
   struct Tabs {
     engine::ui::Button* all = nullptr;
@@ -86,6 +89,10 @@ class LBBattleReportLayer : public LBPlaybackLayer {
     engine::ui::Button* enemy = nullptr;
     bool built() const { return all != nullptr; }
     void build(engine::Node* area, const TouchCallback& onTouch);
+    // A screen's unfold: shows `area` and builds the tabs on it, once (a
+    // second build would stack them); false, doing nothing, when the area
+    // is missing or the tabs stand already.
+    bool openOnce(engine::Node* area, const TouchCallback& onTouch);
     void select(REPROT_STATE state) const;
   };
   // The list of rows (1224 x 590) inside the area.

@@ -46,6 +46,7 @@
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
+#include "widgets/WidgetSeek.h"
 
 using engine::Vec2;
 using Touch = engine::ui::Widget::TouchEventType;
@@ -54,11 +55,6 @@ namespace {
 const char* const kFont = "Microsoft YaHei";
 constexpr int kUiZ = 1000;
 constexpr int kRestartCode = 2005;
-
-Vec2 placeOffset(int nameId) {
-  CUnitConfig* config = CUnitConfig::getUnitConfig();
-  return config != nullptr ? config->GetUnitPlace(nameId) : Vec2::ZERO;
-}
 
 engine::SEL_SCHEDULE holdTimer() {
   return static_cast<engine::SEL_SCHEDULE>(&RBBaseLayer::delaySelectUnit);
@@ -269,10 +265,12 @@ void RBBaseLayer::initLayer() {
     const std::string plist = ui->getPlist("battle", RESOLUTION);
     if (!plist.empty()) loadSheet(plist, "RBBaseLayer");
   }
-  auto place = [&](const char* item, Vec2& anchor, Vec2& offset) {
-    if (ui == nullptr || !ui->getUIInfo("battle", RESOLUTION, item, anchor, offset)) {
-      engine::log("RBBaseLayer: no placement %s", item);
-    }
+  // A missing placement leaves the anchor and offset of the one before.
+  auto place = [](const char* item, Vec2& anchor, Vec2& offset) {
+    UIConfig::Placement p;
+    if (!seekPlacement("battle", item, p, "RBBaseLayer")) return;
+    anchor = p.anchor;
+    offset = p.offset;
   };
 
   Vec2 anchor;
@@ -459,28 +457,7 @@ void RBBaseLayer::initBuidlings(const msg::get_rb_base_build_reply& reply) {
 }
 
 void RBBaseLayer::buildBoss(int buildingKind, int bossKind, int level) {
-  if (m_pUnitMgr == nullptr) return;
-  Vec2 spot = Vec2::ZERO;
-  const std::vector<CEntity*> hosts = m_pUnitMgr->getEntityByNameID(buildingKind);
-  if (!hosts.empty()) spot = hosts.front()->getPosition() + placeOffset(buildingKind);
-  BOSS_ITEM* item = nullptr;
-  for (BOSS_ITEM& entry : m_vecBoss) {
-    if (entry.nameId == buildingKind) {
-      item = &entry;
-      break;
-    }
-  }
-  if (item != nullptr) {
-    if (CEntity* old = m_pUnitMgr->getEntityByID(item->entityId)) m_pUnitMgr->removeUnit(old);
-  }
-  CEntity* boss = m_pUnitMgr->createCombatUnit(IPublicData::m_nUID, bossKind, level, spot, 0);
-  if (boss == nullptr) return;
-  boss->setLocalZOrder(boss->getLocalZOrder() + kBossLift);
-  if (item != nullptr) {
-    item->entityId = boss->getEntityID();
-  } else {
-    m_vecBoss.push_back(BOSS_ITEM{buildingKind, boss->getEntityID()});
-  }
+  basetiles::placeBoss(m_pUnitMgr, m_vecBoss, buildingKind, bossKind, level);
 }
 
 CNodeButton* RBBaseLayer::createTroopBtn(const char* picture, int kind, int level, int count) {
@@ -622,16 +599,9 @@ void RBBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
     unschedule(holdTimer());
     return;
   }
-  const std::vector<CBuildingUnit*> selected = getSelectUnits();
-  if (std::find(selected.begin(), selected.end(), pressed) != selected.end()) {
-    const Vec2 target = m_pTileMap->getMapCoordByScreen(touch->getLocation());
-    basetiles::moveGroup(selected, target - pressed->getPosition());
-    return;
-  }
-  if (std::fabs(delta.x) > kPressedPan && std::fabs(delta.y) > kPressedPan) {
-    m_pTileMap->updatePosition(delta);
+  const Vec2 target = m_pTileMap->getMapCoordByScreen(touch->getLocation());
+  if (basetiles::dragPressed(m_pTileMap, getSelectUnits(), pressed, target, delta, kPressedPan))
     m_bMapDragged = true;
-  }
 }
 
 void RBBaseLayer::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event*) {
@@ -733,19 +703,7 @@ void RBBaseLayer::sendMoves(const std::vector<CBuildingUnit*>& buildings,
 }
 
 void RBBaseLayer::bossFollowBuilding(CBuildingUnit* building) {
-  if (building == nullptr || m_pUnitMgr == nullptr) return;
-  for (const BOSS_ITEM& entry : m_vecBoss) {
-    if (entry.nameId != building->getNameID()) continue;
-    CEntity* boss = m_pUnitMgr->getEntityByID(entry.entityId);
-    if (boss == nullptr) return;
-    if (boss->getType() == UNIT_AIR) {
-      if (auto* unit = dynamic_cast<CCombatUnit*>(boss)) unit->GotoTarget(building->getPosition());
-    } else {
-      boss->setPosition(building->getPosition() + placeOffset(boss->getNameID()), true);
-      boss->setLocalZOrder(boss->getLocalZOrder() + kBossLift);
-    }
-    return;
-  }
+  basetiles::bossFollow(m_pUnitMgr, m_vecBoss, building);
 }
 
 void RBBaseLayer::setUnitSelect(CBuildingUnit* unit) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BaseTileRules.h"
 #include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
 #include "engine/events/EventKeyboard.h"
@@ -41,10 +42,7 @@ class ScrollView;
 class RBBaseLayer : public engine::Layer, public IMsgProcess {
  public:
   // A building kind that hosts a boss and the boss's entity on the map.
-  struct BOSS_ITEM {
-    int nameId = 0;
-    int entityId = 0;
-  };
+  using BOSS_ITEM = basetiles::BossSpot;
   using Store = google::protobuf::RepeatedPtrField<msg::get_rb_base_build_reply_rb_build_store>;
 
   static constexpr float kHoldSeconds = 0.5f;
@@ -53,7 +51,6 @@ class RBBaseLayer : public engine::Layer, public IMsgProcess {
   static constexpr float kGrabDistance = 2;    // tiles
   static constexpr int kFirstBossBuilding = 10015;
   static constexpr int kLastBossBuilding = 10019;
-  static constexpr int kBossLift = 1000;
 
   static RBBaseLayer* createWithUid(int uid);
   // The editor of no one in particular (uid 0): what the building menu's

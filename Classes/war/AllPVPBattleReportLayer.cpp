@@ -58,12 +58,9 @@ bool AllPVPBattleReportLayer::init() {
 }
 
 void AllPVPBattleReportLayer::initUIInfo() {
-  // The frame unfolds once; a second build would stack the tabs.
-  if (m_pReportArea == nullptr || m_tabs.built()) return;
-  m_pReportArea->setVisible(true);
-  m_nState = STATE_ALL;
   auto handler = [this](engine::Ref* sender, Touch type) { selectItemEvent(sender, type); };
-  m_tabs.build(m_pReportArea, handler);
+  if (!m_tabs.openOnce(m_pReportArea, handler)) return;
+  m_nState = STATE_ALL;
   createReportList();
 }
 
@@ -71,14 +68,8 @@ void AllPVPBattleReportLayer::selectItemEvent(engine::Ref* sender, Touch type) {
   if (type != Touch::ENDED || !isShown()) return;
   auto* node = dynamic_cast<engine::Node*>(sender);
   if (node == nullptr) return;
-  const std::string& name = node->getName();
-  if (name == "all_btn") {
-    switchState(STATE_ALL);
-  } else if (name == "my_btn") {
-    switchState(STATE_MY);
-  } else if (name == "enemy_btn") {
-    switchState(STATE_ENEMY);
-  }
+  Report::REPROT_STATE tab = Report::STATE_ALL;
+  if (Report::tabState(node->getName(), tab)) switchState(static_cast<REPROT_STATE>(tab));
 }
 
 void AllPVPBattleReportLayer::switchState(REPROT_STATE state) {

@@ -7,7 +7,15 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
+#include "engine/ui/ListView.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/WidgetSeek.h"
+
+engine::ui::ListView* PopupPanel::seekList(const char* name, const char* ownerName) const {
+  auto* list = panel != nullptr ? seekWidget<engine::ui::ListView>(panel, name, ownerName) : nullptr;
+  if (list != nullptr) list->setItemsMargin(list->getItemsMargin() * uiScale());
+  return list;
+}
 
 bool PopupPanel::load(engine::Node* owner, const char* layout, const char* ownerName,
                       const engine::Vec2& offset) {

@@ -11,6 +11,7 @@
 namespace engine {
 class Node;
 namespace ui {
+class ListView;
 class Widget;
 }
 }  // namespace engine
@@ -26,4 +27,8 @@ struct PopupPanel {
   // naming `ownerName`, when the file gives no panel.
   bool load(engine::Node* owner, const char* layout, const char* ownerName,
             const engine::Vec2& offset = engine::Vec2::ZERO);
+  // The list `name` of the loaded panel, its item margin scaled by the
+  // resolution class (uiScale) as the fonts are; null, with seekWidget's one
+  // line, when the panel has no such list.
+  engine::ui::ListView* seekList(const char* name, const char* ownerName) const;
 };

@@ -12,6 +12,7 @@
 #include "data/UIConfig.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Array.h"
 #include "engine/base/String.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Director.h"
@@ -113,6 +114,15 @@ engine::Dictionary* ShareFunction::GetXmlLine(const rapidxml::xml_node<>* elemen
     text->release();
   }
   return line;
+}
+
+engine::Array* ShareFunction::GetXmlLines(const rapidxml::xml_node<>* parent, const char* name) {
+  engine::Array* lines = engine::Array::create();
+  if (!parent) return lines;
+  for (const rapidxml::xml_node<>* e = parent->first_node(name); e; e = e->next_sibling(name)) {
+    lines->addObject(GetXmlLine(e));
+  }
+  return lines;
 }
 
 void ShareFunction::splitString(const char* text, const char* separators,

@@ -26,6 +26,7 @@
 #include "widgets/ResourceType.h"
 
 namespace engine {
+class Array;
 class LabelAtlas;
 class Node;
 class Scale9Sprite;
@@ -56,6 +57,9 @@ class ShareFunction {
   // its value. A repeated name keeps its last value; no attributes (or a null
   // element) give an empty dictionary.
   static engine::Dictionary* GetXmlLine(const rapidxml::xml_node<>* element);
+  // The lines (as GetXmlLine) of every child of `parent` named `name`, in
+  // document order; an empty array for none.
+  static engine::Array* GetXmlLines(const rapidxml::xml_node<>* parent, const char* name);
 
   // Appends to `out` (not cleared) every non-empty piece of `text` between
   // separator characters: any character of `separators` separates, a run of
