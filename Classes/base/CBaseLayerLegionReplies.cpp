@@ -146,6 +146,8 @@ void CBaseLayer::onChatPush(const void* data, int len) {
       break;
     case CHAT_MSG_JOIN_RESULT:
       if (message.result() != 1) break;
+      // The global receiver has filed this result already (it hears 52
+      // first): the legion list opened below is built with its row.
       IPublicData::m_nLegion = message.legion_id();
       if (CChatLayer* chat = CChatLayer::findChatLayer()) chat->agreeLegionInvite();
       if (LegionBaseLayer::getLegionLayerByType(LegionBaseLayer::TYPE_LEGIONSEARCH) != nullptr) {

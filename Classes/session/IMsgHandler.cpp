@@ -96,6 +96,12 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
       return;
     }
     case 52: {
+      // This receiver hears 52 before the home base (it is registered
+      // first): a join result is filed here, and offered to the chat, while
+      // the player's legion id is still the old one, so the chat adds no row
+      // of it; the home base then sets the id and opens the legion list,
+      // which it builds from the store that now holds the result. The row
+      // stands once.
       msg::push_msg_send push;
       if (!parse(cmd, push, data, len) || push.msg().type() == 9) return;
       IPublicData::updateMsg(push.msg());
