@@ -122,17 +122,18 @@ TEST_F(AccelerationCards, ARefusalOrAnotherCommandLeavesTheListAndFlag) {
   EXPECT_EQ(counts(l), (std::vector<std::string>{"1 hour|Held: 3", "4 hours|Held: 0"}));
 }
 
-TEST_F(AccelerationCards, ASecondShopTapBeforeTheCloseLandsOpensNoSecondShop) {
+TEST_F(AccelerationCards, AUseReplyWhileTheCloseWaitsForItsStepActsOnNothing) {
+  makeBase();
   UseAccCardLayer* l = UseAccCardLayer::create();
   ASSERT_NE(l, nullptr);
-  engine::Node* buy = testsupport::findByName(l, "btn_buy");
-  touch.tapNode(buy);
-  touch.tapNode(buy);
+  auto held = engine::hold(l);
+  touch.tapNode(testsupport::findByName(l, "clost_btn"));
+  deliver(l, success(1, 2));
+  EXPECT_FALSE(l->isUsed());
+  EXPECT_EQ(promptsOf(240), 0u);
   frames.step();
-  size_t shops = 0;
-  for (engine::Node* child : scene->getChildren()) shops += child->getName() == "VipShopUILayer" ? 1 : 0;
-  EXPECT_EQ(shops, 1u);
-  EXPECT_EQ(scene->getChildByName("UseAccCardLayer"), nullptr);
+  EXPECT_EQ(l->getParent(), nullptr);
+  EXPECT_EQ(promptsOf(242), 1u) << "closed unused";
 }
 
 TEST_F(AccelerationCards, TheShopButtonOpensTheDiamondShopWithoutTheClosingPrompt) {
