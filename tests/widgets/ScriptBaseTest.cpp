@@ -346,6 +346,7 @@ TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
        hook(static_cast<TroopsProduceLayer*>(nullptr)), 0},
       {1005, [&] { return TroopsProduceLayer::CreateWithID(barracks, BaseInfoLayer::VIEW_PRODUCE); },
        hook(static_cast<TroopsProduceLayer*>(nullptr)), 1},
+      {1017, [] { return BattleSelectLayer::create(); }, hook(static_cast<BattleSelectLayer*>(nullptr)), 0},
       {1009, [] { return WipeOutLayer::createWithInfo(1, "Stage", 3); },
        hook(static_cast<WipeOutLayer*>(nullptr)), 0},
       {1032, [&] { return CommandCenterLayer::createWithType(headquarters, BaseInfoLayer::VIEW_INFO); },
