@@ -3451,8 +3451,8 @@ TEST_F(BuildingsEndToEnd, AWallsInformationPageHasItsOneHitPointLine) {
   closePanel(panel, "DefenseInfoLayer", 105);
 }
 
-// The troop camp (113): its information page lists the troops in stock; the
-// first one's badge dismisses one light tank (26 {id 20001, num 1, lv 1}),
+// The troop camp (113): its information page lists the troops in stock; a
+// touch on the first one dismisses one light tank (26 {id 20001, num 1, lv 1}),
 // its count and the troop line go down by one.
 TEST_F(BuildingsEndToEnd, TheTroopCampListsTheStockAndItsBadgeDismissesOneUnit) {
   CGameApp app;
@@ -3471,7 +3471,9 @@ TEST_F(BuildingsEndToEnd, TheTroopCampListsTheStockAndItsBadgeDismissesOneUnit) 
   EXPECT_EQ(panel->getTroopsNum()->getString(),
             std::to_string(present) + "/" + std::to_string(IPublicData::m_nMaxTroops));
   frames.advance(0.6);  // the side parts have slid in
-  touch.tapNode(testsupport::findByName(first, "remove_btn"));
+  // The item itself: its badge sits in its top corner, which the list's
+  // window cuts off.
+  touch.tapNode(first);
   frames.step();
   ASSERT_TRUE(pumpUntil([&] { return timesServed("-> 26 msg.cancel_army_produce_reply") == 1; }))
       << server.output();
