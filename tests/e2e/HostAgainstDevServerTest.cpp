@@ -592,7 +592,7 @@ TEST(HostAgainstDevServerTest, TheBuildingsDemoWorksEveryPanelAndReadsCleanOnASe
         {"<- 26 msg.cancel_army_produce_send", "id: 20001 num: 1 lv: 1"},
         {"<- 24 msg.update_army_send", "id: 20001"},
         {"<- 70 msg.get_fortress_info_send", "legion_id: 0"},
-        {"<- 39 msg.del_support_army_send", "id: 20001 lv: 1 num: 1"},
+        {"<- 39 msg.del_support_army_send", "id: 20001 num: 1 lv: 1"},
     };
     for (const auto& request : sent) {
       const std::vector<std::string> lines = linesWith(served, {request.first});

@@ -3454,7 +3454,7 @@ TEST_F(BuildingsEndToEnd, AWallsInformationPageHasItsOneHitPointLine) {
 // The troop camp (113): its information page lists the troops in stock; a
 // touch on the first one dismisses one light tank (26 {id 20001, num 1, lv 1}),
 // its count and the troop line go down by one.
-TEST_F(BuildingsEndToEnd, TheTroopCampListsTheStockAndItsBadgeDismissesOneUnit) {
+TEST_F(BuildingsEndToEnd, TheTroopCampListsTheStockAndATouchDismissesOneUnit) {
   CGameApp app;
   ASSERT_NE(reachTheLoadedBase(app, "e2e-camp"), nullptr);
   // The recruit in training at the login has joined the troops.
