@@ -3532,7 +3532,11 @@ TEST_F(BuildingsEndToEnd, TheFortressListsItsSupportTroopsAndSendsOneBack) {
   EXPECT_EQ(LegionInfoLayer::getLegionInfoLayer(), panel);
   ASSERT_TRUE(pumpUntil([&] { return panel->getListView()->getItems().size() == 2 && idle(); }))
       << server.output();
-  EXPECT_NE(servedLine("<- 70 msg.get_fortress_info_send").find("legion_id: 0"), std::string::npos)
+  // The request names the player's legion (none on this scenario's login; a
+  // walk before this one in the process may have left one).
+  EXPECT_NE(servedLine("<- 70 msg.get_fortress_info_send")
+                .find("legion_id: " + std::to_string(IPublicData::m_nLegion) + " "),
+            std::string::npos)
       << server.output();
   EXPECT_EQ(panel->getSupportPopulation(), 3);
   const std::string capacity = std::to_string(panel->getTroopCapacity());
