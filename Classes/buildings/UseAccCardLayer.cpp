@@ -91,7 +91,9 @@ bool UseAccCardLayer::init() {
   m_pList->setName("item_list");
   m_pList->setClippingEnabled(true);
   m_pList->setDirection(engine::ui::ScrollView::Direction::HORIZONTAL);
-  m_pList->setContentSize(engine::Size(panel.width - 30, 786));
+  // The list is as tall as its items: they are 790 scaled, and a list of an
+  // unscaled 786 would clip their use buttons away at high resolution.
+  m_pList->setContentSize(engine::Size(panel.width - 30, scaled(786)));
   m_pList->setBounceEnabled(false);
   m_pList->setItemsMargin(scaled(10));
   m_pList->setAnchorPoint(engine::Vec2(0, 0));
