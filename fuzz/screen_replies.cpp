@@ -311,12 +311,13 @@ bool open(Screen screen, engine::Scene* scene) {
       return arena != nullptr;
     }
     case kBossFight:
-      return BossBattleLayer::createWithData(parsedText<msg::start_bb_attack_reply>(kBossFightStart), 0) !=
-             nullptr;
+      return BossBattleLayer::createWithData(
+                 parsedText<msg::start_bb_attack_reply>(kBossFightStart), 0) != nullptr;
     case kRaidReplay: {
       auto report = parsedText<msg::battle_report_info>(kRaidReport);
       CBattleReplayLayer* replay = CBattleReplayLayer::createLayer(report);
-      if (replay != nullptr) scene->addChild(replay, CBattleReplayLayer::kZOrder, CBattleReplayLayer::kTag);
+      if (replay != nullptr)
+        scene->addChild(replay, CBattleReplayLayer::kZOrder, CBattleReplayLayer::kTag);
       return replay != nullptr;
     }
     case kArenaReplay: {
@@ -341,7 +342,8 @@ bool open(Screen screen, engine::Scene* scene) {
     case kBagBooks:
     case kBagSpirits:
     case kBagSkillSet:
-      return GeneralBagLayer::createWithType(screen - kBagBooks, parsedText<msg::general_info>(kGeneral),
+      return GeneralBagLayer::createWithType(screen - kBagBooks,
+                                             parsedText<msg::general_info>(kGeneral),
                                              engine::Vec2(100, 600)) != nullptr;
     case kBagSkillUpgrade: {
       msg::general_skill skill;
@@ -366,7 +368,8 @@ bool open(Screen screen, engine::Scene* scene) {
     case kLegionBattleEntry:
       return LBFirstLayer::create() != nullptr;
     case kMemberSelect: {
-      LBSelectMemberLayer* select = LBSelectMemberLayer::createWithType(LegionBattleBaseLayer::TYPE_SELECT);
+      LBSelectMemberLayer* select =
+          LBSelectMemberLayer::createWithType(LegionBattleBaseLayer::TYPE_SELECT);
       if (select != nullptr)
         select->setMemberInfo(parsedText<msg::get_rb_member_list_reply>(kMembers).rb_member_list());
       return select != nullptr;
@@ -379,7 +382,8 @@ bool open(Screen screen, engine::Scene* scene) {
       return support != nullptr;
     }
     case kLegionBattleResult:
-      return LBBattleResultLayer::createWithType(LegionBattleBaseLayer::TYPE_BATTLE_RESOULT) != nullptr;
+      return LBBattleResultLayer::createWithType(LegionBattleBaseLayer::TYPE_BATTLE_RESOULT) !=
+             nullptr;
     case kBaseInformation:
       return LBUserInfoLayer::create() != nullptr;
     case kDefenceEditor:

@@ -24,11 +24,11 @@
 #include "widgets/CPromptMsg.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
-#include "widgets/PopupPanel.h"
 #include "widgets/LuaFunc.h"
+#include "widgets/PopupPanel.h"
+#include "widgets/Saturate.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
-#include "widgets/Saturate.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/WidgetSeek.h"
 

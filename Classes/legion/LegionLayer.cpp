@@ -29,8 +29,8 @@
 #include "widgets/LayerTouch.h"
 #include "widgets/PanelFrame.h"
 #include "widgets/Saturate.h"
-#include "widgets/ShareFunction.h"
 #include "widgets/ScreenOpener.h"
+#include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
 
@@ -261,8 +261,9 @@ void LegionLayer::sendMsg(int kind) {
   const int r = member.legion_rank();
   std::string desc;
   if (kind == 0) {
-    desc = r == 2 && ownRank() == kLeader ? withTexts(489, {member.name()})
-                                          : withTexts(488, {member.name(), rankName(saturate::add(r, 1))});
+    desc = r == 2 && ownRank() == kLeader
+               ? withTexts(489, {member.name()})
+               : withTexts(488, {member.name(), rankName(saturate::add(r, 1))});
   } else if (kind == 1) {
     desc = withTexts(490, {member.name(), rankName(saturate::add(r, -1))});
   } else {

@@ -75,8 +75,10 @@ std::string CChatLayer::resourceText(const msg::resource_info& item,
                          item.mind_point()};
   int nameId = 920;
   for (int amount : amounts) appendEntry(out, nameId++, amount);
-  for (const msg::general_spirit& s : spirits) appendEntry(out, saturate::add(933, s.type()), s.num());
-  for (const msg::acc_card& c : item.cards()) appendEntry(out, saturate::add(940, c.type()), c.num());
+  for (const msg::general_spirit& s : spirits)
+    appendEntry(out, saturate::add(933, s.type()), s.num());
+  for (const msg::acc_card& c : item.cards())
+    appendEntry(out, saturate::add(940, c.type()), c.num());
   for (const msg::general_skill& s : skills) appendEntry(out, saturate::add(1000, s.id()), s.num());
   // Books share the name texts of the cards.
   for (const msg::general_book& b : books) appendEntry(out, saturate::add(940, b.type()), b.num());

@@ -450,8 +450,14 @@ TEST_F(BossPanel, TheSkillViewRowsBySkill) {
     int skill;
     std::vector<int> titles;  // the titles after the level row
     int lv = 2;
-  } cases[] = {{10001, {749}}, {10002, {745, 616}}, {10003, {745}}, {10004, {744}},
-               {10005, {743}}, {10006, {745}},      {10007, {749}}, {10008, {}},
+  } cases[] = {{10001, {749}},
+               {10002, {745, 616}},
+               {10003, {745}},
+               {10004, {744}},
+               {10005, {743}},
+               {10006, {745}},
+               {10007, {749}},
+               {10008, {}},
                // The server's top level has no next one to add.
                {10001, {749}, INT_MAX}};
   BossInfoLayer* panel = open({Boss(kWalker, 5, kOpen | kActive, 0, {{10001, 2}})});
