@@ -21,6 +21,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/LayerTag.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
@@ -155,7 +156,8 @@ engine::ui::Layout* UseAccCardLayer::getCardItem(int type, int num) {
   card->setPosition(engine::Vec2(cardBg->getContentSize().width / 2, cardBg->getContentSize().height / 2));
   cardBg->addChild(card);
 
-  engine::Label* name = engine::Label::createWithSystemFont(CMsgTxt::getMsgTxt(kCountText + type), kFont, scaled(36));
+  engine::Label* name = engine::Label::createWithSystemFont(
+      CMsgTxt::getMsgTxt(saturate::add(kCountText, type)), kFont, scaled(36));
   name->setName("name");
   name->setPosition(engine::Vec2(size.width / 2, scaled(385)));
   item->addChild(name);
