@@ -17,6 +17,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/Saturate.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"

@@ -217,6 +217,34 @@ TEST_F(Produce, AHoldWithSteelForThreeSendsThreeAndStops) {
   EXPECT_FALSE(panel->isSerialProduce());
 }
 
+// The release after that hold counts what the hold spent: no fourth unit
+// for the steel of three, the diamond dialog for the shortfall instead.
+TEST_F(Produce, TheReleaseAfterAHoldThatSpentTheSteelAsksForDiamondsAndSendsNothing) {
+  IPublicData::m_nSteel = 300;
+  IPublicData::m_nDiamond = 1000;
+  CBuildingUnit* b = building(kPlayer, 10009, 2, Vec2(20, 20));
+  TroopsProduceLayer* panel = open(b);
+  ASSERT_NE(panel, nullptr);
+  engine::Node* button = panel->getCreateBtn();
+  panel->selectItemEvent(button, engine::ui::Widget::TouchEventType::BEGAN);
+  frames.advance(2.0);
+  ASSERT_EQ(nums22().size(), 3u);
+  EXPECT_EQ(tips(), nullptr);
+  panel->selectItemEvent(button, engine::ui::Widget::TouchEventType::ENDED);
+  frames.advance(0.2);
+  EXPECT_EQ(nums22().size(), 3u) << "steel for three, three sent";
+  CTipsLayer* ask = tips();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->getCost(), CSysParam::steelToDiamond(100));
+  ask->removeFromParent();
+  // The next press starts from the player's steel again.
+  liftProduce();
+  panel->selectItemEvent(button, engine::ui::Widget::TouchEventType::BEGAN);
+  panel->selectItemEvent(button, engine::ui::Widget::TouchEventType::ENDED);
+  frames.advance(0.2);
+  EXPECT_EQ(nums22().size(), 4u);
+}
+
 TEST_F(Produce, ATapShortOfSteelAsksForDiamondsOfTheShortfallAndOkSends) {
   IPublicData::m_nSteel = 40;
   IPublicData::m_nDiamond = 1000;
