@@ -155,6 +155,15 @@ class EndToEndTest : public StartupTest {
     }
     return done();
   }
+  // Home bases made so far. A base removed by a restart is freed, and the
+  // next one may take its address: a restart's new base is told by this
+  // count, never by comparing with a pointer to the old one.
+  size_t basesMade() const { return log.count("after CBaseLayer::init"); }
+  // A base made after the first `before` stands with its map touches on.
+  bool newBaseSettled(size_t before) const {
+    CBaseLayer* base = CBaseLayer::getBaseLayer();
+    return base != nullptr && base->areMapTouchesOn() && basesMade() > before;
+  }
   // No request is waiting for its reply: the wait overlay, which swallows
   // touches, is down.
   static bool idle() {
@@ -1149,12 +1158,6 @@ TEST_F(EndToEndTest, AShieldIsBoughtAndTheCardPopupOpensOnABuildingUnderConstruc
 namespace startuptest {
 namespace {
 
-// The base as the restart leaves it: loaded anew, the login pop-ups closed.
-bool settled(CBaseLayer* old) {
-  CBaseLayer* base = CBaseLayer::getBaseLayer();
-  return base != nullptr && base != old && base->areMapTouchesOn();
-}
-
 TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatformAndMoveTheBase) {
   const char* const keys[] = {"_flag", "_BGMSoundVolume", "_effectSoundVolume", "_mapSceneID", "_openPush"};
   engine::UserDefault* store = engine::UserDefault::getInstance();
@@ -1244,12 +1247,14 @@ TEST_F(EndToEndTest, TheSettingsAndTheVipScreenStoreSwitchesPayThroughThePlatfor
   for (engine::Node* entry : testsupport::findByName(settings, "map_bg")->getChildren())
     if (entry->getTag() == 2) second = entry;
   ASSERT_NE(second, nullptr);
+  const size_t bases = basesMade();
   touch.tapNode(second);
   ASSERT_TRUE(pumpUntil([&] { return server.output().find("<- 244 msg.set_map_send") != std::string::npos; }))
       << server.output();
   EXPECT_NE(server.output().find("map_index: 2"), std::string::npos);
   EXPECT_EQ(store->getIntegerForKey("_mapSceneID"), 2);
-  ASSERT_TRUE(pumpUntil([&] { return settled(base) && playerUnits() == 11; })) << server.output();
+  // The base as the restart leaves it: loaded anew, the login pop-ups closed.
+  ASSERT_TRUE(pumpUntil([&] { return playerUnits() == 11 && newBaseSettled(bases); })) << server.output();
   EXPECT_EQ(SetLayer::getSetLayer(), nullptr);
   CBaseLayer::getBaseLayer()->showUI(0, true);
   frames.advance(0.5);
@@ -3121,12 +3126,13 @@ TEST_F(LegionChatEndToEnd, ALineOpensTheMenuAndTheProfileAMailIsReadAndStaysRead
   auto* realm = dynamic_cast<CArmorRealmScene*>(scene);
   ASSERT_NE(realm, nullptr);
   const size_t logins = timesServed("<- 10 msg.login_send");
+  const size_t bases = basesMade();
   // A re-login: the session and the layers go, the chat panel included.
   realm->restartSession(true);
   ASSERT_TRUE(pumpUntil([&] {
     chat = CChatLayer::findChatLayer();
-    CBaseLayer* now = CBaseLayer::getBaseLayer();
-    return now != nullptr && now != base && chat != nullptr && item(CHAT_MAIL_LIST, 21) != nullptr &&
+    return CBaseLayer::getBaseLayer() != nullptr && chat != nullptr && item(CHAT_MAIL_LIST, 21) != nullptr &&
+           basesMade() > bases &&
            timesServed("<- 10 msg.login_send") == logins + 1;
   })) << server.output();
   EXPECT_TRUE(flags->findMailData(21));
