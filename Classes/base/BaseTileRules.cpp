@@ -143,9 +143,16 @@ void pinch(const std::vector<engine::Touch*>& touches, std::vector<engine::Vec2>
   for (engine::Touch* t : touches) fingerTiles.push_back(map->getTileCoordByScreen(t->getLocation()));
 }
 
+namespace {
+// The jump of bounce, found again by endBounce.
+constexpr int kBounceJumpTag = 0x6a756d70;
+}  // namespace
+
 void bounce(CBuildingUnit* building) {
   if (building == nullptr) return;
-  building->runAction(engine::JumpTo::create(0.2f, building->getPosition(), 10, 1));
+  engine::JumpTo* jump = engine::JumpTo::create(0.2f, building->getPosition(), 10, 1);
+  jump->setTag(kBounceJumpTag);
+  building->runAction(jump);
   building->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.3f),
                                                engine::ScaleTo::create(0.1f, 1.0f)));
   engine::log("selectPostion(%d,%d)", static_cast<int>(building->getPosition().x),
@@ -214,6 +221,19 @@ void bossFollow(CUnitMgr* units, const std::vector<BossSpot>& bosses, CBuildingU
     }
     return;
   }
+}
+
+std::vector<CBuildingUnit*> endBounce(std::vector<CBuildingUnit*> buildings) {
+  for (CBuildingUnit* building : buildings) {
+    if (building == nullptr) continue;
+    // The jump's last step puts the building down where it rests, moves made
+    // during the jump included.
+    while (engine::Action* jump = building->getActionByTag(kBounceJumpTag)) {
+      jump->update(1.0f);
+      building->stopActionByTag(kBounceJumpTag);
+    }
+  }
+  return buildings;
 }
 
 }  // namespace basetiles

@@ -85,5 +85,11 @@ void bossFollow(CUnitMgr* units, const std::vector<BossSpot>& bosses, CBuildingU
 // A jump on the spot (0.2 s, 10 points) and a pulse to 1.3 and back
 // (0.1 s each), with the line "selectPostion(x,y)".
 void bounce(CBuildingUnit* building);
+// Ends the jump of bounce at once on each of `buildings` (null skipped), each
+// down on the spot it rests on, and returns them. While the jump runs a
+// building is drawn up to 10 points above that spot, a tile off on a small
+// map: whatever reads where a building stands to move it, turn it or tell
+// the server calls this first.
+std::vector<CBuildingUnit*> endBounce(std::vector<CBuildingUnit*> buildings);
 
 }  // namespace basetiles

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/BaseRequests.h"
+#include "base/BaseTileRules.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CTileMap.h"
@@ -438,7 +439,7 @@ void CBuildingMenu::selectWallRow(engine::ui::Widget* pressed) {
 }
 
 void CBuildingMenu::turnWallRow() {
-  const std::vector<CBuildingUnit*> row = getWallRow();
+  const std::vector<CBuildingUnit*> row = basetiles::endBounce(getWallRow());
   CTileMap* map = CTileMap::getTileMap();
   // A row with a piece gone is not turned.
   if (row.size() < 2 || row.size() != m_vecWallRow.size() || map == nullptr) return;

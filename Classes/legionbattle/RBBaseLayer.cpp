@@ -565,7 +565,7 @@ bool RBBaseLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
     m_nPressedId = unit->getEntityID();
     return true;
   }
-  for (CBuildingUnit* building : getSelectUnits()) {
+  for (CBuildingUnit* building : basetiles::endBounce(getSelectUnits())) {
     const Vec2 at = m_pTileMap->convertMapToTileCoord(building->getPosition());
     if (at.distance(tile) < kGrabDistance) {
       m_nPressedId = building->getEntityID();
@@ -600,7 +600,8 @@ void RBBaseLayer::onTouchMoved(engine::Touch* touch, engine::Event*) {
     return;
   }
   const Vec2 target = m_pTileMap->getMapCoordByScreen(touch->getLocation());
-  if (basetiles::dragPressed(m_pTileMap, getSelectUnits(), pressed, target, delta, kPressedPan))
+  if (basetiles::dragPressed(m_pTileMap, basetiles::endBounce(getSelectUnits()), pressed, target, delta,
+                             kPressedPan))
     m_bMapDragged = true;
 }
 
@@ -638,7 +639,7 @@ void RBBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
   }
   CBuildingUnit* tapped = trySelectUnit(tile);
   CBuildingUnit* pressed = getPressedUnit();
-  const std::vector<CBuildingUnit*> selected = getSelectUnits();
+  const std::vector<CBuildingUnit*> selected = basetiles::endBounce(getSelectUnits());
   if (pressed != nullptr) {
     const bool isSelected = std::find(selected.begin(), selected.end(), pressed) != selected.end();
     if (isSelected && pressed->isMoving()) {
@@ -708,22 +709,30 @@ void RBBaseLayer::bossFollowBuilding(CBuildingUnit* building) {
 
 void RBBaseLayer::setUnitSelect(CBuildingUnit* unit) {
   CBuildingMenu::removeMenu();
-  const std::vector<CBuildingUnit*> selected = getSelectUnits();
+  const std::vector<CBuildingUnit*> selected = basetiles::endBounce(getSelectUnits());
   const bool several = m_vecSelect.size() > 1;
   // Buildings left moving (the menu's wall-run turn) settle here; those that
-  // fit on a new tile stay there, and the server hears of them in one move.
+  // fit stay where they stand. When that puts any on a new tile the server
+  // hears of every one that stays, in one move, as after a drag: a turned run
+  // goes whole, its middle piece too.
   std::vector<CBuildingUnit*> settled;
   std::vector<Vec2> before;
+  bool anyMoved = false;
   for (CBuildingUnit* old : selected) {
-    const bool moved = old->isMoving() && old->canBerth() && old->getOriginPos() != old->getPosition();
-    if (moved) before.push_back(old->getOriginPos());
+    const bool stays = old->isMoving() && old->canBerth();
+    if (stays) {
+      before.push_back(old->getOriginPos());
+      if (m_pTileMap != nullptr)
+        anyMoved = anyMoved || m_pTileMap->convertMapToTileCoord(old->getOriginPos()) !=
+                                   m_pTileMap->convertMapToTileCoord(old->getPosition());
+    }
     buildingBackPosition(old, several);
-    if (moved) settled.push_back(old);
+    if (stays) settled.push_back(old);
     old->setSelect(false, false);
     old->setBaseInfoVisible(false);
   }
   m_vecSelect.clear();
-  if (!settled.empty()) sendMoves(settled, before);
+  if (anyMoved) sendMoves(settled, before);
   if (unit == nullptr) return;
   if (unit->collectResource(false)) return;
   if (CBuildingMenu* menu = CBuildingMenu::create()) menu->initRBMenu(unit);

@@ -3,6 +3,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/EngineReset.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/storage/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -35,6 +36,9 @@ Application::~Application() {
 Application* Application::getInstance() { return g_application; }
 
 bool Application::launch() {
+  // A run killed in the middle of a save leaves the save's temporary file;
+  // the next start clears them before anything reads or writes there.
+  FileUtils::removeAbandonedTempFiles(FileUtils::getInstance()->getWritablePath());
   initGLContextAttrs();
   return applicationDidFinishLaunching();
 }

@@ -1,6 +1,8 @@
 #include "engine/storage/FileUtils.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "engine/core/EngineReset.h"
@@ -78,6 +82,110 @@ std::string defaultWritablePath() {
   if (home != nullptr && home[0] == '/') return withSlash(home) + ".local/share/strategy-core/";
   std::error_code ec;
   return withSlash(fs::current_path(ec).string()) + "writable/";
+}
+
+// --- temporary files of atomic writes -----------------------------------------
+//
+// A write goes to "<target>.tmp.<pid>.<n>" (n counts this process's writes),
+// holds an exclusive lock on it until it is renamed or removed, and is listed
+// here from before the file exists until after it is gone.
+
+const char kTempMark[] = ".tmp.";
+
+std::mutex& writesMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::set<unsigned>& writesInProgress() {
+  static std::set<unsigned> numbers;
+  return numbers;
+}
+
+std::atomic<unsigned>& writeCounter() {
+  static std::atomic<unsigned> counter{0};
+  return counter;
+}
+
+// A decimal number as this process writes them (no sign, no leading zero,
+// at most `max`).
+bool parseNumber(const std::string& text, unsigned long long max, unsigned long long* out) {
+  if (text.empty() || text.size() > 20 || (text.size() > 1 && text[0] == '0')) return false;
+  unsigned long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (value > (max - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  *out = value;
+  return true;
+}
+
+struct TempName {
+  std::string target;  // the file name the write was for
+  long pid = 0;
+  unsigned number = 0;
+};
+
+// The parts of a temporary file name of writeBytes, or false when `name` is
+// not one.
+bool parseTempName(const std::string& name, TempName* out) {
+  const size_t lastDot = name.rfind('.');
+  if (lastDot == std::string::npos || lastDot == 0) return false;
+  const size_t pidDot = name.rfind('.', lastDot - 1);
+  if (pidDot == std::string::npos) return false;
+  const size_t markLength = sizeof kTempMark - 1;
+  if (pidDot + 1 < markLength) return false;
+  const size_t mark = pidDot + 1 - markLength;
+  if (mark == 0 || name.compare(mark, markLength, kTempMark) != 0) return false;
+  unsigned long long pid = 0;
+  unsigned long long number = 0;
+  if (!parseNumber(name.substr(pidDot + 1, lastDot - pidDot - 1),
+                   static_cast<unsigned long long>(std::numeric_limits<pid_t>::max()), &pid) ||
+      pid == 0 ||
+      !parseNumber(name.substr(lastDot + 1), std::numeric_limits<unsigned>::max(), &number))
+    return false;
+  out->target = name.substr(0, mark);
+  out->pid = static_cast<long>(pid);
+  out->number = static_cast<unsigned>(number);
+  return true;
+}
+
+// Whether the writer named in a temporary file may still be running. A
+// process of that id that runs (or that this one may not signal) may be the
+// writer, or one that took a dead writer's id: its file stays. This process
+// knows its own writes.
+bool writerMayRun(const TempName& temp) {
+  if (temp.pid == static_cast<long>(::getpid())) {
+    std::lock_guard<std::mutex> lock(writesMutex());
+    return writesInProgress().count(temp.number) != 0;
+  }
+  return ::kill(static_cast<pid_t>(temp.pid), 0) == 0 || errno != ESRCH;
+}
+
+// Removes one abandoned temporary file. The lock tells a write that still
+// holds it (a writer in another process namespace, whose id means nothing
+// here); the file is removed only while it is still the one locked.
+bool removeIfAbandoned(const std::string& path, const TempName& temp) {
+  if (writerMayRun(temp)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;  // gone meanwhile, or not a file we may touch
+  bool removed = false;
+  struct stat opened;
+  struct stat named;
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+      named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+    if (::unlink(path.c_str()) == 0) {
+      log("FileUtils: removed %s, left by an interrupted write", path.c_str());
+      removed = true;
+    } else if (errno != ENOENT) {
+      log("FileUtils: cannot remove %s: %s", path.c_str(), std::strerror(errno));
+    }
+  }
+  ::close(fd);
+  return removed;
 }
 
 }  // namespace
@@ -290,17 +398,32 @@ bool FileUtils::writeBytes(const char* bytes, size_t size, const std::string& pa
   }
   // A name unique across threads and processes, in the target's own folder so
   // the rename stays on one file system.
-  static std::atomic<unsigned> counter{0};
+  const unsigned number = writeCounter().fetch_add(1);
   char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".tmp.%ld.%u", static_cast<long>(::getpid()),
-                counter.fetch_add(1));
+  std::snprintf(suffix, sizeof suffix, "%s%ld.%u", kTempMark, static_cast<long>(::getpid()),
+                number);
   std::string temp = path + suffix;
+  // Listed before the file exists and locked while it does, so that a start
+  // that clears killed writers' files leaves this one alone.
+  {
+    std::lock_guard<std::mutex> lock(writesMutex());
+    writesInProgress().insert(number);
+  }
+  struct Unlist {
+    unsigned number;
+    ~Unlist() {
+      std::lock_guard<std::mutex> lock(writesMutex());
+      writesInProgress().erase(number);
+    }
+  } unlist{number};
 
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(errno));
     return false;
   }
+  if (::flock(fd, LOCK_EX) != 0)
+    log("FileUtils: cannot lock %s: %s", temp.c_str(), std::strerror(errno));
   bool ok = true;
   size_t done = 0;
   while (ok && done < size) {
@@ -327,6 +450,54 @@ bool FileUtils::writeBytes(const char* bytes, size_t size, const std::string& pa
     log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(savedErrno));
   }
   return ok;
+}
+
+size_t FileUtils::removeAbandonedTempFiles(const std::string& folder) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  if (ec) {
+    if (ec != std::errc::no_such_file_or_directory)
+      log("FileUtils: cannot look through %s: %s", folder.c_str(), ec.message().c_str());
+    return 0;
+  }
+  std::vector<std::pair<std::string, TempName>> found;
+  for (const fs::recursive_directory_iterator end{}; it != end; it.increment(ec)) {
+    if (ec) {
+      log("FileUtils: cannot look through %s: %s", folder.c_str(), ec.message().c_str());
+      break;
+    }
+    TempName temp;
+    std::error_code typeError;
+    if (parseTempName(it->path().filename().string(), &temp) &&
+        it->symlink_status(typeError).type() == fs::file_type::regular)
+      found.emplace_back(it->path().string(), temp);
+  }
+  size_t removed = 0;
+  for (const auto& [path, temp] : found) removed += removeIfAbandoned(path, temp);
+  return removed;
+}
+
+size_t FileUtils::removeAbandonedTempFilesOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return 0;  // no folder, nothing was written there
+  std::vector<std::pair<std::string, TempName>> found;
+  for (const fs::directory_iterator end{}; it != end; it.increment(ec)) {
+    if (ec) break;
+    TempName temp;
+    std::error_code typeError;
+    if (parseTempName(it->path().filename().string(), &temp) && temp.target == name &&
+        it->symlink_status(typeError).type() == fs::file_type::regular)
+      found.emplace_back(slash == std::string::npos ? it->path().filename().string()
+                                                    : folder + it->path().filename().string(),
+                         temp);
+  }
+  size_t removed = 0;
+  for (const auto& [file, temp] : found) removed += removeIfAbandoned(file, temp);
+  return removed;
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& path) const {

@@ -80,6 +80,20 @@ class FileUtils {
   bool writeDataToFile(const Data& data, const std::string& path) const;
   bool writeStringToFile(const std::string& text, const std::string& path) const;
 
+  // A write killed between creating its temporary file and the rename leaves
+  // "<name>.tmp.<pid>.<n>" behind for good. These remove such files, one log
+  // line each, and return how many went. A temporary file is abandoned when
+  // no write holds it (each write keeps its file locked) and its writer is
+  // gone: the process of that id has ended, or it is this process and none of
+  // its writes made the file (an earlier process had the same id). A file
+  // that a running process of that id may still be writing is kept, as is
+  // anything that only looks similar (not a regular file, other digits).
+  // Every such file in `folder` and its subfolders (symbolic links are not
+  // followed):
+  static size_t removeAbandonedTempFiles(const std::string& folder);
+  // Only those of the file `path`:
+  static size_t removeAbandonedTempFilesOf(const std::string& path);
+
  private:
   FileUtils();
   std::vector<std::string> resolvedSearchPathsLocked() const;

@@ -2,17 +2,13 @@
 
 #include <tinyxml2.h>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "engine/base/String.h"
 #include "engine/core/EngineReset.h"
@@ -49,52 +45,6 @@ void appendEscaped(std::string* out, const std::string& text) {
       case '\r': *out += "&#13;"; break;
       default:
         out->push_back(static_cast<char>(c));
-    }
-  }
-}
-
-bool allDigits(const std::string& s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// The process id in a temporary file name of an atomic write of the store
-// ("UserDefault.xml.tmp.PID.N"), or 0 when the name is not one.
-long tempWriterPid(const std::string& name) {
-  const std::string prefix = std::string(kFileName) + ".tmp.";
-  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
-  const std::string rest = name.substr(prefix.size());
-  const size_t dot = rest.find('.');
-  if (dot == std::string::npos || !allDigits(rest.substr(0, dot)) ||
-      !allDigits(rest.substr(dot + 1)) || dot > 9)
-    return 0;
-  return std::atol(rest.substr(0, dot).c_str());
-}
-
-// A write killed between creating its temporary file and the rename leaves
-// the file behind; nothing else ever removes it. Files of a writer that still
-// runs are left alone, since that writer renames or removes its own.
-void removeStaleTempFiles(const std::string& filePath) {
-  const size_t slash = filePath.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : filePath.substr(0, slash + 1);
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::string> stale;
-  while (const dirent* entry = ::readdir(dir)) {
-    const long pid = tempWriterPid(entry->d_name);
-    if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    stale.push_back(entry->d_name);
-  }
-  ::closedir(dir);
-  for (const std::string& name : stale) {
-    const std::string path = folder + name;
-    if (::unlink(path.c_str()) == 0) {
-      log("UserDefault: removed %s, left by an interrupted write", path.c_str());
-    } else {
-      log("UserDefault: cannot remove %s: %s", path.c_str(), std::strerror(errno));
     }
   }
 }
@@ -137,7 +87,8 @@ std::string UserDefault::getXMLFilePath() {
 UserDefault::UserDefault(std::string filePath) : filePath_(std::move(filePath)) {}
 
 void UserDefault::load() {
-  removeStaleTempFiles(filePath_);
+  // What a write killed before its rename left behind.
+  FileUtils::removeAbandonedTempFilesOf(filePath_);
   FILE* f = std::fopen(filePath_.c_str(), "rb");
   if (f == nullptr) return;  // first run: nothing stored yet
   tinyxml2::XMLDocument doc;

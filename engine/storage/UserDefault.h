@@ -10,8 +10,9 @@
 // temporary file, then a rename), so what was set survives a quit or a crash
 // right after the call; flush() has nothing left to do. The folder is synced
 // after each rename. Temporary files that a killed write left behind
-// ("UserDefault.xml.tmp.PID.N" of a process that no longer runs) are removed,
-// with one log line each, when the file is read.
+// ("UserDefault.xml.tmp.PID.N" whose writer is gone, see
+// FileUtils::removeAbandonedTempFiles) are removed, with one log line each,
+// when the file is read.
 //
 // Reading rules: an absent key gives the default. Bools are stored as
 // "true"/"false" and read false for "", "0" and "false", true otherwise. Ints

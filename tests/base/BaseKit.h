@@ -148,8 +148,8 @@ class BaseTest : public widgetstest::WidgetsTest {
   }
 
   std::vector<GameTestServer::Frame> requests() const { return testsupport::requestsOf(server); }
-  std::vector<GameTestServer::Frame> sentBy(const std::function<void()>& act) {
-    return testsupport::requestsSentBy(server, act);
+  std::vector<GameTestServer::Frame> sentBy(const std::function<void()>& act, float dt = 1.0f / 60) {
+    return testsupport::requestsSentBy(server, act, dt);
   }
   // A reply or push straight into the base's receiver, as the session's
   // dispatch hands it over (the body as the server would send it).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -547,6 +548,16 @@ TEST_F(TroopBuildings, FiveDismissesOfFiveUnitsSendFiveAndRemoveTheItem) {
   EXPECT_EQ(IPublicData::m_produce_info.troops_size(), 0);
   frames.step();
   EXPECT_TRUE(panel->getListView()->getItems().empty());
+}
+
+TEST_F(TroopBuildings, AStockAtTheLowestIntIsDismissedWhole) {
+  stock(20002, 2, INT_MIN);
+  TroopsInfoLayer* panel = page(10008, BaseInfoLayer::VIEW_INFO);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->getListView()->getItems().size(), 1u);
+  panel->selectItemEvent(panel->getListView()->getItems().front(),
+                         engine::ui::Widget::TouchEventType::ENDED);
+  EXPECT_EQ(IPublicData::m_produce_info.troops_size(), 0);
 }
 
 TEST_F(TroopBuildings, TheBadgeOfTheSecondItemLowersTheSecondWhileTheFirstIsSelected) {

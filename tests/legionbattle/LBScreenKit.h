@@ -74,11 +74,12 @@ class LBScreenTest : public basekit::BaseTest {
     touch.tapNode(pressed);
     frames.advance(0.1);
   }
-  // The requests of command `cmd` that `act` made, parsed.
+  // The requests of command `cmd` that `act` made, parsed; the waits for
+  // the loopback step frames of `dt` game seconds (testsupport::pumpUntil).
   template <class Message>
-  std::vector<Message> sentOf(int cmd, const std::function<void()>& act) {
+  std::vector<Message> sentOf(int cmd, const std::function<void()>& act, float dt = 1.0f / 60) {
     std::vector<Message> out;
-    for (const auto& frame : sentBy(act)) {
+    for (const auto& frame : sentBy(act, dt)) {
       if (frame.cmd != cmd) continue;
       Message m;
       EXPECT_TRUE(m.ParseFromString(frame.body));

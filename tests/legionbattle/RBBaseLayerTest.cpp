@@ -581,6 +581,50 @@ TEST_F(RBBaseEditor, ATurnedWallRunSettledByATapElsewhereIsSentInOneMove) {
   editor->removeFromParent();
 }
 
+// The selection's jump runs 0.2 s of game time and lifts every piece while it
+// runs; however much of it has passed when the tap settles the run, the
+// whole turned run is sent, each piece on its tile, and a run turned back
+// where it stood sends nothing.
+TEST_F(RBBaseEditor, ATurnedWallRunIsSentWholeHoweverFarTheSelectionJumpHasRun) {
+  for (const float waited : {0.0f, 0.05f, 0.1f, 0.25f, 1.0f}) {
+    SCOPED_TRACE(waited);
+    Reply reply = Base(basekit::kUid);
+    for (int i = 0; i < 3; ++i) *reply.add_build_place_list() = Build(700 + i, 30000, 8 + i, 12);
+    RBBaseLayer* editor = open(reply);
+    auto selectAndTurn = [&](int turns) {
+      tapTile(Vec2(9, 12));
+      ASSERT_NE(CBuildingMenu::getMenu(), nullptr);
+      CBuildingMenu::getMenu()->selectItemEvent(CBuildingMenu::getMenu()->getChildByTag(13),
+                                                engine::ui::Widget::TouchEventType::ENDED);
+      ASSERT_EQ(editor->getSelectIds().size(), 3u);
+      for (int t = 0; t < turns; ++t) {
+        engine::Node* turn = CBuildingMenu::getMenu()->getChildByTag(14);
+        ASSERT_NE(turn, nullptr);
+        CBuildingMenu::getMenu()->selectItemEvent(turn, engine::ui::Widget::TouchEventType::ENDED);
+      }
+      frames.advance(waited);
+    };
+    selectAndTurn(1);
+    // Game time stands still while the request goes out.
+    const auto moves = sentOf<msg::rb_build_move_send>(145, [&] { tapTile(Vec2(15, 15)); }, 0);
+    ASSERT_EQ(moves.size(), 1u);
+    ASSERT_EQ(moves[0].moves_size(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(moves[0].moves(i).id(), 700 + i);
+      EXPECT_EQ(moves[0].moves(i).posx(), 9);
+      EXPECT_EQ(moves[0].moves(i).posy(), 11 + i);
+      EXPECT_EQ(tileOf(byId(700 + i)), Vec2(9, 11.f + i));
+    }
+    frames.advance(0.5);
+    // Turned twice: every piece stands where it stood.
+    selectAndTurn(2);
+    EXPECT_TRUE(sentOf<msg::rb_build_move_send>(145, [&] { tapTile(Vec2(15, 15)); }, 0).empty());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tileOf(byId(700 + i)), Vec2(9, 11.f + i));
+    editor->removeFromParent();
+    frames.step();
+  }
+}
+
 TEST_F(RBBaseEditor, PlacementsTakeTheTileOrTheSmallestRingsFirstFreeTile) {
   Reply reply = Base(basekit::kUid);
   store(reply, 901, 10009, 1);

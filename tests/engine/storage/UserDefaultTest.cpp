@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,10 +218,15 @@ TEST_F(UserDefaultTest, TempFilesOfAnInterruptedWriteAreRemovedAtStart) {
   // Left by a killed writer: removed.
   dir.write("UserDefault.xml.tmp." + dead + ".0", "<userDefault>half");
   dir.write("UserDefault.xml.tmp." + dead + ".17", "");
-  // A writer that still runs (init, this process) and names that are not the
-  // store's temporary files: kept.
+  // Of this process's id but of no write of it: an earlier process had the
+  // id. Removed.
+  dir.write("UserDefault.xml.tmp." + self + ".5", "x");
+  // A writer that still runs (init; a write of this process, which holds its
+  // file locked) and names that are not the store's temporary files: kept.
   dir.write("UserDefault.xml.tmp.1.3", "x");
-  dir.write("UserDefault.xml.tmp." + self + ".4", "x");
+  const int inProgress = ::open(dir.write("UserDefault.xml.tmp." + self + ".4", "x").c_str(), O_RDONLY);
+  ASSERT_GE(inProgress, 0);
+  ASSERT_EQ(::flock(inProgress, LOCK_EX), 0);
   dir.write("UserDefault.xml.tmp." + dead, "x");
   dir.write("UserDefault.xml.tmp." + dead + ".4.bak", "x");
   dir.write("Other.xml.tmp." + dead + ".0", "x");
@@ -228,10 +235,12 @@ TEST_F(UserDefaultTest, TempFilesOfAnInterruptedWriteAreRemovedAtStart) {
   EXPECT_EQ(ud->getStringForKey("k"), "v");
   EXPECT_FALSE(dir.exists("UserDefault.xml.tmp." + dead + ".0"));
   EXPECT_FALSE(dir.exists("UserDefault.xml.tmp." + dead + ".17"));
+  EXPECT_FALSE(dir.exists("UserDefault.xml.tmp." + self + ".5"));
   EXPECT_TRUE(dir.exists("UserDefault.xml.tmp.1.3"));
   EXPECT_TRUE(dir.exists("UserDefault.xml.tmp." + self + ".4"));
   EXPECT_TRUE(dir.exists("UserDefault.xml.tmp." + dead));
   EXPECT_TRUE(dir.exists("UserDefault.xml.tmp." + dead + ".4.bak"));
   EXPECT_TRUE(dir.exists("Other.xml.tmp." + dead + ".0"));
-  EXPECT_EQ(capture.count("left by an interrupted write"), 2u);
+  EXPECT_EQ(capture.count("left by an interrupted write"), 3u);
+  ::close(inProgress);
 }
