@@ -29,6 +29,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
+#include "widgets/SheetSprites.h"
 
 class CBuildingUnit;
 class CNodeButton;
@@ -220,6 +221,7 @@ class BaseInfoLayer : public engine::Layer {
   // Set once the frame opened (initWithType), so that a least panel makes
   // no closing sound.
   bool m_bOpened = false;
+  SheetUses m_sheets;  // the panel's sheets and those of the page built on it
   bool m_bClosing = false;
 };
 
