@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "battlescreens/CArenaPreLayer.h"
+#include "boss/WorldBossLayer.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/ListView.h"
 #include "legion/LegionSearchLayer.h"
@@ -42,6 +44,7 @@
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
+#include "war/AllPVPIntroLayer.h"
 
 namespace {
 
@@ -462,6 +465,71 @@ TEST_F(ScreenRules, ClosingGivesBackTheReceiverAndEverySheetUse) {
       for (int extra = users - (was != sheets.end() ? was->second : 0); extra > 0; --extra)
         cache->removeSpriteFramesFromFile(sheet);
     }
+  }
+}
+
+// Each case: a screen raises a dialog whose OK sends a request only that
+// screen reads; the screen goes while the dialog stays.
+struct DialogCase {
+  const char* what;
+  const char* line;
+  // Opens the screen and its dialog; the screen.
+  std::function<engine::Node*(ScreenRules&)> raise;
+};
+
+TEST_F(ScreenRules, TheDialogOfAScreenThatHasGoneSendsNothing) {
+  const std::vector<DialogCase> cases = {
+      {"the world boss's attempt purchase",
+       "WorldBossLayer: purchase confirmed after the screen left, nothing sent",
+       [](ScreenRules& t) -> engine::Node* {
+         WorldBossLayer* world = WorldBossLayer::create();
+         if (world == nullptr) return nullptr;
+         t.settle();
+         msg::get_bb_info_reply none;  // no attempt left, three to buy
+         none.mutable_reply()->set_err_no(0);
+         none.set_boss_id(1000001);
+         none.set_num_cur(0);
+         none.set_buy_num(3);
+         none.set_buy_cost(50);
+         t.deliver(160, none);
+         world->selectItemEvent(world->getButton("battle_btn"), engine::ui::Widget::TouchEventType::ENDED);
+         return world;
+       }},
+      {"the war's join",
+       "AllPVPIntroLayer: join confirmed after the screen left, nothing sent",
+       [](ScreenRules& t) -> engine::Node* {
+         AllPVPIntroLayer* entry = AllPVPIntroLayer::create();
+         if (entry == nullptr) return nullptr;
+         t.settle();
+         msg::get_allpvp_info_reply open;  // not joined yet
+         open.mutable_reply()->set_err_no(0);
+         open.set_status(0);
+         open.set_score(0);
+         t.deliver(296, open);
+         entry->selectItemEvent(engine::ui::Helper::seekWidgetByName(entry, "gobattle_btn"),
+                                engine::ui::Widget::TouchEventType::ENDED);
+         return entry;
+       }},
+  };
+  for (const DialogCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::LogCapture log;
+    engine::Node* screen = c.raise(*this);
+    ASSERT_NE(screen, nullptr);
+    CTipsLayer* asked = dialog();
+    ASSERT_NE(asked, nullptr);
+    screen->removeFromParent();
+    frames.advance(0.2);
+    settle();
+    const auto sent = sentBy([&] {
+      touch.tapNode(engine::ui::Helper::seekWidgetByName(asked, "ok_btn"));
+      frames.step();
+    });
+    EXPECT_TRUE(sent.empty()) << sent.size() << " sent, the first " << (sent.empty() ? 0 : sent[0]);
+    EXPECT_EQ(log.count(c.line), 1u);
+    for (engine::Node* child : children())
+      if (dynamic_cast<CTipsLayer*>(child) != nullptr) child->removeFromParent();
+    frames.step();
   }
 }
 
