@@ -6,6 +6,7 @@
 // users it added to each sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <cstring>
@@ -140,9 +141,12 @@ class ScreenRules : public ::testing::Test {
     settle();
     return screen;
   }
+  // The scene's children but the wait overlay, which comes and goes with
+  // the requests.
   std::vector<engine::Node*> children() const {
     std::vector<engine::Node*> out;
-    for (engine::Node* child : scene->getChildren()) out.push_back(child);
+    for (engine::Node* child : scene->getChildren())
+      if (child != NetLoadingLayer::existingNetLoadingLayer()) out.push_back(child);
     return out;
   }
   // Takes away what the screen opened besides itself, so that rows start alike.
@@ -378,19 +382,26 @@ TEST_F(ScreenRules, AScreenThatHasGoneActsOnNothingItReads) {
   const std::vector<engine::Node*> base = children();
   for (const ScreenRow& row : testsupport::screenCatalogue()) {
     SCOPED_TRACE(row.name);
-    engine::Node* screen = open(row);
-    ASSERT_NE(screen, nullptr);
-    auto held = engine::hold(screen);
-    screen->removeFromParent();
-    settle();
-    const std::vector<engine::Node*> before = children();
-    const std::string tree = testsupport::dumpTree(screen);
     std::vector<int> reads = row.replies;
     reads.insert(reads.end(), row.others.begin(), row.others.end());
+    auto isRead = [&](int cmd) { return std::find(reads.begin(), reads.end(), cmd) != reads.end(); };
+    // It goes at once: the answers to what its opening asked come late.
+    engine::Node* screen = row.open();
+    ASSERT_NE(screen, nullptr);
+    if (screen->getParent() == nullptr) scene->addChild(screen);
+    auto held = engine::hold(screen);
+    screen->removeFromParent();
+    const std::vector<engine::Node*> before = children();
+    const std::string tree = testsupport::dumpTree(screen);
     testsupport::LogCapture log;
     const auto sent = testsupport::requestsSentBy(
         server,
         [&] {
+          const size_t first = seen->msgs.size();
+          settle();
+          size_t late = 0;
+          for (size_t i = first; i < seen->msgs.size(); ++i) late += isRead(seen->msgs[i].cmd);
+          EXPECT_GE(log.count("ignored"), late) << "one line for each late answer";
           for (int cmd : reads) {
             const size_t lines = log.count("ignored");
             deliver(cmd, bodyOf(cmd));
@@ -398,7 +409,8 @@ TEST_F(ScreenRules, AScreenThatHasGoneActsOnNothingItReads) {
           }
         },
         0);
-    for (const auto& f : sent) ADD_FAILURE() << "sent " << f.cmd;
+    for (const auto& f : sent)
+      if (f.cmd != 81) ADD_FAILURE() << "sent " << f.cmd;  // 81: the flushes' markers
     EXPECT_EQ(children(), before) << "nothing opened";
     EXPECT_EQ(testsupport::dumpTree(screen), tree) << "nothing changed";
     held.reset();
