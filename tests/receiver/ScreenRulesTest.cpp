@@ -89,6 +89,7 @@ class ScreenRules : public ::testing::Test {
     IPublicData::m_nLegion = 0;
     IPublicData::m_legion_info.Clear();
     IPublicData::m_rb_info_data.Clear();
+    IPublicData::m_nDiamond = 0;
     RESOLUTION = 0;
     DEFAULT_RESOLUTION = engine::Size(0, 0);
   }
@@ -494,6 +495,7 @@ TEST_F(ScreenRules, TheDialogOfAScreenThatHasGoneSendsNothing) {
       {"the world boss's attempt purchase",
        "WorldBossLayer: purchase confirmed after the screen left, nothing sent",
        [](ScreenRules& t) -> engine::Node* {
+         IPublicData::m_nDiamond = 1000;  // the dialog's OK checks the price
          WorldBossLayer* world = WorldBossLayer::create();
          if (world == nullptr) return nullptr;
          t.settle();
