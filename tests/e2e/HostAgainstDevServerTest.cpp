@@ -291,25 +291,37 @@ TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase
   expectACleanRun(out, served);
 
   // 40 (the PvP pick), 41 (the start against the defender) and 42 (the end
-  // record) in this order, then the home base's 13 and 17 again.
-  std::vector<std::string> requests;
+  // record) in this order, then the home base's 13 and 17 again. The base's
+  // own 17 (a finished production, asked on the host's real-time clock) may
+  // come anywhere before the end record, so the order of the fight's requests
+  // is read among themselves, and the base's after the end record.
+  std::vector<std::string> fight;
+  std::vector<std::string> afterEnd;
   {
     std::istringstream lines(served);
+    bool picked = false;
+    bool ended = false;
     for (std::string line; std::getline(lines, line);) {
-      for (const char* mark : {"<- 40 ", "<- 41 ", "<- 42 ", "<- 13 ", "<- 17 "})
-        if (line.find(mark) != std::string::npos) requests.push_back(line);
+      if (line.find("<- 40 ") != std::string::npos) picked = true;
+      if (!picked) continue;
+      if (ended) {
+        for (const char* mark : {"<- 13 ", "<- 17 "})
+          if (line.find(mark) != std::string::npos) afterEnd.push_back(line);
+        continue;
+      }
+      for (const char* mark : {"<- 40 ", "<- 41 ", "<- 42 "})
+        if (line.find(mark) != std::string::npos) fight.push_back(line);
+      if (line.find("<- 42 ") != std::string::npos) ended = true;
     }
   }
-  size_t pick = 0;
-  while (pick < requests.size() && requests[pick].find("<- 40 ") == std::string::npos) ++pick;
-  ASSERT_LE(pick + 5, requests.size()) << served;
-  EXPECT_NE(requests[pick].find("type: 2"), std::string::npos) << requests[pick];
-  EXPECT_NE(requests[pick + 1].find("<- 41 "), std::string::npos) << served;
-  EXPECT_NE(requests[pick + 1].find("enemy_id: 150 type: 0"), std::string::npos)
-      << requests[pick + 1];
-  EXPECT_NE(requests[pick + 2].find("<- 42 "), std::string::npos) << served;
-  EXPECT_NE(requests[pick + 3].find("<- 13 "), std::string::npos) << served;
-  EXPECT_NE(requests[pick + 4].find("<- 17 "), std::string::npos) << served;
+  ASSERT_EQ(fight.size(), 3u) << served;
+  EXPECT_NE(fight[0].find("type: 2"), std::string::npos) << fight[0];
+  EXPECT_NE(fight[1].find("<- 41 "), std::string::npos) << served;
+  EXPECT_NE(fight[1].find("enemy_id: 150 type: 0"), std::string::npos) << fight[1];
+  EXPECT_NE(fight[2].find("<- 42 "), std::string::npos) << served;
+  ASSERT_GE(afterEnd.size(), 2u) << served;
+  EXPECT_NE(afterEnd[0].find("<- 13 "), std::string::npos) << served;
+  EXPECT_NE(afterEnd[1].find("<- 17 "), std::string::npos) << served;
 
   // The end record as the devserver parsed it: won, one troop record per
   // troop placed.
