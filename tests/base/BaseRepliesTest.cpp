@@ -800,7 +800,7 @@ TEST_F(BaseReplies, PurchaseRewardRankAndDraw) {
          ASSERT_NE(t.tips(), nullptr);
          t.tips()->removeFromParent();
          // The player draws again: the screen awaits this one's answer.
-         IPublicData::m_nDiamond = 1000;
+         IPublicData::m_nGold = IPublicData::m_nSteel = IPublicData::m_nDiamond = 1000;
          draw->selectEvent(buyOne, engine::ui::Widget::TouchEventType::ENDED);
          ASSERT_TRUE(draw->isAwaitingDraw());
          *done.mutable_reply() = Result(0);
