@@ -89,7 +89,7 @@ bool JJCEnemyMsgLayer::initWithArenaInfo(const msg::arena_info& info) {
   m_info = info;
   m_nEnemyId = info.enemy_id();
   // The troop icons and the cell picture come with the battle sheet.
-  if (UIConfig* ui = UIConfig::getUIConfig()) loadSheet(ui->getPlist("battle", RESOLUTION), kName);
+  if (UIConfig* ui = UIConfig::getUIConfig()) m_sheets.take(ui->getPlist("battle", RESOLUTION), kName);
   // Offset from the centre by (50, 50), with no backdrop of its own.
   if (!m_fit.load(this, kLayout, kName, Vec2(50, 50))) return false;
   m_pPanel = m_fit.panel;

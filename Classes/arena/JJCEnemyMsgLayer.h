@@ -14,6 +14,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "widgets/PopupPanel.h"
+#include "widgets/SheetSprites.h"
 #include "messages/msg.pb.h"
 
 namespace engine {
@@ -70,6 +71,7 @@ class JJCEnemyMsgLayer : public engine::Layer {
   engine::Node* troopsSpriteItem(const msg::troop_info& troop);
 
  private:
+  SheetUses m_sheets;  // given back when the pop-up goes
   void challenge();
   void close();
 

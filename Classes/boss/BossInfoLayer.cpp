@@ -104,8 +104,8 @@ engine::Node* BossInfoLayer::getUINode(int a, int b) {
 }
 
 void BossInfoLayer::initInfoData() {
-  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), kName);
-  loadSheet(ShareFunction::formatInt("ui/bossinfo@%d.plist", RESOLUTION), kName);
+  m_sheets.take(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), kName);
+  m_sheets.take(ShareFunction::formatInt("ui/bossinfo@%d.plist", RESOLUTION), kName);
   auto request = baserequests::WithIdentity<msg::get_boss_info_send>();
   request.set_build_id(getNameID());
   baserequests::Send(90, request);

@@ -365,7 +365,14 @@ void WorldBossLayer::offerPurchase(const Entry& entry) {
   // The boss is the one the dialog was opened for: a reply while it is up
   // may move the current index.
   const int bossId = entry.boss_id();
-  tips->setCallFunc([bossId] {
+  // Only this screen reads the purchase's reply: once it has gone, OK buys
+  // nothing.
+  auto self = engine::hold(this);
+  tips->setCallFunc([this, self, bossId] {
+    if (getParent() == nullptr) {
+      engine::log("WorldBossLayer: purchase confirmed after the screen left, nothing sent");
+      return;
+    }
     auto request = baserequests::WithIdentity<msg::buy_bb_num_send>();
     request.set_boss_id(bossId);
     baserequests::Send(163, request);

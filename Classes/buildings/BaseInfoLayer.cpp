@@ -134,11 +134,11 @@ bool BaseInfoLayer::initWithType(int entityId, VIEW_TYPE type) {
 
   UIConfig* ui = UIConfig::getUIConfig();
   const std::string plist = ui != nullptr ? ui->getPlist(kScreen, RESOLUTION) : std::string();
-  if (!plist.empty()) loadSheet(plist, kScreen);
+  if (!plist.empty()) m_sheets.take(plist, kScreen);
   // The shared buttons and resource pictures of the price buttons and badge,
   // and the troop lists' send-back badge.
   for (const char* shared : {"ui/ty_button@%d.plist", "ui/zjm_res@%d.plist", "ui/ui_general@%d.plist"})
-    loadSheet(ShareFunction::formatInt(shared, RESOLUTION), kScreen);
+    m_sheets.take(ShareFunction::formatInt(shared, RESOLUTION), kScreen);
   m_RootNode = BaseInfoLayout::load();
   if (m_RootNode == nullptr) {
     engine::log("BaseInfoLayer: no layout %s", BaseInfoLayout::kFile);

@@ -27,6 +27,7 @@
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
 #include "widgets/LayerTag.h"
+#include "widgets/SheetSprites.h"
 
 class CBuildingUnit;
 class CNodeButton;
@@ -210,6 +211,7 @@ class BaseInfoLayer : public engine::Layer {
   // Set once the frame opened (initWithType): the panels that report their
   // closing to the scripts report only what opened.
   bool m_bOpened = false;
+  SheetUses m_sheets;  // the panel's sheets and those of the page built on it
   bool m_bClosing = false;
 };
 

@@ -55,8 +55,8 @@ bool UseAccCardLayer::init() {
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   const engine::Size design = DEFAULT_RESOLUTION.width > 0 && DEFAULT_RESOLUTION.height > 0 ? DEFAULT_RESOLUTION : visible;
   const float scale = std::min(visible.height / design.height, visible.width / design.width);
-  loadSheet(ShareFunction::formatInt("ui/mbzs_vipitem@%d.plist", RESOLUTION), kName);
-  loadSheet(ShareFunction::formatInt("ui/shop@%d.plist", RESOLUTION), kName);
+  m_sheets.take(ShareFunction::formatInt("ui/mbzs_vipitem@%d.plist", RESOLUTION), kName);
+  m_sheets.take(ShareFunction::formatInt("ui/shop@%d.plist", RESOLUTION), kName);
 
   const std::string backdrop = ShareFunction::formatInt("ui/zyzh_bg@%d.png", RESOLUTION).substr(0, 127);
   engine::Sprite* bg = engine::Sprite::create(backdrop);
@@ -208,7 +208,11 @@ void UseAccCardLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touch
 }
 
 void UseAccCardLayer::msgRecvCallbacks(int cmd, void* data, int len) {
-  if (cmd != kCmdUse || getParent() == nullptr || PanelFrame::closing(this)) return;
+  if (cmd != kCmdUse) return;
+  if (getParent() == nullptr || PanelFrame::closing(this)) {
+    engine::log("UseAccCardLayer: reply 205 after the pop-up left, ignored");
+    return;
+  }
   msg::use_acc_card_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
   if (reply.reply().err_no() != 0) return;

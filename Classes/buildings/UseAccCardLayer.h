@@ -16,6 +16,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "session/IMsgProcess.h"
+#include "widgets/SheetSprites.h"
 
 namespace engine {
 namespace ui {
@@ -52,6 +53,7 @@ class UseAccCardLayer : public engine::Layer, public IMsgProcess {
   UseAccCardLayer() = default;
 
  private:
+  SheetUses m_sheets;  // given back when the pop-up goes
   void closeSelf();
 
   engine::ui::Layout* m_pPanel = nullptr;

@@ -165,6 +165,12 @@ void PVELevelSelectLayer::jumpToPage(int page) {
 }
 
 void PVELevelSelectLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 45 && cmd != 48) return;
+  // A dialog or the transition may still hold the map after it left.
+  if (getParent() == nullptr) {
+    engine::log("PVELevelSelectLayer: reply %d after the map left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 45: onMissionList(data, len); break;
     case 48: onStageRewards(data, len); break;

@@ -75,7 +75,7 @@ bool CLegionSupportLayer::init() {
       return false;
     }
   }
-  loadSheet(LegionBaseLayer::sheet(), "CLegionSupportLayer");
+  m_sheets.take(LegionBaseLayer::sheet(), "CLegionSupportLayer");
 
   m_pBg = engine::ui::Layout::create();
   m_pBg->setName("layer_bg");
@@ -231,7 +231,10 @@ void CLegionSupportLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::T
 void CLegionSupportLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 52 && cmd != 73) return;
   // Something may still hold the pop-up after it left the scene.
-  if (getParent() == nullptr) return;
+  if (getParent() == nullptr) {
+    engine::log("CLegionSupportLayer: message %d after the pop-up left, ignored", cmd);
+    return;
+  }
   if (cmd == 52) {
     msg::push_msg_send push;
     if (!baserequests::parsedOrLog(cmd, push, data, len, "parseError")) return;

@@ -22,6 +22,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "session/IMsgProcess.h"
+#include "widgets/SheetSprites.h"
 
 namespace engine {
 namespace ui {
@@ -67,6 +68,7 @@ class CLegionSupportLayer : public engine::Layer, public IMsgProcess {
   CLegionSupportLayer() = default;
 
  private:
+  SheetUses m_sheets;  // given back when the screen goes
   void closeSelf();
 
   int m_nCurNum = 0;

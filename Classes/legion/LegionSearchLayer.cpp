@@ -177,6 +177,14 @@ int LegionSearchLayer::getLastLegionId() const {
 }
 
 void LegionSearchLayer::refreshUI() {
+  // A late page of a listing the player has left belongs to none shown:
+  // appended, it would also move the next page's starting row.
+  const msg::search_legion_reply& page = IPublicData::m_search_legion_info;
+  if (page.has_type() && page.type() != m_nPagingType) {
+    engine::log("LegionSearchLayer: a page of listing %d while %d is shown, ignored", page.type(),
+                m_nPagingType);
+    return;
+  }
   m_bAwaitingPage = false;
   std::set<int> listed;
   for (engine::ui::Widget* row : m_pListView->getItems()) listed.insert(row->getTag());

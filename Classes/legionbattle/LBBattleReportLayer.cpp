@@ -8,6 +8,7 @@
 #include "data/CMsgTxt.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
@@ -350,6 +351,10 @@ void LBBattleReportLayer::sortReport() { sortReports(*m_reports.mutable_report_l
 void LBBattleReportLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 143) {
     LBPlaybackLayer::msgRecvCallbacks(cmd, data, len);
+    return;
+  }
+  if (!isShown()) {
+    engine::log("LBBattleReportLayer: reply 143 after the screen left, ignored");
     return;
   }
   msg::get_rb_attack_report_reply reply;

@@ -8,6 +8,7 @@
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -41,11 +42,18 @@ bool LBBattleResultLayer::initWithType(LEGIONBATTLE_TYPE type) {
 
 void LBBattleResultLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 140) return;
+  if (!isShown()) {
+    engine::log("LBBattleResultLayer: reply 140 after the window left, ignored");
+    return;
+  }
   msg::get_rb_info_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
   if (baserequests::failed(reply.reply())) return;
   // The first success fixes the window for its whole life.
-  if (!m_bWaiting) return;
+  if (!m_bWaiting) {
+    engine::log("LBBattleResultLayer: reply 140 once the window is set, ignored");
+    return;
+  }
   m_battleInfo = reply;
   m_bWaiting = false;
   setState(reply.status());

@@ -9,6 +9,7 @@
 #include "data/CMsgTxt.h"
 #include "data/Resolution.h"
 #include "data/UIConfig.h"
+#include "engine/core/Log.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animate.h"
@@ -172,7 +173,11 @@ void LBCampLayer::askBase(int legionId, int uid) {
 }
 
 void LBCampLayer::msgRecvCallbacks(int cmd, void* data, int len) {
-  if (getParent() == nullptr) return;
+  if (cmd != 140 && cmd != 141 && cmd != 147) return;
+  if (getParent() == nullptr) {
+    engine::log("LBCampLayer: message %d after the camp left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 140: {
       msg::get_rb_info_reply reply;
@@ -488,7 +493,7 @@ void LBCampLayer::selectItemEvent(engine::Ref* sender, Touch type) {
   } else if (name == "item_btn_true" || name == "item_btn_false") {
     if (m_bMoved) return;
     m_nTargetUid = userInt(node);
-    LBUserInfoLayer::createWithType(LegionBattleBaseLayer::TYPE_BATTLEINFO);
+    LBUserInfoLayer::createWithType(LegionBattleBaseLayer::TYPE_BATTLEINFO, m_nTargetUid);
     askBase(name == "item_btn_true" ? IPublicData::m_nLegion : enemyLegion(), m_nTargetUid);
   } else if (name == "change_btn_true") {
     if (m_bMoved) return;

@@ -4,6 +4,7 @@
 #include "data/CMsgTxt.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
@@ -277,6 +278,10 @@ void LBSelectMemberLayer::commitGoBattle() {
 
 void LBSelectMemberLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 152) return;
+  if (!isShown()) {
+    engine::log("LBSelectMemberLayer: reply 152 after the screen left, ignored");
+    return;
+  }
   msg::confirm_rb_member_list_reply reply;
   // Any answer, even one that does not parse, ends the wait for it.
   m_bSending = false;

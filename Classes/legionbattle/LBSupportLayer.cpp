@@ -7,6 +7,7 @@
 #include "base/BaseRequests.h"
 #include "data/CMsgTxt.h"
 #include "data/Resolution.h"
+#include "engine/core/Log.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/core/Director.h"
 #include "engine/events/Touch.h"
@@ -187,7 +188,11 @@ void LBSupportLayer::selectItemEvent(engine::Ref* sender, Touch type) {
 }
 
 void LBSupportLayer::msgRecvCallbacks(int cmd, void* data, int len) {
-  if (getParent() == nullptr) return;
+  if (cmd != 150 && cmd != 155) return;
+  if (getParent() == nullptr) {
+    engine::log("LBSupportLayer: message %d after the pop-up left, ignored", cmd);
+    return;
+  }
   if (cmd == 150) {
     msg::rb_send_support_send_reply reply;
     if (!baserequests::parsed(cmd, reply, data, len)) return;

@@ -1,5 +1,7 @@
 #include "legionbattle/LBUserInfoLayer.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -40,9 +42,11 @@ engine::ui::Text* label(const std::string& text, float size, const char* name = 
 }
 }  // namespace
 
-LBUserInfoLayer* LBUserInfoLayer::createWithType(LEGIONBATTLE_TYPE type) {
-  return engine::createWith<LBUserInfoLayer>(
-      [type](LBUserInfoLayer* l) { return l->initWithType(type); });
+LBUserInfoLayer* LBUserInfoLayer::createWithType(LEGIONBATTLE_TYPE type, int targetUid) {
+  return engine::createWith<LBUserInfoLayer>([type, targetUid](LBUserInfoLayer* l) {
+    l->m_nTargetUid = targetUid;
+    return l->initWithType(type);
+  });
 }
 
 int LBUserInfoLayer::troopPopulation(int kind, int lv) {
@@ -417,15 +421,29 @@ void LBUserInfoLayer::selectItemEvent(engine::Ref* sender, Touch type) {
 }
 
 void LBUserInfoLayer::msgRecvCallbacks(int cmd, void* data, int len) {
-  if (!isShown()) return;
+  if (cmd != 142 && cmd != 154 && cmd != 155 && cmd != 158) return;
+  if (!isShown()) {
+    engine::log("LBUserInfoLayer: message %d after the screen left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 142: {
       msg::get_rb_base_info_reply reply;
       if (!baserequests::parsed(cmd, reply, data, len) || baserequests::failed(reply.reply())) {
         return;
       }
+      // Another base's late answer would show that base while the buttons
+      // act on this one.
+      if (reply.target_uid() != m_nTargetUid) {
+        engine::log("LBUserInfoLayer: reply 142 for base %d, not %d, ignored", reply.target_uid(),
+                    m_nTargetUid);
+        return;
+      }
       // The screen opens once; a repeated reply leaves what stands.
-      if (m_pPanel == nullptr || m_pPanel->isVisible()) return;
+      if (m_pPanel == nullptr || m_pPanel->isVisible()) {
+        engine::log("LBUserInfoLayer: repeated reply 142 ignored");
+        return;
+      }
       m_baseInfo = reply;
       m_bOwnLegion = reply.legion_id() == IPublicData::m_nLegion;
       m_pPanel->setVisible(true);

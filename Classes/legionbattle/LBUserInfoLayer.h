@@ -21,8 +21,10 @@ class LoadingBar;
 class LBUserInfoLayer : public LBPlaybackLayer {
  public:
   using Troops = google::protobuf::RepeatedPtrField<msg::troop_info>;
-  static LBUserInfoLayer* createWithType(LEGIONBATTLE_TYPE type);
-  static LBUserInfoLayer* create() { return createWithType(TYPE_BATTLEINFO); }
+  // `targetUid`: the owner of the base the 142 was asked for; only that
+  // base's reply opens the screen (a late one for another base is dropped).
+  static LBUserInfoLayer* createWithType(LEGIONBATTLE_TYPE type, int targetUid);
+  static LBUserInfoLayer* create(int targetUid = 0) { return createWithType(TYPE_BATTLEINFO, targetUid); }
 
   void initUIInfo() override;
   void msgRecvCallbacks(int cmd, void* data, int len) override;
@@ -59,6 +61,7 @@ class LBUserInfoLayer : public LBPlaybackLayer {
   engine::Node* m_pRewardPanel = nullptr;
   engine::ui::ListView* m_pSupportList = nullptr;
   int m_nState = 0;
+  int m_nTargetUid = 0;  // the base this screen was opened for
   msg::get_rb_base_info_reply m_baseInfo;
   bool m_bOwnLegion = false;
   engine::ui::LoadingBar* m_pSupportBar = nullptr;

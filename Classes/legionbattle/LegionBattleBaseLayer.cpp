@@ -373,6 +373,13 @@ void LBFirstLayer::onMemberList(const msg::get_rb_member_list_reply& reply) {
 }
 
 void LBFirstLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 140 && cmd != 151 && cmd != 153 && cmd != 157) return;
+  // Something may still hold the entry after it left the scene: a push then
+  // would ask for the battle again for a screen nobody sees.
+  if (!isShown()) {
+    engine::log("LBFirstLayer: message %d after the screen left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 140: {
       msg::get_rb_info_reply reply;
@@ -444,6 +451,11 @@ void LBPlaybackLayer::requestPlayback(int id, int targetUid) {
 
 void LBPlaybackLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 158) return;
+  // A record then would open a replay over whatever is shown now.
+  if (!isShown()) {
+    engine::log("LBPlaybackLayer: reply 158 after the screen left, ignored");
+    return;
+  }
   msg::get_playback_info_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
   if (reply.reply().err_no() != 0) {

@@ -125,7 +125,10 @@ void RBBaseLayer::showError(const msg::msg_reply& reply) {
 void RBBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 144 && cmd != 145 && cmd != 146) return;
   // Replies reach the editor only while it stands in the scene.
-  if (getParent() == nullptr) return;
+  if (getParent() == nullptr) {
+    engine::log("RBBaseLayer: reply %d after the editor left, ignored", cmd);
+    return;
+  }
   auto unparsed = [&](google::protobuf::MessageLite& reply) {
     if (baserequests::parsedOrLog(cmd, reply, data, len, "parseError")) return false;
     msg::msg_reply bare;
@@ -178,11 +181,14 @@ void RBBaseLayer::msgRecvCallbacks(int cmd, void* data, int len) {
 }
 
 void RBBaseLayer::onMoveReply(const msg::build_move_reply& reply) {
-  MoveRecord record;
-  if (!m_pendingMoves.empty()) {
-    record = m_pendingMoves.front();
-    m_pendingMoves.pop_front();
+  // A move nobody awaits (a repeated or stray reply) has nothing to undo or
+  // confirm.
+  if (m_pendingMoves.empty()) {
+    engine::log("RBBaseLayer: reply 145 with no move waiting, ignored");
+    return;
   }
+  const MoveRecord record = m_pendingMoves.front();
+  m_pendingMoves.pop_front();
   if (reply.reply().err_no() != 0) {
     showError(reply.reply());
     // The server keeps the layout before the move: so does the device.
@@ -215,15 +221,16 @@ void RBBaseLayer::onMoveReply(const msg::build_move_reply& reply) {
 }
 
 void RBBaseLayer::onPlaceReply(const msg::rb_build_place_reply& reply) {
-  PlaceRecord record;
-  const bool known = !m_pendingPlaces.empty();
-  if (known) {
-    record = m_pendingPlaces.front();
-    m_pendingPlaces.pop_front();
+  // A refusal nobody awaits would remove a standing building the server
+  // still holds: only the one just placed goes.
+  if (m_pendingPlaces.empty()) {
+    engine::log("RBBaseLayer: reply 146 with no placement waiting, ignored");
+    return;
   }
+  const PlaceRecord record = m_pendingPlaces.front();
+  m_pendingPlaces.pop_front();
   if (reply.reply().err_no() != 0) {
-    CBuildingUnit* placed = known ? CUnitMgr::buildingById(record.entityId) : nullptr;
-    if (placed == nullptr && !m_vecSelect.empty()) placed = CUnitMgr::buildingById(m_vecSelect.front());
+    CBuildingUnit* placed = CUnitMgr::buildingById(record.entityId);
     if (placed != nullptr) {
       m_vecSelect.erase(std::remove(m_vecSelect.begin(), m_vecSelect.end(), placed->getEntityID()),
                         m_vecSelect.end());
@@ -234,13 +241,11 @@ void RBBaseLayer::onPlaceReply(const msg::rb_build_place_reply& reply) {
     showError(reply.reply());
     // The refused building goes back into the store, and its button counts
     // it again.
-    if (known) {
-      const int at = std::min(std::max(record.index, 0), m_unplaced.size());
-      *m_unplaced.Add() = record.entry;
-      for (int i = m_unplaced.size() - 1; i > at; --i) m_unplaced.SwapElements(i, i - 1);
-      if (CNodeButton* button = storeButtonOf(record.entry.type())) {
-        itemNumSet(button, itemNumGet(button) + 1);
-      }
+    const int at = std::min(std::max(record.index, 0), m_unplaced.size());
+    *m_unplaced.Add() = record.entry;
+    for (int i = m_unplaced.size() - 1; i > at; --i) m_unplaced.SwapElements(i, i - 1);
+    if (CNodeButton* button = storeButtonOf(record.entry.type())) {
+      itemNumSet(button, itemNumGet(button) + 1);
     }
     return;
   }

@@ -147,7 +147,14 @@ void CDailyLotteryLayer::close() {
 void CDailyLotteryLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 264) return;
   // Only the reply to this draw's own pick, once, while the draw is shown.
-  if (m_bClosed || getParent() == nullptr || !m_bPicked || m_bAnswered) return;
+  if (m_bClosed || getParent() == nullptr) {
+    engine::log("CDailyLotteryLayer: reply 264 after the draw left, ignored");
+    return;
+  }
+  if (!m_bPicked || m_bAnswered) {
+    engine::log("CDailyLotteryLayer: reply 264 with no pick waiting, ignored");
+    return;
+  }
   msg::pick_daily_draw_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
   m_bAnswered = true;

@@ -109,7 +109,7 @@ bool CMedalLayer::initUI() {
   engine::log("before CMedalLayer::init");
   engine::Director* director = engine::Director::getInstance();
   if (director->getRunningScene() == nullptr || !engine::Layer::init()) return false;
-  if (UIConfig* ui = UIConfig::getUIConfig()) loadSheet(ui->getPlist(kName, RESOLUTION), kName);
+  if (UIConfig* ui = UIConfig::getUIConfig()) m_sheets.take(ui->getPlist(kName, RESOLUTION), kName);
   const engine::Size visible = director->getVisibleSize();
   const bool designed = DEFAULT_RESOLUTION.width > 0 && DEFAULT_RESOLUTION.height > 0;
   const engine::Size design = designed ? DEFAULT_RESOLUTION : visible;
@@ -484,7 +484,10 @@ bool CMedalLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void CMedalLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 241 && cmd != 242) return;
-  if (m_bClosed || getParent() == nullptr) return;
+  if (m_bClosed || getParent() == nullptr) {
+    engine::log("CMedalLayer: reply %d after the screen left, ignored", cmd);
+    return;
+  }
   if (cmd == 241) {
     msg::user_military_reward_reply reply;
     if (!baserequests::parsed(cmd, reply, data, len)) return;

@@ -20,6 +20,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widget.h"
 #include "session/IMsgProcess.h"
+#include "widgets/SheetSprites.h"
 #include "widgets/LayerTouch.h"
 
 class CMedalLayer : public engine::Layer, public IMsgProcess {
@@ -84,6 +85,7 @@ class CMedalLayer : public engine::Layer, public IMsgProcess {
   ~CMedalLayer() override;
 
  private:
+  SheetUses m_sheets;  // given back when the screen goes
   bool initUI();
   // An icon of each rank of `type`, below the view; sets the current (and,
   // with `preRank`, the previous) rank's icon.

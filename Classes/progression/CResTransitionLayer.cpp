@@ -620,6 +620,11 @@ void CResTransitionLayer::onTouchEnded(engine::Touch*, engine::Event*) {
 // --- the reveal ---
 
 void CResTransitionLayer::receMsg(const msg::transform_res_reply& reply) {
+  // Only the answer to this screen's own draw plays a reveal.
+  if (!m_bAwaiting) {
+    engine::log("CResTransitionLayer: reply 221 with no draw waiting, ignored");
+    return;
+  }
   m_bAwaiting = false;
   if (!alive()) return;
   updateResNum();

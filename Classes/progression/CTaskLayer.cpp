@@ -507,8 +507,12 @@ bool CTaskLayer::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 void CTaskLayer::onTouchEnded(engine::Touch*, engine::Event*) {}
 
 void CTaskLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 60 && cmd != 61 && cmd != 64 && cmd != 65) return;
   // A screen on its way out acts on nothing.
-  if (getParent() == nullptr || m_bClosed) return;
+  if (getParent() == nullptr || m_bClosed) {
+    engine::log("CTaskLayer: reply %d after the screen left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 60: {
       msg::get_task_info_reply reply;

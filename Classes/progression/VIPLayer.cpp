@@ -100,8 +100,12 @@ VIPLayer::~VIPLayer() {
 }
 
 void VIPLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 200 && cmd != 201) return;
   // A screen on its way out acts on nothing.
-  if (getParent() == nullptr) return;
+  if (getParent() == nullptr) {
+    engine::log("VIPLayer: message %d after the screen left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 200: onPackageList(data, len); break;
     case 201: {

@@ -136,7 +136,10 @@ engine::ui::Button* VipShopUILayer::getTab(int type) const {
 void VipShopUILayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 203 && cmd != 204) return;
   // A shop that has left the scene acts on nothing.
-  if (getParent() == nullptr || m_bClosing) return;
+  if (getParent() == nullptr || m_bClosing) {
+    engine::log("VipShopUILayer: reply %d after the shop left, ignored", cmd);
+    return;
+  }
   if (cmd == 203) {
     msg::get_diamond_shop_reply reply;
     if (!baserequests::parsed(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
@@ -145,6 +148,13 @@ void VipShopUILayer::msgRecvCallbacks(int cmd, void* data, int len) {
     setCurType(m_eCurType);
     return;
   }
+  // Only the answer to a purchase of this visit: a stray success would
+  // show a purchase and leave without the visit's prompt.
+  if (m_nBuying == 0) {
+    engine::log("VipShopUILayer: reply 204 with no purchase waiting, ignored");
+    return;
+  }
+  --m_nBuying;
   msg::buy_diamond_item_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
   m_bBought = true;
@@ -241,11 +251,24 @@ void VipShopUILayer::selectItemEvent(engine::Ref* sender, Widget::TouchEventType
   tips->setDesc(text);
   tips->setCost(price, RES_DIAMOND);
   auto self = engine::hold(this);
-  tips->setCallFunc([self, this, id] {
+  tips->setCallFunc([self, this, id, price] {
     if (getParent() == nullptr || m_bClosing) return;
+    // The list may have been replaced while the dialog was open: OK buys
+    // only the offer the dialog showed, at its price.
+    if (!offerStands(id, price)) {
+      engine::log("VipShopUILayer: offer %d changed while its dialog was open, nothing bought", id);
+      return;
+    }
     msg::buy_diamond_item_send buy = baserequests::WithIdentity<msg::buy_diamond_item_send>();
     buy.set_product_id(id);
     buy.set_type(m_eCurType);
+    ++m_nBuying;
     baserequests::Send(204, buy);
   });
+}
+
+bool VipShopUILayer::offerStands(int id, int price) const {
+  for (const auto& item : m_items)
+    if (item.id() == id && item.price() == price) return true;
+  return false;
 }

@@ -75,6 +75,8 @@ class VipShopUILayer : public engine::Layer, public IMsgProcess {
 
  private:
   void close();
+  // The list holds offer `id` at `price` still.
+  bool offerStands(int id, int price) const;
 
   google::protobuf::RepeatedPtrField<msg::get_diamond_shop_reply_diamond_item_info> m_items;
   engine::ui::Widget* m_pRootNode = nullptr;  // owned by the tree
@@ -84,6 +86,7 @@ class VipShopUILayer : public engine::Layer, public IMsgProcess {
   engine::Size m_visibleSize;
   int m_eCurType = ITEM_TYPE_1;
   bool m_bBought = false;
+  int m_nBuying = 0;  // purchases (204) sent and not answered yet
   bool m_bOpened = false;
   bool m_bClosing = false;
   LayerTouch m_touch;

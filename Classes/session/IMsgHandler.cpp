@@ -210,8 +210,20 @@ void IMsgHandler::msgRecvCallbacks(int cmd, void* data, int len) {
         baserequests::failed(reply.reply());
         return;
       }
+      // One challenge, one deployment: a repeated start while the first one
+      // opens, or once its deployment or battle stands, would build a second
+      // deployment and battle and end the fight twice.
+      if (m_bArenaOpening || ShareFunction::getLayerByTag(LAYER_TAG_ARENA_BATTLE) != nullptr ||
+          arenaDeploymentShown()) {
+        engine::log("IMsgHandler: an arena fight is open or opening, start reply 82 dropped");
+        return;
+      }
       IPublicData::m_arena_battle_info = reply;
-      CTransitionLayer::createWithCallback([this] { startArena(); });
+      m_bArenaOpening = true;
+      CTransitionLayer::createWithCallback([this] {
+        m_bArenaOpening = false;
+        startArena();
+      });
       return;
     }
     case 83: {
@@ -345,6 +357,11 @@ void IMsgHandler::onSettlement(int cmd, const void* data, int len) {
     if (preLv) screen->setPreLv(preLv);
   }
   screen->setReward(reply.reward());
+}
+
+bool IMsgHandler::arenaDeploymentShown() {
+  engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+  return scene != nullptr && scene->getChildByName(CArenaPreLayer::kName) != nullptr;
 }
 
 void IMsgHandler::startArena() {

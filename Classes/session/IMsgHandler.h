@@ -42,4 +42,8 @@ class IMsgHandler : public IMsgProcess {
   void onKick(const msg::logout_push_send& push);
   // The settlement replies: 42 (with rank and level), 149, 162, 174, 283, 293.
   void onSettlement(int cmd, const void* data, int len);
+  static bool arenaDeploymentShown();
+
+  // An accepted arena start's transition is running.
+  bool m_bArenaOpening = false;
 };

@@ -201,7 +201,11 @@ void UserInfoLayer::sendMsg() {
 }
 
 void UserInfoLayer::msgRecvCallbacks(int cmd, void* data, int len) {
-  if (cmd != 240 || getParent() == nullptr) return;
+  if (cmd != 240) return;
+  if (getParent() == nullptr) {
+    engine::log("UserInfoLayer: reply 240 after the card left, ignored");
+    return;
+  }
   msg::get_detail_user_info_reply reply;
   if (!baserequests::parsedOrLog(cmd, reply, data, len, "UserInfoLayer")) return;
   if (reply.reply().err_no() != 0) {

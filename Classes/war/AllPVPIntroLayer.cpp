@@ -211,8 +211,16 @@ void AllPVPIntroLayer::selectItemEvent(engine::Ref* sender, Touch type) {
       dialog->setDesc(CMsgTxt::getMsgTxt(1513));
       dialog->setBtnName(CMsgTxt::getMsgTxt(1514));
       dialog->setCancelBtnName(CMsgTxt::getMsgTxt(1515));
-      dialog->setCallFunc(
-          [] { baserequests::Send(290, baserequests::WithIdentity<msg::join_allpvp_send>()); });
+      // Only this screen reads the join's reply: once it has gone, OK joins
+      // nothing.
+      auto self = engine::hold(this);
+      dialog->setCallFunc([this, self] {
+        if (!isShown()) {
+          engine::log("AllPVPIntroLayer: join confirmed after the screen left, nothing sent");
+          return;
+        }
+        baserequests::Send(290, baserequests::WithIdentity<msg::join_allpvp_send>());
+      });
     } else if (m_nStatus >= 2 && m_nStatus <= 9) {
       AllPvpCampLayer::startCreateAllPvpCampLayer();
     }
@@ -224,6 +232,12 @@ void AllPVPIntroLayer::selectItemEvent(engine::Ref* sender, Touch type) {
 }
 
 void AllPVPIntroLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 290 && cmd != 296) return;
+  // A dialog or the transition may still hold the screen after it left.
+  if (!isShown()) {
+    engine::log("AllPVPIntroLayer: reply %d after the screen left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 290: {
       msg::join_allpvp_reply reply;

@@ -113,7 +113,11 @@ void AllPvpCampLayer::sendList() {
 }
 
 void AllPvpCampLayer::msgRecvCallbacks(int cmd, void* data, int len) {
-  if (getParent() == nullptr) return;
+  if (cmd != 291 && cmd != 297) return;
+  if (getParent() == nullptr) {
+    engine::log("AllPvpCampLayer: reply %d after the camp left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 291: {
       msg::get_allpvp_list_reply reply;

@@ -27,3 +27,18 @@ void loadSheet(const std::string& plist, const char* owner) {
   }
   engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
 }
+
+SheetUses::~SheetUses() {
+  for (const std::string& plist : taken_)
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plist);
+}
+
+void SheetUses::take(const std::string& plist, const char* owner) {
+  if (plist.empty()) return;
+  if (!engine::FileUtils::getInstance()->isFileExist(plist)) {
+    loadSheet(plist, owner);  // its line
+    return;
+  }
+  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
+  taken_.push_back(plist);
+}

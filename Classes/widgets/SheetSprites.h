@@ -3,6 +3,7 @@
 // Main thread only.
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Sprite;
@@ -17,3 +18,21 @@ engine::Sprite* frameSpriteIfAny(const std::string& name, const char* owner);
 // Loads a sprite sheet when its file exists. A missing sheet gets one line
 // naming `owner`; with no owner it is an optional sheet and is passed over.
 void loadSheet(const std::string& plist, const char* owner = nullptr);
+
+// The sheets one screen took, given back when it goes: the cache counts the
+// users of each sheet, so a screen that takes a sheet at each opening and
+// never gives it back keeps it loaded for good. A member of the screen;
+// `take` loads as loadSheet does and counts the use only when the sheet
+// was there to load.
+class SheetUses {
+ public:
+  SheetUses() = default;
+  ~SheetUses();
+  SheetUses(const SheetUses&) = delete;
+  SheetUses& operator=(const SheetUses&) = delete;
+
+  void take(const std::string& plist, const char* owner = nullptr);
+
+ private:
+  std::vector<std::string> taken_;
+};

@@ -39,6 +39,9 @@ class SpriteFrameCache {
   // As above with an explicit texture file name (used as given).
   void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
   bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
+  // How many users the loaded sheets have now, by resolved path (a sheet
+  // at 0 is not listed).
+  const std::map<std::string, int>& getSheetUseCounts() const { return sheetUseCounts_; }
   void removeSpriteFramesFromFile(const std::string& plist);
 
   // Adds or replaces `name` (recorded as supplied by no sheet).

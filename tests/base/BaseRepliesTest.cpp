@@ -799,6 +799,10 @@ TEST_F(BaseReplies, PurchaseRewardRankAndDraw) {
          EXPECT_EQ(draw->getShowType(), CResTransitionLayer::EN_SHOW_CHOOSE);
          ASSERT_NE(t.tips(), nullptr);
          t.tips()->removeFromParent();
+         // The player draws again: the screen awaits this one's answer.
+         IPublicData::m_nGold = IPublicData::m_nSteel = IPublicData::m_nDiamond = 1000;
+         draw->selectEvent(buyOne, engine::ui::Widget::TouchEventType::ENDED);
+         ASSERT_TRUE(draw->isAwaitingDraw());
          *done.mutable_reply() = Result(0);
          done.mutable_resource()->set_steel(900);
          t.recv(221, done);

@@ -190,18 +190,58 @@ TEST_F(Upgrade, WithoutAWorkerPrompt8AndFinishNowFollowsTheVipRight) {
   EXPECT_EQ(scene->getChildByName("CommandCenterLayer"), nullptr);
 }
 
-TEST_F(Upgrade, ADialogWhosePanelWentSendsNothing) {
-  IPublicData::m_nGold = 900;
+TEST_F(Upgrade, ADialogWhosePanelWentSendsAndOpensNothing) {
   IPublicData::m_nDiamond = 1000;
-  BaseInfoLayer* panel = CommandCenterLayer::createWithType(hq->getEntityID(), BaseInfoLayer::VIEW_UPGRADE);
-  ASSERT_NE(panel, nullptr);
-  opened();
-  press(panel, "lvup_btn");
-  ASSERT_NE(tips(), nullptr);
-  const size_t before = sent(31).size();
-  panel->removeFromParent();
-  ok();
-  EXPECT_EQ(sent(31).size(), before);
+  IPublicData::m_nVip_lv_buff = 2;
+  struct Row {
+    const char* what;
+    int kind, level;
+    int gold, freeze, playerLv;
+    const char* button;
+  };
+  // The headquarters of level 1 is the fixture's; the gate's of level 2
+  // comes last, beside it.
+  const Row rows[] = {
+      {"the freeze-point dialog", 10004, 1, 0, 10, 10, "lvup_btn"},
+      {"the gold dialog", 10000, 1, 900, 0, 10, "lvup_btn"},
+      {"the finish-now dialog", 10000, 1, 5000, 0, 10, "accomplist_btn"},
+      {"the headquarters gate's stage map", 10000, 2, 5000, 0, 3, "lvup_btn"},
+  };
+  int x = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    IPublicData::m_nGold = r.gold;
+    IPublicData::m_nFreeze_point = r.freeze;
+    IPublicData::m_nLv = r.playerLv;
+    const bool own = r.kind == 10000 && r.level == 1;
+    CBuildingUnit* b = own ? hq : building(kPlayer, r.kind, r.level, Vec2(4.f + x, 30));
+    x += 4;
+    ASSERT_NE(b, nullptr);
+    b->setBuildTime(0);
+    BaseInfoLayer* panel = r.kind == 10000
+                               ? CommandCenterLayer::createWithType(b->getEntityID(), BaseInfoLayer::VIEW_UPGRADE)
+                               : BaseInfoLayer::createWithType(b->getEntityID(), BaseInfoLayer::VIEW_UPGRADE);
+    ASSERT_NE(panel, nullptr);
+    opened();
+    press(panel, r.button);
+    ASSERT_NE(tips(), nullptr);
+    auto requests = [&] {
+      sent(kMarker);  // all that was asked so far is in
+      size_t n = 0;
+      for (const auto& f : server.frames()) n += f.cmd != kMarker && f.cmd != ComService::kHeartbeatCmd;
+      return n;
+    };
+    const size_t before = requests();
+    const size_t children = scene->getChildrenCount();
+    auto held = engine::hold(panel);
+    panel->removeFromParent();
+    ok();
+    frames.step();
+    EXPECT_EQ(requests(), before) << "no request";
+    EXPECT_EQ(scene->getChildByName("PVELevelSelectLayer"), nullptr);
+    EXPECT_LE(scene->getChildrenCount(), children - 2) << "the panel and the dialog went, nothing came";
+    if (!own) b->removeFromParent();
+  }
 }
 
 TEST_F(Upgrade, TheGateOfTheHeadquartersLeadsToTheStageMapOthersShowTheTip) {

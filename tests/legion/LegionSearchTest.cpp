@@ -137,6 +137,8 @@ TEST_F(LegionSearch, ASecondPressOpensNoSecondFoundingScreen) {
 
 TEST_F(LegionSearch, AKeywordSearchWithoutRowsSaysSo) {
   LegionSearchLayer* search = open();
+  search->getInput()->setString("abc");
+  press(search, widget(search->getRoot(), "search_btn"));
   reply(search, {}, 2);
   EXPECT_TRUE(promptShown(771));
 }
@@ -194,7 +196,7 @@ TEST_F(LegionSearch, AnApplicationMarksItsOwnRowOnceAndNothingWhenTheRowIsGone) 
   press(search, widget(search->getRoot(), "alllegion_btn"));
   ASSERT_TRUE(search->getListView()->getItems().empty());
   search->hadApply();  // its row is gone
-  reply(search, {Listed(7, 0, 1, 0, 1, 9)});
+  reply(search, {Listed(7, 0, 1, 0, 1, 9)}, 0);  // the listing shown now
   search->hadApply();
   EXPECT_EQ(userInt(apply(search, 0)), 0);
 }

@@ -528,7 +528,7 @@ class InfoTest : public LegionBattleScreens {
  protected:
   LBUserInfoLayer* openInfo(int status, int legion, int owner, int troops) {
     IPublicData::m_rb_info_data.set_status(status);
-    LBUserInfoLayer* info = LBUserInfoLayer::createWithType(LB::TYPE_BATTLEINFO);
+    LBUserInfoLayer* info = LBUserInfoLayer::createWithType(LB::TYPE_BATTLEINFO, owner);
     EXPECT_NE(info, nullptr);
     msg::get_rb_base_info_reply reply;
     reply.mutable_reply()->set_err_no(0);
@@ -692,7 +692,7 @@ TEST_F(InfoTest, AGarrisonPushOutsideTheSupportPhaseChangesNothing) {
 
 TEST_F(InfoTest, ThePlaybackAsksWithTheOwnLegion) {
   msg::get_rb_base_info_reply best;
-  LBUserInfoLayer* info = LBUserInfoLayer::createWithType(LB::TYPE_BATTLEINFO);
+  LBUserInfoLayer* info = LBUserInfoLayer::createWithType(LB::TYPE_BATTLEINFO, 3001);
   IPublicData::m_rb_info_data.set_status(3);
   best.mutable_reply()->set_err_no(0);
   best.set_legion_id(602);

@@ -403,6 +403,31 @@ TEST_F(RBBaseEditor, An145ErrorPutsTheMovedBuildingsBack) {
   editor->removeFromParent();
 }
 
+TEST_F(RBBaseEditor, RepliesNoMoveOrPlacementAwaitsChangeNothing) {
+  testsupport::LogCapture log;
+  Reply reply = Base(basekit::kUid);
+  store(reply, 901, 10009, 1);
+  RBBaseLayer* editor = open(reply);
+  CBuildingUnit* barracks = byId(501);
+  ASSERT_NE(barracks, nullptr);
+  editor->setUnitSelect(barracks);
+  msg::rb_build_place_reply refused;
+  refused.mutable_reply()->set_err_no(5);
+  deliver(editor, 146, refused);
+  msg::build_move_reply moveRefused;
+  moveRefused.mutable_reply()->set_err_no(9);
+  deliver(editor, 145, moveRefused);
+  frames.step();
+  EXPECT_EQ(byId(501), barracks) << "the standing building the server holds stays";
+  EXPECT_EQ(editor->getSelectIds(), std::vector<int>{501});
+  EXPECT_EQ(tileOf(barracks), Vec2(6, 6));
+  EXPECT_EQ(editor->getUnplacedStore().size(), 1);
+  EXPECT_EQ(dialogsAbove(scene, LAYER_TAG_RB_BATTLE), 0u) << "no error shown";
+  EXPECT_EQ(log.count("RBBaseLayer: reply 146 with no placement waiting, ignored"), 1u);
+  EXPECT_EQ(log.count("RBBaseLayer: reply 145 with no move waiting, ignored"), 1u);
+  editor->removeFromParent();
+}
+
 TEST_F(RBBaseEditor, An146ErrorRemovesTheBuildingAndGivesTheEntryBack) {
   Reply reply = Base(basekit::kUid);
   store(reply, 901, 10009, 1);

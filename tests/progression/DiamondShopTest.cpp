@@ -73,6 +73,15 @@ class DiamondShop : public shippedkit::ShippedScreenTest {
   static std::string tabPicture(engine::ui::Button* tab) {
     return tab->getNormalTextureName();
   }
+  // Buys the first card of the list shown through its dialog's OK.
+  void buyFirst(VipShopUILayer* s) {
+    engine::ui::ListView* list = s->getList(s->getShowType());
+    ASSERT_TRUE(list != nullptr && !list->getItems().empty());
+    s->selectItemEvent(list->getItems().front(), Widget::TouchEventType::ENDED);
+    ASSERT_NE(dialog(), nullptr);
+    touch.tapNode(testsupport::findByName(dialog(), "ok_btn"));
+    frames.step();
+  }
   testsupport::RecordingReceiver receiver;
 };
 
@@ -171,6 +180,9 @@ TEST_F(DiamondShop, AFailedPurchaseIsReportedOnceAndASuccessSilencesTheClosingPr
   VipShopUILayer* s = VipShopUILayer::create();
   ASSERT_NE(s, nullptr);
   serve(203, Offer());
+  buyFirst(s);
+  frames.step();
+  ASSERT_EQ(dialogs(), 0u);
   msg::buy_diamond_item_reply failed;
   failed.mutable_reply()->set_err_no(9);
   failed.mutable_reply()->set_err_msg("Sold out");
@@ -182,6 +194,8 @@ TEST_F(DiamondShop, AFailedPurchaseIsReportedOnceAndASuccessSilencesTheClosingPr
   msg::buy_diamond_item_reply done;
   done.mutable_reply()->set_err_no(0);
   done.mutable_resource()->set_diamond(450);
+  buyFirst(s);
+  frames.step();
   serve(204, done);
   EXPECT_EQ(IPublicData::m_nDiamond, 450) << "applied by the home base";
   EXPECT_TRUE(s->hasBought());

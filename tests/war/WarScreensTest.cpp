@@ -379,6 +379,28 @@ TEST_F(WarCamp, ATapPicksADragDoesNotAndRefreshAsksAgain) {
   camp->removeFromParent();
 }
 
+TEST_F(WarCamp, NoSecondPickWhileOneIsUnansweredAndOneAfterItsAnswer) {
+  AllPvpCampLayer* camp = openCamp(6);
+  const auto targets = named(camp->getPageView(), "item_btn_building");
+  ASSERT_GE(targets.size(), 2u);
+  auto tap = [&](engine::Node* item) {
+    camp->selectItemEvent(item, Touch::BEGAN);
+    camp->selectItemEvent(item, Touch::ENDED);
+  };
+  EXPECT_EQ(sent(297, [&] {
+              tap(targets[0]);
+              tap(targets[1]);
+              tap(targets[0]);
+            }),
+            1u);
+  msg::allpvp_pick_target_reply refused;
+  refused.mutable_reply()->set_err_no(1234);
+  deliver(camp, 297, refused);
+  if (CTipsLayer* error = topDialog()) error->removeFromParent();
+  EXPECT_EQ(sent(297, [&] { tap(targets[1]); }), 1u) << "the answer ends the pick in flight";
+  camp->removeFromParent();
+}
+
 TEST_F(WarCamp, ARefusedPickShowsAboveTheCampAndStartsNoFight) {
   AllPvpCampLayer* camp = openCamp(2);
   msg::allpvp_pick_target_reply refused;
