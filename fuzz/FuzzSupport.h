@@ -14,9 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "data/CMsgTxt.h"
+#include "data/CResList.h"
+#include "data/ConfigTableSet.h"
+#include "data/Resolution.h"
+#include "data/UIConfig.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 #include "session/ComService.h"
 
@@ -98,6 +106,34 @@ inline bool HandOverMessage(const uint8_t* data, size_t size, size_t& at) {
   at += len;
   ComService::ShareComService()->AddMsg(cmd, body, static_cast<int>(len));
   return true;
+}
+
+// The tables the main scene loads, on the running scene `scene`, and the
+// sheets of the resource list that the first loading adds. `ui` is the UI
+// table the screens find through UIConfig::getUIConfig; the caller keeps it
+// until the screens have gone.
+inline void AddTables(engine::Scene* scene, UIConfig& ui) {
+  if (CMsgTxt* texts = CMsgTxt::create()) scene->addChild(texts);
+  ui.init();
+  ConfigTableSet::createAll(scene);
+  for (const std::string& name : CResList::getResList()) {
+    const std::string plist = name.find('@') == std::string::npos
+                                  ? name + ".plist"
+                                  : name + std::to_string(RESOLUTION) + ".plist";
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
+  }
+}
+
+// Stops the run when the scene holds more than `cap` nodes, protected
+// children included: a count from outside drawn without bound (one sprite a
+// star, one row an entry) is a fault even where it fits in memory.
+inline void CheckNodeBound(engine::Node* scene, size_t cap) {
+  if (scene == nullptr) return;
+  size_t n = 0;
+  scene->visit([&n](engine::Node*) { ++n; });
+  if (n <= cap) return;
+  std::fprintf(stderr, "fuzz: the scene holds %zu nodes, more than %zu\n", n, cap);
+  std::abort();
 }
 
 }  // namespace fuzzsupport

@@ -293,6 +293,13 @@ void ScriptedPlayer::pressAfter(const std::string& target) {
   add(action);
 }
 
+void ScriptedPlayer::pressIfShown(const std::string& target) {
+  Action action;
+  action.target = target;
+  action.optional = true;
+  add(action);
+}
+
 void ScriptedPlayer::tapTile(const engine::Vec2& tile) {
   Action action;
   action.kind = Action::TAP;
@@ -534,7 +541,12 @@ int ScriptedPlayer::finish() const {
   int refused = 0;
   for (const Action& action : pending_) {
     const bool press = action.kind == Action::PRESS || action.kind == Action::TYPE;
-    if (isPassedOver(action) && !action.refusal.empty()) {
+    // A press the script marks as shown only on some runs: this run went on
+    // without it, which is no fault.
+    if (action.optional && (isPassedOver(action) || action.refusal.empty())) {
+      engine::log("host: optional %s not pressed: %s", describe(action).c_str(),
+                  action.refusal.empty() ? "it never showed" : action.refusal.c_str());
+    } else if (isPassedOver(action) && !action.refusal.empty()) {
       // The game went on without it: a later press was made.
       engine::log("host: passed over %s: %s", describe(action).c_str(), action.refusal.c_str());
     } else if (action.refusal.empty()) {

@@ -87,6 +87,11 @@ class ScriptedPlayer {
   // made: a close button that shows with its screen is pressed only once the
   // press made on that screen is done.
   void pressAfter(const std::string& target);
+  // A press that only some runs show (the permission prompt, the login
+  // button that a remembered account skips): made like any other when its
+  // node becomes pressable, and when it is not it ends quietly, with no
+  // "passed over" or "never pressed" line (see finish()).
+  void pressIfShown(const std::string& target);
   void tapTile(const engine::Vec2& tile);
   void dragTile(const engine::Vec2& from, const engine::Vec2& to);
   void holdTile(const engine::Vec2& tile, float seconds);
@@ -112,7 +117,9 @@ class ScriptedPlayer {
   // last reason for one whose node was found but failed, "passed over" with
   // it for such a press passed over, "never pressed" for one never found (or
   // never able to take a touch); for a tile action "refused to touch" or
-  // "never touched". Returns the number of refusals.
+  // "never touched". A press given by pressIfShown that was passed over or
+  // never found gets "optional NAME not pressed" instead, which says the run
+  // did not need it. Returns the number of refusals.
   int finish() const;
 
   // "X,Y" and "X,Y,SECONDS" (SECONDS above 0) into `out`; false when the
@@ -130,6 +137,7 @@ class ScriptedPlayer {
     int id = 0;
     int after = 0;  // it waits for this one (0: none)
     bool afterPrevious = false;  // a press that waits for the action before it
+    bool optional = false;       // a press only some runs show
     float settled = 0;
     bool pressable = false;  // it has been pressable for kSettleTime on some frame
     std::string refusal;  // the last reason it could not be made

@@ -45,6 +45,11 @@ void printUsage() {
       "                       #TAG for a tag, STEP/STEP/... for a descendant\n"
       "  --press-after NODE   the same, once the press or tile action given just before\n"
       "                       it has been made (a screen's close button after a press on it)\n"
+      "  --press-if-shown NODE  as --press, for a press only some runs show (the\n"
+      "                       permission prompt, the login button a remembered account\n"
+      "                       skips): once a later action is made it is no longer\n"
+      "                       awaited, and a run without it logs \"optional NODE not\n"
+      "                       pressed\", no fault\n"
       "  --tap-tile X,Y       tap map tile X,Y once the home base's map or a battle's\n"
       "                       troop bar shows (after the option given just before it)\n"
       "  --drag-tile X1,Y1,X2,Y2  drag from one map tile to another, likewise\n"
@@ -155,6 +160,8 @@ int main(int argc, char** argv) {
       puid = value("--puid");
     } else if (arg == "--press") {
       player.press(value("--press"));
+    } else if (arg == "--press-if-shown") {
+      player.pressIfShown(value("--press-if-shown"));
     } else if (arg == "--press-after") {
       player.pressAfter(value("--press-after"));
     } else if (arg == "--tap-tile" || arg == "--drag-tile" || arg == "--hold-tile") {

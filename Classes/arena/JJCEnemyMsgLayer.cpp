@@ -1,6 +1,7 @@
 #include "arena/JJCEnemyMsgLayer.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/CBaseLayer.h"
 #include "data/CMsgTxt.h"
@@ -23,11 +24,11 @@
 #include "widgets/CPromptMsg.h"
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
-#include "widgets/PopupPanel.h"
 #include "widgets/LuaFunc.h"
+#include "widgets/PopupPanel.h"
+#include "widgets/Saturate.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
-#include "widgets/Saturate.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/WidgetSeek.h"
 
@@ -56,13 +57,16 @@ JJCEnemyMsgLayer::~JJCEnemyMsgLayer() {
 
 std::vector<msg::troop_info> JJCEnemyMsgLayer::cellsOf(const msg::arena_info& info) {
   std::vector<msg::troop_info> cells;
+  // Where each kind's cell stands: one look-up per troop, however many kinds
+  // the server lists.
+  std::unordered_map<int, size_t> cellOfKind;
   for (const msg::troop_info& troop : info.troops()) {
-    auto same = std::find_if(cells.begin(), cells.end(),
-                             [&](const msg::troop_info& c) { return c.id() == troop.id(); });
-    if (same == cells.end()) {
+    const auto [at, added] = cellOfKind.emplace(troop.id(), cells.size());
+    if (added) {
       cells.push_back(troop);
     } else {
-      same->set_num(saturate::add(same->num(), troop.num()));
+      msg::troop_info& same = cells[at->second];
+      same.set_num(saturate::add(same.num(), troop.num()));
     }
   }
   // Bosses are never merged.
@@ -109,7 +113,11 @@ bool JJCEnemyMsgLayer::initWithArenaInfo(const msg::arena_info& info) {
     wins->setString(ShareFunction::formatInt("%d", info.enemy_win()) + CMsgTxt::getMsgTxt(761));
 
   const std::vector<msg::troop_info> cells = cellsOf(info);
-  const int rows = static_cast<int>((cells.size() + kCellsPerRow - 1) / kCellsPerRow);
+  const size_t allRows = (cells.size() + kCellsPerRow - 1) / kCellsPerRow;
+  const int rows = static_cast<int>(std::min<size_t>(allRows, kMaxRows));
+  if (allRows > static_cast<size_t>(kMaxRows))
+    engine::log("JJCEnemyMsgLayer: %zu troop cells, the first %d drawn", cells.size(),
+                kMaxRows * kCellsPerRow);
   if (m_pTroopList != nullptr)
     for (int r = 0; r < rows; ++r) m_pTroopList->pushBackCustomItem(initMode(cells, r));
 

@@ -29,6 +29,9 @@ class JJCEnemyMsgLayer : public engine::Layer {
  public:
   static constexpr const char* kName = "JJCEnemyMsgLayer";
   static constexpr int kCellsPerRow = 7;
+  // The grid draws at most this many rows: an opponent's kinds come from the
+  // server, and every cell is a few nodes.
+  static constexpr int kMaxRows = 20;
 
   // The pop-up, already in the running scene; null without a running scene
   // or without its layout.

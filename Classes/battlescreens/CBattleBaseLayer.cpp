@@ -295,6 +295,10 @@ void CBattleBaseLayer::initData(bool scripted) {
   for (CEntity* e : m_vecTargets) rated.push_back({e->getNameID(), e->getLv(), false});
   m_nLevelTotal = BattleRating::levelTotal(rated);
 
+  // The base stands still until the battle starts: the record holds no
+  // trace of how long the deployment took, and its replay starts from the
+  // base as built.
+  if (!scripted && mgr != nullptr) mgr->holdField();
   m_fTimer = kDeployTime;
   m_bStarted = false;
   DrawCountDown();
@@ -363,6 +367,11 @@ void CBattleBaseLayer::update(float dt) {
     // starts is the one the answer brings.
     if (m_fTimer <= 0) BattleStart();
     return;
+  }
+  // The first frame of the battle is the base's first since it was built,
+  // whether a placement or the end of the countdown started it.
+  if (CUnitMgr* field = CUnitMgr::getUnitMgr(); field != nullptr && field->isFieldHeld()) {
+    field->releaseField();
   }
   DrawStar();
   DrawResource();

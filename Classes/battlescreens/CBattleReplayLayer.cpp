@@ -32,6 +32,7 @@
 #include "engine/base/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
@@ -570,51 +571,105 @@ void CBattleReplayLayer::buildRows() {
 
 void CBattleReplayLayer::update(float dt) {
   if (m_bEnded) return;
+  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
   if (!m_bStarted) {
+    // The lead-in is no part of the battle: the base waits as the battle's
+    // waited for its start.
+    if (mgr != nullptr && !mgr->isFieldHeld()) mgr->holdField();
     m_fClock -= dt;
     DrawCountDown();
-    if (m_fClock <= 0) BattleStart();
+    if (m_fClock <= 0) {
+      BattleStart();
+      // The battle's first placement came at 180, before its first frame:
+      // what is due at 180 comes now, and the field moves from the next
+      // frame on, as the battle's did.
+      playDue();
+    }
     return;
   }
+  if (mgr != nullptr && mgr->isFieldHeld()) mgr->releaseField();
   DrawStar();
   DrawResource();
   m_fClock -= dt;
   DrawCountDown();
   playDue();
-  CUnitMgr* mgr = CUnitMgr::getUnitMgr();
-  // Deaths the simulation holds back (a unit firing) are due by the record:
-  // carried out before the result is read, the replay never shows a target
-  // alive that the battle destroyed.
-  if (mgr != nullptr) mgr->takeRecordedDeaths(m_fClock);
+  // A death recorded at a clock above this frame's came in an earlier frame
+  // of the battle: one the simulation still holds back (a unit firing) is
+  // carried out now. One of this very frame is left to the simulation,
+  // which has this frame still to run, as the battle had.
+  const float overdue = std::nextafter(m_fClock, std::numeric_limits<float>::infinity());
+  if (mgr != nullptr) mgr->takeRecordedDeaths(overdue);
   const float endAt = ReplayTimeline::endClock(record());
-  bool end = m_fClock <= endAt;
+  const bool atEnd = m_fClock <= endAt;
+  // The field at the end is the record's: the deaths due now are carried
+  // out before the result is read, so the replay never shows a target alive
+  // that the battle destroyed.
+  if (atEnd && mgr != nullptr) mgr->takeRecordedDeaths(m_fClock);
+  bool end = atEnd;
   if (m_options.legion) {
     // The stars of this frame's deaths count for this frame's end.
     DrawStar();
-    end = (m_fClock <= endAt && m_nStarsShown >= endInfo().star()) || m_fClock <= 0;
+    end = (atEnd && m_nStarsShown >= endInfo().star()) || m_fClock <= 0;
   }
   if (end) {
+    // What the battle made before its end is on the field at the end too.
+    placeTaken();
     BattleEnd();
     return;
   }
-  if (mgr != nullptr) mgr->doActionList(m_fClock, dt);
+  if (mgr != nullptr) mgr->doActionList(overdue, dt);
 }
 
 void CBattleReplayLayer::playDue() {
   const float clock = m_fClock;
-  const int support =
-      m_vecSupport.playDue(clock, [this](const msg::troop_send& e) { placeSupport(e); });
-  if (support > 0 && m_pTroopView != nullptr) {
+  auto take = [this](Taken kind) {
+    return [this, kind](const msg::troop_send& e) { m_takenUnits.emplace_back(kind, e); };
+  };
+  m_vecSupport.playDue(clock, take(Taken::kSupport));
+  m_vecTroops.playDue(clock, take(Taken::kTroop));
+  m_vecSkills.playDue(clock, [this](const msg::skill_send& e) { m_takenSkills.push_back(e); });
+  m_vecBosses.playDue(clock, take(Taken::kBoss));
+  m_vecGSkills.playDue(
+      clock, [this](const msg::gskill_send& e) { addSkillShow(e.uid(), e.skill_id(), e.gid()); });
+  if (m_bPlacing || (m_takenUnits.empty() && m_takenSkills.empty())) return;
+  m_bPlacing = true;
+  auto self = engine::hold(this);
+  engine::Director::getInstance()->getScheduler()->runOnMainThread([this, self] { placeTaken(); });
+}
+
+void CBattleReplayLayer::placeTaken() {
+  m_bPlacing = false;
+  std::vector<std::pair<Taken, msg::troop_send>> units;
+  std::vector<msg::skill_send> skills;
+  units.swap(m_takenUnits);
+  skills.swap(m_takenSkills);
+  // Nothing more comes onto a field that has ended or left the scene.
+  if (m_bEnded || getParent() == nullptr) return;
+  std::stable_sort(units.begin(), units.end(), [](const auto& a, const auto& b) {
+    return a.second.entity_id() < b.second.entity_id();
+  });
+  bool support = false;
+  for (const auto& [kind, entry] : units) {
+    switch (kind) {
+      case Taken::kSupport:
+        placeSupport(entry);
+        support = true;
+        break;
+      case Taken::kTroop:
+        dispatchTroop(entry);
+        break;
+      case Taken::kBoss:
+        placeBoss(entry);
+        break;
+    }
+  }
+  if (support && m_pTroopView != nullptr) {
     if (auto* button = dynamic_cast<CNodeButton*>(m_pTroopView->getChildByName("dw_xtb_yj.png"))) {
       setUserInt(button, 0);
       CBattleBaseLayer::showBarCount(button, 0, kLooks);
     }
   }
-  m_vecTroops.playDue(clock, [this](const msg::troop_send& e) { dispatchTroop(e); });
-  m_vecSkills.playDue(clock, [this](const msg::skill_send& e) { placeSkill(e); });
-  m_vecBosses.playDue(clock, [this](const msg::troop_send& e) { placeBoss(e); });
-  m_vecGSkills.playDue(
-      clock, [this](const msg::gskill_send& e) { addSkillShow(e.uid(), e.skill_id(), e.gid()); });
+  for (const msg::skill_send& entry : skills) placeSkill(entry);
 }
 
 void CBattleReplayLayer::BattleStart() {

@@ -7,17 +7,23 @@
 // Course: init builds the map and the display; with the report's record
 // (or, without one, after the reply of command 59 {type 0, nID}) initData
 // rebuilds the defender's base, seeds the battle's generator with the uid
-// sum (not in the legion variant) and starts a 1 s lead-in. The playing
-// clock then counts down from 180 s by the frame time (the engine's time
-// scale, set by the speed button, speeds it up too). Each playing frame:
-// the stars and resources are redrawn, the clock goes down, every due
-// entry of the support, troop, skill, boss and general-skill queues plays
-// in record order (an entry is due when its time is at or above the clock;
-// a due entry never waits behind one that is not), recorded deaths that
-// the simulation still holds back are carried out, then the end test reads
-// the result: at or below the record's time_cost (or 0) the replay ends
-// with the recorded stars lit and the settlement opens over it. Otherwise
-// the entities replay their recorded steps (CUnitMgr::doActionList).
+// sum (not in the legion variant) and starts a 1 s lead-in, through which
+// the base stands still (CUnitMgr::holdField), as the battle's stood until
+// its start. The playing clock then counts down from 180 s by the frame
+// time (the engine's time scale, set by the speed button, speeds it up
+// too). Each playing frame: the stars and resources are redrawn, the clock
+// goes down, every due entry of the support, troop, skill, boss and
+// general-skill queues is taken (an entry is due when its time is at or
+// above the clock; a due entry never waits behind one that is not; those
+// due at 180 are taken in the frame of the start), recorded deaths of
+// earlier frames that the simulation still holds back are carried out,
+// then the end test reads the result: at or below the record's time_cost
+// (or 0) the deaths due are carried out and the replay ends with the
+// recorded stars lit and the settlement opens over it. Otherwise the
+// entities replay their recorded steps of earlier frames
+// (CUnitMgr::doActionList). The units and casts taken are made at the
+// start of the next frame, in ascending entity id, where the battle's
+// touches made them: the replay fights the battle's own battle.
 //
 // Entities handed a record without a death survived the battle and stop at
 // 1 HP (CEntity::setActionList), and due deaths are carried out before the
@@ -152,7 +158,14 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   void buildBase();
   void fillQueues();
   void buildRows();
+  // Takes what is due at the clock out of the queues. The units and casts
+  // are made at the start of the next frame, where the battle's touches
+  // made them (between frames, after this frame's simulation): their first
+  // tick and every random draw come as in the battle. Shows start at once.
   void playDue();
+  // Makes the units and casts playDue took: the units in ascending entity
+  // id, the order the battle made them in, then the casts in record order.
+  void placeTaken();
   engine::Vec2 mapPoint(float x, float y) const;
   CEntity* createUnit(const msg::troop_send& entry, const char* what);
   int defenderUid() const { return endInfo().def_user().uid(); }
@@ -176,6 +189,10 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   ReplayTimeline::Queue<msg::troop_send> m_vecBosses;
   ReplayTimeline::Queue<msg::troop_send> m_vecSupport;
   ReplayTimeline::Queue<msg::gskill_send> m_vecGSkills;
+  enum class Taken { kSupport, kTroop, kBoss };
+  std::vector<std::pair<Taken, msg::troop_send>> m_takenUnits;  // due, made next frame
+  std::vector<msg::skill_send> m_takenSkills;
+  bool m_bPlacing = false;  // placeTaken is handed to the next frame's start
   std::vector<CEntity*> m_vecTargets;
   std::vector<BattleRating::Target> m_rated;  // DrawStar's list, kept between frames
   std::vector<engine::Vec2> m_vecTouchTiles;

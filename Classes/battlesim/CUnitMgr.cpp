@@ -462,6 +462,26 @@ void CUnitMgr::pauseAll(bool pause) {
   }
 }
 
+void CUnitMgr::holdField() {
+  m_bFieldHeld = true;
+  for (const auto& [id, e] : m_entities) {
+    if (e->isPaused()) continue;
+    e->pause();
+    m_heldIds.push_back(id);
+  }
+}
+
+void CUnitMgr::releaseField() {
+  m_bFieldHeld = false;
+  std::vector<int> held;
+  held.swap(m_heldIds);
+  for (int id : held) {
+    // One gone or dead since stays as it is.
+    CEntity* e = getEntityByID(id);
+    if (e != nullptr && !e->isDead()) e->resume();
+  }
+}
+
 void CUnitMgr::getAllUnit(int camp, std::vector<CEntity*>& out, bool dead) const {
   for (const auto& [id, e] : m_entities) {
     if (e->isDead() == dead && (camp < 0 || e->getCamp() == camp)) out.push_back(e);
@@ -482,6 +502,8 @@ void CUnitMgr::removeAllUnit() {
   if (CTileMap* map = CTileMap::getTileMap()) map->freeAllOccupy();
   m_entities.clear();
   m_recordedDeaths.clear();
+  m_bFieldHeld = false;
+  m_heldIds.clear();
   m_kinds.clear();
   ++m_nSidesVersion;
   m_enemySide.clear();

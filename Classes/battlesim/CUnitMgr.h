@@ -113,6 +113,14 @@ class CUnitMgr : public engine::Node {
   void alterEntityID(int oldId, int newId);
   // Open-ended pause of every entity, or its end.
   void pauseAll(bool pause);
+  // Holds the field as it stands: every entity registered now neither ticks
+  // nor runs an action (its tick time stands still too) until releaseField.
+  // A battle's base waits so for the start, however long the deployment
+  // takes, and a replay's for the end of its lead-in: both start from the
+  // field as built. Entities made later are not held.
+  void holdField();
+  void releaseField();
+  bool isFieldHeld() const { return m_bFieldHeld; }
   // Entities of a camp (every camp when negative) whose dead state is `dead`.
   void getAllUnit(int camp, std::vector<CEntity*>& out, bool dead) const;
   // Live entities hostile to the camp.
@@ -157,6 +165,8 @@ class CUnitMgr : public engine::Node {
   // Scheduled recorded deaths, a heap with the latest time (the first due
   // on a clock counting down) on top.
   std::vector<std::pair<float, int>> m_recordedDeaths;
+  bool m_bFieldHeld = false;
+  std::vector<int> m_heldIds;  // the entities holdField paused
   std::map<int, std::vector<int>> m_kinds;
   // The sides, by ascending id, with the entity at hand: target searches walk
   // them on every tick.

@@ -852,7 +852,7 @@ void BossInfoLayer::drawSkillView(int bossId, bool preview) {
   name->setPosition(Vec2(len(110), len(306)));
   m_pDetailPanel->addChild(name);
 
-  const int next = skillLv + 1;
+  const int next = saturate::add(skillLv, 1);
   const int at = skillLv == 0 ? 1 : skillLv;
   const int to = next;
   float y = 472;

@@ -36,6 +36,7 @@
 #include "engine/ui/Text.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/PopupLayer.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
@@ -64,17 +65,8 @@ BaseInfoLayer* BaseInfoLayer::createWithType(int entityId, VIEW_TYPE type) {
   return openFrame<BaseInfoLayer>(entityId, type, 0, kScreen);
 }
 
-BaseInfoLayer::~BaseInfoLayer() {
-  if (m_bOpened) ShareFunction::SoundPlay(kCloseSound, false);
-}
-
-void BaseInfoLayer::setPanel(int entityId, int view) {
-  m_nEntityID = entityId;
-  m_nViewType = static_cast<VIEW_TYPE>(view);
-  CUnitMgr* units = CUnitMgr::getUnitMgr();
-  CEntity* entity = units != nullptr ? units->getEntityByID(entityId) : nullptr;
-  m_nNameID = entity != nullptr ? entity->getNameID() : 0;
-}
+// Every panel's end plays the closing sound, one whose creation failed too.
+BaseInfoLayer::~BaseInfoLayer() { ShareFunction::SoundPlay(kCloseSound, false); }
 
 void BaseInfoLayer::setBuildNum(const std::vector<CBuildingUnit*>& buildings) {
   m_vecBuildNum.clear();
@@ -135,8 +127,9 @@ bool BaseInfoLayer::initWithType(int entityId, VIEW_TYPE type) {
   UIConfig* ui = UIConfig::getUIConfig();
   const std::string plist = ui != nullptr ? ui->getPlist(kScreen, RESOLUTION) : std::string();
   if (!plist.empty()) loadSheet(plist, kScreen);
-  // The shared buttons and resource pictures of the price buttons and badge.
-  for (const char* shared : {"ui/ty_button@%d.plist", "ui/zjm_res@%d.plist"})
+  // The shared buttons and resource pictures of the price buttons and badge,
+  // and the troop lists' send-back badge.
+  for (const char* shared : {"ui/ty_button@%d.plist", "ui/zjm_res@%d.plist", "ui/ui_general@%d.plist"})
     loadSheet(ShareFunction::formatInt(shared, RESOLUTION), kScreen);
   m_RootNode = BaseInfoLayout::load();
   if (m_RootNode == nullptr) {

@@ -15,9 +15,6 @@
 //
 // The building is kept by entity id, so a building that goes leaves no
 // dangling pointer; the wall pieces upgraded together likewise.
-//
-// Panels not grown yet still open through open<T>: the least of a panel,
-// placed in the running scene under its tag and name, without the frame.
 // Main thread only.
 #include <functional>
 #include <string>
@@ -29,6 +26,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
+#include "widgets/LayerTag.h"
 
 class CBuildingUnit;
 class CNodeButton;
@@ -142,16 +140,6 @@ class BaseInfoLayer : public engine::Layer {
   BaseInfoLayer() = default;
   ~BaseInfoLayer() override;
 
-  // Creates a T for the building and adds it to the running scene: the least
-  // of a panel not grown yet.
-  template <class T>
-  static T* open(int entityId, int view, int tag, const std::string& name) {
-    auto* panel = engine::createWith<T>([&](T* p) {
-      static_cast<BaseInfoLayer*>(p)->setPanel(entityId, view);
-      return p->init();
-    });
-    return addPanel(panel, tag, name);
-  }
   // Creates a T through the frame (initWithType), under `name` and `tag`
   // (0: none).
   template <class T>
@@ -163,9 +151,6 @@ class BaseInfoLayer : public engine::Layer {
     });
     return panel;
   }
-  void setPanel(int entityId, int view);
-  template <class T>
-  static T* addPanel(T* panel, int tag, const std::string& name);
 
   // The panel is still in the running scene (deferred actions check it).
   bool isShown() const;
@@ -217,16 +202,9 @@ class BaseInfoLayer : public engine::Layer {
   bool m_bShowTime = true;
   engine::Sprite* m_pResIcon = nullptr;
   engine::Label* m_pResNum = nullptr;
-  // Set once the frame opened (initWithType), so that a least panel makes
-  // no closing sound.
+  // Set once the frame opened (initWithType): the panels that report their
+  // closing to the scripts report only what opened.
   bool m_bOpened = false;
   bool m_bClosing = false;
 };
 
-#include "widgets/LayerTag.h"
-#include "widgets/ScreenOpener.h"
-
-template <class T>
-T* BaseInfoLayer::addPanel(T* panel, int tag, const std::string& name) {
-  return ScreenOpener::addToRunningScene(panel, LAYER_TAG_PANEL_Z, tag, name);
-}

@@ -17,6 +17,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 #include "widgets/Saturate.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
@@ -118,7 +119,7 @@ void LegionInfoLayer::selectItemEvent(engine::Ref* sender, TouchType type) {
     return t.id() == kind && t.lv() == lv;
   });
   if (entry == troops->end()) return;
-  entry->set_num(entry->num() - 1);
+  entry->set_num(saturate::add(entry->num(), -1));
   if (entry->num() < 1) {
     troops->erase(entry);
     removeAttachedItemLater(item);

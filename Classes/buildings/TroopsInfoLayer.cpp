@@ -154,7 +154,7 @@ void TroopsInfoLayer::dismissOne(engine::Node* touched, int kind) {
     }
   if (at < 0) return;
   const int lv = troops->at(at).lv();
-  troops->at(at).set_num(troops->at(at).num() - 1);
+  troops->at(at).set_num(saturate::add(troops->at(at).num(), -1));
   if (troops->at(at).num() < 1) troops->erase(troops->begin() + at);
   // The item lowered is the one that holds the touched widget: the list's
   // selection may be another item.

@@ -301,6 +301,7 @@ void TroopsProduceLayer::selectItemEvent(engine::Ref* sender, TouchType type) {
     if (name == "create_btn") {
       m_bCreatePressed = true;
       m_nHoldSteel = IPublicData::m_nSteel;
+      m_bHoldSpent = false;
       scheduleOnce(static_cast<engine::SEL_SCHEDULE>(&TroopsProduceLayer::updateOnce), 0.7f);
     }
     return;
@@ -345,10 +346,14 @@ void TroopsProduceLayer::selectItemEvent(engine::Ref* sender, TouchType type) {
 
 void TroopsProduceLayer::tapProduce() {
   const btnData* data = dataOf(m_pCurSelectItem);
+  // The release after a repeat may spend only what the repeat left.
+  const long long steel =
+      m_bHoldSpent ? std::min<long long>(IPublicData::m_nSteel, m_nHoldSteel) : IPublicData::m_nSteel;
+  m_bHoldSpent = false;
   if (data != nullptr && !data->bLock && !queueFull()) {
-    if (IPublicData::m_nSteel < m_nProduceCost) {
+    if (steel < m_nProduceCost) {
       if (CTipsLayer* tips = CTipsLayer::create()) {
-        const int price = CSysParam::steelToDiamond(m_nProduceCost - IPublicData::m_nSteel);
+        const int price = CSysParam::steelToDiamond(saturate::toInt(m_nProduceCost - steel));
         tips->setTitle(CMsgTxt::getMsgTxt(52));
         tips->setDesc(ShareFunction::formatInt(CMsgTxt::getMsgTxt(2), price));
         tips->setCost(price, RES_DIAMOND);
@@ -523,8 +528,10 @@ void TroopsProduceLayer::updateAdd(float) {
   const int cost = m_nProduceCost;
   produceAnSolider();
   if (m_nQueueSpace != before ||
-      (m_pScrollView != nullptr && m_pScrollView->getChildrenCount() != queued))
+      (m_pScrollView != nullptr && m_pScrollView->getChildrenCount() != queued)) {
     m_nHoldSteel -= cost;
+    m_bHoldSpent = true;
+  }
 }
 
 void TroopsProduceLayer::callbackSub(CProduceItem* item) {

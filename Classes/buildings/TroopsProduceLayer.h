@@ -123,6 +123,8 @@ class TroopsProduceLayer : public BaseInfoLayer {
   // What a hold may still spend: the steel the player had when the hold
   // began, less the units it queued since (the replies lower m_nSteel later).
   long long m_nHoldSteel = 0;
+  // The press's repeat queued a unit: its release counts m_nHoldSteel too.
+  bool m_bHoldSpent = false;
   bool m_bBuilt = false;
 
   std::vector<ProduceOver> m_vecProduced;

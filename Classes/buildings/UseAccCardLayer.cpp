@@ -21,6 +21,7 @@
 #include "widgets/CNodeButton.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/LayerTag.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
@@ -91,7 +92,9 @@ bool UseAccCardLayer::init() {
   m_pList->setName("item_list");
   m_pList->setClippingEnabled(true);
   m_pList->setDirection(engine::ui::ScrollView::Direction::HORIZONTAL);
-  m_pList->setContentSize(engine::Size(panel.width - 30, 786));
+  // The list is as tall as its items: they are 790 scaled, and a list of an
+  // unscaled 786 would clip their use buttons away at high resolution.
+  m_pList->setContentSize(engine::Size(panel.width - 30, scaled(786)));
   m_pList->setBounceEnabled(false);
   m_pList->setItemsMargin(scaled(10));
   m_pList->setAnchorPoint(engine::Vec2(0, 0));
@@ -155,7 +158,8 @@ engine::ui::Layout* UseAccCardLayer::getCardItem(int type, int num) {
     cardBg->addChild(card);
   }
 
-  engine::Label* name = engine::Label::createWithSystemFont(CMsgTxt::getMsgTxt(kCountText + type), kFont, scaled(36));
+  engine::Label* name = engine::Label::createWithSystemFont(
+      CMsgTxt::getMsgTxt(saturate::add(kCountText, type)), kFont, scaled(36));
   name->setName("name");
   name->setPosition(engine::Vec2(size.width / 2, scaled(385)));
   item->addChild(name);

@@ -21,6 +21,7 @@
 #include "messages/msg.pb.h"
 #include "widgets/CAnimation.h"
 #include "widgets/CNodeButton.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 
 namespace {
@@ -87,7 +88,7 @@ int PVELevelSelectLayer::getCurrPageTotalStars() const {
   const int first = last - kStagesPerPage + 1;
   int total = 0;
   for (const auto& mission : IPublicData::m_pve_list.mission_list())
-    if (mission.id() >= first && mission.id() <= last) total += mission.star();
+    if (mission.id() >= first && mission.id() <= last) total = saturate::add(total, mission.star());
   return total;
 }
 

@@ -253,6 +253,13 @@ void GeneralBagLayer::initBagItem() {
   bool blockBuilt = false;
   int targetCount = 0;
 
+  // The strip draws kMaxItems at most: the kinds come from the server.
+  int drawn = 0;
+  auto room = [&](size_t listed) {
+    if (drawn < kMaxItems) return true;
+    engine::log("GeneralBagLayer: %zu items, the first %d drawn", listed, kMaxItems);
+    return false;
+  };
   auto item = [&](const std::string& icon, float scale, int index) {
     engine::Sprite* bg = frameSprite("tymb_dwtb_xbgk_n.png");
     // Every icon here is named from a server number: a missing one is left out.
@@ -305,18 +312,19 @@ void GeneralBagLayer::initBagItem() {
 
   switch (m_nType) {
     case BAG_EXPBOOK:
-      for (size_t i = 0; i < m_expBooks.size(); ++i) {
+      for (size_t i = 0; i < m_expBooks.size() && room(m_expBooks.size()); ++i) {
         CNodeButton* b = item(ShareFunction::formatInt("expbook_%d.png", m_expBooks[i].type()),
                               0.8f, static_cast<int>(i));
         if (b == nullptr) continue;
         b->addTouchEventListener(onItem);
         count(b, m_expBooks[i].num());
         m_pStrip->addChild(b);
+        ++drawn;
         x += b->getContentSize().width + 10;
       }
       break;
     case BAG_SPIRIT:
-      for (size_t i = 0; i < m_spirits.size(); ++i) {
+      for (size_t i = 0; i < m_spirits.size() && room(m_spirits.size()); ++i) {
         if (m_spirits[i].type() != nextSpirit) continue;
         CNodeButton* b = item(ShareFunction::formatInt("spirit_%d.png", m_spirits[i].type()), 1,
                               static_cast<int>(i));
@@ -324,13 +332,14 @@ void GeneralBagLayer::initBagItem() {
         b->addTouchEventListener(onItem);
         count(b, m_spirits[i].num());
         m_pStrip->addChild(b);
+        ++drawn;
         x += b->getContentSize().width + 50;
         block();
       }
       break;
     case BAG_SKILL_SET:
     case BAG_SKILL_UPGRADE:
-      for (size_t i = 0; i < m_skillBooks.size(); ++i) {
+      for (size_t i = 0; i < m_skillBooks.size() && room(m_skillBooks.size()); ++i) {
         const msg::general_skill& book = m_skillBooks[i];
         if (m_nType == BAG_SKILL_UPGRADE && book.id() == m_targetSkill.id() &&
             book.level() == m_targetSkill.level()) {
@@ -348,6 +357,7 @@ void GeneralBagLayer::initBagItem() {
         level(b, book.level());
         count(b, book.num());
         m_pStrip->addChild(b);
+        ++drawn;
         x += b->getContentSize().width + 10;
       }
       break;

@@ -33,6 +33,8 @@ class ScrollView;
 class GeneralBagLayer : public engine::Layer, public IMsgProcess {
  public:
   enum BAG_TYPE { BAG_EXPBOOK = 0, BAG_SPIRIT = 1, BAG_SKILL_SET = 2, BAG_SKILL_UPGRADE = 3 };
+  // The most items the strip draws; the kinds held come from the server.
+  static constexpr int kMaxItems = 100;
 
   // A bag of type 0, 1 or 2 for a copy of `general`, its panel's top-left
   // corner at the screen point `pos`.

@@ -34,6 +34,7 @@
 #include "widgets/LayerTag.h"
 #include "widgets/LuaFunc.h"
 #include "widgets/PanelFrame.h"
+#include "widgets/Saturate.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
@@ -320,12 +321,14 @@ engine::ui::Widget* GeneralSearchLayer::initCustomMode(const msg::general_search
   const int filled = std::clamp(g.star(), 0, kStarPlaces);
   float y = 390;
   for (int k = 0; k < kStarPlaces; ++k) {
-    engine::Sprite* place = frameSprite(ShareFunction::formatInt("star_fill_%d.png", g.type() + 1));
+    engine::Sprite* place =
+        frameSprite(ShareFunction::formatInt("star_fill_%d.png", saturate::add(g.type(), 1)));
     place->setName("star_place");
     place->setPosition(engine::Vec2(100, y));
     portrait->addChild(place);
     if (k < filled) {
-      engine::Sprite* star = frameSprite(ShareFunction::formatInt("star_%d.png", g.type() + 1));
+      engine::Sprite* star =
+          frameSprite(ShareFunction::formatInt("star_%d.png", saturate::add(g.type(), 1)));
       star->setName("star");
       star->setPosition(place->getPosition());
       portrait->addChild(star, 1);

@@ -28,8 +28,9 @@
 #include "widgets/LayerTag.h"
 #include "widgets/LayerTouch.h"
 #include "widgets/PanelFrame.h"
-#include "widgets/ShareFunction.h"
+#include "widgets/Saturate.h"
 #include "widgets/ScreenOpener.h"
+#include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 #include "widgets/UserInt.h"
 
@@ -180,7 +181,7 @@ engine::ui::Widget* LegionLayer::initMode(const Member& member) {
 
 std::vector<std::string> LegionLayer::offers(int R, int r) {
   std::vector<std::string> out{"checkmsg_btn"};
-  if (R == 3 || (R == 2 && r + 1 < R)) out.push_back("uprank_btn");
+  if (R == 3 || (R == 2 && r < R - 1)) out.push_back("uprank_btn");
   if ((R == 3 && r != 0) || (R == 2 && r < R && r != 0)) out.push_back("downrank_btn");
   if (R == 3 || (R == 2 && r < R)) out.push_back("out_btn");
   return out;
@@ -260,10 +261,11 @@ void LegionLayer::sendMsg(int kind) {
   const int r = member.legion_rank();
   std::string desc;
   if (kind == 0) {
-    desc = r == 2 && ownRank() == kLeader ? withTexts(489, {member.name()})
-                                          : withTexts(488, {member.name(), rankName(r + 1)});
+    desc = r == 2 && ownRank() == kLeader
+               ? withTexts(489, {member.name()})
+               : withTexts(488, {member.name(), rankName(saturate::add(r, 1))});
   } else if (kind == 1) {
-    desc = withTexts(490, {member.name(), rankName(r - 1)});
+    desc = withTexts(490, {member.name(), rankName(saturate::add(r, -1))});
   } else {
     desc = withTexts(491, {member.name()});
   }

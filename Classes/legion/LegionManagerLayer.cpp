@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/TextField.h"
 #include "legion/LegionAnthorityLayer.h"
+#include "widgets/Saturate.h"
 
 LegionManagerLayer* LegionManagerLayer::createWithType(LEGION_TYPE type) {
   return engine::createWith<LegionManagerLayer>(
@@ -22,7 +23,8 @@ void LegionManagerLayer::initUseData() {
   m_pNotice->setMaxLength(115);
   m_pNotice->setMaxLengthEnabled(true);
   m_pNotice->setString(stored.notice());
-  const int indexes[3] = {stored.apply_cond(), stored.apply_lv() - 1, stored.apply_rank() - 1};
+  const int indexes[3] = {stored.apply_cond(), saturate::add(stored.apply_lv(), -1),
+                          saturate::add(stored.apply_rank(), -1)};
   const bool shown[3] = {true, true, true};
   if (!wireConditions("LegionManagerLayer", indexes, shown)) return;
   for (const char* name : {"authority_btn", "create_btn"}) {

@@ -6,6 +6,7 @@
 #include "data/CMsgTxt.h"
 #include "data/Resolution.h"
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/scene/LabelAtlas.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
@@ -92,6 +93,12 @@ CampView::Parts CampView::build(engine::Layer* camp, const Look& look, float sca
   LayerTouch touches;
   touches.attach(camp, true);
   return parts;
+}
+
+int CampView::drawnTargets(int listed, const char* camp) {
+  if (listed <= kMaxTargets) return listed;
+  engine::log("%s: %d targets, the first %d drawn", camp, listed, kMaxTargets);
+  return kMaxTargets;
 }
 
 void CampView::showTime(engine::ui::Layout* row, const char* time) {

@@ -31,6 +31,11 @@ class CampView {
   static constexpr int kPerPage = 5;
   // Sideways drag, in screen points, beyond which a release picks nothing.
   static constexpr float kDragLimit = 15;
+  // The most targets a camp draws (twenty pages): the list comes from the
+  // server, and every target is a few dozen nodes.
+  static constexpr int kMaxTargets = 100;
+  // How many of `listed` targets `camp` draws; a longer list gets one line.
+  static int drawnTargets(int listed, const char* camp);
 
   // How one camp differs in its frame.
   struct Look {

@@ -1,5 +1,6 @@
 #include "legionbattle/LBBattleReportLayer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -221,7 +222,10 @@ engine::ui::Layout* LBBattleReportLayer::buildRow(const ReportRow& data, const T
   percent->setPosition(Vec2(130 * s, 36 * s));
   row->addChild(percent);
   const float end = percent->getPositionX() + percent->getContentSize().width;
-  for (int i = 0; i < data.star; ++i) {
+  // An attack gains three stars at most: a larger count from the server
+  // draws three.
+  const int stars = std::clamp(data.star, 0, 3);
+  for (int i = 0; i < stars; ++i) {
     engine::Sprite* star = frameSprite("jtz_xx.png");
     star->setName("star");
     star->setPosition(Vec2(end + 40 * s * (i + 1), 36 * s));

@@ -48,10 +48,10 @@ void LBBattleResultLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (!m_bWaiting) return;
   m_battleInfo = reply;
   m_bWaiting = false;
-  setState(static_cast<BATTLE_STATE>(reply.status()));
+  setState(reply.status());
 }
 
-void LBBattleResultLayer::setState(BATTLE_STATE state) {
+void LBBattleResultLayer::setState(int state) {
   m_nState = state;
   if (m_pPanel == nullptr) return;
   const float s = uiScale();

@@ -19,8 +19,9 @@ class LBBattleResultLayer : public LegionBattleBaseLayer, public IMsgProcess {
   bool initWithType(LEGIONBATTLE_TYPE type) override;
   void initUIInfo() override;
   void msgRecvCallbacks(int cmd, void* data, int len) override;
-  // Sizes and shows the panel for `state`, then unfolds it.
-  void setState(BATTLE_STATE state);
+  // Sizes and shows the panel for `state`, then unfolds it. The phase is the
+  // server's number: one outside BATTLE_STATE keeps the panel's size.
+  void setState(int state);
   // The icon of `type` with "x<amount>" at its right (label "num").
   static engine::Sprite* createAnRes(RESOURCE_TYPE type, int amount);
   void extraReward();

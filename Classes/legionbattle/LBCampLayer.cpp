@@ -231,7 +231,7 @@ void LBCampLayer::createBaseByList(const msg::get_rb_base_list_reply& list) {
   m_pChangeBtn->loadTextures(look.changePicture, look.changePicture, look.changePicture,
                              engine::ui::Widget::TextureResType::PLIST);
   m_pChangeBtn->setName(look.changeName);
-  const int n = list.rb_base_list_size();
+  const int n = CampView::drawnTargets(list.rb_base_list_size(), "LBCampLayer");
   auto handler = [this](engine::Ref* sender, Touch type) { selectItemEvent(sender, type); };
   for (int p = 0; p * kPerPage < n; ++p) {
     engine::ui::Layout* page = m_pPageView->addPageItem();

@@ -290,7 +290,9 @@ void LBFirstLayer::onInfo(const msg::get_rb_info_reply& reply) {
   sortLegionBattleNum();
   m_nState = reply.status();
   if (reply.has_cd()) {
-    m_nCountDown = std::max(0, reply.cd());
+    // Kept as sent: only a countdown that reaches exactly 0 asks again, so a
+    // negative one asks nothing.
+    m_nCountDown = reply.cd();
     m_nDeadlineMs = engine::Clock::monotonicMs() + static_cast<int64_t>(m_nCountDown) * 1000;
   } else {
     m_nCountDown = -1;

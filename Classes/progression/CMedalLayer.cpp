@@ -286,6 +286,9 @@ void CMedalLayer::setRewardByRank(int rank) {
 
 void CMedalLayer::buildIcons(int type, int preRank) {
   unschedule(kFlyInKey);
+  // The rank-up presentation's halo moves between icons of the page; its
+  // steps must not outlive the icons they name.
+  if (m_pHalo != nullptr) m_pHalo->stopAllActions();
   for (engine::Node* icon : m_vecRankBtns) {
     icon->stopAllActions();
     icon->removeFromParent();

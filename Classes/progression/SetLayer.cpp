@@ -24,6 +24,7 @@
 #include "session/PlatformBridge.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
+#include "widgets/Saturate.h"
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
@@ -320,7 +321,7 @@ void SetLayer::createGameSetView() {
   plate->setPosition(engine::Vec2(S(519), S(484)));
   m_pContent->addChild(plate, 10);
   engine::Label* mapName = engine::Label::createWithSystemFont(
-      CMsgTxt::getMsgTxt(1200 + IPublicData::m_nMapIndex), kFont, S(36));
+      CMsgTxt::getMsgTxt(saturate::add(1200, IPublicData::m_nMapIndex)), kFont, S(36));
   mapName->setName("map_name");
   mapName->setPosition(
       engine::Vec2(plate->getContentSize().width / 2, plate->getContentSize().height / 2));
@@ -387,7 +388,7 @@ void SetLayer::setMapSenece(int scene) {
   if (scene < 3 || IPublicData::m_nVipLv > 4) {
     if (engine::Node* plate = m_pContent->getChildByName("map_name_bg")) {
       if (auto* label = dynamic_cast<engine::Label*>(plate->getChildByName("map_name")))
-        label->setString(CMsgTxt::getMsgTxt(1200 + scene));
+        label->setString(CMsgTxt::getMsgTxt(saturate::add(1200, scene)));
     }
     if (scene == m_gameSettings->m_nMapSceneID) return;
     m_gameSettings->m_nMapSceneID = scene;

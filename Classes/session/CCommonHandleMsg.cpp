@@ -167,8 +167,12 @@ void CCommonHandleMsg::sendGmPVPByPuid(const std::string& text) {
       break;
     }
   }
+  sendGmPVPByPuid(static_cast<int>(value));
+}
+
+void CCommonHandleMsg::sendGmPVPByPuid(int enemyId) {
   auto request = withIdentity<msg::pick_enemy_uid_send>();
-  request.set_enemy_id(static_cast<int>(value));
+  request.set_enemy_id(enemyId);
   request.set_type(0);
   send(44, request);
 }

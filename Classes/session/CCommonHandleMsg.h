@@ -57,6 +57,8 @@ class CCommonHandleMsg {
   void visitUserBase(int uid);
   // `enemy_id` = the leading decimal digits of `text` (0 without any).
   void sendGmPVPByPuid(const std::string& text);
+  // `enemy_id` = a number already read (the chat panel's command words).
+  void sendGmPVPByPuid(int enemyId);
 
   // ---- arena ----------------------------------------------------------------
   // 82, with the opponent's position from IPublicData::m_arena_random_info.

@@ -32,7 +32,8 @@ class IMsgHandler : public IMsgProcess {
   // Run by the transition after an accepted arena attack: closes the arena,
   // battle-mode and home base screens and opens the arena deployment.
   void startArena();
-  // Kept for callers of the legion-battle flow; does nothing.
+  // Does nothing, and nothing calls it: a world-boss fight opens from the
+  // world-boss screen's own startBB, behind its transition.
   void startBB() {}
 
  private:

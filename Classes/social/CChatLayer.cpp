@@ -803,7 +803,7 @@ void CChatLayer::sendPublic(engine::ui::Button* button) {
     switch (c.kind) {
       case 6:
         IPublicData::m_nBattleType = 2;
-        sender->sendGmPVPByPuid(text.size() > 6 ? text.substr(6) : std::string());
+        sender->sendGmPVPByPuid(n);
         break;
       case 7:
         if (n <= IPublicData::m_nLv || n > CLevelupExpXml::getMaxLv()) return;

@@ -98,7 +98,9 @@ class CChatLayer : public engine::Layer {
   virtual void revenReply();
   // The offline reply, in its order: public lines to the top of list 2,
   // bugles and notices to the top of list 3, so its last message ends on
-  // top; then the model's legion messages from last to first.
+  // top; then the model's legion messages from last to first. This fill
+  // and the two below leave out an item its list shows already (by id): a
+  // reply that comes again lists nothing twice.
   virtual void showOffLineMsg(const msg::offline_msg_reply& reply);
   // A pushed line: kind 1 to the public list, the legion kinds to the legion
   // list; bugles and notices wait in the model for the one-second update.

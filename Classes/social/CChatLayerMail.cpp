@@ -10,6 +10,7 @@
 #include "social/CChatLayer.h"
 #include "social/CReadEmailConfig.h"
 #include "social/ChatRowParts.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/UserInt.h"
 
@@ -74,11 +75,13 @@ std::string CChatLayer::resourceText(const msg::resource_info& item,
                          item.mind_point()};
   int nameId = 920;
   for (int amount : amounts) appendEntry(out, nameId++, amount);
-  for (const msg::general_spirit& s : spirits) appendEntry(out, 933 + s.type(), s.num());
-  for (const msg::acc_card& c : item.cards()) appendEntry(out, 940 + c.type(), c.num());
-  for (const msg::general_skill& s : skills) appendEntry(out, 1000 + s.id(), s.num());
+  for (const msg::general_spirit& s : spirits)
+    appendEntry(out, saturate::add(933, s.type()), s.num());
+  for (const msg::acc_card& c : item.cards())
+    appendEntry(out, saturate::add(940, c.type()), c.num());
+  for (const msg::general_skill& s : skills) appendEntry(out, saturate::add(1000, s.id()), s.num());
   // Books share the name texts of the cards.
-  for (const msg::general_book& b : books) appendEntry(out, 940 + b.type(), b.num());
+  for (const msg::general_book& b : books) appendEntry(out, saturate::add(940, b.type()), b.num());
   return out;
 }
 

@@ -10,11 +10,29 @@
 #include "social/ChatRowParts.h"
 #include "social/MailType.h"
 
+namespace {
+
+// Whether list `tag` already shows the item: an offline reply may come
+// again (each login asks anew, and list 3 outlives a login), and the
+// fills list every kept item once.
+bool listed(const CChatLayer& chat, CHAT_TYPE_TAG tag, int id) {
+  return chatrows::itemByTag(chat.getViewListByTag(tag), id) != nullptr;
+}
+
+}  // namespace
+
 void CChatLayer::showOffLineMsg(const msg::offline_msg_reply& reply) {
   // In the reply's order, each at the top: the last one ends on top.
   for (const msg::msg_info& m : reply.msg_list()) {
-    if (m.type() == CHAT_MSG_PUBLIC || m.type() == CHAT_MSG_BUGLE || m.type() == CHAT_MSG_NOTICE)
-      inserPublicMsg(m, true);
+    if (m.type() == CHAT_MSG_PUBLIC) {
+      if (!listed(*this, CHAT_PUBLIC_CHAT, m.id())) inserPublicMsg(m, true);
+    } else if (m.type() == CHAT_MSG_BUGLE || m.type() == CHAT_MSG_NOTICE) {
+      // A bugle or notice shown already waits no more in the model either.
+      if (listed(*this, CHAT_SYSTEM_MSG, m.id()))
+        IPublicData::delMsgInfoByType(m.type(), m.id());
+      else
+        inserPublicMsg(m, true);
+    }
   }
   // A copy: filing a message may change the model's lists.
   const std::deque<msg::msg_info> legion = IPublicData::m_legion_msg_list;
@@ -47,8 +65,9 @@ void CChatLayer::insertMail(const msg::mail_info& mail) {
 void CChatLayer::showOffLineMail() {
   const std::deque<msg::mail_info> mails = IPublicData::m_mail_list;
   for (auto it = mails.rbegin(); it != mails.rend(); ++it) {
-    if (it->type() == MAIL_TYPE_MAIL) insertEmail(*it, 0);
-    if (it->type() == MAIL_TYPE_LEGION_NOTICE) insertLegionNotices(*it, 0);
+    if (it->type() == MAIL_TYPE_MAIL && !listed(*this, CHAT_MAIL_LIST, it->id())) insertEmail(*it, 0);
+    if (it->type() == MAIL_TYPE_LEGION_NOTICE && !listed(*this, CHAT_LEGION_NOTICE, it->id()))
+      insertLegionNotices(*it, 0);
   }
   IPublicData::saveTimeByType(TIME_OFFLINE);
 }
@@ -56,7 +75,10 @@ void CChatLayer::showOffLineMail() {
 void CChatLayer::showOffLineBattleReport() {
   for (const auto* records : {&IPublicData::m_defend_report_list, &IPublicData::m_attacek_report_list}) {
     const std::deque<msg::battle_report_info> copy = *records;
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it) insertBattleRecord(*it);
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
+      const CHAT_TYPE_TAG list = it->type() == 0 ? CHAT_DEFENSE_RECORD : CHAT_ATTACK_RECORD;
+      if (!listed(*this, list, it->id())) insertBattleRecord(*it);
+    }
   }
   IPublicData::saveTimeByType(TIME_OFFLINE);
 }

@@ -26,6 +26,8 @@ constexpr const char* kFont = "Microsoft YaHei";
 constexpr float kBarWidth = 1200.0f;
 constexpr float kBarHeight = 50.0f;
 constexpr float kCharsPerSecond = 4.0f;
+// The emptied bar's removal, cancelled by a message queued before it ran.
+constexpr int kLeaveActionTag = 1;
 
 }  // namespace
 
@@ -92,12 +94,17 @@ void CSystemNoticeLayer::addMsg(const msg::msg_info& message) {
 }
 
 void CSystemNoticeLayer::showNotices() {
+  // The emptied bar leaves at the next action step, and the home base still
+  // finds it until then: a message queued in that frame keeps it.
+  stopActionByTag(kLeaveActionTag);
   if (!m_notices.empty()) {
     textScroll(m_notices.front(), CHAT_MSG_NOTICE);
   } else if (!m_bugles.empty()) {
     textScroll(m_bugles.front(), CHAT_MSG_BUGLE);
   } else {
-    runAction(engine::RemoveSelf::create());
+    engine::Action* leave = engine::RemoveSelf::create();
+    leave->setTag(kLeaveActionTag);
+    runAction(leave);
   }
 }
 

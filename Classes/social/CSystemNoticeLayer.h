@@ -40,7 +40,8 @@ class CSystemNoticeLayer : public engine::Layer {
   // Whether a message scrolls now.
   virtual bool isShowing() const { return m_bShowing; }
   // Scrolls the first notice, else the first bugle message; with both
-  // queues empty the bar removes itself (next frame).
+  // queues empty the bar removes itself (next frame), unless a message
+  // queued and shown before then cancels the removal.
   virtual void showNotices();
   // Starts one scroll; nothing while one runs.
   void textScroll(const msg::msg_info& message, int type);

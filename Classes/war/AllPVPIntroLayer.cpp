@@ -16,6 +16,7 @@
 #include "war/AllPvpCampLayer.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
+#include "widgets/Saturate.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/SheetSprites.h"
 
@@ -151,7 +152,7 @@ void AllPVPIntroLayer::updateState() {
   // Before the content exists (a reply during the unfold) only the status
   // and the kept reply change.
   if (m_pJoinBtn == nullptr) return;
-  m_pWordsLab->setString(CMsgTxt::getMsgTxt(1500 + m_nStatus));
+  m_pWordsLab->setString(CMsgTxt::getMsgTxt(saturate::add(1500, m_nStatus)));
   m_pTimeLab->setString(CMsgTxt::getMsgTxt(685) + formatTime(m_nTimeCD));
   if (m_nStatus > 0) {
     std::string score;

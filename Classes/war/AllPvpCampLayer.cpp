@@ -152,7 +152,7 @@ void AllPvpCampLayer::msgRecvCallbacks(int cmd, void* data, int len) {
 void AllPvpCampLayer::createBaseByList(const msg::get_allpvp_list_reply& list) {
   if (m_pPageView == nullptr) return;
   m_pPageView->resetData();
-  const int n = list.target_list_size();
+  const int n = CampView::drawnTargets(list.target_list_size(), "AllPvpCampLayer");
   auto handler = [this](engine::Ref* sender, Touch type) { selectItemEvent(sender, type); };
   for (int p = 0; p * CampView::kPerPage < n; ++p) {
     engine::ui::Layout* page = m_pPageView->addPageItem();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "arena/JJCEnemyMsgLayer.h"
 #include "arena/JJCMainViewLayer.h"
 #include "base/CBaseLayer.h"
 #include "battlescreens/CBattleBaseLayer.h"
@@ -18,9 +19,12 @@
 #include "battlesim/CUnitMgr.h"
 #include "boss/BossInfoLayer.h"
 #include "base/CBuildingMenu.h"
+#include "buildings/CommandCenterLayer.h"
 #include "buildings/ShopUILayer.h"
+#include "buildings/TroopsProduceLayer.h"
 #include "campaign/BattleSelectLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
+#include "campaign/WipeOutLayer.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/actions/ActionInstant.h"
@@ -73,9 +77,16 @@ std::vector<CEntity*> living(int camp) {
 
 int entityIdOf(CEntity* entity) { return entity != nullptr ? entity->getEntityID() : 0; }
 
-// The guide target of a screen, as its guide hook finds it. A tag whose
-// screen class is not built yet answers by the generic child rule; a child
-// of another class under a tag answers nothing.
+// The guide hook of a screen of class T; a child of another class under
+// the tag answers nothing.
+template <class T>
+engine::Node* hookOf(engine::Node* screen, int a, int b) {
+  auto* layer = dynamic_cast<T*>(screen);
+  return layer != nullptr ? layer->getUINode(a, b) : nullptr;
+}
+
+// The guide target of a screen, as its guide hook finds it; a tag with no
+// screen class of its own answers by the generic child rule.
 engine::Node* guideTarget(int tag, engine::Node* screen, int a, int b) {
   switch (tag) {
     case LAYER_TAG_SHOP: {
@@ -85,42 +96,32 @@ engine::Node* guideTarget(int tag, engine::Node* screen, int a, int b) {
       if (b >= 1) shop->skipTask(b);
       return node;
     }
-    case LAYER_TAG_TIPS: {
-      auto* tips = dynamic_cast<CTipsLayer*>(screen);
-      return tips != nullptr ? tips->getUINode(a, b) : nullptr;
-    }
-    case LAYER_TAG_BATTLE_SELECT: {
-      auto* menu = dynamic_cast<BattleSelectLayer*>(screen);
-      return menu != nullptr ? menu->getUINode(a, b) : nullptr;
-    }
-    case LAYER_TAG_PVE_LEVEL_SELECT: {
-      auto* stages = dynamic_cast<PVELevelSelectLayer*>(screen);
-      return stages != nullptr ? stages->getUINode(a, b) : nullptr;
-    }
-    case LAYER_TAG_JJC_MAIN: {
-      auto* arena = dynamic_cast<JJCMainViewLayer*>(screen);
-      return arena != nullptr ? arena->getUINode(a, b) : nullptr;
-    }
-    case LAYER_TAG_MEDAL: {
-      auto* medals = dynamic_cast<CMedalLayer*>(screen);
-      return medals != nullptr ? medals->getUINode(a, b) : nullptr;
-    }
-    case LAYER_TAG_BUILDING_INFO: {
-      auto* boss = dynamic_cast<BossInfoLayer*>(screen);
-      return boss != nullptr ? boss->getUINode(a, b) : nullptr;
-    }
-    case LAYER_TAG_BATTLE: {
-      auto* battle = dynamic_cast<CBattleBaseLayer*>(screen);
-      return battle != nullptr ? battle->getUINode(a, b) : nullptr;
-    }
-    case LAYER_TAG_TASK: {
-      auto* tasks = dynamic_cast<CTaskLayer*>(screen);
-      return tasks != nullptr ? tasks->getUINode(a, b) : nullptr;
-    }
-    case LAYER_TAG_RES_TRANSITION: {
-      auto* draw = dynamic_cast<CResTransitionLayer*>(screen);
-      return draw != nullptr ? draw->getUINode(a, b) : nullptr;
-    }
+    case LAYER_TAG_TIPS:
+      return hookOf<CTipsLayer>(screen, a, b);
+    case LAYER_TAG_TROOPS_PRODUCE:
+      return hookOf<TroopsProduceLayer>(screen, a, b);
+    case LAYER_TAG_BATTLE_SELECT:
+      return hookOf<BattleSelectLayer>(screen, a, b);
+    case LAYER_TAG_PVE_LEVEL_SELECT:
+      return hookOf<PVELevelSelectLayer>(screen, a, b);
+    case LAYER_TAG_WIPE_OUT:
+      return hookOf<WipeOutLayer>(screen, a, b);
+    case LAYER_TAG_COMMAND_CENTER:
+      return hookOf<CommandCenterLayer>(screen, a, b);
+    case LAYER_TAG_JJC_MAIN:
+      return hookOf<JJCMainViewLayer>(screen, a, b);
+    case LAYER_TAG_JJC_ENEMY:
+      return hookOf<JJCEnemyMsgLayer>(screen, a, b);
+    case LAYER_TAG_MEDAL:
+      return hookOf<CMedalLayer>(screen, a, b);
+    case LAYER_TAG_BUILDING_INFO:
+      return hookOf<BossInfoLayer>(screen, a, b);
+    case LAYER_TAG_RES_TRANSITION:
+      return hookOf<CResTransitionLayer>(screen, a, b);
+    case LAYER_TAG_BATTLE:
+      return hookOf<CBattleBaseLayer>(screen, a, b);
+    case LAYER_TAG_TASK:
+      return hookOf<CTaskLayer>(screen, a, b);
     default:
       return ShareFunction::getChildByTags(screen, a, b);
   }

@@ -80,7 +80,9 @@ TEST_F(ArenaPopups, TroopsOfOneKindMergeAndBossesFollowSevenCellsARow) {
     int kinds;
     size_t rows;
   };
-  for (const Case& c : {Case{0, 0}, Case{7, 1}, Case{8, 2}}) {
+  // The server's 20,000 kinds: the grid stops at its last row.
+  for (const Case& c :
+       {Case{0, 0}, Case{7, 1}, Case{8, 2}, Case{20000, JJCEnemyMsgLayer::kMaxRows}}) {
     JJCEnemyMsgLayer* grid = JJCEnemyMsgLayer::createWithArenaInfo(withTroops(c.kinds));
     ASSERT_NE(grid, nullptr);
     const auto& rows = grid->getTroopList()->getItems();

@@ -549,4 +549,35 @@ TEST_F(BaseLegionReplies, NoticePushesScrollOnTheNoticeBarOneAtATimeNoticesFirst
   EXPECT_EQ(bar->getCurrentType(), CHAT_MSG_NOTICE);
 }
 
+// The emptied bar leaves at the next action step; a push in between still
+// finds it, and its message scrolls on it rather than leaving with it.
+TEST_F(BaseLegionReplies, APushInTheFrameTheBarEmptiedScrollsItsMessage) {
+  auto barOf = [&] {
+    return dynamic_cast<CSystemNoticeLayer*>(scene->getChildByTag(CSystemNoticeLayer::kTag));
+  };
+  auto push = [](int type, const std::string& content) {
+    msg::push_msg_send p = Push(type);
+    p.mutable_msg()->set_name("HQ");
+    p.mutable_msg()->set_content(content);
+    return p;
+  };
+  recv(52, push(CHAT_MSG_BUGLE, "ok"));
+  CSystemNoticeLayer* bar = barOf();
+  ASSERT_NE(bar, nullptr);
+  auto kept = engine::hold(bar);
+  for (int i = 0; i < 60 * 20 && bar->isShowing(); ++i) frames.step();
+  ASSERT_FALSE(bar->isShowing());
+  ASSERT_EQ(barOf(), bar) << "emptied, its removal still waits";
+  recv(52, push(CHAT_MSG_NOTICE, "late"));
+  EXPECT_TRUE(bar->isShowing());
+  frames.step();
+  frames.step();
+  EXPECT_EQ(barOf(), bar);
+  EXPECT_TRUE(bar->isShowing());
+  EXPECT_EQ(bar->getCurrentType(), CHAT_MSG_NOTICE);
+  EXPECT_EQ(bar->getNoticeCount(), 1u);
+  frames.advance(10.0);
+  EXPECT_EQ(barOf(), nullptr) << "once it scrolled, the bar goes";
+}
+
 }  // namespace

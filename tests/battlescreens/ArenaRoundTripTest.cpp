@@ -165,7 +165,28 @@ TEST_F(ArenaRoundTrip, EveryArenaRecordPlaysBackToItsRecordedEnd) {
     troop(s.mutable_enemy_info()->mutable_troops(), SRB::kTank, 1, 1);
     *s.mutable_enemy_info()->add_bosses() = boss(SRB::kBoss, 10, kOpponent);
   };
+  // A boss of 400 HP against one of 600 falls just after the timer: in the
+  // second the battle runs on before its end command.
+  Bosses weaker;
+  *weaker.Add() = boss(SRB::kBoss, 4, kPlayer);
+  auto strongerOpponent = [](msg::start_arena_attack_reply& s) {
+    troop(s.mutable_enemy_info()->mutable_troops(), SRB::kTank, 1, 1);
+    *s.mutable_enemy_info()->add_bosses() = boss(SRB::kBoss, 6, kOpponent);
+  };
   const Row rows[] = {
+      {"a timeout loss with a death in the second after the timer, not in the record", true,
+       troops({{SRB::kTank, 1, 1}}), weaker, strongerOpponent, -1,
+       [](const LiveArena::Outcome& o) {
+         EXPECT_EQ(o.end.result(), 0);
+         EXPECT_EQ(o.end.replay().time_cost(), 0);
+         ASSERT_EQ(o.diedAfterEnd.size(), 1u) << "one death in the second after the timer";
+         for (const auto* list : {&o.end.replay().troops(), &o.end.replay().bosses()}) {
+           for (const msg::troop_send& t : *list) {
+             if (t.entity_id() != o.diedAfterEnd[0]) continue;
+             EXPECT_EQ(t.action_list_size(), 1) << "recorded alive: placed, no death";
+           }
+         }
+       }},
       {"a win by wipe-out", true, troops({{SRB::kTank, 1, 5}}), Bosses(),
        [](msg::start_arena_attack_reply& s) {
          troop(s.mutable_enemy_info()->mutable_troops(), SRB::kTank, 1, 2);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "BattleScreenKit.h"
+#include "battlesim/EntityAction.h"
 #include "session/ComService.h"
 #include "support/DevServerProcess.h"
 #include "support/GameTestServer.h"
@@ -188,7 +189,9 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
       ADD_FAILURE() << fault;
     }
     if (row.armForReplay) LiveBattle::armTheKinds(env, scene);
-    for (const std::string& fault : live.replayFaults(end, 0.05f, row.replaySpeed)) {
+    // On the battle's frames the replay fights the same battle.
+    const bool sameFrames = row.liveSpeed == row.replaySpeed && !row.armForReplay;
+    for (const std::string& fault : live.replayFaults(end, 0.05f, row.replaySpeed, sameFrames)) {
       ADD_FAILURE() << fault;
     }
     if (row.armed) {
@@ -206,6 +209,62 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
                 << end.replay().time_cost() << ", stars " << end.star() << ", percent "
                 << end.percent() << "\n";
     }
+  }
+}
+
+// Air raids that every troop's death ended, the units shot down by the
+// turret: the replay fights the same battle, so every death comes in the
+// frame the battle recorded it in, on the battle's frame time, be it one
+// tick a frame or one every three, and however long the deployment took
+// (an idle turret turns after 10 s).
+TEST_F(LiveRoundTrip, AirRaidsEndedByTheirTroopsReplayEveryDeathInItsFrame) {
+  ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.waitForConnections(1));
+  struct Row {
+    std::vector<Vec2> wave;
+    int turret;
+    float frameTime;
+    float deployWait = 0;  // seconds of deployment before the first troop
+  };
+  const float sixtieth = 1.0f / 60;
+  const Row rows[] = {
+      {{Vec2(10, 10)}, 40, 0.05f},
+      {{Vec2(10, 10)}, 40, sixtieth},
+      {{Vec2(18, 12), Vec2(10, 10)}, 40, 0.05f},
+      {{Vec2(18, 12), Vec2(10, 10)}, 40, sixtieth},
+      {{Vec2(18, 12)}, 40, 0.05f},
+      {{Vec2(14, 19)}, 40, 0.05f},
+      {{Vec2(10, 10)}, 20, 0.05f},
+      {{Vec2(10, 10)}, 60, sixtieth},
+      {{Vec2(10, 10)}, 40, 0.05f, 12},
+      {{Vec2(18, 12), Vec2(10, 10)}, 40, sixtieth, 25},
+  };
+  LiveBattle::armTheKinds(env, scene);
+  LiveBattle live(scene, frames, touch, server);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.wave.size() << " air, turret " << row.turret
+                                    << ", frame " << row.frameTime << ", deployment "
+                                    << row.deployWait << " s");
+    msg::battle_start_info start = LiveBattle::startRecordOf(scenario(), kDefender);
+    StartRecordBuilder air;
+    air.troop(StartRecordBuilder::kAir, 1, static_cast<int>(row.wave.size()));
+    *start.mutable_atk_troops() = air.build().atk_troops();
+    LiveBattle::armTheTurret(env, scene, row.turret);
+    CEntity::clearEntityID();
+    const msg::battle_end_info end = live.fight(start, row.wave, row.frameTime, 1, row.deployWait);
+    ASSERT_TRUE(end.IsInitialized());
+    EXPECT_GT(end.replay().time_cost(), 0) << "ended before the timer";
+    EXPECT_LT(end.percent(), 100) << "ended by its troops, not by the base";
+    ASSERT_EQ(end.replay().troops_size(), static_cast<int>(row.wave.size()));
+    for (const msg::troop_send& t : end.replay().troops()) {
+      ASSERT_EQ(t.action_list_size(), 2) << "placed and shot down";
+      EXPECT_EQ(t.action_list(1).type(), ACTION_DEAD);
+    }
+    for (const std::string& fault : LiveBattle::playbackFaults(end, live.startRecord())) {
+      ADD_FAILURE() << fault;
+    }
+    CEntity::clearEntityID();
+    for (const std::string& fault : live.replayFaults(end, row.frameTime, 1)) ADD_FAILURE() << fault;
   }
 }
 
@@ -413,14 +472,20 @@ TEST_F(LiveRoundTrip, TheDevserverRecordsPlayBackToTheirRecordedEnd) {
   msg::battle_end_info legionRecord = legion.report_info().info();
   *legionRecord.mutable_replay() = legion.replay();
   LiveBattle live(scene, frames, touch, server);
-  const std::pair<const char*, const msg::battle_end_info*> records[] = {
-      {"the attack report (55)", &attack.info()},
-      {"the defence report (55, 59 type 0)", &defenceRecord},
-      {"the legion-battle report (158)", &legionRecord}};
-  for (const auto& [what, record] : records) {
-    SCOPED_TRACE(what);
+  struct Record {
+    const char* what;
+    const msg::battle_end_info* record;
+    bool sameFrames;  // fought at speed 1, as it is replayed
+  };
+  const Record records[] = {{"the attack report (55)", &attack.info(), true},
+                            {"the defence report (55, 59 type 0)", &defenceRecord, false},
+                            {"the legion-battle report (158)", &legionRecord, true}};
+  for (const Record& r : records) {
+    SCOPED_TRACE(r.what);
     CEntity::clearEntityID();
-    for (const std::string& fault : live.replayFaults(*record, 0.05f, 1)) ADD_FAILURE() << fault;
+    for (const std::string& fault : live.replayFaults(*r.record, 0.05f, 1, r.sameFrames)) {
+      ADD_FAILURE() << fault;
+    }
   }
   ComService::StopComm();
 }

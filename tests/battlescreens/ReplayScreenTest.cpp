@@ -1,6 +1,6 @@
-// The battle replay screen: its timeline (every due entry of a queue plays
-// in its frame, in record order; the lead-in; the end at the record's
-// time_cost), its buttons, the record fetched by command 59, the defender's
+// The battle replay screen: its timeline (every due entry of a queue is
+// made at the start of the frame after its own, in the battle's order; the
+// lead-in; the end at the record's time_cost), its buttons, the record fetched by command 59, the defender's
 // base with its stores and loot, the troop row and the skill badges, the
 // hostile records it survives, and the legion variant's ending.
 
@@ -122,27 +122,34 @@ class ReplayScreen : public BattleScreenTest {
   CBattleReplayLayer* replay = nullptr;
 };
 
-TEST_F(ReplayScreen, EveryDueEntryPlaysInItsFrameInRecordOrder) {
+// An entry falls due in the frame whose clock comes to its time; its unit is
+// made at the start of the next frame, before any of that frame's
+// simulation, where the battle's touch made it (the battle wrote the clock
+// of the frame before the touch).
+TEST_F(ReplayScreen, EveryDueEntryIsMadeAtTheStartOfTheFrameAfterItsOwnInRecordOrder) {
   ReportBuilder b;
   b.building(5001, StartRecordBuilder::kHeadquarters, 1, 36, 36);
-  // Times at dt 0.25: playing frame k has the clock 180 - 0.25 k.
-  b.troop(1, 180.0f, 2, 2)     // frame 1
-      .troop(2, 179.5f, 2, 4)  // frame 2: the time equals the clock
-      .troop(3, 170.0f, 2, 6)  // frame 40
-      .troop(4, 179.25f, 2, 8)  // frame 3, though behind a later entry
+  // Times at dt 0.25: playing frame k has the clock 180 - 0.25 k; the frame
+  // of the start has the clock 180.
+  b.troop(1, 180.0f, 2, 2)     // due at the start, made in frame 1
+      .troop(2, 179.5f, 2, 4)  // due in frame 2 (the time equals the clock), made in frame 3
+      .troop(3, 170.0f, 2, 6)  // due in frame 40, made in 41
+      .troop(4, 179.25f, 2, 8)  // due in frame 3, though behind a later entry; made in 4
       .troop(5, 160.0f, 4, 2)   // the long frame
       .troop(5, 161.0f, 4, 4, StartRecordBuilder::kAir);  // same frame, id taken: skipped
   b.replay()->set_time_cost(150);
   ASSERT_NE(open(b.report), nullptr);
   testsupport::LogCapture log;
   leadIn(0.25f);
+  EXPECT_EQ(entity(1), nullptr) << "due at the start, made with the first frame";
+  EXPECT_EQ(replay->queuedEntries(), 5u) << "taken from its queue in the frame it fell due";
   struct Row {
     int entity;
     int frame;
   };
-  const Row rows[] = {{1, 1}, {2, 2}, {4, 3}, {3, 40}};
+  const Row rows[] = {{1, 1}, {2, 3}, {4, 4}, {3, 41}};
   std::map<int, int> playedAt;
-  for (int k = 1; k <= 40; ++k) {
+  for (int k = 1; k <= 41; ++k) {
     frames.step(0.25f);
     for (const Row& r : rows) {
       if (playedAt.count(r.entity) == 0 && entity(r.entity) != nullptr) playedAt[r.entity] = k;
@@ -153,17 +160,48 @@ TEST_F(ReplayScreen, EveryDueEntryPlaysInItsFrameInRecordOrder) {
     EXPECT_EQ(playedAt[r.entity], r.frame);
   }
   EXPECT_EQ(entity(5), nullptr);
-  frames.step(10.0f);  // clock 160: both due entries in this one frame
+  frames.step(9.75f);  // clock 160: both due entries in this one frame
+  EXPECT_EQ(entity(5), nullptr);
+  EXPECT_EQ(replay->queuedEntries(), 0u);
+  frames.step(0.25f);
   ASSERT_NE(entity(5), nullptr);
   EXPECT_EQ(entity(5)->getNameID(), 1001) << "the earlier of the record is made first";
   EXPECT_EQ(log.count("not made"), 1u) << "the second, whose id is taken, skipped with one line";
-  EXPECT_EQ(replay->queuedEntries(), 0u);
   // The end: the first frame whose clock is at or below time_cost.
-  for (int k = 1; k < 40; ++k) frames.step(0.25f);
+  for (int k = 1; k < 39; ++k) frames.step(0.25f);
   EXPECT_FALSE(replay->isEnded());
   frames.step(0.25f);
   EXPECT_TRUE(replay->isEnded());
   EXPECT_FLOAT_EQ(replay->getClock(), 150.0f);
+}
+
+// The battle made the defender's boss with its base, then its first troop
+// and the defender's support that troop released: units due together are
+// made in that order (ascending entity id), whatever queue they stand in,
+// for the order of making is the order of their random facings and ticks.
+// The base stands still through the lead-in, as the battle's did until its
+// start, and moves from the first playing frame on.
+TEST_F(ReplayScreen, TheBaseWaitsForTheStartAndUnitsDueTogetherComeInTheBattlesOrder) {
+  ReportBuilder b;
+  b.building(5001, StartRecordBuilder::kHeadquarters, 1, 36, 36);
+  b.troop(2, 180.0f, 2, 2).troop(3, 180.0f, 2, 6, 1001, kDef);
+  msg::troop_send* boss = b.replay()->add_bosses();
+  boss->set_uid(kDef);
+  boss->set_id(StartRecordBuilder::kBoss);
+  boss->set_lv(1);
+  boss->set_entity_id(1);
+  *boss->add_action_list() = step(ACTION_NONE, 180.0f, 30, 30);
+  ASSERT_NE(open(b.report), nullptr);
+  frames.step(kFrame);
+  ASSERT_NE(entity(5001), nullptr);
+  EXPECT_TRUE(entity(5001)->isPaused()) << "held in the lead-in";
+  leadIn(kFrame);
+  EXPECT_TRUE(entity(5001)->isPaused()) << "held in the frame of the start";
+  frames.step(kFrame);
+  EXPECT_FALSE(entity(5001)->isPaused()) << "moving from the first playing frame";
+  for (int id : {1, 2, 3}) ASSERT_NE(entity(id), nullptr) << id;
+  EXPECT_LT(entity(1)->getOrderOfArrival(), entity(2)->getOrderOfArrival());
+  EXPECT_LT(entity(2)->getOrderOfArrival(), entity(3)->getOrderOfArrival());
 }
 
 TEST_F(ReplayScreen, ATimeCostAbove180EndsOnTheFirstPlayingFrameWithTheRecordedStars) {

@@ -5,6 +5,7 @@
 // attribute views (current and preview) over tab, view and level.
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -448,14 +449,23 @@ TEST_F(BossPanel, TheSkillViewRowsBySkill) {
   struct Case {
     int skill;
     std::vector<int> titles;  // the titles after the level row
-  } cases[] = {{10001, {749}}, {10002, {745, 616}}, {10003, {745}}, {10004, {744}},
-               {10005, {743}}, {10006, {745}},      {10007, {749}}, {10008, {}}};
+    int lv = 2;
+  } cases[] = {{10001, {749}},
+               {10002, {745, 616}},
+               {10003, {745}},
+               {10004, {744}},
+               {10005, {743}},
+               {10006, {745}},
+               {10007, {749}},
+               {10008, {}},
+               // The server's top level has no next one to add.
+               {10001, {749}, INT_MAX}};
   BossInfoLayer* panel = open({Boss(kWalker, 5, kOpen | kActive, 0, {{10001, 2}})});
   ASSERT_NE(panel, nullptr);
   tap(panel, panel->getRightBtn());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skill);
-    recv(90, Bosses({Boss(kWalker, 5, kOpen | kActive, 0, {{c.skill, 2}})}));
+    recv(90, Bosses({Boss(kWalker, 5, kOpen | kActive, 0, {{c.skill, c.lv}})}));
     // A title and a value per row: the level row and the skill's own.
     size_t labels = 0;
     for (const Row& r : rows(panel)) labels += !r.increase;

@@ -69,6 +69,33 @@ class AccelerationCards : public basekit::BaseTest {
   }
 };
 
+// At high resolution the items are 790 scaled: the list is as tall, so each
+// card's use button lies inside the list's window, where a player can touch
+// it.
+TEST_F(AccelerationCards, AtHighResolutionTheUseButtonsShowInsideTheList) {
+  struct HighResolution {
+    int resolution = RESOLUTION;
+    float fscale = FSCALE;
+    HighResolution() { RESOLUTION = 3, FSCALE = 1.5f; }
+    ~HighResolution() { RESOLUTION = resolution, FSCALE = fscale; }
+  } high;
+  UseAccCardLayer* l = UseAccCardLayer::create();
+  ASSERT_NE(l, nullptr);
+  frames.step();
+  engine::ui::ListView* list = l->getList();
+  ASSERT_EQ(list->getItems().size(), 2u);
+  EXPECT_FLOAT_EQ(list->getContentSize().height, 786 * 1.5f);
+  for (size_t i = 0; i < 2; ++i) {
+    engine::Node* use = useButton(l, i);
+    ASSERT_NE(use, nullptr);
+    const engine::Size size = use->getContentSize();
+    const engine::Vec2 centre = use->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    const engine::Vec2 inList = list->convertToNodeSpace(centre);
+    EXPECT_GE(inList.y, 0) << i;
+    EXPECT_LE(inList.y, list->getContentSize().height) << i;
+  }
+}
+
 TEST_F(AccelerationCards, TheListMirrorsTheCardsCountZeroIncluded) {
   UseAccCardLayer* l = UseAccCardLayer::create();
   ASSERT_NE(l, nullptr);

@@ -70,6 +70,14 @@ TEST_F(Panel, ALevelZeroBuildingShowsAsLevelOneAndAnUnknownIdOpensNothing) {
   EXPECT_EQ(scene->getChildrenCount(), children);
 }
 
+// The panel's end plays the closing sound, whether or not its creation went
+// through.
+TEST_F(Panel, APanelWhoseCreationFailsStillPlaysTheClosingSound) {
+  const size_t closes = effectsOf(110);
+  EXPECT_EQ(BaseInfoLayer::createWithType(77, BaseInfoLayer::VIEW_INFO), nullptr);
+  EXPECT_EQ(effectsOf(110), closes + 1);
+}
+
 TEST_F(Panel, ATouchEndingOutsideClosesAndReopensTheMenuOneInsideKeepsThePanel) {
   CBuildingUnit* depot = building(kPlayer, 10002, 1, Vec2(10, 10));
   auto* panel = openPanel(depot, 0, "ResInfoLayer");

@@ -4,6 +4,7 @@
 // upgrade page.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,12 @@ TEST_F(Fortress, ASendBackLowersTheCountAndThePopulationAndTheLastOneRemovesTheI
     got.push_back({m.id(), m.lv(), m.num()});
   }
   EXPECT_EQ(got, (std::vector<std::vector<int>>{{20001, 1, 1}, {20001, 2, 1}}));
+
+  // A count at the lowest int from the server goes whole on one send-back.
+  answer70({{20002, 1, INT_MIN}});
+  ASSERT_NE(item(panel, 20002, 1), nullptr);
+  panel->selectItemEvent(item(panel, 20002, 1), TouchType::ENDED);
+  EXPECT_EQ(IPublicData::m_fortress_info.troops_size(), 0);
 }
 
 TEST_F(Fortress, TheUpgradePageShowsThisLevelAndTheNextAndSendsNothing) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +216,34 @@ TEST_F(Produce, AHoldWithSteelForThreeSendsThreeAndStops) {
   frames.advance(2.0);
   EXPECT_EQ(nums22().size(), 3u);
   EXPECT_FALSE(panel->isSerialProduce());
+}
+
+// The release after that hold counts what the hold spent: no fourth unit
+// for the steel of three, the diamond dialog for the shortfall instead.
+TEST_F(Produce, TheReleaseAfterAHoldThatSpentTheSteelAsksForDiamondsAndSendsNothing) {
+  IPublicData::m_nSteel = 300;
+  IPublicData::m_nDiamond = 1000;
+  CBuildingUnit* b = building(kPlayer, 10009, 2, Vec2(20, 20));
+  TroopsProduceLayer* panel = open(b);
+  ASSERT_NE(panel, nullptr);
+  engine::Node* button = panel->getCreateBtn();
+  panel->selectItemEvent(button, engine::ui::Widget::TouchEventType::BEGAN);
+  frames.advance(2.0);
+  ASSERT_EQ(nums22().size(), 3u);
+  EXPECT_EQ(tips(), nullptr);
+  panel->selectItemEvent(button, engine::ui::Widget::TouchEventType::ENDED);
+  frames.advance(0.2);
+  EXPECT_EQ(nums22().size(), 3u) << "steel for three, three sent";
+  CTipsLayer* ask = tips();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->getCost(), CSysParam::steelToDiamond(100));
+  ask->removeFromParent();
+  // The next press starts from the player's steel again.
+  liftProduce();
+  panel->selectItemEvent(button, engine::ui::Widget::TouchEventType::BEGAN);
+  panel->selectItemEvent(button, engine::ui::Widget::TouchEventType::ENDED);
+  frames.advance(0.2);
+  EXPECT_EQ(nums22().size(), 4u);
 }
 
 TEST_F(Produce, ATapShortOfSteelAsksForDiamondsOfTheShortfallAndOkSends) {
@@ -519,6 +548,16 @@ TEST_F(TroopBuildings, FiveDismissesOfFiveUnitsSendFiveAndRemoveTheItem) {
   EXPECT_EQ(IPublicData::m_produce_info.troops_size(), 0);
   frames.step();
   EXPECT_TRUE(panel->getListView()->getItems().empty());
+}
+
+TEST_F(TroopBuildings, AStockAtTheLowestIntIsDismissedWhole) {
+  stock(20002, 2, INT_MIN);
+  TroopsInfoLayer* panel = page(10008, BaseInfoLayer::VIEW_INFO);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->getListView()->getItems().size(), 1u);
+  panel->selectItemEvent(panel->getListView()->getItems().front(),
+                         engine::ui::Widget::TouchEventType::ENDED);
+  EXPECT_EQ(IPublicData::m_produce_info.troops_size(), 0);
 }
 
 TEST_F(TroopBuildings, TheBadgeOfTheSecondItemLowersTheSecondWhileTheFirstIsSelected) {

@@ -291,25 +291,37 @@ TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase
   expectACleanRun(out, served);
 
   // 40 (the PvP pick), 41 (the start against the defender) and 42 (the end
-  // record) in this order, then the home base's 13 and 17 again.
-  std::vector<std::string> requests;
+  // record) in this order, then the home base's 13 and 17 again. The base's
+  // own 17 (a finished production, asked on the host's real-time clock) may
+  // come anywhere before the end record, so the order of the fight's requests
+  // is read among themselves, and the base's after the end record.
+  std::vector<std::string> fight;
+  std::vector<std::string> afterEnd;
   {
     std::istringstream lines(served);
+    bool picked = false;
+    bool ended = false;
     for (std::string line; std::getline(lines, line);) {
-      for (const char* mark : {"<- 40 ", "<- 41 ", "<- 42 ", "<- 13 ", "<- 17 "})
-        if (line.find(mark) != std::string::npos) requests.push_back(line);
+      if (line.find("<- 40 ") != std::string::npos) picked = true;
+      if (!picked) continue;
+      if (ended) {
+        for (const char* mark : {"<- 13 ", "<- 17 "})
+          if (line.find(mark) != std::string::npos) afterEnd.push_back(line);
+        continue;
+      }
+      for (const char* mark : {"<- 40 ", "<- 41 ", "<- 42 "})
+        if (line.find(mark) != std::string::npos) fight.push_back(line);
+      if (line.find("<- 42 ") != std::string::npos) ended = true;
     }
   }
-  size_t pick = 0;
-  while (pick < requests.size() && requests[pick].find("<- 40 ") == std::string::npos) ++pick;
-  ASSERT_LE(pick + 5, requests.size()) << served;
-  EXPECT_NE(requests[pick].find("type: 2"), std::string::npos) << requests[pick];
-  EXPECT_NE(requests[pick + 1].find("<- 41 "), std::string::npos) << served;
-  EXPECT_NE(requests[pick + 1].find("enemy_id: 150 type: 0"), std::string::npos)
-      << requests[pick + 1];
-  EXPECT_NE(requests[pick + 2].find("<- 42 "), std::string::npos) << served;
-  EXPECT_NE(requests[pick + 3].find("<- 13 "), std::string::npos) << served;
-  EXPECT_NE(requests[pick + 4].find("<- 17 "), std::string::npos) << served;
+  ASSERT_EQ(fight.size(), 3u) << served;
+  EXPECT_NE(fight[0].find("type: 2"), std::string::npos) << fight[0];
+  EXPECT_NE(fight[1].find("<- 41 "), std::string::npos) << served;
+  EXPECT_NE(fight[1].find("enemy_id: 150 type: 0"), std::string::npos) << fight[1];
+  EXPECT_NE(fight[2].find("<- 42 "), std::string::npos) << served;
+  ASSERT_GE(afterEnd.size(), 2u) << served;
+  EXPECT_NE(afterEnd[0].find("<- 13 "), std::string::npos) << served;
+  EXPECT_NE(afterEnd[1].find("<- 17 "), std::string::npos) << served;
 
   // The end record as the devserver parsed it: won, one troop record per
   // troop placed.
@@ -523,50 +535,87 @@ TEST(HostAgainstDevServerTest, TheDemoScriptEndsByItselfOnceDoneAndLoadsNoMissin
 }
 
 // The buildings demo as `make run DEMO=buildings` plays it: its script
-// against the default scenario. The headquarters' upgrade reaches the server
-// as 31 {id 101, type 0}, the barracks' unit as 22, every press is made once,
-// the run ends by itself with the base on top and its log names no missing
-// file.
-TEST(HostAgainstDevServerTest, TheBuildingsDemoUpgradesTheHeadquarters) {
+// against its scenario, twice on one settings folder. The headquarters'
+// upgrade reaches the server as 31 {id 101, type 0} and an acceleration card
+// finishes it (205), the barracks' unit goes out as 22, the troop camp's
+// dismissal as 26, the technology centre's upgrade as 24, the fortress's
+// support troops are asked for (70) and one is sent back (39); every press is
+// made once, the run ends by itself with the base on top and its log names no
+// missing file. The second run, which remembers the accepted agreement and
+// the account, needs neither the permission prompt nor the login button and
+// says nothing alarming about them.
+TEST(HostAgainstDevServerTest, TheBuildingsDemoWorksEveryPanelAndReadsCleanOnASecondRun) {
   const std::string script = GAME_NAMED_DEMOS "/buildings.script";
   std::vector<std::string> presses;
+  std::vector<std::string> firstRunOnly;
   {
     std::ifstream in(script);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
       if (line.rfind("--press ", 0) == 0) presses.push_back(line.substr(8));
+      if (line.rfind("--press-after ", 0) == 0) presses.push_back(line.substr(14));
+      if (line.rfind("--press-if-shown ", 0) == 0) firstRunOnly.push_back(line.substr(17));
+    }
   }
   ASSERT_GE(presses.size(), 10u) << "no presses in " << script;
-  testsupport::DevServerProcess server;
-  ASSERT_TRUE(server.running()) << server.output();
+  EXPECT_EQ(firstRunOnly, (std::vector<std::string>{"acceptBtn", "btn_login"}));
   testsupport::TempDir data("e2e-buildings");
-  const testsupport::HostRun run = playDemo(server, script, data);
-  const std::string& out = run.output;
-  ASSERT_EQ(run.exitCode, 0) << out;
-  EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
-  const std::string served = server.output();
-  expectACleanRun(out, served);
-  for (const std::string& p : presses) {
-    size_t wanted = 0;
-    for (const std::string& q : presses) wanted += q == p ? 1 : 0;
-    EXPECT_EQ(linesWith(out, {"host: pressing " + p + " at"}).size(), wanted) << p;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run == 1 ? "first run" : "second run");
+    testsupport::DevServerProcess server({"--scenario", GAME_NAMED_DEMOS "/buildings.txt"});
+    ASSERT_TRUE(server.running()) << server.output();
+    const testsupport::HostRun played = playDemo(server, script, data);
+    const std::string& out = played.output;
+    ASSERT_EQ(played.exitCode, 0) << out;
+    EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
+    const std::string served = server.output();
+    expectACleanRun(out, served);
+    for (const std::string& p : presses) {
+      size_t wanted = 0;
+      for (const std::string& q : presses) wanted += q == p ? 1 : 0;
+      EXPECT_EQ(linesWith(out, {"host: pressing " + p + " at"}).size(), wanted) << p;
+    }
+    // The first run accepts the prompt and logs in by the button; the
+    // second is let in by the remembered account and says why it did not
+    // press them.
+    for (const std::string& p : firstRunOnly) {
+      EXPECT_EQ(linesWith(out, {"host: pressing " + p + " at"}).size(), run == 1 ? 1u : 0u) << p;
+      EXPECT_EQ(linesWith(out, {"host: optional " + p + " not pressed: "}).size(), run == 1 ? 0u : 1u)
+          << p;
+    }
+    const size_t upgrade = served.find("<- 31 msg.build_up_send");
+    ASSERT_NE(upgrade, std::string::npos) << served;
+    const std::string line = served.substr(upgrade, served.find('\n', upgrade) - upgrade);
+    EXPECT_NE(line.find("id: 101 type: 0"), std::string::npos) << line;
+    EXPECT_NE(served.find("-> 31 msg.build_up_reply"), std::string::npos) << served;
+    EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
+    const size_t treeAt = out.find("---- running scene");
+    ASSERT_NE(treeAt, std::string::npos) << out;
+    // The barracks' production panel queued one unit of the first kind.
+    const size_t produce = served.find("<- 22 msg.produce_army_send");
+    ASSERT_NE(produce, std::string::npos) << served;
+    const std::string queued = served.substr(produce, served.find('\n', produce) - produce);
+    EXPECT_NE(queued.find("id: 20001 num: 1 barrack_id: 104 lv: 1"), std::string::npos) << queued;
+    EXPECT_NE(served.find("-> 22 msg.produce_army_reply"), std::string::npos) << served;
+    // The card on the headquarters, the light tank dismissed from the troop
+    // camp and raised at the technology centre, the fortress's troops asked
+    // for and one of level 1 sent back: each request once, as sent.
+    const std::vector<std::pair<std::string, std::string>> sent = {
+        {"<- 205 msg.use_acc_card_send", "id: 101 type: 1"},
+        {"<- 26 msg.cancel_army_produce_send", "id: 20001 num: 1 lv: 1"},
+        {"<- 24 msg.update_army_send", "id: 20001"},
+        {"<- 70 msg.get_fortress_info_send", "legion_id: 0"},
+        {"<- 39 msg.del_support_army_send", "id: 20001 num: 1 lv: 1"},
+    };
+    for (const auto& request : sent) {
+      const std::vector<std::string> lines = linesWith(served, {request.first});
+      ASSERT_EQ(lines.size(), 1u) << request.first << "\n" << served;
+      EXPECT_NE(lines[0].find(request.second), std::string::npos) << lines[0];
+    }
+    for (const char* panel : {"CommandCenterLayer name=", "UseAccCardLayer name=", "TroopsProduceLayer name=",
+                              "ResInfoLayer name=", "DefenseInfoLayer name=", "TroopsInfoLayer name=",
+                              "TechCenterLayer name=", "LegionInfoLayer name=", "CBuildingMenu name="})
+      EXPECT_EQ(out.find(panel, treeAt), std::string::npos) << "none left: " << panel;
   }
-  const size_t upgrade = served.find("<- 31 msg.build_up_send");
-  ASSERT_NE(upgrade, std::string::npos) << served;
-  const std::string line = served.substr(upgrade, served.find('\n', upgrade) - upgrade);
-  EXPECT_NE(line.find("id: 101 type: 0"), std::string::npos) << line;
-  EXPECT_NE(served.find("-> 31 msg.build_up_reply"), std::string::npos) << served;
-  EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
-  const size_t treeAt = out.find("---- running scene");
-  ASSERT_NE(treeAt, std::string::npos) << out;
-  EXPECT_EQ(out.find("CommandCenterLayer name=", treeAt), std::string::npos) << "no panel left";
-  // The barracks' production panel queued one unit of the first kind.
-  const size_t produce = served.find("<- 22 msg.produce_army_send");
-  ASSERT_NE(produce, std::string::npos) << served;
-  const std::string queued = served.substr(produce, served.find('\n', produce) - produce);
-  EXPECT_NE(queued.find("id: 20001 num: 1 barrack_id: 104 lv: 1"), std::string::npos) << queued;
-  EXPECT_NE(served.find("-> 22 msg.produce_army_reply"), std::string::npos) << served;
-  EXPECT_EQ(out.find("TroopsProduceLayer name=", treeAt), std::string::npos) << "no panel left";
-  EXPECT_EQ(out.find("CBuildingMenu name=", treeAt), std::string::npos) << "no menu left";
 }
 
 // The settings and VIP demo as `make run DEMO=vip` plays it: the push switch

@@ -553,6 +553,43 @@ TEST_F(ScriptedPlayerTest, APressTheGameWentOnWithoutIsPassedOver) {
             std::vector<std::string>{"host: refused to press login: it is hidden"});
 }
 
+// A press marked as shown only on some runs ends quietly when the run went on
+// without it (never found, or found but never pressable before a later press
+// was made); a plain press of the same runs still says so. One that shows is
+// pressed like any other, and one the game stopped on is still a refusal.
+TEST_F(ScriptedPlayerTest, AnOptionalPressNotShownEndsQuietly) {
+  addButton({640, 360});
+  engine::ui::Button* hidden = addButton({200, 200});
+  hidden->setName("login");
+  hidden->setVisible(false);
+  engine::ui::Button* shown = addButton({1000, 200});
+  shown->setName("welcome");
+  frames.step();
+  ScriptedPlayer player;
+  player.pressIfShown("prompt");
+  player.pressIfShown("login");
+  player.pressIfShown("welcome");
+  player.press("absent");
+  player.press("go");
+  pollFrames(player, 3 * kSettleFrames + 60);
+  ASSERT_EQ(presses, 2) << "welcome and go";
+  EXPECT_TRUE(player.isDone());
+  testsupport::LogCapture log;
+  EXPECT_EQ(player.finish(), 0);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"host: optional prompt not pressed: it never showed",
+                                                   "host: optional login not pressed: it is hidden",
+                                                   "host: never pressed absent"}));
+
+  ScriptedPlayer stuck;
+  stuck.press("go");
+  stuck.pressIfShown("login");
+  pollFrames(stuck, kSettleFrames + 120);
+  testsupport::LogCapture refusal;
+  EXPECT_EQ(stuck.finish(), 1);
+  EXPECT_EQ(refusal.lines(),
+            std::vector<std::string>{"host: refused to press login: it is hidden"});
+}
+
 
 
 }  // namespace

@@ -176,7 +176,10 @@ TEST_F(LegionConditions, SettingsOpenOnTheStoredConditionsClampedAndSendThemBack
     int cond, lv, rank;
     int sentCond, sentLv, sentRank;
   };
-  const Case cases[] = {{2, 30, 5, 2, 30, 5}, {0, 0, 0, 0, 1, 1}, {7, 300, 40, 2, 100, 17}};
+  const Case cases[] = {{2, 30, 5, 2, 30, 5},
+                        {0, 0, 0, 0, 1, 1},
+                        {7, 300, 40, 2, 100, 17},
+                        {INT_MIN, INT_MIN, INT_MIN, 0, 1, 1}};
   ownLegion(9, 3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cond);

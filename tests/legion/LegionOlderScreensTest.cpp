@@ -6,6 +6,7 @@
 // screen (its member menu, quit and dismiss, a rank change for the touched
 // member), the notice editor (its length rule, an empty notice) and the log.
 #include <array>
+#include <climits>
 
 #include "LegionKit.h"
 #include "data/CCorpsData.h"
@@ -349,6 +350,7 @@ TEST_F(OlderMain, TheMemberMenuOffersByTheRanksAndClosesOnASecondRowTouch) {
   EXPECT_EQ(LegionLayer::offers(2, 1), (V{"checkmsg_btn", "downrank_btn", "out_btn"}));
   EXPECT_EQ(LegionLayer::offers(2, 2), (V{"checkmsg_btn"}));
   EXPECT_EQ(LegionLayer::offers(2, 3), (V{"checkmsg_btn"}));
+  EXPECT_EQ(LegionLayer::offers(2, INT_MAX), (V{"checkmsg_btn"})) << "the server's top rank";
   EXPECT_EQ(LegionLayer::offers(3, 0), (V{"checkmsg_btn", "uprank_btn", "out_btn"}));
   LegionLayer* l = open(2, {Mate(kPlayer, 2, 30, 0), Mate(21, 0, 5, 0), Mate(22, 1, 5, 0)});
   EXPECT_EQ(l->getName(), "LegionLayer");
@@ -403,6 +405,14 @@ TEST_F(OlderMain, ARankChangeAfterANewerReplyGoesToTheTouchedMember) {
   EXPECT_EQ(sent[0].target_uid(), 22);
   EXPECT_EQ(sent[0].type(), 0);
   EXPECT_EQ(l->getMenu(), nullptr);
+}
+
+TEST_F(OlderMain, AMemberAtTheServersTopRankIsOfferedNoRankAbove) {
+  LegionLayer* l = open(3, {Mate(kPlayer, 3, 30, 0), Mate(22, INT_MAX, 5, 0)});
+  press(l, rowOf(l, 22));
+  ASSERT_NE(l->getMenu(), nullptr);
+  press(l, widget(l->getMenu(), "uprank_btn"));
+  EXPECT_EQ(dialogs(), 1u);
 }
 
 TEST_F(OlderMain, ItsSettingsNoticeAndLogButtonsOpenOneScreenEach) {

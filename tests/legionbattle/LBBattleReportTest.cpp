@@ -210,6 +210,9 @@ TEST_F(LBBattleReports, BadgesAndSidesFollowTheTypeAndStars) {
        "jtz_zklb_gjxx_bg.png", 3},
       {2, 1, "Attacker", "A-legion", "Defender", "jjc_jgsl_tb.png", "jjc_fssb_tb.png",
        "jtz_zklb_bjxx_bg.png", 1},
+      // A count past three from the server draws three.
+      {1, 20000, "Attacker", "A-legion", "Defender", "jjc_jgsl_tb.png", "jjc_fssb_tb.png",
+       "jtz_zklb_bjxx_bg.png", 3},
   };
   Reports* reports = open();
   for (const Case& c : cases) {

@@ -250,6 +250,28 @@ TEST_F(LegionBattleScreens, TheCountdownFollowsTheDeadlineAndAsksAgainAtZero) {
   first->removeFromParent();
 }
 
+// Only a countdown that reaches exactly 0 asks again: one the server sends
+// below 0 stays as sent and asks nothing, tick after tick.
+TEST_F(LegionBattleScreens, ANegativeCountdownAsksNothing) {
+  testsupport::FakeClock clock;
+  LBFirstLayer* first = openEntry();
+  msg::get_rb_info_reply info = Info(3, 0);
+  info.set_cd(-5);
+  deliver(first, 140, info);
+  EXPECT_EQ(first->getCountDown(), -5);
+  EXPECT_EQ(sent(140, [&] {
+              for (int i = 0; i < 3; ++i) {
+                clock.advance(1.0);
+                first->updateTime();
+              }
+            }),
+            0u);
+  EXPECT_EQ(first->getCountDown(), -5);
+  EXPECT_EQ(IPublicData::m_rb_info_data.cd(), 0);
+  EXPECT_EQ(first->getTimeLabel()->getString(), CMsgTxt::getMsgTxt(685) + "00:00:00");
+  first->removeFromParent();
+}
+
 TEST_F(LegionBattleScreens, TheStateTable) {
   LBFirstLayer* first = openEntry();
   IPublicData::m_nRank = 3;

@@ -286,6 +286,26 @@ TEST_F(MedalScreen, ARankUpFromAnEarlierPageGrowsTheHaloOnTheNewRank) {
   EXPECT_FLOAT_EQ(m->getHalo()->getScale(), 2);
 }
 
+// A page turn while the halo still moves from the rank before: the old
+// page's icons are gone, and the halo's remaining steps with them.
+TEST_F(MedalScreen, APageTurnDuringTheRankUpStopsTheHaloWithTheOldPage) {
+  IPublicData::m_nRank = IPublicData::m_nMaxRank = 5;
+  CMedalLayer* m = CMedalLayer::createWithPreLv(4, nullptr);
+  ASSERT_NE(m, nullptr);
+  answered(241);
+  ASSERT_NE(m->getPreRankBtn(), nullptr);
+  EXPECT_GT(m->getHalo()->getNumberOfRunningActions(), 0u);
+  frames.advance(0.1);
+  press(widget(m, "left_btn"));
+  EXPECT_EQ(m->getCurType(), 1);
+  EXPECT_EQ(m->getPreRankBtn(), nullptr);
+  EXPECT_EQ(m->getHalo()->getNumberOfRunningActions(), 0u);
+  frames.advance(1.0);
+  EXPECT_FALSE(m->getHalo()->isVisible());
+  ASSERT_EQ(m->getRankBtns().size(), 3u);
+  for (engine::Node* icon : m->getRankBtns()) EXPECT_FLOAT_EQ(icon->getScale(), 1) << icon->getTag();
+}
+
 TEST_F(MedalScreen, AtTheHighestRankTheProgressLineIsTheOneText) {
   IPublicData::m_nRank = IPublicData::m_nMaxRank = 6;
   CMedalLayer* m = open();

@@ -2,6 +2,7 @@
 // driven by touches, with its requests read back as the server got them.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,16 @@ TEST_F(SettingsTest, TheSceneListHoldsOneEntryPerNamedSceneAndOpensOver02s) {
   EXPECT_EQ(list->getScaleY(), 1.f);
   EXPECT_TRUE(button->isTouchEnabled());
   EXPECT_EQ(button->getTag(), 0);
+
+  // The server's map index at the top of the range names no scene.
+  layer->removeFromParent();
+  IPublicData::m_nMapIndex = INT_MAX;
+  layer = open();
+  ASSERT_NE(layer, nullptr);
+  layer->switchState(SetLayer::SET_TYPE_GAME);
+  auto* name = dynamic_cast<engine::Label*>(in(layer, "map_name_bg")->getChildByName("map_name"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->getString(), "");
 }
 
 TEST_F(SettingsTest, FarScenesNeedVipFiveAndTheCurrentSceneSendsNothing) {

@@ -3,11 +3,14 @@
 // in by the one-second update, the offline lines, the mail fill and the
 // time texts.
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "ChatKit.h"
 #include "data/UIConfig.h"
 #include "engine/storage/UserDefault.h"
+#include "session/IMsgHandler.h"
 #include "social/CReadEmailConfig.h"
 #include "support/LogCapture.h"
 
@@ -179,6 +182,75 @@ TEST_F(ChatLists, TheMailFillPutsTheModelsFirstMailOnTopAndSavesTheOfflineTime) 
   EXPECT_NE(item->getChildByName("title"), nullptr);
   EXPECT_NE(item->getChildByName("contents"), nullptr);
   EXPECT_EQ(userInt(item), 0);
+}
+
+// Each offline reply refills the model; delivered again (a second login, a
+// repeated answer), the panel still lists each kept item once, and taking
+// an attachment takes its one row.
+TEST_F(ChatLists, AnOfflineReplyDeliveredTwiceListsEachItemOnce) {
+  std::unique_ptr<IMsgHandler> handler(IMsgHandler::createMsgHandler());
+  auto deliver = [&](int cmd, const google::protobuf::MessageLite& m) {
+    std::string body = m.SerializePartialAsString();
+    handler->msgRecvCallbacks(cmd, body.data(), static_cast<int>(body.size()));
+  };
+  msg::offline_msg_reply lines;
+  lines.mutable_reply()->set_err_no(0);
+  *lines.add_msg_list() = Line(1, 1, "A");
+  *lines.add_msg_list() = Line(2, 1, "B");
+  *lines.add_msg_list() = Line(3, 3, "bugle");
+  *lines.add_msg_list() = Line(4, 4, "notice");
+  msg::offline_mail_reply mails;
+  mails.mutable_reply()->set_err_no(0);
+  for (int id : {21, 22}) {
+    msg::mail_info* m = mails.add_mail_list();
+    m->set_id(id);
+    m->set_type(1);
+    m->set_title("Mail");
+    m->set_content("text");
+    m->set_time(1700000000 + id);
+    m->mutable_item()->set_gold(5);
+  }
+  msg::offline_battle_report_reply reports;
+  reports.mutable_reply()->set_err_no(0);
+  for (int id : {31, 32, 33}) {
+    msg::battle_report_info* r = reports.add_report_list();
+    r->set_id(id);
+    r->set_type(id == 33 ? 1 : 0);
+    r->set_time(1700000000);
+    r->mutable_info()->mutable_atk_user()->set_nickname("Raider");
+    r->mutable_info()->mutable_def_user()->set_nickname("Me");
+  }
+  struct Case {
+    const char* name;
+    int cmd;
+    const google::protobuf::MessageLite* reply;
+    std::vector<std::pair<CHAT_TYPE_TAG, size_t>> lists;  // list, rows once
+  };
+  const std::vector<Case> cases = {
+      {"lines", 50, &lines, {{CHAT_PUBLIC_CHAT, 2}, {CHAT_SYSTEM_MSG, 2}}},
+      {"mails", 53, &mails, {{CHAT_MAIL_LIST, 2}}},
+      {"reports", 55, &reports, {{CHAT_DEFENSE_RECORD, 2}, {CHAT_ATTACK_RECORD, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    deliver(c.cmd, *c.reply);
+    std::vector<std::vector<int>> once;
+    for (const auto& list : c.lists) {
+      once.push_back(ids(chat, list.first));
+      EXPECT_EQ(once.back().size(), list.second);
+    }
+    deliver(c.cmd, *c.reply);
+    for (size_t i = 0; i < c.lists.size(); ++i) EXPECT_EQ(ids(chat, c.lists[i].first), once[i]);
+  }
+  // A bugle the list shows waits no more for the one-second update.
+  frames.advance(1.0);
+  EXPECT_EQ(ids(chat, CHAT_SYSTEM_MSG).size(), 2u);
+
+  msg::recv_mail_item_reply taken;
+  taken.mutable_reply()->set_err_no(0);
+  taken.set_id(21);
+  deliver(57, taken);
+  EXPECT_EQ(ids(chat, CHAT_MAIL_LIST), std::vector<int>{22});
 }
 
 TEST(ChatTime, LocalClockTextsAtUtc) {

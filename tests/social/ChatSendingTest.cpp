@@ -137,6 +137,8 @@ TEST_F(ChatSending, CommandWords) {
       {"qxrolfetab", {}, 0, 0, true},    // the word alone
       {"xolbi", {44}, 0, 2, true},
       {"abcdef4242 xolbi", {44}, 4242, 2, true},  // after other text: read after six characters
+      {"xolbi   77", {44}, 77, 2, true},            // blanks skipped, as for every word
+      {"xolbi -5", {44}, -5, 2, true},              // and the sign taken
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -35,6 +35,11 @@
 #include "buildings/ShopUILayer.h"
 #include "buildings/TroopsProduceLayer.h"
 #include "buildings/UseAccCardLayer.h"
+#include "buildings/DefenseInfoLayer.h"
+#include "buildings/LegionInfoLayer.h"
+#include "buildings/ResInfoLayer.h"
+#include "buildings/TechCenterLayer.h"
+#include "buildings/TroopsInfoLayer.h"
 #include "campaign/EliteSelectLayer.h"
 #include "battlescreens/CBattleBaseLayer.h"
 #include "battlescreens/CBattleLayer.h"
@@ -87,6 +92,7 @@
 #include "boss/WBDRankLayer.h"
 #include "boss/WorldBossLayer.h"
 #include "arena/JJCRuleLayer.h"
+#include "data/CBuildingData.h"
 #include "data/CMsgTxt.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
@@ -2333,7 +2339,9 @@ TEST_F(VeteranEndToEnd, TheWarEntryRankingCampReportsAndAWarBattleToItsSettlemen
     rank = dynamic_cast<AllPVPRankLayer*>(scene->getChildByName("AllPVPRankLayer"));
     return rank != nullptr && rank->getRankList()->getItems().size() == 4;
   })) << server.output();
-  EXPECT_NE(server.output().find("<- 295 "), std::string::npos);
+  // The devserver reads and logs the ranking's request under its own name.
+  EXPECT_NE(server.output().find("<- 295 msg.get_allpvp_rank_send"), std::string::npos)
+      << server.output();
   size_t icons = 0;
   std::function<void(engine::Node*)> count = [&](engine::Node* n) {
     icons += n->getName() == "reward_icon";
@@ -3330,6 +3338,224 @@ TEST_F(EndToEndTest, TheDiamondShopListsTheOfferAndACardIsBought) {
   frames.step();
   EXPECT_EQ(VipShopUILayer::getVipShopLayer(), nullptr);
   EXPECT_EQ(log.count("parseError"), 0u);
+}
+
+}  // namespace
+}  // namespace startuptest
+
+namespace startuptest {
+namespace {
+
+// The buildings demo's base, on the devserver's buildings scenario: the
+// default base with an army technology centre at level 2 (112), a troop camp
+// (113) and a legion fortress (114). Each walk opens one building's panel
+// from its menu, presses what a player would press on it and closes it by
+// its close button, which brings the building's menu back.
+class BuildingsEndToEnd : public EndToEndTest {
+ protected:
+  BuildingsEndToEnd()
+      : EndToEndTest({"--scenario", GAME_FIXTURE_DIR "/../../tools/devserver/scenarios/buildings.txt"}) {
+    baseUnits = 14;
+  }
+  // The building `entity` selected and its menu's `item` pressed; the
+  // panel named `name` that opens, once its page is built, or null.
+  template <typename Panel>
+  Panel* openPanel(int entity, int item, const char* name) {
+    auto* building = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(entity));
+    EXPECT_NE(building, nullptr) << entity << "\n" << server.output();
+    if (building == nullptr) return nullptr;
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    // The login's system notice runs its banner over the panels' lists.
+    if (engine::Node* notice = scene->getChildByTag(1011)) notice->removeFromParent();
+    CBaseLayer::getBaseLayer()->setUnitSelect(building);
+    frames.step();
+    EXPECT_NE(CBuildingMenu::getMenu(), nullptr);
+    if (CBuildingMenu::getMenu() == nullptr) return nullptr;
+    pressMenuItem(item);
+    auto* panel = dynamic_cast<Panel*>(scene->getChildByName(name));
+    EXPECT_NE(panel, nullptr) << testsupport::dumpTree(scene);
+    if (panel == nullptr) return nullptr;
+    EXPECT_EQ(panel->getEntityID(), entity);
+    // The page is built at the end of the opening animation.
+    frames.advance(0.4);
+    return panel;
+  }
+  // The panel's close button: the panel goes and the menu of its building
+  // is back.
+  void closePanel(BaseInfoLayer* panel, const char* name, int entity) {
+    engine::Node* close = testsupport::findByName(panel->getRootNode(), "close_btn");
+    ASSERT_NE(close, nullptr) << testsupport::dumpTree(panel);
+    touch.tapNode(close);
+    frames.step();
+    frames.step();
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    EXPECT_EQ(scene->getChildByName(name), nullptr) << "no panel left";
+    ASSERT_NE(CBuildingMenu::getMenu(), nullptr);
+    EXPECT_EQ(CBuildingMenu::getMenu()->getBuilding()->getEntityID(), entity);
+  }
+  // The texts of the labels drawn on `root` and below.
+  static std::vector<std::string> labelTexts(engine::Node* root) {
+    std::vector<std::string> texts;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+      if (auto* label = dynamic_cast<engine::Label*>(n)) texts.push_back(label->getString());
+      for (engine::Node* c : n->getChildren()) walk(c);
+    };
+    walk(root);
+    return texts;
+  }
+  static bool has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+  // The single line the devserver logged for `what`, or "".
+  std::string servedLine(const std::string& what) const {
+    const std::string out = server.output();
+    const size_t at = out.find(what);
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  }
+};
+
+// The steel mine (102): its information page shows its hit points, its rate
+// and what it has gathered over its storage; nothing is sent.
+TEST_F(BuildingsEndToEnd, TheSteelMinesInformationPageShowsWhatItHasGathered) {
+  CGameApp app;
+  ASSERT_NE(reachTheLoadedBase(app, "e2e-res"), nullptr);
+  auto* mine = dynamic_cast<CBuildingUnit*>(CUnitMgr::getUnitMgr()->getEntityByID(102));
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->getNameID(), 10001);
+  const std::string gathered = "120/" + std::to_string(mine->getMaxStorage());
+  const size_t sentBefore = server.output().size();
+  auto* panel = openPanel<ResInfoLayer>(102, CBuildingMenu::ITEM_INFO, "ResInfoLayer");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->getViewType(), BaseInfoLayer::VIEW_INFO);
+  const std::vector<std::string> texts = labelTexts(panel->getBg());
+  EXPECT_TRUE(has(texts, CMsgTxt::getMsgTxt(563))) << testsupport::dumpTree(panel);
+  EXPECT_TRUE(has(texts, gathered)) << gathered << "\n" << testsupport::dumpTree(panel);
+  EXPECT_TRUE(has(texts, std::to_string(mine->getCurrentHp()))) << testsupport::dumpTree(panel);
+  closePanel(panel, "ResInfoLayer", 102);
+  EXPECT_EQ(server.output().find("<- 31 ", sentBefore), std::string::npos) << "no upgrade sent";
+}
+
+// A wall piece (105): its information page has the one hit-point line of
+// the wall's row.
+TEST_F(BuildingsEndToEnd, AWallsInformationPageHasItsOneHitPointLine) {
+  CGameApp app;
+  ASSERT_NE(reachTheLoadedBase(app, "e2e-defense"), nullptr);
+  auto* panel = openPanel<DefenseInfoLayer>(105, CBuildingMenu::ITEM_INFO, "DefenseInfoLayer");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->getNameID(), 30000);
+  const MapRow row = CBuildingData::getBuildingData()->getInfo(30000, 1);
+  const std::vector<std::string> texts = labelTexts(panel->getBg());
+  EXPECT_TRUE(has(texts, CMsgTxt::getMsgTxt(550))) << testsupport::dumpTree(panel);
+  EXPECT_TRUE(has(texts, std::to_string(CBuildingData::getHp(row)))) << testsupport::dumpTree(panel);
+  EXPECT_FALSE(has(texts, CMsgTxt::getMsgTxt(752))) << "a wall has no strength line";
+  closePanel(panel, "DefenseInfoLayer", 105);
+}
+
+// The troop camp (113): its information page lists the troops in stock; a
+// touch on the first one dismisses one light tank (26 {id 20001, num 1, lv 1}),
+// its count and the troop line go down by one.
+TEST_F(BuildingsEndToEnd, TheTroopCampListsTheStockAndATouchDismissesOneUnit) {
+  CGameApp app;
+  ASSERT_NE(reachTheLoadedBase(app, "e2e-camp"), nullptr);
+  // The recruit in training at the login has joined the troops.
+  ASSERT_TRUE(pumpUntil([&] { return IPublicData::m_produce_info.troops_size() == 2 && idle(); }))
+      << server.output();
+  auto* panel = openPanel<TroopsInfoLayer>(113, CBuildingMenu::ITEM_INFO, "TroopsInfoLayer");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->getNameID(), 10008);
+  ASSERT_EQ(panel->getListView()->getItems().size(), 2u) << testsupport::dumpTree(panel);
+  engine::Node* first = panel->getListView()->getItems()[0];
+  EXPECT_EQ(first->getTag(), 20001);
+  const int present = IPublicData::m_nCurTroops;
+  ASSERT_NE(panel->getTroopsNum(), nullptr);
+  EXPECT_EQ(panel->getTroopsNum()->getString(),
+            std::to_string(present) + "/" + std::to_string(IPublicData::m_nMaxTroops));
+  frames.advance(0.6);  // the side parts have slid in
+  // The item itself: its badge sits in its top corner, which the list's
+  // window cuts off.
+  touch.tapNode(first);
+  frames.step();
+  ASSERT_TRUE(pumpUntil([&] { return timesServed("-> 26 msg.cancel_army_produce_reply") == 1; }))
+      << server.output();
+  EXPECT_NE(servedLine("<- 26 msg.cancel_army_produce_send").find("id: 20001 num: 1 lv: 1"), std::string::npos)
+      << server.output();
+  auto* num = dynamic_cast<engine::Label*>(first->getChildByName("num"));
+  ASSERT_NE(num, nullptr);
+  EXPECT_EQ(num->getString(), "5");
+  EXPECT_EQ(IPublicData::m_nCurTroops, present - 1);
+  EXPECT_EQ(panel->getTroopsNum()->getString(),
+            std::to_string(present - 1) + "/" + std::to_string(IPublicData::m_nMaxTroops));
+  ASSERT_TRUE(pumpUntil([] { return idle(); }));
+  closePanel(panel, "TroopsInfoLayer", 113);
+}
+
+// The technology centre (112, level 2): its technology item lists the troop
+// kinds with the light tank selected at level 1; its upgrade goes out as 24,
+// and the reply raises the light tank to level 2, where the rebuilt panel
+// shows the gate of level 3 in place of the button.
+TEST_F(BuildingsEndToEnd, TheTechnologyCentreRaisesTheLightTankAndShowsTheNextGate) {
+  CGameApp app;
+  ASSERT_NE(reachTheLoadedBase(app, "e2e-tech"), nullptr);
+  ASSERT_TRUE(pumpUntil([] { return IPublicData::m_corps_info.army_list_size() == 2 && idle(); }))
+      << server.output();
+  auto* panel = openPanel<TechCenterLayer>(112, CBuildingMenu::ITEM_TECH, "TechCenterLayer");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(TechCenterLayer::getTechCenterLayer(), panel);
+  EXPECT_EQ(panel->getSelectedKind(), 20001);
+  EXPECT_EQ(panel->getSelectedLv(), 1);
+  ASSERT_NE(panel->getUpBtn(), nullptr) << testsupport::dumpTree(panel);
+  ASSERT_TRUE(panel->getUpBtn()->isVisible());
+  EXPECT_FALSE(panel->getTipSp()->isVisible());
+  frames.advance(0.3);
+  touch.tapNode(testsupport::findByName(panel->getBg(), "lvup_btn"));
+  frames.step();
+  ASSERT_TRUE(pumpUntil([&] { return timesServed("-> 24 msg.update_army_reply") == 1 && idle(); }))
+      << server.output();
+  EXPECT_NE(servedLine("<- 24 msg.update_army_send").find("id: 20001"), std::string::npos) << server.output();
+  ASSERT_TRUE(pumpUntil([&] { return panel->getSelectedLv() == 2; })) << server.output();
+  EXPECT_EQ(panel->getSelectedKind(), 20001);
+  EXPECT_FALSE(panel->getUpBtn()->isVisible()) << "level 3 needs a centre of level 3";
+  EXPECT_TRUE(panel->getTipSp()->isVisible());
+  closePanel(panel, "TechCenterLayer", 112);
+  EXPECT_EQ(TechCenterLayer::getTechCenterLayer(), nullptr);
+}
+
+// The legion fortress (114): its information page asks for the support
+// troops (70) and lists two light tanks of level 1 and one of level 2, a
+// population of 3; the first one's press sends one back (39 {id 20001,
+// lv 1, num 1}): its count reads 1 and the troop line 2 over the capacity.
+TEST_F(BuildingsEndToEnd, TheFortressListsItsSupportTroopsAndSendsOneBack) {
+  CGameApp app;
+  ASSERT_NE(reachTheLoadedBase(app, "e2e-fortress"), nullptr);
+  auto* panel = openPanel<LegionInfoLayer>(114, CBuildingMenu::ITEM_INFO, "LegionInfoLayer");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(LegionInfoLayer::getLegionInfoLayer(), panel);
+  ASSERT_TRUE(pumpUntil([&] { return panel->getListView()->getItems().size() == 2 && idle(); }))
+      << server.output();
+  // The request names the player's legion (none on this scenario's login; a
+  // walk before this one in the process may have left one).
+  EXPECT_NE(servedLine("<- 70 msg.get_fortress_info_send")
+                .find("legion_id: " + std::to_string(IPublicData::m_nLegion) + " "),
+            std::string::npos)
+      << server.output();
+  EXPECT_EQ(panel->getSupportPopulation(), 3);
+  const std::string capacity = std::to_string(panel->getTroopCapacity());
+  ASSERT_NE(panel->getTroopLabel(), nullptr);
+  EXPECT_EQ(panel->getTroopLabel()->getString(), "3/" + capacity);
+  frames.advance(0.6);  // the side parts have slid in
+  engine::Node* first = panel->getListView()->getItems()[0];
+  touch.tapNode(first);
+  frames.step();
+  ASSERT_TRUE(pumpUntil([&] { return timesServed("-> 39 msg.del_support_army_reply") == 1 && idle(); }))
+      << server.output();
+  EXPECT_NE(servedLine("<- 39 msg.del_support_army_send").find("id: 20001 num: 1 lv: 1"), std::string::npos)
+      << server.output();
+  auto* num = dynamic_cast<engine::Label*>(first->getChildByName("num"));
+  ASSERT_NE(num, nullptr);
+  EXPECT_EQ(num->getString(), "1");
+  EXPECT_EQ(panel->getSupportPopulation(), 2);
+  EXPECT_EQ(panel->getTroopLabel()->getString(), "2/" + capacity);
+  closePanel(panel, "LegionInfoLayer", 114);
 }
 
 }  // namespace

@@ -88,8 +88,26 @@ LiveArena::Outcome LiveArena::fight(const Challenge& c) {
   const int limit =
       static_cast<int>((CArenaBattleLayer::kBattleTime + 0.1f + 1.0f + 2.0f) / dt) + 1;
   bool background = false;
+  std::set<int> deadAtEnd;
+  bool ended = false;
+  auto dead = [] {
+    std::set<int> ids;
+    std::vector<CEntity*> all;
+    if (CUnitMgr* mgr = CUnitMgr::getUnitMgr()) mgr->getAllUnit(-1, all, true);
+    for (CEntity* e : all) ids.insert(e->getEntityID());
+    return ids;
+  };
   for (int i = 0; i < limit && !battle->isEndSent(); ++i) {
     frames_.step(dt);
+    if (!ended && !battle->isInBattle()) {
+      ended = true;
+      deadAtEnd = dead();
+    }
+    if (ended) {
+      for (int id : dead()) {
+        if (deadAtEnd.insert(id).second) out.diedAfterEnd.push_back(id);
+      }
+    }
     if (!background && c.backgroundAt >= 0 && c.toBackground &&
         CTileMap::getTileMap() != nullptr && battle->getClock() <= c.backgroundAt) {
       background = true;

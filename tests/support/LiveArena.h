@@ -47,6 +47,9 @@ class LiveArena {
     msg::end_arena_attack_send end;  // as the server got it; empty when none came
     int silenced[2] = {0, 0};        // air units silenced: the player's side, the opponent's
     bool backgrounded = false;       // the background came while the battle went on
+    // Entities that died once the battle had ended (its record written), in
+    // the second before the end command: none of them is in the record.
+    std::vector<int> diedAfterEnd;
   };
 
   // `server` is the loopback server the session talks to; without one the

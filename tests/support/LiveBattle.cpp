@@ -71,7 +71,7 @@ msg::battle_end_info LiveBattle::fight(const HeadlessBattle::Scenario& scenario,
 
 msg::battle_end_info LiveBattle::fight(const msg::battle_start_info& start,
                                        const std::vector<engine::Vec2>& wave, float frameTime,
-                                       float speed) {
+                                       float speed, float deployWait) {
   start_ = start;
   IPublicData::m_battle_info = start_;
   IPublicData::m_nBattleType = BATTLE_PVP;
@@ -95,6 +95,9 @@ msg::battle_end_info LiveBattle::fight(const msg::battle_start_info& start,
   EXPECT_NE(map, nullptr);
   if (map == nullptr) return {};
   engine::Director::getInstance()->setTimeScale(speed);
+  for (int i = 0; i < static_cast<int>(deployWait / (dt * speed)) && !battle->isStarted(); ++i) {
+    frames_.step(dt);
+  }
   for (const engine::Vec2& at : wave) {
     const engine::Vec2 tile(static_cast<float>(tileOf(at.x)), static_cast<float>(tileOf(at.y)));
     touch_.tap(map->getMapNode()->convertToWorldSpace(map->convertTileToMapCoord(tile)));
@@ -178,7 +181,7 @@ float LiveBattle::longestFirePeriod() {
 }
 
 std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& record,
-                                                  float frameTime, float speed) {
+                                                  float frameTime, float speed, bool sameFrames) {
   std::vector<std::string> faults;
   const msg::replay_info& rec = record.replay();
   struct Placed {
@@ -257,13 +260,13 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
   const int limit = static_cast<int>((CBattleReplayLayer::kLeadIn +
                                       CBattleReplayLayer::kBattleTime + 2) /
                                      (frameTime * speed)) + 1;
-  // The clock of the last playing frame; none before the first.
+  // The clocks of the last two frames since the start; none before it.
   float before = std::numeric_limits<float>::infinity();
+  float twoBefore = before;
   bool endChecked = false;
   for (int i = 0; i < limit && !replay->isEnded(); ++i) {
-    const bool playing = replay->isStarted();
     frames_.step(frameTime);
-    if (!playing) continue;
+    if (!replay->isStarted()) continue;
     const float clock = replay->getClock();
     CUnitMgr* mgr = CUnitMgr::getUnitMgr();
     for (auto& [id, p] : placed) {
@@ -271,7 +274,11 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
       CEntity* e = mgr->getEntityByID(id);
       if (e == nullptr) continue;
       p.seen = true;
-      if (!(clock <= p.time && before > p.time)) {
+      // Made where the battle's touch made it: at the start of the frame
+      // after the first whose clock came to its time, or in the last frame.
+      const bool next = before <= p.time && twoBefore > p.time;
+      const bool last = replay->isEnded() && clock <= p.time && before > p.time;
+      if (!next && !last) {
         faults.push_back(p.who + ": made at clock " + std::to_string(clock) + ", due at " +
                          std::to_string(p.time));
       }
@@ -303,6 +310,7 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
                          std::to_string(rec.time_cost()));
       }
     }
+    twoBefore = before;
     before = clock;
   }
   engine::Director::getInstance()->setTimeScale(1);
@@ -313,10 +321,16 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
   }
   // The battle's kinds are all on the field by now.
   const float tolerance = HeadlessBattle::deathTolerance(longestFirePeriod(), frameTime * speed);
+  const float earlyTolerance = sameFrames ? frameTime * speed / 2
+                                         : std::numeric_limits<float>::infinity();
   for (auto& [id, d] : deaths) {
-    if (d.seen && d.at < d.time - tolerance) {
+    // Never later than its record (the forced death bounds it), and on the
+    // battle's frames never earlier: the replay fights the same battle.
+    const bool late = d.at < d.time - tolerance;
+    const bool early = d.at > d.time + earlyTolerance;
+    if (d.seen && (late || early)) {
       faults.push_back(d.who + ": dead at clock " + std::to_string(d.at) + ", recorded at " +
-                       std::to_string(d.time));
+                       std::to_string(d.time) + (early ? " (early)" : " (late)"));
     }
     CEntity* e = mgr->getEntityByID(id);
     if (e == nullptr || !e->isDead()) faults.push_back(d.who + ": recorded dead, alive at the end");
@@ -328,6 +342,13 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
     } else if (e->isDead()) {
       faults.push_back("entity " + std::to_string(id) + ": dead, recorded alive");
     }
+  }
+  if (sameFrames && (IPublicData::m_nGold != record.resource().gold() ||
+                     IPublicData::m_nSteel != record.resource().steel())) {
+    faults.push_back("loot " + std::to_string(IPublicData::m_nGold) + "/" +
+                     std::to_string(IPublicData::m_nSteel) + " taken, " +
+                     std::to_string(record.resource().gold()) + "/" +
+                     std::to_string(record.resource().steel()) + " recorded");
   }
   if (replay->getPercentShown() != record.percent()) {
     faults.push_back("percent " + std::to_string(replay->getPercentShown()) + " shown, " +

@@ -47,25 +47,31 @@ class LiveBattle {
   msg::battle_end_info fight(const HeadlessBattle::Scenario& scenario, int defenderUid);
   // The same on a start record of the caller's, the wave placed on these
   // tiles in order, the battle played at `speed` (the engine's time scale,
-  // as the speed button sets it).
+  // as the speed button sets it), the first troop placed once `deployWait`
+  // seconds of the deployment countdown have passed.
   msg::battle_end_info fight(const msg::battle_start_info& start,
                              const std::vector<engine::Vec2>& wave, float frameTime,
-                             float speed = 1);
+                             float speed = 1, float deployWait = 0);
 
   // The other half: the end record played through the battle replay screen
   // (CBattleReplayLayer) with frames of `frameTime` at `speed`, and measured.
   // (a) every recorded troop, boss and support unit is made under its
-  // recorded entity id on its recorded tile in the first playing frame whose
-  // clock is at or below its time, and every queue holds exactly the entries
-  // not yet due; (b) every recorded death (a type-3 step) shows at a clock no
-  // lower than its time less the death tolerance of the headless battle (the
-  // longest fire-rate period of the kinds on the field, ten frames); (c) the replay ends in the first
-  // frame whose clock is at or below time_cost, with exactly the record's
-  // dead and living (each of them made), the record's percent shown and at
-  // least its stars lit.
+  // recorded entity id on its recorded tile where the battle's touch made
+  // it: at the start of the frame after the first whose clock is at or
+  // below its time (in the last frame, when that one ends the replay), and
+  // every queue holds exactly the entries not yet due; (b) every recorded
+  // death (a type-3 step) shows at a clock no lower than its time less the
+  // death tolerance of the headless battle (the longest fire-rate period of
+  // the kinds on the field, ten frames) and, with `sameFrames` (the replay
+  // played on the battle's frame time and speed, so that it fights the same
+  // battle), in the frame of its recorded time (within half a frame); (c)
+  // the replay ends in the first frame whose clock is at or below
+  // time_cost, with exactly the record's dead and living (each of them
+  // made), the record's percent shown and at least its stars lit, and with
+  // `sameFrames` the record's loot taken.
   // Returns what broke the measure, one line each; empty when it holds.
   std::vector<std::string> replayFaults(const msg::battle_end_info& record, float frameTime,
-                                        float speed);
+                                        float speed, bool sameFrames = true);
   // Gives the start-record builder's troop, boss and turret kinds guns
   // (weapon table under tag 2 on the scene), so that battles have deaths;
   // disarmTheKinds goes back to the builder's unarmed kinds.

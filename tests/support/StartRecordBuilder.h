@@ -62,7 +62,12 @@ class StartRecordBuilder {
   static std::string unitTable();
   // "config/t_dict_buildings.xml": levels 1 to 3 of every building kind.
   // The turret does no harm, unless `turretAttack` gives it a gun of that
-  // attack on the ground and in the air (range 150, a shot a second).
+  // attack on the ground and in the air (range 150, a shot a second). The
+  // rows have no "Fdamage_type" and "Fdamage_range", which read as 1: the
+  // gun's shells burst with a radius of 1 point where the target stood, and
+  // hurt a unit whose hit point lies within it. The armed tank's hit point
+  // is 10 points up (the kinds of LiveBattle::armTheKinds and unitTable),
+  // so no shell ever hurts it; the air kind's is its own point.
   static std::string buildingTable(int turretAttack = 0);
   // "config/t_dict_soldiers.xml": levels 1 to 3 of the unit kinds, 100 HP,
   // a weak gun of range 60 and walking speed 1; the air kind has "Ftype" 1

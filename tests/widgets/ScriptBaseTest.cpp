@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@
 #include "battlesim/CUnitMgr.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "buildings/ShopUILayer.h"
+#include "buildings/CommandCenterLayer.h"
+#include "buildings/TroopsProduceLayer.h"
+#include "arena/JJCEnemyMsgLayer.h"
+#include "boss/BossInfoLayer.h"
+#include "campaign/WipeOutLayer.h"
+#include "data/CCorpsData.h"
+#include "progression/CMedalLayer.h"
+#include "widgets/CTipsLayer.h"
 #include "engine/ui/Button.h"
 #include "data/CBuildingData.h"
 #include "campaign/BattleSelectLayer.h"
@@ -292,13 +301,85 @@ TEST_F(ScriptBaseTest, ShowGuideLayerFindsTheTargetThroughTheScreensHook) {
   EXPECT_EQ(GuideLayer::m_pGuide->getTarget(), static_cast<engine::Node*>(shop->getTab(2)))
       << "b 0: a tab under the background";
 
-  engine::Layer* produce = engine::Layer::create();  // a screen not built yet
+  engine::Layer* elite = engine::Layer::create();  // a tag with no hook of its own
   engine::Node* slot = engine::Node::create();
-  produce->addChild(slot, 0, 3);
-  scene->addChild(produce, 1, 1005);
-  ASSERT_EQ(run("LuaFunc:showGuideLayer(1005, 3, 0, 4) LuaFunc:showGuideLayer(1005, 3, 8, 6)"), 0);
+  elite->addChild(slot, 0, 3);
+  scene->addChild(elite, 1, 1043);
+  ASSERT_EQ(run("LuaFunc:showGuideLayer(1043, 3, 0, 4) LuaFunc:showGuideLayer(1043, 3, 8, 6)"), 0);
   EXPECT_EQ(GuideLayer::m_pGuide->getTarget(), slot) << "a missing target keeps the earlier one";
   EXPECT_EQ(GuideLayer::m_pGuide->getStep(), 4);
+
+  // A tag of a screen with a hook answers only through that screen's hook:
+  // a plain layer under it gives nothing, whatever its children.
+  engine::Layer* stray = engine::Layer::create();
+  stray->addChild(engine::Node::create(), 0, 3);
+  scene->addChild(stray, 1, 1005);
+  ASSERT_EQ(run("LuaFunc:showGuideLayer(1005, 3, 0, 7)"), 0);
+  EXPECT_EQ(GuideLayer::m_pGuide->getTarget(), slot);
+  EXPECT_EQ(GuideLayer::m_pGuide->getStep(), 4);
+}
+
+// Every screen of the guide's table, open as the game opens it: the guide
+// points at what the screen's own hook finds, not at a child of the screen.
+TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
+  CBuildingData* table = CBuildingData::create();
+  ASSERT_NE(table, nullptr);
+  scene->addChild(table);
+  CCorpsData* troops = CCorpsData::create();
+  ASSERT_NE(troops, nullptr);
+  scene->addChild(troops);
+  const int barracks = building(kUid, 10009, 1, Vec2(10, 10))->getEntityID();
+  const int headquarters = building(kUid, 10000, 1, Vec2(16, 16))->getEntityID();
+  struct Row {
+    int tag;
+    std::function<engine::Node*()> open;
+    std::function<engine::Node*(engine::Node*, int, int)> hook;
+    int b;  // the child tag asked for
+  };
+  auto hook = [](auto* typed) {
+    using T = std::remove_pointer_t<decltype(typed)>;
+    return [](engine::Node* screen, int a, int b) { return dynamic_cast<T*>(screen)->getUINode(a, b); };
+  };
+  const std::vector<Row> rows = {
+      {1026, [] { return CTipsLayer::create(); }, hook(static_cast<CTipsLayer*>(nullptr)), 0},
+      {1005, [&] { return TroopsProduceLayer::CreateWithID(barracks, BaseInfoLayer::VIEW_PRODUCE); },
+       hook(static_cast<TroopsProduceLayer*>(nullptr)), 0},
+      {1005, [&] { return TroopsProduceLayer::CreateWithID(barracks, BaseInfoLayer::VIEW_PRODUCE); },
+       hook(static_cast<TroopsProduceLayer*>(nullptr)), 1},
+      {1017, [] { return BattleSelectLayer::create(); }, hook(static_cast<BattleSelectLayer*>(nullptr)), 0},
+      {1009, [] { return WipeOutLayer::createWithInfo(1, "Stage", 3); },
+       hook(static_cast<WipeOutLayer*>(nullptr)), 0},
+      {1032, [&] { return CommandCenterLayer::createWithType(headquarters, BaseInfoLayer::VIEW_INFO); },
+       hook(static_cast<CommandCenterLayer*>(nullptr)), 0},
+      {1019, [] { return JJCEnemyMsgLayer::createWithArenaInfo(msg::arena_info()); },
+       hook(static_cast<JJCEnemyMsgLayer*>(nullptr)), 0},
+      {1007, [] { return CMedalLayer::create(); }, hook(static_cast<CMedalLayer*>(nullptr)), 0},
+      {1038, [&] { return BossInfoLayer::createWithType(barracks, BaseInfoLayer::VIEW_FUNCTION); },
+       hook(static_cast<BossInfoLayer*>(nullptr)), 1},
+  };
+  int step = 20;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.tag << " b " << row.b);
+    engine::Node* screen = row.open();
+    ASSERT_NE(screen, nullptr);
+    frames.advance(0.5);  // the panels build their pages after the unfold
+    ASSERT_EQ(scene->getChildByTag(row.tag), screen);
+    // The first tag under which the hook finds a widget.
+    int a = 1;
+    engine::Node* target = nullptr;
+    for (; a <= 20 && target == nullptr; ++a) target = row.hook(screen, a, row.b);
+    --a;
+    ASSERT_NE(target, nullptr) << "the hook finds no widget";
+    ++step;
+    ASSERT_EQ(run("LuaFunc:showGuideLayer(" + std::to_string(row.tag) + ", " + std::to_string(a) + ", " +
+                  std::to_string(row.b) + ", " + std::to_string(step) + ")"),
+              0);
+    ASSERT_NE(GuideLayer::m_pGuide, nullptr);
+    EXPECT_EQ(GuideLayer::m_pGuide->getTarget(), target);
+    EXPECT_EQ(GuideLayer::m_pGuide->getStep(), step);
+    screen->removeFromParent();
+    frames.step();
+  }
 }
 
 TEST_F(ScriptBaseTest, TheShopSwitchesItsTabOnlyForAChildTagOfOneOrMore) {
