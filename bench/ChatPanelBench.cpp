@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "data/IPublicData.h"
@@ -73,11 +74,21 @@ void emptied(CChatLayer* chat) {
   engine::Director::getInstance()->mainLoop(1.0f / 60);
 }
 
-// One fill and the end of its frame, in ms.
-double fillAndFrame(CChatLayer* chat, void (CChatLayer::*fill)()) {
+// The main thread's own time in ms: on a shared, loaded machine the wall
+// clock counts the turns other processes take.
+double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One fill and the end of its frame, in ms; its thread time in `cpuMs`.
+double fillAndFrame(CChatLayer* chat, void (CChatLayer::*fill)(), double* cpuMs = nullptr) {
+  const double c0 = threadMs();
   const auto t0 = std::chrono::steady_clock::now();
   (chat->*fill)();
   engine::Director::getInstance()->mainLoop(1.0f / 60);
+  if (cpuMs != nullptr) *cpuMs = threadMs() - c0;
   return msSince(t0);
 }
 
@@ -164,7 +175,7 @@ BENCHMARK(BM_OfflineMailFill)->Unit(benchmark::kMillisecond);
 void BM_MailFillPastTheCap(benchmark::State& state) {
   CChatLayer* chat = panel();
   constexpr double kGoalRatio = 2.1;
-  double ms1000 = 0, ms2000 = 0;
+  double ms1000 = 0, ms2000 = 0, cpu1000 = 0, cpu2000 = 0;
   unsigned long mostPerFrame = 0;
   size_t rows = 0;
   for (auto _ : state) {
@@ -175,18 +186,23 @@ void BM_MailFillPastTheCap(benchmark::State& state) {
       engine::ui::ListView* list = chat->getViewListByTag(CHAT_MAIL_LIST);
       const unsigned long before = list != nullptr ? list->getRelayoutCount() : 0;
       state.ResumeTiming();
-      const double ms = fillAndFrame(chat, &CChatLayer::showOffLineMail);
+      double cpu = 0;
+      const double ms = fillAndFrame(chat, &CChatLayer::showOffLineMail, &cpu);
       list = chat->getViewListByTag(CHAT_MAIL_LIST);
       if (list != nullptr) {
         mostPerFrame = std::max(mostPerFrame, list->getRelayoutCount() - before);
         rows = list->getItems().size();
       }
       (n == 1000 ? ms1000 : ms2000) = ms;
+      (n == 1000 ? cpu1000 : cpu2000) = cpu;
     }
   }
-  const double ratio = ms1000 > 0 ? ms2000 / ms1000 : 0;
+  // The goal compares the thread times; the wall times are shown beside.
+  const double ratio = cpu1000 > 0 ? cpu2000 / cpu1000 : 0;
   state.counters["fill_1000_ms"] = ms1000;
   state.counters["fill_2000_ms"] = ms2000;
+  state.counters["fill_1000_cpu_ms"] = cpu1000;
+  state.counters["fill_2000_cpu_ms"] = cpu2000;
   state.counters["ratio_2000_to_1000"] = ratio;
   state.counters["goal_ratio"] = kGoalRatio;
   state.counters["of_goal"] = ratio / kGoalRatio;
