@@ -4,19 +4,26 @@
 //   applications and answers) into the legion list; goal <= 100 ms, ending
 //   at 30 rows with the panel's node count where the first 1,000 left it;
 // - the offline fill of 500 mails; goal <= 100 ms;
-// - the offline fill of 200 stored battle reports; goal <= 50 ms.
+// - the offline fill of 200 stored battle reports; goal <= 50 ms;
+// - the offline fill of 2,000 mails (the list keeps 500 rows, so 1,500 go
+//   again) beside 1,000 in the same run: goal at most 2.1 times as long, and
+//   at most one layout of the mail list in the fill's frame.
 //
-// Each prints its figure, its goal, of_goal (figure / goal; 1 or less meets
-// it) and its ratio to the bare protobuf parse of the same items measured in
-// the same run. The log goes to a silent sink.
+// A fill is timed with the end of its frame, where the lists lay out. Each
+// prints its figure, its goal, of_goal (figure / goal; 1 or less meets it)
+// and, for the first three, its ratio to the bare protobuf parse of the
+// same items measured in the same run. The log goes to a silent sink.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ListView.h"
 #include "messages/msg.pb.h"
@@ -61,17 +68,38 @@ void report(benchmark::State& state, double ms, double bare, double goal) {
   state.counters["of_goal"] = ms / goal;
 }
 
+// Empties the lists and lets their layout and the rows' release pass.
+void emptied(CChatLayer* chat) {
+  chat->clearListViewItems();
+  engine::Director::getInstance()->mainLoop(1.0f / 60);
+}
+
+// The main thread's own time in ms: on a shared, loaded machine the wall
+// clock counts the turns other processes take.
+double threadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One fill and the end of its frame, in ms; its thread time in `cpuMs`.
+double fillAndFrame(CChatLayer* chat, void (CChatLayer::*fill)(), double* cpuMs = nullptr) {
+  const double c0 = threadMs();
+  const auto t0 = std::chrono::steady_clock::now();
+  (chat->*fill)();
+  engine::Director::getInstance()->mainLoop(1.0f / 60);
+  if (cpuMs != nullptr) *cpuMs = threadMs() - c0;
+  return msSince(t0);
+}
+
 // Each iteration empties the lists, then times one fill; the last one's ms.
 double timedFills(benchmark::State& state, CChatLayer* chat, void (CChatLayer::*fill)()) {
   double ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    chat->clearListViewItems();
-    engine::AutoreleasePool::getInstance().drain();
+    emptied(chat);
     state.ResumeTiming();
-    const auto t0 = std::chrono::steady_clock::now();
-    (chat->*fill)();
-    ms = msSince(t0);
+    ms = fillAndFrame(chat, fill);
   }
   return ms;
 }
@@ -119,11 +147,11 @@ void BM_LegionPushes(benchmark::State& state) {
 }
 BENCHMARK(BM_LegionPushes)->Unit(benchmark::kMillisecond);
 
-void BM_OfflineMailFill(benchmark::State& state) {
-  CChatLayer* chat = panel();
+// `n` stored mails, one in ten a legion notice; their wire bodies.
+std::vector<std::string> storeMails(int n) {
   IPublicData::m_mail_list.clear();
   std::vector<std::string> bodies;
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < n; ++i) {
     msg::mail_info m;
     m.set_id(i + 1);
     m.set_type(i % 10 == 0 ? 2 : 1);
@@ -134,9 +162,54 @@ void BM_OfflineMailFill(benchmark::State& state) {
     IPublicData::m_mail_list.push_back(m);
     bodies.push_back(m.SerializeAsString());
   }
+  return bodies;
+}
+
+void BM_OfflineMailFill(benchmark::State& state) {
+  CChatLayer* chat = panel();
+  const std::vector<std::string> bodies = storeMails(500);
   report(state, timedFills(state, chat, &CChatLayer::showOffLineMail), bareParseMs<msg::mail_info>(bodies), 100);
 }
 BENCHMARK(BM_OfflineMailFill)->Unit(benchmark::kMillisecond);
+
+void BM_MailFillPastTheCap(benchmark::State& state) {
+  CChatLayer* chat = panel();
+  constexpr double kGoalRatio = 2.1;
+  double ms1000 = 0, ms2000 = 0, cpu1000 = 0, cpu2000 = 0;
+  unsigned long mostPerFrame = 0;
+  size_t rows = 0;
+  for (auto _ : state) {
+    for (int n : {1000, 2000}) {
+      state.PauseTiming();
+      storeMails(n);
+      emptied(chat);
+      engine::ui::ListView* list = chat->getViewListByTag(CHAT_MAIL_LIST);
+      const unsigned long before = list != nullptr ? list->getRelayoutCount() : 0;
+      state.ResumeTiming();
+      double cpu = 0;
+      const double ms = fillAndFrame(chat, &CChatLayer::showOffLineMail, &cpu);
+      list = chat->getViewListByTag(CHAT_MAIL_LIST);
+      if (list != nullptr) {
+        mostPerFrame = std::max(mostPerFrame, list->getRelayoutCount() - before);
+        rows = list->getItems().size();
+      }
+      (n == 1000 ? ms1000 : ms2000) = ms;
+      (n == 1000 ? cpu1000 : cpu2000) = cpu;
+    }
+  }
+  // The goal compares the thread times; the wall times are shown beside.
+  const double ratio = cpu1000 > 0 ? cpu2000 / cpu1000 : 0;
+  state.counters["fill_1000_ms"] = ms1000;
+  state.counters["fill_2000_ms"] = ms2000;
+  state.counters["fill_1000_cpu_ms"] = cpu1000;
+  state.counters["fill_2000_cpu_ms"] = cpu2000;
+  state.counters["ratio_2000_to_1000"] = ratio;
+  state.counters["goal_ratio"] = kGoalRatio;
+  state.counters["of_goal"] = ratio / kGoalRatio;
+  state.counters["relayouts_per_frame"] = static_cast<double>(mostPerFrame);
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_MailFillPastTheCap)->Unit(benchmark::kMillisecond);
 
 void BM_StoredReports(benchmark::State& state) {
   CChatLayer* chat = panel();

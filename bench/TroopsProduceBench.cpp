@@ -16,6 +16,7 @@
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "BaseMapBenchKit.h"
@@ -58,7 +59,9 @@ struct World {
   UIConfig* ui = nullptr;
 };
 
-World* g_world = nullptr;
+// Held to the program's end, whose static teardown removes the world's
+// folder; the engine objects it points at are the engine's.
+std::unique_ptr<World> g_world;
 
 World& world() {
   if (g_world != nullptr) return *g_world;
@@ -66,7 +69,7 @@ World& world() {
   (void)previous;
   engine::EngineReset::runAll();
   engine::AutoreleasePool::getInstance().drain();
-  g_world = new World;
+  g_world = std::make_unique<World>();
   World& w = *g_world;
   RESOLUTION = 1;
   IPublicData::setSessionIdentity(10001, "bench");

@@ -154,9 +154,8 @@ engine::Node* JJCEnemyMsgLayer::troopsSpriteItem(const msg::troop_info& troop) {
   back->setAnchorPoint(Vec2::ZERO);
   back->setName("cell");
   const engine::Size size = back->getContentSize();
-  // A kind without its icon is shown without it (the helper logs the name).
-  engine::Sprite* icon = nullptr;
-  ShareFunction::setSpriteFrameByName(icon, "dwzs_tb_%d.png", troop.id());
+  // A kind without its icon is shown without it.
+  engine::Sprite* icon = frameSpriteIfAny(ShareFunction::formatInt("dwzs_tb_%d.png", troop.id()), kName);
   if (icon != nullptr) {
     icon->setScale(0.35f);
     icon->setPosition(Vec2(size.width / 2, size.height / 2));

@@ -28,6 +28,7 @@
 #include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/WidgetSeek.h"
+#include "widgets/SheetSprites.h"
 
 using engine::Vec2;
 
@@ -107,8 +108,7 @@ engine::ui::Layout* JJCRankLayer::initMode(const msg::get_arena_rank_reply_arena
   row->addChild(name);
   // The level keeps its size at every class.
   label(ShareFunction::formatInt("%d", rank.lv()), 36, Vec2(700 * s, h / 2), "level");
-  engine::Sprite* icon = nullptr;
-  ShareFunction::setSpriteFrameByName(icon, "jx_dj_xtb_%d.png", rank.rank());
+  engine::Sprite* icon = frameSpriteIfAny(ShareFunction::formatInt("jx_dj_xtb_%d.png", rank.rank()), kName);
   if (icon != nullptr) {
     icon->setPosition(Vec2(900 * s, h / 2));
     icon->setName("rank_icon");

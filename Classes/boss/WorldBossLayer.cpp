@@ -25,6 +25,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "session/CTransitionLayer.h"
@@ -237,7 +238,14 @@ void WorldBossLayer::initData(const Entry& entry) {
   if (m_pBattleBtn == nullptr) return;  // the content comes with the opening's end
   const int id = entry.boss_id();
   const bool world = id == kWorldBoss;
-  ShareFunction::setSpriteFrameByName(m_pBossSp, "bossz_%d.png", id);
+  // A boss without its picture is left out, never shown in the last boss's.
+  if (engine::Sprite* picture = frameSpriteIfAny(ShareFunction::formatInt("bossz_%d.png", id), "WorldBossLayer")) {
+    m_pBossSp->setSpriteFrame(picture->getSpriteFrame());
+    if (m_pBossSp->getTexture() != nullptr) m_pBossSp->getTexture()->setAliasTexParameters();
+    m_pBossSp->setVisible(true);
+  } else {
+    m_pBossSp->setVisible(false);
+  }
   m_pNameLab->setString(CMsgTxt::getMsgTxt(world ? 1152 : 1182));
   m_pTimesLab->setString(formatText(1156, {entry.num_cur()}));
   m_pRankBtn->setVisible(world);

@@ -152,10 +152,12 @@ engine::ui::Layout* UseAccCardLayer::getCardItem(int type, int num) {
   engine::Sprite* cardBg = frameSprite("card_bg.png");
   cardBg->setPosition(engine::Vec2(frame->getContentSize().width / 2, frame->getContentSize().height / 2));
   frame->addChild(cardBg);
-  engine::Sprite* card = frameSprite(ShareFunction::formatInt("card_%d.png", type));
-  card->setName("card");
-  card->setPosition(engine::Vec2(cardBg->getContentSize().width / 2, cardBg->getContentSize().height / 2));
-  cardBg->addChild(card);
+  // The kind is the server's: a kind without its picture is left out.
+  if (engine::Sprite* card = frameSpriteIfAny(ShareFunction::formatInt("card_%d.png", type), kName)) {
+    card->setName("card");
+    card->setPosition(engine::Vec2(cardBg->getContentSize().width / 2, cardBg->getContentSize().height / 2));
+    cardBg->addChild(card);
+  }
 
   engine::Label* name = engine::Label::createWithSystemFont(
       CMsgTxt::getMsgTxt(saturate::add(kCountText, type)), kFont, scaled(36));

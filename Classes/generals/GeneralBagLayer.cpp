@@ -261,11 +261,13 @@ void GeneralBagLayer::initBagItem() {
   };
   auto item = [&](const std::string& icon, float scale, int index) {
     engine::Sprite* bg = frameSprite("tymb_dwtb_xbgk_n.png");
-    engine::Sprite* picture = frameSprite(icon);
-    picture->setName("icon");
-    picture->setScale(scale);
-    picture->setPosition(Vec2(bg->getContentSize().width / 2, bg->getContentSize().height / 2));
-    bg->addChild(picture);
+    // Every icon here is named from a server number: a missing one is left out.
+    if (engine::Sprite* picture = frameSpriteIfAny(icon, kName)) {
+      picture->setName("icon");
+      picture->setScale(scale);
+      picture->setPosition(Vec2(bg->getContentSize().width / 2, bg->getContentSize().height / 2));
+      bg->addChild(picture);
+    }
     CNodeButton* button = CNodeButton::create(bg, nullptr, nullptr);
     if (button == nullptr) return static_cast<CNodeButton*>(nullptr);
     button->setName("item_btn");

@@ -229,11 +229,13 @@ void GeneralInfoLayer::setIcon(CNodeButton* item, const std::string& picture, in
   if (item == nullptr) return;
   const engine::Size size = item->getContentSize();
   const Vec2 centre(size.width / 2, size.height / 2);
-  engine::Sprite* icon = frameSprite(picture);
-  icon->setPosition(centre);
-  icon->setName("icon");
-  engine::Node* normal = item->getNodeNormal();
-  (normal != nullptr ? normal : static_cast<engine::Node*>(item))->addChild(icon);
+  // The picture is named from the server's number: a missing one is left out.
+  if (engine::Sprite* icon = frameSpriteIfAny(picture, kName)) {
+    icon->setPosition(centre);
+    icon->setName("icon");
+    engine::Node* normal = item->getNodeNormal();
+    (normal != nullptr ? normal : static_cast<engine::Node*>(item))->addChild(icon);
+  }
   engine::Sprite* select = frameSprite("tymb_dwtb_dbgk_s.png");
   select->setName("select");
   select->setPosition(centre);
@@ -260,13 +262,13 @@ void GeneralInfoLayer::showGeneralInfo(const msg::general_info& g) {
     m_pBuildSp->removeFromParent();
     m_pBuildSp = nullptr;
   }
-  engine::Sprite* card = frameSprite(ShareFunction::formatInt("box_%d.png", g.type()));
+  engine::Sprite* card = frameSpriteOrEmpty(ShareFunction::formatInt("box_%d.png", g.type()), kName);
   card->setName("general_card");
   card->setScale(0.9f);
   card->setPosition(uiPos("build_bg5"));
   if (m_pBg != nullptr) m_pBg->addChild(card);
   m_pBuildSp = card;
-  engine::Sprite* portrait = frameSprite(ShareFunction::formatInt("full_%d.png", g.gid()));
+  engine::Sprite* portrait = frameSpriteOrEmpty(ShareFunction::formatInt("full_%d.png", g.gid()), kName);
   portrait->setName("portrait");
   portrait->setPosition(
       Vec2(card->getContentSize().width / 2, card->getContentSize().height / 2));
@@ -531,7 +533,7 @@ void GeneralInfoLayer::createMSGLayer() {
   CUnitMgr* units = CUnitMgr::getUnitMgr();
   CEntity* building = units != nullptr ? units->getEntityByID(m_nEntityID) : nullptr;
   createAnList(msgOrigin(Vec2(890, 544)), CMsgTxt::getMsgTxt(550), "universal_hp_logo.png",
-               building != nullptr ? building->getCurrentHp() : 0, -1);
+               building != nullptr ? building->getCurrentHp() : 0, 0);
 }
 
 void GeneralInfoLayer::createLevelUpLayer() {
@@ -544,12 +546,13 @@ void GeneralInfoLayer::createLevelUpLayer() {
   const float step = 70 * uiScale();
   const int level = CBuildingData::getLv(cur);
   createAnList(o, CMsgTxt::getMsgTxt(558), "", level, level + 1);
+  // At the top level there is no next row: only the level line shows a change.
   const int hp = CBuildingData::getHp(cur);
   createAnList(o - Vec2(0, step), CMsgTxt::getMsgTxt(550), "universal_hp_logo.png", hp,
-               CBuildingData::getHp(next) - hp);
+               next.empty() ? 0 : CBuildingData::getHp(next) - hp);
   if (m_nNameID == 10020) {
     const int troops = CBuildingData::getMaxTroops(cur);
     createAnList(o - Vec2(0, 2 * step), CMsgTxt::getMsgTxt(564), "universal_troops_logo.png",
-                 troops, CBuildingData::getMaxTroops(next) - troops);
+                 troops, next.empty() ? 0 : CBuildingData::getMaxTroops(next) - troops);
   }
 }

@@ -293,7 +293,7 @@ void GeneralInfoLayer::showSkillInfo(const msg::general_skill_info& record, bool
   const Vec2 centre(fs.width / 2, fs.height / 2);
   engine::Sprite* icon = nullptr;
   if (id != 0) {
-    icon = frameSprite(ShareFunction::formatInt("gskill_%d.png", id));
+    icon = frameSpriteOrEmpty(ShareFunction::formatInt("gskill_%d.png", id), "GeneralInfoLayer");
     icon->setName("skill_icon");
     icon->setPosition(centre);
     frame->addChild(icon);

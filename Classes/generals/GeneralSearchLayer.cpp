@@ -299,14 +299,14 @@ engine::ui::Widget* GeneralSearchLayer::initCustomMode(const msg::general_search
   card->setContentSize(engine::Size(uiScaled(420), uiScaled(800)));
   const engine::Size cardSize = card->getContentSize();
 
-  engine::Sprite* frame = frameSprite(ShareFunction::formatInt("box_%d.png", g.type()));
+  engine::Sprite* frame = frameSpriteOrEmpty(ShareFunction::formatInt("box_%d.png", g.type()), kName);
   frame->setName("frame");
   frame->setAnchorPoint(engine::Vec2(0, 1));
   frame->setPosition(engine::Vec2(0, cardSize.height));
   frame->setScale(0.7f);
   card->addChild(frame, 10);
   const engine::Size frameSize = frame->getContentSize();
-  engine::Sprite* portrait = frameSprite(ShareFunction::formatInt("full_%d.png", g.gid()));
+  engine::Sprite* portrait = frameSpriteOrEmpty(ShareFunction::formatInt("full_%d.png", g.gid()), kName);
   portrait->setName("portrait");
   portrait->setPosition(engine::Vec2(frameSize.width / 2, frameSize.height / 2));
   frame->addChild(portrait);

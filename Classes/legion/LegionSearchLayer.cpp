@@ -21,6 +21,7 @@
 #include "widgets/InputTextEx.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/UserInt.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -214,9 +215,8 @@ engine::ui::Widget* LegionSearchLayer::initCustomMode(const msg::search_legion_r
   std::string condition;
   switch (legion.apply_cond()) {
     case 1: {
-      const std::string icon = ShareFunction::formatInt("jx_dj_xtb_%d.png", legion.apply_rank());
-      if (!icon.empty() && engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(icon) != nullptr) {
-        engine::Sprite* badge = engine::Sprite::createWithSpriteFrameName(icon);
+      if (engine::Sprite* badge =
+              frameSpriteIfAny(ShareFunction::formatInt("jx_dj_xtb_%d.png", legion.apply_rank()), "LegionSearchLayer")) {
         badge->setPosition(engine::Vec2(uiScaled(1066), uiScaled(63)));
         row->addChild(badge);
       }

@@ -28,6 +28,7 @@
 #include "widgets/CTipsLayer.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/UserInt.h"
+#include "widgets/SheetSprites.h"
 
 namespace {
 
@@ -223,9 +224,8 @@ engine::ui::Widget* MyLegionLayer::initCustomMode(const Member& member) {
   row->addChild(label(member.name(), engine::Vec2(236, 83)));
   row->addChild(label(ShareFunction::formatInt("%d", member.lv()), engine::Vec2(498, 58)));
   if (member.rank() != 0) {
-    const std::string badge = ShareFunction::formatInt("jx_dj_xtb_%d.png", member.rank());
-    if (!badge.empty() && engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(badge) != nullptr) {
-      engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(badge);
+    if (engine::Sprite* sprite =
+            frameSpriteIfAny(ShareFunction::formatInt("jx_dj_xtb_%d.png", member.rank()), "MyLegionLayer")) {
       sprite->setPosition(engine::Vec2(uiScaled(646), uiScaled(58)));
       row->addChild(sprite);
     }

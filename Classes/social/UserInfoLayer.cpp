@@ -390,7 +390,9 @@ void UserInfoLayer::refreshUI(const msg::get_detail_user_info_reply& reply) {
   }
 
   // 7. Military rank.
-  engine::Sprite* badge = frameSprite(ShareFunction::formatInt("jx_dj_tb_%d.png", reply.rank_lv()));
+  // The rank is the server's; a rank without its badge keeps its name below.
+  engine::Sprite* badge =
+      frameSpriteOrEmpty(ShareFunction::formatInt("jx_dj_tb_%d.png", reply.rank_lv()), "UserInfoLayer");
   badge->setName("rank_sp");
   badge->setPosition(engine::Vec2(m_pTop->getContentSize().width / 2, m_pTop->getContentSize().height / 2));
   top->addChild(badge);
@@ -476,7 +478,8 @@ engine::Node* UserInfoLayer::getPicNum(int value) {
   if (value >= 0) digits.push_back(value % 10);
   float x = 0;
   for (int digit : digits) {
-    engine::Sprite* pic = frameSprite(ShareFunction::formatInt("tytb_vip_lv_%d.png", digit));
+    engine::Sprite* pic = frameSpriteIfAny(ShareFunction::formatInt("tytb_vip_lv_%d.png", digit), "UserInfoLayer");
+    if (pic == nullptr) continue;
     pic->setName(ShareFunction::formatInt("digit_%d", digit));
     pic->setScale(0.7f);
     pic->setAnchorPoint(engine::Vec2(0, 0));

@@ -19,6 +19,11 @@ engine::Sprite* frameSpriteIfAny(const std::string& name, const char* owner) {
   return engine::Sprite::createWithSpriteFrameName(name);
 }
 
+engine::Sprite* frameSpriteOrEmpty(const std::string& name, const char* owner) {
+  engine::Sprite* sprite = frameSpriteIfAny(name, owner);
+  return sprite != nullptr ? sprite : engine::Sprite::create();
+}
+
 void loadSheet(const std::string& plist, const char* owner) {
   if (plist.empty()) return;
   if (!engine::FileUtils::getInstance()->isFileExist(plist)) {

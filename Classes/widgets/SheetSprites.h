@@ -15,6 +15,10 @@ engine::Sprite* frameSprite(const std::string& name);
 // The sprite of a frame whose name came from outside (a server number in a
 // picture name): null, with one line naming `owner`, when no sheet has it.
 engine::Sprite* frameSpriteIfAny(const std::string& name, const char* owner);
+// The same for a picture that other parts hang on (a card holding its
+// portrait, a badge holding its caption): an empty sprite stands in for a
+// missing one, after the same one line, so that the parts stay.
+engine::Sprite* frameSpriteOrEmpty(const std::string& name, const char* owner);
 // Loads a sprite sheet when its file exists. A missing sheet gets one line
 // naming `owner`; with no owner it is an optional sheet and is passed over.
 void loadSheet(const std::string& plist, const char* owner = nullptr);

@@ -119,9 +119,12 @@ bool Director::mainLoop(float dt) {
   } else {
     deltaTime_ = 0;
   }
-  // 5. The frame pool.
+  // 5. Layouts put off during the frame (a list's rows after a fill) run
+  // before anything outside the frame may look.
+  Node::runDueLayouts();
+  // 6. The frame pool.
   AutoreleasePool::getInstance().drain();
-  // 6. end() asked for (possibly from another thread).
+  // 7. end() asked for (possibly from another thread).
   if (endRequested_.load()) {
     UserDefault::getInstance()->flush();
     shutDownScene();

@@ -9,8 +9,10 @@
 //  3. unless time is frozen (pause() or stopAnimation()), runs the scheduler
 //     phase with dt × timeScale,
 //  4. then the action phase with the same scaled dt;
-//  5. drains the frame pool;
-//  6. acts on end(): flushes the settings store, runs the scene's onExit and
+//  5. runs the layouts still due (Node::runDueLayouts: lists filled or
+//     emptied during the frame that nothing has read since);
+//  6. drains the frame pool;
+//  7. acts on end(): flushes the settings store, runs the scene's onExit and
 //     cleanup, releases it and drains the pool; mainLoop then returns false
 //     and later calls do nothing.
 // Input is dispatched between frames (GLView's handle... calls).

@@ -24,6 +24,12 @@ namespace {
 
 unsigned long g_orderOfArrival = 0;
 
+// Containers whose layout was put off since the last frame's end.
+std::vector<Node*>& dueContainers() {
+  static std::vector<Node*> due;
+  return due;
+}
+
 bool drawsBefore(const Node* a, const Node* b) {
   if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
   return a->getOrderOfArrival() < b->getOrderOfArrival();
@@ -69,7 +75,12 @@ Node::~Node() {
     userObject_ = nullptr;
     object->release();
   }
-  // 4. Children, in child (drawing) order.
+  // 4. A container still marked leaves the frame's-end list.
+  if (inDueList_) {
+    std::vector<Node*>& due = dueContainers();
+    due.erase(std::remove(due.begin(), due.end(), this), due.end());
+  }
+  // 5. Children, in child (drawing) order.
   sortAllChildren();
   std::vector<Node*> children;
   children.swap(children_);
@@ -324,26 +335,36 @@ void Node::setLocalZOrder(int z) {
 
 // ---- transform ---------------------------------------------------------------
 
-void Node::setPosition(const Vec2& position) { position_ = position; }
+void Node::setPosition(const Vec2& position) {
+  settleLayout();
+  position_ = position;
+}
 
 void Node::getPosition(float* x, float* y) const {
+  settleLayout();
   if (x) *x = position_.x;
   if (y) *y = position_.y;
 }
 
-void Node::setAnchorPoint(const Vec2& anchor) { anchorPoint_ = anchor; }
+void Node::setAnchorPoint(const Vec2& anchor) {
+  settleLayout();
+  anchorPoint_ = anchor;
+}
 
 Vec2 Node::getAnchorPointInPoints() const {
+  settleLayout();
   return Vec2(anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height);
 }
 
 void Node::setContentSize(const Size& size) {
+  settleLayout();
   if (size == contentSize_) return;
   contentSize_ = size;
   contentSizeDidChange();
 }
 
 void Node::setScale(float scale) {
+  settleLayout();
   scaleX_ = scale;
   scaleY_ = scale;
 }
@@ -353,12 +374,54 @@ void Node::setScale(float scaleX, float scaleY) {
   setScaleY(scaleY);
 }
 
-void Node::setScaleX(float scaleX) { scaleX_ = scaleX; }
-void Node::setScaleY(float scaleY) { scaleY_ = scaleY; }
+void Node::setScaleX(float scaleX) {
+  settleLayout();
+  scaleX_ = scaleX;
+}
+void Node::setScaleY(float scaleY) {
+  settleLayout();
+  scaleY_ = scaleY;
+}
 void Node::setRotation(float degrees) { rotation_ = degrees; }
 void Node::ignoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
 
+// ---- deferred layout ----------------------------------------------------------
+
+void Node::markLayoutDue(Node* owner) {
+  dueLayoutOwner_ = owner;
+  if (owner == nullptr || inDueList_) return;
+  inDueList_ = true;
+  dueContainers().push_back(this);
+}
+
+void Node::runLayoutsDueHere() const {
+  // The container's own mark first: a list inside a list item is placed
+  // by its own list, the item by the outer one.
+  for (const Node* container : {this, static_cast<const Node*>(parent_)}) {
+    if (container == nullptr || container->dueLayoutOwner_ == nullptr) continue;
+    Node* owner = container->dueLayoutOwner_;
+    const_cast<Node*>(container)->dueLayoutOwner_ = nullptr;
+    owner->layOutDue();
+  }
+}
+
+void Node::runDueLayouts() {
+  std::vector<Node*>& due = dueContainers();
+  // One at a time: a layout may add marks, and a container that dies
+  // meanwhile leaves the list.
+  while (!due.empty()) {
+    Node* container = due.back();
+    due.pop_back();
+    container->inDueList_ = false;
+    if (Node* owner = container->dueLayoutOwner_) {
+      container->dueLayoutOwner_ = nullptr;
+      owner->layOutDue();
+    }
+  }
+}
+
 AffineTransform Node::getNodeToParentTransform() const {
+  settleLayout();
   AffineTransform t = AffineTransform::translation(position_.x, position_.y);
   if (rotation_ != 0) t = t * AffineTransform::rotationClockwise(rotation_);
   if (scaleX_ != 1 || scaleY_ != 1) t = t * AffineTransform::scale(scaleX_, scaleY_);

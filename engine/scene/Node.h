@@ -126,20 +126,28 @@ class Node : public Ref {
   unsigned long getOrderOfArrival() const { return orderOfArrival_; }
 
   // ---- transform -------------------------------------------------------------
+  // Position, anchor, size and scale, read or changed, first run a layout
+  // still due over this node (see "deferred layout" below).
   virtual void setPosition(const Vec2& position);
   void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
-  const Vec2& getPosition() const { return position_; }
+  const Vec2& getPosition() const {
+    settleLayout();
+    return position_;
+  }
   void getPosition(float* x, float* y) const;
-  void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
-  void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
-  float getPositionX() const { return position_.x; }
-  float getPositionY() const { return position_.y; }
+  void setPositionX(float x) { setPosition(Vec2(x, getPosition().y)); }
+  void setPositionY(float y) { setPosition(Vec2(getPosition().x, y)); }
+  float getPositionX() const { return getPosition().x; }
+  float getPositionY() const { return getPosition().y; }
   virtual void setAnchorPoint(const Vec2& anchor);
   const Vec2& getAnchorPoint() const { return anchorPoint_; }
   // anchor × content size.
   Vec2 getAnchorPointInPoints() const;
   virtual void setContentSize(const Size& size);
-  const Size& getContentSize() const { return contentSize_; }
+  const Size& getContentSize() const {
+    settleLayout();
+    return contentSize_;
+  }
   // Both factors; getScale() returns scaleX.
   virtual void setScale(float scale);
   void setScale(float scaleX, float scaleY);
@@ -179,6 +187,22 @@ class Node : public Ref {
   // rectangle their descendants are cut to (the tree tools' isShown reads it).
   virtual bool isClippingChildren() const { return false; }
   virtual Rect getClippingRectInWorld() const { return getWorldBoundingBox(); }
+
+  // ---- deferred layout ---------------------------------------------------------
+  // A container whose children another node places (a list's inner
+  // container, placed by its list) may put the placing off: markLayoutDue
+  // names the node that places them, and its layOutDue() then runs once,
+  // before the first read or change of the container's position or size or
+  // of a child's (transforms, bounding boxes and hit tests included), or at
+  // the latest at the frame's end (runDueLayouts, called by the director).
+  // So a run of changes lays out once, and no reader sees a stale place.
+  // The owner clears the mark before it dies.
+  void markLayoutDue(Node* owner);
+  void clearLayoutDue() { dueLayoutOwner_ = nullptr; }
+  bool isLayoutDue() const { return dueLayoutOwner_ != nullptr; }
+  // Every layout still due, in marking order from the last; one that marks
+  // again runs again.
+  static void runDueLayouts();
 
   // ---- visibility, opacity, colour -------------------------------------------
   virtual void setVisible(bool visible) { visible_ = visible; }
@@ -264,6 +288,9 @@ class Node : public Ref {
 
   // Called after the content size changed (widgets relayout here).
   virtual void contentSizeDidChange() {}
+  // The owner's side of markLayoutDue: places the marked container's
+  // children (the mark is already cleared when it is called).
+  virtual void layOutDue() {}
   // Called when the node was added to / removed from a parent.
   virtual void parentDidChange() {}
 
@@ -283,6 +310,12 @@ class Node : public Ref {
   void detachChild(Node* child, std::vector<Node*>& list, bool cleanup);
   void enterChild(Node* child);
   bool schedulingPaused() const { return !running_ || paused_; }
+  // Runs the layout due over this node or over its parent's children, if any.
+  void settleLayout() const {
+    if (dueLayoutOwner_ != nullptr || (parent_ != nullptr && parent_->dueLayoutOwner_ != nullptr))
+      runLayoutsDueHere();
+  }
+  void runLayoutsDueHere() const;
 
   Node* parent_ = nullptr;
   std::vector<Node*> children_;           // retained
@@ -316,6 +349,9 @@ class Node : public Ref {
 
   bool running_ = false;
   bool paused_ = false;
+
+  Node* dueLayoutOwner_ = nullptr;  // not retained; set while a layout is due
+  bool inDueList_ = false;          // listed for the frame's end
 
   Scheduler* scheduler_;
   ActionManager* actionManager_;

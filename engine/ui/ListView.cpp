@@ -22,8 +22,13 @@ bool ListView::init() {
 }
 
 ListView::~ListView() {
+  // The inner container may outlive the list (someone holds it): it must
+  // not call back into a list that is gone.
+  getInnerContainer()->clearLayoutDue();
   for (Widget* w : items_) w->release();
 }
+
+void ListView::markDue() { getInnerContainer()->markLayoutDue(this); }
 
 void ListView::pushBackCustomItem(Widget* item) {
   insertCustomItem(item, static_cast<ssize_t>(items_.size()));
@@ -35,19 +40,22 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
     index = static_cast<ssize_t>(items_.size());
   }
   item->retain();
-  items_.insert(items_.begin() + index, item);
+  // Added before it is listed: a layout still due that the item's arrival
+  // runs (its onEnter reading its place) places the rows it placed before.
   getInnerContainer()->addChild(item);
-  doLayout();
+  items_.insert(items_.begin() + index, item);
+  markDue();
 }
 
 void ListView::removeItem(ssize_t index) {
   if (index < 0 || index >= static_cast<ssize_t>(items_.size())) return;
   Widget* item = items_[static_cast<size_t>(index)];
-  items_.erase(items_.begin() + index);
+  // Taken off before it is unlisted, for the same reason as at an insert.
   getInnerContainer()->removeChild(item, true);
+  items_.erase(items_.begin() + index);
   item->release();
   if (curSelectedIndex_ >= static_cast<ssize_t>(items_.size())) curSelectedIndex_ = -1;
-  doLayout();
+  markDue();
 }
 
 void ListView::removeLastItem() { removeItem(static_cast<ssize_t>(items_.size()) - 1); }
@@ -60,7 +68,7 @@ void ListView::removeAllItems() {
     w->release();
   }
   curSelectedIndex_ = -1;
-  doLayout();
+  markDue();
 }
 
 Widget* ListView::getItem(ssize_t index) const {
@@ -83,9 +91,22 @@ void ListView::setItemsMargin(float margin) {
   doLayout();
 }
 
+void ListView::setContentSize(const Size& size) {
+  // The view's size is what the due layout places by.
+  if (getInnerContainer() != nullptr && getInnerContainer()->isLayoutDue()) doLayout();
+  ScrollView::setContentSize(size);
+}
+
+void ListView::setDirection(Direction direction) {
+  if (getInnerContainer() != nullptr && getInnerContainer()->isLayoutDue()) doLayout();
+  ScrollView::setDirection(direction);
+}
+
 void ListView::doLayout() {
   if (laying_) return;
   laying_ = true;
+  getInnerContainer()->clearLayoutDue();
+  ++relayouts_;
   const Size view = getContentSize();
   const bool vertical = getDirection() != Direction::HORIZONTAL;
   float total = 0.f;

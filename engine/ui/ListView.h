@@ -1,8 +1,16 @@
 #pragma once
 // A scroll view whose children are items stacked from the top (vertical) or
 // the left (horizontal) with a margin between them, placed across by the
-// gravity. The inner size is max(view, items + margins). Layout is always
-// current before hit tests, geometry queries, jumps, scrolls and refreshView.
+// gravity. The inner size is max(view, items + margins).
+//
+// Layout is lazy: an insert or a removal only marks it due, and it runs
+// once, before anything reads or changes an item's or the inner container's
+// position or size (world positions and hit tests included), before any
+// scroll state is read or changed, or at the latest at the frame's end. A
+// reader therefore sees exactly what a layout after every change would have
+// given, and a fill of n rows in one frame lays out once. Hit tests, jumps,
+// scrolls, touches, refreshView and doLayout lay out at once, as do changes
+// of the gravity, margin, view size and direction.
 //
 // Selection: a touch that begins on a touch-enabled item, or on a
 // touch-enabled descendant of one, sets getCurSelectedIndex() to that item's
@@ -48,6 +56,11 @@ class ListView : public ScrollView {
   float getItemsMargin() const { return margin_; }
   void refreshView() { doLayout(); }
   void doLayout();
+  // Layouts this list has run (benchmarks count them per frame).
+  unsigned long getRelayoutCount() const { return relayouts_; }
+
+  void setContentSize(const Size& size) override;
+  void setDirection(Direction direction) override;
 
   ssize_t getCurSelectedIndex() const { return curSelectedIndex_; }
   using ScrollView::addEventListener;
@@ -60,7 +73,9 @@ class ListView : public ScrollView {
   ~ListView() override;
   void refreshLayoutIfNeeded() override { doLayout(); }
   void prepareForHitTest() override { doLayout(); }
+  void layOutDue() override { doLayout(); }
   ssize_t itemIndexOf(Widget* descendant) const;
+  void markDue();
 
  private:
   std::vector<Widget*> items_;  // retained, also children of the inner container
@@ -69,6 +84,7 @@ class ListView : public ScrollView {
   ssize_t curSelectedIndex_ = -1;
   ccListViewCallback listCallback_;
   bool laying_ = false;
+  unsigned long relayouts_ = 0;
 };
 
 }  // namespace ui

@@ -54,7 +54,7 @@ class ScrollView : public Layout {
   static ScrollView* create();
   bool init() override;
 
-  void setDirection(Direction direction) { direction_ = direction; }
+  virtual void setDirection(Direction direction) { direction_ = direction; }
   Direction getDirection() const { return direction_; }
   void setBounceEnabled(bool enabled) { bounce_ = enabled; }
   bool isBounceEnabled() const { return bounce_; }

@@ -21,6 +21,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
+#include "support/LogCapture.h"
 #include "widgets/LayerTag.h"
 
 namespace {
@@ -246,6 +247,44 @@ TEST_F(ArenaRanking, AtTheHighClassesEveryRowLengthScalesButTheLevelsFont) {
   EXPECT_FLOAT_EQ(pos->getSystemFontSize(), 36 * 1.5f);
   RESOLUTION = oldClass;
   FSCALE = oldScale;
+}
+
+// Only the pictures of the loaded sheets: the permissive cache of the other
+// cases makes up every missing one.
+class ArenaSheetsOnly : public ArenaRanking {
+ protected:
+  ArenaSheetsOnly() { engine::SpriteFrameCache::getInstance()->setPermissive(false); }
+};
+
+TEST_F(ArenaSheetsOnly, ATroopKindOrARankWithoutItsPictureIsLeftOutWithOneLine) {
+  testsupport::LogCapture log;
+  msg::arena_info o = Opponent(9, "Rival", 10);
+  *o.add_troops() = Troop(1001, 2);
+  *o.add_troops() = Troop(4242, 3);
+  JJCEnemyMsgLayer* pop = JJCEnemyMsgLayer::createWithArenaInfo(o);
+  ASSERT_NE(pop, nullptr);
+  const auto& rows = pop->getTroopList()->getItems();
+  ASSERT_EQ(rows.size(), 1u);
+  const auto cellsShown = rows[0]->getChildren();
+  ASSERT_EQ(cellsShown.size(), 2u);
+  EXPECT_NE(cellsShown.at(0)->getChildByName("icon"), nullptr);
+  EXPECT_EQ(cellsShown.at(1)->getChildByName("icon"), nullptr);
+  EXPECT_EQ(log.count("dwzs_tb_4242.png"), 1u);
+  EXPECT_EQ(log.count("JJCEnemyMsgLayer: no picture \"dwzs_tb_4242.png\""), 1u);
+  pop->removeFromParent();
+  frames.step();
+
+  const std::string battleSheet = UIConfig::getUIConfig()->getPlist("battle", RESOLUTION);
+  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(battleSheet);
+  IPublicData::m_arena_rank_info.mutable_reports(1)->set_rank(99);
+  JJCRankLayer* list = JJCRankLayer::create();
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(row(list, 0)->getChildByName("rank_icon"), nullptr);
+  EXPECT_EQ(row(list, 1)->getChildByName("rank_icon"), nullptr);
+  EXPECT_EQ(log.count("jx_dj_xtb_99.png"), 1u);
+  EXPECT_EQ(log.count("JJCRankLayer: no picture \"jx_dj_xtb_99.png\""), 1u);
+  list->removeFromParent();
+  engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(battleSheet);
 }
 
 TEST_F(ArenaRanking, TheInvitationGoesToTheRowsPlayerWhenTheLegionAllowsIt) {

@@ -51,10 +51,12 @@ using engine::Vec2;
 constexpr int kWorld = 1000001;
 constexpr int kExtra = 1000002;
 
-testsupport::EngineEnvironment::Options resources() {
+// Permissive frames make up every picture the sample sheets lack; the cases
+// of a missing picture run without them.
+testsupport::EngineEnvironment::Options resources(bool permissiveFrames = true) {
   testsupport::EngineEnvironment::Options options;
   options.resourceRoot = GAME_RESOURCE_DIR;
-  options.permissiveFrames = true;
+  options.permissiveFrames = permissiveFrames;
   return options;
 }
 
@@ -66,7 +68,7 @@ std::string text(int id, const std::vector<int>& args) {
 
 class WorldBossScreen : public ::testing::Test {
  protected:
-  WorldBossScreen() : env(resources()) {
+  explicit WorldBossScreen(bool permissiveFrames = true) : env(resources(permissiveFrames)) {
     IPublicData::setSessionIdentity(7, "s");
     RESOLUTION = 1;
     DEFAULT_RESOLUTION = engine::Size(1920, 1080);
@@ -404,6 +406,39 @@ TEST_F(WorldBossScreen, ClosingLeavesTheReceiversAndTheFrameCacheAsTheyWere) {
   EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(sheets[1]));
   EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(sheets[0]));
   cache->removeSpriteFramesFromFile(sheets[1]);
+}
+
+// Only the pictures the sample sheets hold.
+class WorldBossSheetsOnly : public WorldBossScreen {
+ protected:
+  WorldBossSheetsOnly() : WorldBossScreen(false) {}
+};
+
+TEST_F(WorldBossSheetsOnly, ABossWithoutItsPictureIsLeftOutWithALine) {
+  WorldBossLayer* world = open();
+  serve(160, worldInfo(3, 0));
+  engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+  engine::Sprite* picture = world->getBossPicture();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(cache->getSpriteFrameByName("bossz_1000002.png"), nullptr);
+  ASSERT_EQ(cache->getSpriteFrameByName("bossz_1000009.png"), nullptr) << "a boss the sheet lacks";
+  EXPECT_TRUE(picture->isVisible());
+  EXPECT_EQ(picture->getSpriteFrame(), cache->getSpriteFrameByName("bossz_1000001.png"));
+
+  press(world, "select_btn_right");
+  ASSERT_TRUE(awaitSent(166, 1));
+  serve(166, extras({{kExtra, 800}, {1000009, 400}}));
+  EXPECT_TRUE(picture->isVisible());
+  EXPECT_EQ(picture->getSpriteFrame(), cache->getSpriteFrameByName("bossz_1000002.png"));
+  log.clear();
+  press(world, "select_btn_right");
+  EXPECT_EQ(world->getCurIndex(), 2);
+  EXPECT_FALSE(picture->isVisible()) << "not the last boss's picture";
+  EXPECT_EQ(log.count("bossz_1000009.png"), 1u);
+  EXPECT_EQ(log.count("WorldBossLayer: no picture \"bossz_1000009.png\""), 1u);
+  press(world, "select_btn_left");
+  EXPECT_TRUE(picture->isVisible());
+  EXPECT_EQ(picture->getSpriteFrame(), cache->getSpriteFrameByName("bossz_1000002.png"));
 }
 
 TEST_F(WorldBossScreen, TheRulesOfTheWorldBossWithItsDamageRewardRows) {

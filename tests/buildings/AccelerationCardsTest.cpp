@@ -7,9 +7,11 @@
 #include "base/BaseKit.h"
 #include "buildings/UseAccCardLayer.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ListView.h"
 #include "messages/msg.pb.h"
+#include "support/LogCapture.h"
 #include "support/NodeTree.h"
 
 namespace {
@@ -104,6 +106,20 @@ TEST_F(AccelerationCards, TheListMirrorsTheCardsCountZeroIncluded) {
   l->showChoosableBox();
   EXPECT_TRUE(l->getList()->getItems().empty());
   EXPECT_NE(testsupport::findByName(l, "btn_buy"), nullptr) << "the shop button remains";
+}
+
+TEST_F(AccelerationCards, AKindWithoutItsPictureIsLeftOutWithOneLine) {
+  // Only the loaded sheets' pictures: the permissive cache makes up the rest.
+  engine::SpriteFrameCache::getInstance()->setPermissive(false);
+  cards({{1, 3}, {9, 1}});
+  testsupport::LogCapture log;
+  UseAccCardLayer* l = UseAccCardLayer::create();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(l->getList()->getItems().size(), 2u);
+  EXPECT_NE(testsupport::findByName(l->getList()->getItems().at(0), "card"), nullptr);
+  EXPECT_EQ(testsupport::findByName(l->getList()->getItems().at(1), "card"), nullptr);
+  EXPECT_EQ(log.count("card_9.png"), 1u);
+  EXPECT_EQ(log.count("UseAccCardLayer: no picture \"card_9.png\""), 1u);
 }
 
 TEST_F(AccelerationCards, UseSendsTheKindAndBuildingAndASuccessRebuildsTheList) {

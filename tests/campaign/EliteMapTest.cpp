@@ -213,10 +213,19 @@ TEST_F(EliteMap, ABaseTapAsksThePriceAndOkAsksForTheBaseTouchedLast) {
   // The go-on of the low-troop tip picks again while the first dialog stands.
   base->callFuncGoOnBattle("EliteSelectLayer", false, 43, 0, nullptr);
   EXPECT_EQ(map->getPickedBase(), 43);
+  ASSERT_EQ(dialogs(), 2u);
   CTipsLayer* first = nullptr;
   for (engine::Node* child : scene->getChildren())
     if (auto* tips = dynamic_cast<CTipsLayer*>(child)) first = first != nullptr ? first : tips;
   ASSERT_NE(first, nullptr);
+  // A tap lands on the topmost dialog: the second one goes first, so that
+  // the OK pressed is the first dialog's, opened for 42.
+  CTipsLayer* second = dialog();
+  ASSERT_NE(second, first);
+  touch.tapNode(engine::ui::Helper::seekWidgetByName(second, "close_btn"));
+  frames.step();
+  ASSERT_EQ(dialogs(), 1u);
+  ASSERT_EQ(dialog(), first);
   liftWait();
   const auto sent = sentBy([&] {
     touch.tapNode(engine::ui::Helper::seekWidgetByName(first, "ok_btn"));

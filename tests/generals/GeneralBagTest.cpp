@@ -5,9 +5,11 @@
 
 #include "GeneralKit.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/ScrollView.h"
 #include "generals/GSkillTipLayer.h"
 #include "progression/VipShopUILayer.h"
+#include "support/LogCapture.h"
 #include "widgets/ShareFunction.h"
 
 namespace {
@@ -83,6 +85,21 @@ TEST_F(GeneralBag, ExperienceBooksEatOneOrAllAndAnEmptyOneLeadsToTheShop) {
   ASSERT_NE(shop, nullptr);
   EXPECT_EQ(shop->getShowType(), 2);
   EXPECT_EQ(requests<msg::general_eat_book_send>(176).size(), 2u);
+}
+
+TEST_F(GeneralBag, AnItemWhosePictureTheSheetsLackIsShownWithoutItWithOneLine) {
+  // Only the loaded sheets' pictures: the permissive cache makes up the rest.
+  engine::SpriteFrameCache::getInstance()->setPermissive(false);
+  GeneralBagLayer* bag = bagOf(0, General(1, 5));
+  ASSERT_NE(bag, nullptr);
+  testsupport::LogCapture log;
+  bag->setItem(std::vector<msg::general_book>{ExpBook(1, 3), ExpBook(9, 2)});
+  std::vector<CNodeButton*> strip = items(bag);
+  ASSERT_EQ(strip.size(), 2u);
+  EXPECT_NE(find(strip[0], "icon"), nullptr);
+  EXPECT_EQ(find(strip[1], "icon"), nullptr);
+  EXPECT_EQ(log.count("expbook_9.png"), 1u);
+  EXPECT_EQ(log.count("GeneralBagLayer: no picture \"expbook_9.png\""), 1u);
 }
 
 TEST_F(GeneralBag, AnEatBookReplyRebuildsFeedsThePanelAndShowsTheNoteAsText) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "GeneralKit.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/ScrollView.h"
+#include "support/LogCapture.h"
 #include "widgets/LevelUpLayer.h"
 #include "widgets/ShareFunction.h"
 
@@ -188,6 +190,68 @@ TEST_F(GeneralPanel, TheInformationAndUpgradePagesShowTheirLines) {
   const std::vector<std::string> all = texts(upgrade->getBg());
   EXPECT_EQ(countOf(all, msgTxt(564)), 1u) << "the troops line of the general building";
   EXPECT_EQ(countOf(all, "+15"), 1u) << "25 - 10 troops";
+}
+
+// The change column of the information and upgrade pages, top to bottom.
+std::vector<std::string> changes(GeneralInfoLayer* page) {
+  std::vector<std::string> out;
+  for (engine::Node* child : page->getBg()->getChildren())
+    if (auto* l = dynamic_cast<engine::Label*>(child); l != nullptr && child->getName() == "change")
+      out.push_back(l->getString());
+  return out;
+}
+
+TEST_F(GeneralPanel, TheHitPointLineShowsNoChangeAndTheTopLevelOnlyTheNextLevel) {
+  hall = building(kPlayer, 10020, 1, Vec2(10, 10));
+  GeneralInfoLayer* info = GeneralInfoLayer::createWithType(hall->getEntityID(), BaseInfoLayer::VIEW_INFO);
+  ASSERT_NE(info, nullptr);
+  opened();
+  EXPECT_EQ(countOf(texts(info->getBg()), msgTxt(550)), 1u);
+  EXPECT_EQ(changes(info), std::vector<std::string>{}) << "the hit points of the building, unchanged";
+  info->removeFromParent();
+  frames.step();
+
+  // Level 2 is the table's last row of the general building.
+  CBuildingUnit* top = building(kPlayer, 10020, 2, Vec2(16, 10));
+  ASSERT_NE(top, nullptr);
+  GeneralInfoLayer* upgrade = GeneralInfoLayer::createWithType(top->getEntityID(), BaseInfoLayer::VIEW_UPGRADE);
+  ASSERT_NE(upgrade, nullptr);
+  opened();
+  const std::vector<std::string> all = texts(upgrade->getBg());
+  EXPECT_EQ(countOf(all, msgTxt(550)), 1u);
+  EXPECT_EQ(countOf(all, msgTxt(564)), 1u);
+  EXPECT_EQ(changes(upgrade), std::vector<std::string>{msgTxt(559) + "3"})
+      << "no next row: the hit points and troops show no drop";
+}
+
+// Only the pictures of the loaded sheets: the permissive cache of the
+// other cases makes up every missing one.
+class GeneralPanelSheetsOnly : public GeneralPanel {
+ protected:
+  GeneralPanelSheetsOnly() { engine::SpriteFrameCache::getInstance()->setPermissive(false); }
+};
+
+TEST_F(GeneralPanelSheetsOnly, PicturesOfNumbersTheSheetsLackAreLeftOutWithOneLineEach) {
+  GeneralInfoLayer* panel = openGenerals();
+  ASSERT_NE(panel, nullptr);
+  msg::general_info g = General(1, 5);
+  g.set_gid(907);
+  g.set_type(7);
+  g.mutable_skills(0)->set_id(77);
+  testsupport::LogCapture log;
+  ASSERT_TRUE(serve(184, Roster({g})));
+  panel->switchBetweenMsgAndSkill(bgChild(panel, "right_btn"), TouchType::ENDED);
+  for (const std::string name : {"head_907.png", "full_907.png", "box_7.png", "gskill_77.png"}) {
+    EXPECT_EQ(log.count(name), 1u) << name;
+    EXPECT_EQ(log.count("GeneralInfoLayer: no picture \"" + name + "\""), 1u) << name;
+  }
+  auto* item = dynamic_cast<CNodeButton*>(panel->getListView()->getItems().at(0));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->getNodeNormal()->getChildByName("icon"), nullptr) << "no empty icon";
+  // The card and the portrait stand in empty: what hangs on them stays.
+  EXPECT_NE(find(panel->getBg(), "portrait"), nullptr);
+  EXPECT_EQ(textOf(find(panel->getBg(), "general_name")), "General 1");
+  EXPECT_NE(find(panel->getDetailPanel(), "skill_icon"), nullptr);
 }
 
 TEST_F(GeneralPanel, TheTimerRunsTheBlessingDownAndFeedsOnlyTheBagsOwnGeneral) {

@@ -4,6 +4,7 @@
 #include "GeneralKit.h"
 #include "battlescreens/BattleType.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "engine/ui/Text.h"
@@ -212,6 +213,26 @@ TEST_F(GeneralSearch, CardsShowOnlyTheirSkillsAndAnAttackedBaseHasNoAttack) {
   screen->selectEvent(icons[0], TouchType::ENDED);
   frames.step();
   EXPECT_EQ(scene->getChildByName("GSkillTipLayer"), nullptr);
+}
+
+TEST_F(GeneralSearch, ACardWhosePicturesTheSheetsLackStandsEmptyWithOneLineEach) {
+  // Only the loaded sheets' pictures: the permissive cache makes up the rest.
+  engine::SpriteFrameCache::getInstance()->setPermissive(false);
+  GeneralSearchLayer* screen = open();
+  ASSERT_NE(screen, nullptr);
+  msg::general_search_result found = Found(601, 0, {});
+  found.mutable_ginfo()->set_gid(907);
+  found.mutable_ginfo()->set_type(7);
+  testsupport::LogCapture log;
+  ASSERT_TRUE(serve(170, Slots({Slot(0, 1, 0, 20)}, {found})));
+  const auto& cards = screen->getResultList()->getItems();
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(named(cards[0], "portrait").size(), 1u) << "stands in, holding the stars and the name";
+  EXPECT_EQ(named(cards[0], "name_text").size(), 1u);
+  for (const std::string name : {"full_907.png", "box_7.png"}) {
+    EXPECT_EQ(log.count(name), 1u) << name;
+    EXPECT_EQ(log.count("GeneralSearchLayer: no picture \"" + name + "\""), 1u) << name;
+  }
 }
 
 TEST_F(GeneralSearch, TheAttackGoesWhenTheTouchEndsAndThroughTheTroopsLowTip) {

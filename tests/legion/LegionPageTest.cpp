@@ -6,7 +6,10 @@
 #include <random>
 
 #include "LegionKit.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Layout.h"
+#include "support/LogCapture.h"
 #include "social/UserInfoLayer.h"
 #include "widgets/UserInt.h"
 
@@ -81,6 +84,18 @@ TEST_F(LegionPage, TheRowsFollowTheOrderAndTellHowLongAgo) {
   EXPECT_EQ(text(page->getRoot(), "legion_people"), "5/30");
   EXPECT_EQ(text(page->getRoot(), "legion_id"), "9");
   EXPECT_EQ(text(page->getRoot(), "title"), msgTxt(525));
+}
+
+TEST_F(LegionPage, ARankBadgeTheSheetsLackIsLeftOutWithOneLine) {
+  // Only the loaded sheets' pictures: the permissive cache makes up the rest.
+  engine::SpriteFrameCache::getInstance()->setPermissive(false);
+  testsupport::LogCapture log;
+  auto page = showPage(Legion(9, {Mate(31, 1, 9, 0, 99)}));
+  ASSERT_NE(page, nullptr);
+  for (engine::Node* child : page->getMemberList()->getItems().at(0)->getChildren())
+    EXPECT_EQ(dynamic_cast<engine::Sprite*>(child), nullptr) << "no badge";
+  EXPECT_EQ(log.count("jx_dj_xtb_99.png"), 1u);
+  EXPECT_EQ(log.count("MyLegionLayer: no picture \"jx_dj_xtb_99.png\""), 1u);
 }
 
 TEST_F(LegionPage, TheQuitButtonTakesTheModeOfWhoShowsWhichLegion) {

@@ -2,7 +2,10 @@
 // (one at a time, none repeated), the listings and the search, the rows by
 // their conditions, and the application marked on its row.
 #include "LegionKit.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Layout.h"
+#include "support/LogCapture.h"
 #include "widgets/UserInt.h"
 
 namespace {
@@ -175,6 +178,18 @@ TEST_F(LegionSearch, RowsShowTheirConditionsAndOfferToApplyOnlyWhenTheyAreMet) {
   press(search, apply(search, 4));
   EXPECT_TRUE(promptShown(770));
   EXPECT_TRUE(requests<msg::send_msg_send>(51).empty());
+}
+
+TEST_F(LegionSearch, ARankBadgeTheSheetsLackIsLeftOutWithOneLine) {
+  // Only the loaded sheets' pictures: the permissive cache makes up the rest.
+  engine::SpriteFrameCache::getInstance()->setPermissive(false);
+  LegionSearchLayer* search = open();
+  testsupport::LogCapture log;
+  reply(search, {Listed(1, 1, 5, 99, 3, 9)});
+  for (engine::Node* child : row(search, 0)->getChildren())
+    EXPECT_EQ(dynamic_cast<engine::Sprite*>(child), nullptr) << "no badge";
+  EXPECT_EQ(log.count("jx_dj_xtb_99.png"), 1u);
+  EXPECT_EQ(log.count("LegionSearchLayer: no picture \"jx_dj_xtb_99.png\""), 1u);
 }
 
 TEST_F(LegionSearch, AnApplicationMarksItsOwnRowOnceAndNothingWhenTheRowIsGone) {

@@ -330,6 +330,25 @@ TEST_F(LegionBattleScreens, MemberListsAndTheOpenFlag) {
   first->removeFromParent();
 }
 
+TEST_F(LegionBattleScreens, AMemberListTheEntryClosedOnWithinItsDelayOpensNoSelection) {
+  LBFirstLayer* first = openEntry();
+  first->retain();  // held as the delayed call holds it
+  msg::get_rb_info_reply info = Info(0, -1);
+  info.add_rb_people(2);
+  deliver(first, 140, info);
+  msg::get_rb_member_list_reply two;
+  two.mutable_reply()->set_err_no(0);
+  two.add_rb_member_list()->set_uid(1);
+  two.add_rb_member_list()->set_uid(2);
+  deliver(first, 151, two);
+  frames.advance(0.05);
+  // Every close ends in this removal.
+  first->removeFromParent();
+  frames.advance(0.2);
+  EXPECT_EQ(LB::getLegionBattleLayerByType(LB::TYPE_SELECT), nullptr);
+  first->release();
+}
+
 class CampTest : public LegionBattleScreens {
  protected:
   LBCampLayer* openCamp() {

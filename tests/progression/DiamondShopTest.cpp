@@ -176,6 +176,28 @@ TEST_F(DiamondShop, ThePurchaseDialogNeedsAsManyDiamondsAsThePrice) {
   EXPECT_EQ(buy.type(), 2);
 }
 
+TEST_F(DiamondShop, DiamondsSpentWhileTheDialogStandsAreCheckedAgainAtOk) {
+  VipShopUILayer* s = VipShopUILayer::create();
+  ASSERT_NE(s, nullptr);
+  serve(203, Offer());
+  Widget* card = s->getList(1)->getItems()[0];  // 50 diamonds
+  IPublicData::m_nDiamond = 50;
+  s->selectItemEvent(card, Widget::TouchEventType::ENDED);
+  CTipsLayer* buy = dialog();
+  ASSERT_NE(buy, nullptr);
+  EXPECT_EQ(text(buy, "title_lab"), CMsgTxt::getMsgTxt(52));
+  IPublicData::m_nDiamond = 49;  // spent elsewhere while the dialog stands
+  const auto sent = cmdsSentBy([&] {
+    touch.tapNode(testsupport::findByName(buy, "ok_btn"));
+    frames.step();
+  });
+  EXPECT_TRUE(sent.empty()) << "no purchase the diamonds no longer pay";
+  frames.step();
+  ASSERT_EQ(dialogs(), 1u);
+  EXPECT_NE(dialog(), buy);
+  EXPECT_EQ(text(dialog(), "desc_lab"), CMsgTxt::getMsgTxt(27)) << "the way to the recharge page";
+}
+
 TEST_F(DiamondShop, AFailedPurchaseIsReportedOnceAndASuccessSilencesTheClosingPrompt) {
   VipShopUILayer* s = VipShopUILayer::create();
   ASSERT_NE(s, nullptr);

@@ -3,6 +3,10 @@
 // reveal on the frame stepper with real Lua counting its end.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -480,6 +484,36 @@ TEST_F(ResTransition, ACritWithoutItsPictureIsLeftOutWithALine) {
   EXPECT_EQ(log.count("CResTransitionLayer: no picture \"zyzh_bj_wzx7.png\""), 1u);
   EXPECT_EQ(played("draw_crit"), 0u);
   EXPECT_EQ(overs(), 1);
+}
+
+TEST_F(ResTransition, WithoutTheCritPlacementTheCritsAreLeftOutWithALineEach) {
+  std::ifstream in(GAME_RESOURCE_DIR "/config/ui.xml");
+  std::stringstream whole;
+  whole << in.rdbuf();
+  std::istringstream lines(whole.str());
+  std::string text, line;
+  while (std::getline(lines, line))
+    if (line.find("\"resTran_reward_crit_sp\"") == std::string::npos) text += line + "\n";
+  UIConfig without;
+  ASSERT_TRUE(without.loadText(text, "ui.xml"));
+  // Given back however the case ends: later cases read the shipped table.
+  struct Restore {
+    UIConfig* shipped = m_pUIConfig;
+    ~Restore() { m_pUIConfig = shipped; }
+  } restore;
+  m_pUIConfig = &without;
+  makeBase();
+  CResTransitionLayer* d = open();
+  ASSERT_NE(d, nullptr);
+  choose(d, 1);
+  press(d, 102);
+  recv(221, Draw(10));  // items 2 and 7 crit
+  frames.advance(6.0);
+  ASSERT_EQ(rewards(d)->getChildrenCount(), 10u);
+  EXPECT_EQ(marks(rewards(d)), 0u);
+  EXPECT_EQ(log.count("CResTransitionLayer: no placement resTran_reward_crit_sp, no crit mark"), 2u);
+  EXPECT_EQ(played("draw_crit"), 0u);
+  EXPECT_EQ(overs(), 1) << "the reveal still ends";
 }
 
 TEST_F(ResTransition, WithoutAnOpeningTheRevealStartsAtOnce) {

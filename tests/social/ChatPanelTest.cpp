@@ -208,6 +208,43 @@ TEST_F(ChatPanel, WithoutALegionTheLegionListIsTheTipUntilThePlayerJoins) {
   EXPECT_NE(button(chat, "legion_chat_send_btn"), nullptr);
 }
 
+TEST_F(ChatPanel, ALegionGroupChosenWhileTheSlideOpensIsRepairedWhenItEnds) {
+  // The player leaves or joins a legion while the panel slides open with
+  // the legion group chosen: the end of the slide builds the right page.
+  struct Case {
+    int legionAtChoice, legionAtEnd;
+    CHAT_TYPE_TAG list;
+    int pageAtEnd;  // user data of the page: 1 the member's list, 0 the tip
+  };
+  CChatLayer* chat = panel();
+  for (const Case c : {Case{501, 0, CHAT_LEGION_CHAT, 0}, Case{0, 501, CHAT_LEGION_CHAT, 1},
+                       Case{501, 0, CHAT_LEGION_NOTICE, 0}, Case{0, 501, CHAT_LEGION_NOTICE, 1}}) {
+    SCOPED_TRACE(std::to_string(c.legionAtChoice) + " -> " + std::to_string(c.legionAtEnd) + " list " +
+                 std::to_string(c.list));
+    IPublicData::m_nLegion = c.legionAtChoice;
+    touch.tapNode(chat->getToggle());
+    frames.advance(0.1);
+    ASSERT_TRUE(chat->isMoving());
+    press(chat, "legion_chat_btn");
+    if (c.list == CHAT_LEGION_NOTICE) press(chat, "top_btn_r");
+    ASSERT_EQ(chat->getShowList(), c.list);
+    ASSERT_NE(node(chat, c.list), nullptr);
+    EXPECT_EQ(userInt(node(chat, c.list)), 1 - c.pageAtEnd) << "built for the legion at the choice";
+    IPublicData::m_nLegion = c.legionAtEnd;
+    frames.advance(0.2);
+    ASSERT_FALSE(chat->isMoving());
+    engine::Node* page = node(chat, c.list);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(userInt(page), c.pageAtEnd);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->getChildByName("tip_lab") != nullptr, c.pageAtEnd == 0);
+    EXPECT_EQ(chat->getViewListByTag(c.list) != nullptr, c.pageAtEnd == 1);
+    touch.tapNode(chat->getToggle());
+    frames.advance(0.3);
+    ASSERT_FALSE(chat->isOpen());
+  }
+}
+
 TEST_F(ChatPanel, TheSystemListHidesThePublicListWithItsInputAndBackShowsBoth) {
   CChatLayer* chat = panel();
   press(chat, "top_btn_r");

@@ -7,6 +7,8 @@
 #include "data/CCorpsData.h"
 #include "data/CLevelupExpXml.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/ListView.h"
 #include "engine/scene/GLProgram.h"
 #include "engine/ui/LoadingBar.h"
@@ -140,6 +142,37 @@ TEST_F(UserInfo, TheArenaRowTheVipDigitsAndAReplyForAnotherPlayer) {
   EXPECT_EQ(text(layer, "name_lab"), "Other");
   EXPECT_EQ(layer->getDetails().uid(), other);
   EXPECT_EQ(log.count("UserInfoLayer: details of uid"), 1u);
+}
+
+// Only the pictures of the loaded sheets: the permissive cache of the other
+// cases makes up every missing one.
+class UserInfoSheetsOnly : public UserInfo {
+ protected:
+  UserInfoSheetsOnly() { engine::SpriteFrameCache::getInstance()->setPermissive(false); }
+};
+
+TEST_F(UserInfoSheetsOnly, AVipDigitOrARankBadgeTheSheetLacksIsLeftOutWithOneLine) {
+  const int other = IPublicData::m_nUID + 100;
+  UserInfoLayer* layer = card(other);
+  msg::get_detail_user_info_reply r = details(other);
+  r.set_vip(123);  // "12" and "3"
+  r.set_rank_lv(99);
+  // The digit 3 is on a sheet; "12" is on none.
+  engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+      engine::SpriteFrame::create("ui/digits.png", engine::Rect(0, 0, 20, 30)), "tytb_vip_lv_3.png");
+  testsupport::LogCapture log;
+  answer(layer, r);
+  engine::Node* vip = find(layer, "vip_num");
+  ASSERT_NE(vip, nullptr);
+  ASSERT_EQ(vip->getChildrenCount(), 1u);
+  EXPECT_EQ(vip->getChildren().at(0)->getName(), "digit_3");
+  EXPECT_EQ(log.count("tytb_vip_lv_12.png"), 1u);
+  EXPECT_EQ(log.count("UserInfoLayer: no picture \"tytb_vip_lv_12.png\""), 1u);
+  // The badge stands in empty: the rank's name below it stays.
+  ASSERT_NE(find(layer, "rank_sp"), nullptr);
+  EXPECT_EQ(find(layer, "rank_sp")->getChildrenCount(), 1u);
+  EXPECT_EQ(log.count("jx_dj_tb_99.png"), 1u);
+  EXPECT_EQ(log.count("UserInfoLayer: no picture \"jx_dj_tb_99.png\""), 1u);
 }
 
 TEST_F(UserInfo, TroopKindsUpTo20010AndBossesWithEmptySlotsGreyWhenMissing) {

@@ -239,3 +239,66 @@ TEST_F(ListTest, EmptyAreaSelectsNothing) {
 }
 
 }  // namespace
+
+// Inserts and removals only mark the layout due; it runs once, at the first
+// read or change of a row's or the inner container's place or size, or at
+// the frame's end, and every read sees what a layout at each change gives.
+TEST_F(ListTest, AFillLaysOutOnceAtTheFirstReadOrAtTheFramesEnd) {
+  ListView* list = ListView::create();
+  list->setContentSize(Size(200, 100));
+  scene()->addChild(list);
+  const unsigned long start = list->getRelayoutCount();
+  std::vector<Layout*> rows;
+  for (int i = 0; i < 50; ++i) {
+    rows.push_back(row(10));
+    list->pushBackCustomItem(rows.back());
+  }
+  list->removeLastItem();
+  rows.pop_back();
+  EXPECT_EQ(list->getRelayoutCount(), start) << "nothing read yet";
+  EXPECT_EQ(rows[48]->getPosition(), Vec2(50, 0));
+  EXPECT_EQ(list->getRelayoutCount(), start + 1);
+  EXPECT_EQ(rows[0]->getPositionY(), 480);
+  EXPECT_EQ(list->getInnerContainer()->getContentSize(), Size(200, 490));
+  EXPECT_EQ(list->getRelayoutCount(), start + 1) << "one layout for every read after it";
+
+  // The frame's end lays out what nothing read.
+  Layout* top = row(10);
+  list->insertCustomItem(top, 0);
+  step();
+  EXPECT_EQ(list->getRelayoutCount(), start + 2);
+  EXPECT_EQ(top->getPositionY(), 490);
+  EXPECT_EQ(rows[0]->getPositionY(), 480);
+  step();
+  EXPECT_EQ(list->getRelayoutCount(), start + 2) << "nothing due, nothing run";
+
+  // A world position through a row's child lays out first.
+  Layout* marked = row(10);
+  Button* inRow = Button::create("btn_normal.png");
+  inRow->setPosition(Vec2(5, 5));
+  marked->addChild(inRow);
+  list->insertCustomItem(marked, 0);
+  const Vec2 world = inRow->convertToWorldSpace(Vec2::ZERO);
+  EXPECT_EQ(list->getRelayoutCount(), start + 3);
+  EXPECT_EQ(marked->getPositionY(), 500);
+  list->refreshView();
+  EXPECT_EQ(inRow->convertToWorldSpace(Vec2::ZERO), world) << "read after the layout";
+
+  // A change to a row after an insert comes after the layout of the insert,
+  // as when the insert laid out at once: the row keeps the place it had.
+  Layout* moved = row(10);
+  list->insertCustomItem(moved, 0);
+  moved->setAnchorPoint(Vec2(0, 1));
+  EXPECT_EQ(list->getRelayoutCount(), start + 5) << "refreshView laid out once more";
+  EXPECT_EQ(moved->getPosition(), Vec2(50, 510));
+  EXPECT_EQ(list->getRelayoutCount(), start + 5);
+
+  // A list that goes while its layout is due leaves nothing to run.
+  ListView* gone = ListView::create();
+  gone->setContentSize(Size(200, 100));
+  scene()->addChild(gone);
+  gone->pushBackCustomItem(row(10));
+  gone->removeFromParent();
+  step();
+  step();
+}
