@@ -60,7 +60,9 @@ std::vector<std::string> against(const testsupport::DevServerProcess& server,
 // folder `data`, to its end.
 testsupport::HostRun playDemo(const testsupport::DevServerProcess& server, const std::string& script,
                               const testsupport::TempDir& data) {
-  return testsupport::runHost(against(server, {"--script", script}), data.path(), 300);
+  // The script's own --seconds caps its game time; the real-time limit here
+  // only stops a host that hangs, and leaves room for a loaded machine.
+  return testsupport::runHost(against(server, {"--script", script}), data.path(), 900);
 }
 
 TEST(HostAgainstDevServerTest, TheDemoRunsCleanToTheNotices) {
@@ -284,7 +286,7 @@ TEST(HostAgainstDevServerTest, TheRaidIsFoughtSettledAndThePlayerIsBackOnTheBase
   // Held for less than the second between the end and the end record, so
   // every troop placed is in it.
   for (const char* a : {"--hold-tile", "27,14,0.9", "--press", "zdjs_back_btn"}) args.push_back(a);
-  const testsupport::HostRun run = testsupport::runHost(args, data.path(), 240);
+  const testsupport::HostRun run = testsupport::runHost(args, data.path(), 900);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
   const std::string served = server.output();
@@ -369,7 +371,7 @@ TEST(HostAgainstDevServerTest, TheBarracksIsHeldMovedByTwoTilesAndNotDroppedOnTh
   for (const char* a : {"--hold-tile", "10,14,1", "--drag-tile", "10,14,10,16", "--drag-tile",
                         "10,16,14,14"})
     args.push_back(a);
-  const testsupport::HostRun run = testsupport::runHost(args, data.path(), 150);
+  const testsupport::HostRun run = testsupport::runHost(args, data.path(), 900);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
   const std::string served = server.output();
@@ -485,7 +487,7 @@ TEST(HostAgainstDevServerTest, TheDemoScriptEndsByItselfOnceDoneAndLoadsNoMissin
   const testsupport::HostRun run = testsupport::runHost(
       {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
        std::to_string(server.httpPort()), "--script", GAME_DEMO_SCRIPT},
-      data.path(), 300);
+      data.path(), 900);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
 
@@ -652,7 +654,7 @@ TEST(HostAgainstDevServerTest, TheVipDemoPaysThroughThePlatformAndMovesTheBase) 
   const testsupport::HostRun again = testsupport::runHost(
       against(server, {"--seconds", "60", "--press", "btn_login", "--press", "ok_btn", "--press",
                        "clost_btn", "--press", "AttackLayer", "--press", "set_btn", "--end-when-done"}),
-      data.path(), 120);
+      data.path(), 900);
   const std::string& second = again.output;
   ASSERT_EQ(again.exitCode, 0) << second;
   EXPECT_EQ(linesWith(second, {"host: the script is done"}).size(), 1u) << second;
@@ -704,7 +706,7 @@ TEST(HostAgainstDevServerTest, TheVeteranDemoFoundsALegionWithATypedName) {
   const testsupport::HostRun run = testsupport::runHost(
       {"--server", "127.0.0.1:" + std::to_string(server.gamePort()), "--http-port",
        std::to_string(server.httpPort()), "--script", GAME_NAMED_DEMOS "/veteran.script"},
-      data.path(), 300);
+      data.path(), 900);
   const std::string& out = run.output;
   ASSERT_EQ(run.exitCode, 0) << out;
   // The login notices' figure, whose sheet this player's start never loads,

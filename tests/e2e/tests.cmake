@@ -5,3 +5,9 @@ target_compile_definitions(${TEST_TARGET} PRIVATE
   GAME_DEVSERVER_SCENARIO="${CMAKE_SOURCE_DIR}/tools/devserver/scenarios/default.txt"
   GAME_DEMO_SCRIPT="${CMAKE_SOURCE_DIR}/host/demo.txt"
   GAME_NAMED_DEMOS="${CMAKE_SOURCE_DIR}/tools/devserver/scenarios")
+
+# The host paces its frames to real time and plays whole demo scripts (the
+# buildings demo twice): on a loaded machine a walk takes several times its
+# game time, so these tests get more real time than the others. The walks
+# themselves end on the host's own frame count.
+set(TEST_TIMEOUT 1800)

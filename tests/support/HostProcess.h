@@ -17,8 +17,10 @@ struct HostRun {
 
 // Runs GAME_HOST_PATH with `args`, its settings folder under `dataHome`
 // (XDG_DATA_HOME), waiting at most `limitSeconds` of real time before
-// killing it by its pid.
+// killing it by its pid. The host caps its own run in frames of game time
+// (--seconds); this limit only stops a host that hangs, and leaves room for
+// a loaded machine, where a frame takes many times its step.
 HostRun runHost(const std::vector<std::string>& args, const std::string& dataHome,
-                double limitSeconds = 60);
+                double limitSeconds = 900);
 
 }  // namespace testsupport
