@@ -511,7 +511,7 @@ TEST_F(ResTransition, WithoutTheCritPlacementTheCritsAreLeftOutWithALineEach) {
   frames.advance(6.0);
   ASSERT_EQ(rewards(d)->getChildrenCount(), 10u);
   EXPECT_EQ(marks(rewards(d)), 0u);
-  EXPECT_EQ(log.count("CResTransitionLayer: no placement resTran_reward_crit_sp, no crit mark"), 2u);
+  EXPECT_EQ(log.count("CResTransitionLayer: no placement resTran_reward_crit_sp"), 2u);
   EXPECT_EQ(played("draw_crit"), 0u);
   EXPECT_EQ(overs(), 1) << "the reveal still ends";
 }
