@@ -545,8 +545,12 @@ void GeneralBagLayer::selectSkillEvent(engine::Ref* sender, Widget::TouchEventTy
 }
 
 void GeneralBagLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 176 && cmd != 178 && (cmd < 180 || cmd > 182)) return;
   // A bag that has gone (or is going) acts on no reply.
-  if (!shown()) return;
+  if (!shown()) {
+    engine::log("GeneralBagLayer: reply %d after the bag left, ignored", cmd);
+    return;
+  }
   switch (cmd) {
     case 176: onEatBook(data, len); break;
     case 178: onEatSpirit(data, len); break;

@@ -20,6 +20,7 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "generals/GeneralBagLayer.h"
 #include "generals/GeneralSearchLayer.h"
 #include "legion/CLegionSupportLayer.h"
 #include "legionbattle/LBBattleReportLayer.h"
@@ -143,6 +144,18 @@ const std::vector<ScreenRow>& screenCatalogue() {
          return onBuilding(10017, [](int id) { return BossInfoLayer::createWithType(id, BaseInfoLayer::VIEW_FUNCTION); });
        },
        {}, {}, kBuildingSheets},
+      {"GeneralBagLayer",
+       [] {
+         msg::general_info general;
+         general.set_id(1);
+         general.set_gid(101);
+         general.set_type(2);
+         general.set_level(3);
+         return GeneralBagLayer::createWithType(GeneralBagLayer::BAG_EXPBOOK, general, engine::Vec2(100, 600));
+       },
+       {176, 178, 180, 181, 182},
+       {},
+       {}},
       {"JJCEnemyMsgLayer", [] { return JJCEnemyMsgLayer::createWithArenaInfo(opponent()); }, {}, {}, {}},
   };
   return rows;
