@@ -116,12 +116,8 @@ inline void AddTables(engine::Scene* scene, UIConfig& ui) {
   if (CMsgTxt* texts = CMsgTxt::create()) scene->addChild(texts);
   ui.init();
   ConfigTableSet::createAll(scene);
-  for (const std::string& name : CResList::getResList()) {
-    const std::string plist = name.find('@') == std::string::npos
-                                  ? name + ".plist"
-                                  : name + std::to_string(RESOLUTION) + ".plist";
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-  }
+  for (const std::string& name : CResList::getResList())
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(CResList::sheetFile(name));
 }
 
 // Stops the run when the scene holds more than `cap` nodes, protected

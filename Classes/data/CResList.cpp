@@ -3,6 +3,7 @@
 #include "data/ConfigFile.h"
 #include "data/ConfigTable.h"
 #include "data/RapidXmlDocument.h"
+#include "data/Resolution.h"
 #include "engine/core/Log.h"
 
 CResList::CResList() {}
@@ -38,6 +39,11 @@ bool CResList::loadText(const std::string& text, const std::string& fileName) {
     m_vList.push_back(RapidXmlDocument::value(path));
   }
   return true;
+}
+
+std::string CResList::sheetFile(const std::string& name) {
+  return name.find('@') == std::string::npos ? name + ".plist"
+                                             : name + std::to_string(RESOLUTION) + ".plist";
 }
 
 std::vector<std::string> CResList::getResList() {

@@ -30,6 +30,9 @@ class CResList : public engine::Node {
   std::vector<std::string> getList() const { return m_vList; }
   // The list of the running scene's table under tag 4, or an empty list.
   static std::vector<std::string> getResList();
+  // The sprite sheet of a list entry: "<name>.plist", or for a name ending in
+  // '@' the sheet of the current resolution class, "<name><RESOLUTION>.plist".
+  static std::string sheetFile(const std::string& name);
 
  private:
   std::vector<std::string> m_vList;

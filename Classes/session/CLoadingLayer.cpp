@@ -692,13 +692,7 @@ void CLoadingLayer::imageLoaded(engine::Texture2D*) {
   const int count = static_cast<int>(m_vec_images.size());
   if (m_nLoaded < count) {
     const std::string& name = m_vec_images[static_cast<size_t>(m_nLoaded)];
-    char plist[128];
-    if (name.find('@') == std::string::npos) {
-      std::snprintf(plist, sizeof(plist), "%s.plist", name.c_str());
-    } else {
-      std::snprintf(plist, sizeof(plist), "%s%d.plist", name.c_str(), RESOLUTION);
-    }
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(CResList::sheetFile(name));
     setProgress(m_fStep);
     ++m_nLoaded;
   }

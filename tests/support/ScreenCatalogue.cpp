@@ -164,12 +164,8 @@ const std::vector<ScreenRow>& screenCatalogue() {
 void addGameTables(engine::Scene* scene) {
   if (CMsgTxt* texts = CMsgTxt::create()) scene->addChild(texts);
   ConfigTableSet::createAll(scene);
-  for (const std::string& name : CResList::getResList()) {
-    const std::string plist = name.find('@') == std::string::npos
-                                  ? name + ".plist"
-                                  : name + std::to_string(RESOLUTION) + ".plist";
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-  }
+  for (const std::string& name : CResList::getResList())
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(CResList::sheetFile(name));
 }
 
 }  // namespace testsupport
