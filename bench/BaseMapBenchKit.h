@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "TempFolder.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CBuildingUnit.h"
 #include "battlesim/CTileMap.h"
@@ -37,34 +38,7 @@ class BenchBase : public CBaseLayer {
   static BenchBase* make() { return engine::Creator::allocate<BenchBase>(); }
 };
 
-// A temporary folder of the bench's own, removed with its holder.
-class TempFolder {
- public:
-  TempFolder() = default;
-  explicit TempFolder(const char* prefix) {
-    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  TempFolder(TempFolder&& other) noexcept : path_(std::exchange(other.path_, std::string())) {}
-  TempFolder& operator=(TempFolder&& other) noexcept {
-    if (this != &other) {
-      remove();
-      path_ = std::exchange(other.path_, std::string());
-    }
-    return *this;
-  }
-  ~TempFolder() { remove(); }
-  const std::string& path() const { return path_; }
-
- private:
-  void remove() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    path_.clear();
-  }
-  std::string path_;
-};
+using benchkit::TempFolder;
 
 struct BaseMap {
   TempFolder folder;  // the tables' folder

@@ -6,8 +6,9 @@
 // - the offline fill of 500 mails; goal <= 100 ms;
 // - the offline fill of 200 stored battle reports; goal <= 50 ms;
 // - the offline fill of 2,000 mails (the list keeps 500 rows, so 1,500 go
-//   again) beside 1,000 in the same run: goal at most 2.1 times as long, and
-//   at most one layout of the mail list in the fill's frame.
+//   again) beside 1,000 in the same run, the median of fifteen rounds: goal at
+//   most 2.1 times as long, and at most one layout of the mail list in the
+//   fill's frame (goal_met is 1 when both hold).
 //
 // A fill is timed with the end of its frame, where the lists lay out. Each
 // prints its figure, its goal, of_goal (figure / goal; 1 or less meets it)
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
@@ -172,44 +174,67 @@ void BM_OfflineMailFill(benchmark::State& state) {
 }
 BENCHMARK(BM_OfflineMailFill)->Unit(benchmark::kMillisecond);
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t mid = v.size() / 2;
+  return v.size() % 2 != 0 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+// Both sides get the same work around the fill: the mails stored, the lists
+// emptied and their frame passed, untimed; then the fill and its frame. One
+// untimed round first (the first fill after login finds every mail new,
+// makes the lists and grows the allocator's pools), then rounds of one fill
+// of each size, the order swapped every round. A round's ratio compares two
+// fills made side by side, so a change of the machine's speed between
+// rounds falls out of it; the goal reads the median of the rounds' ratios.
 void BM_MailFillPastTheCap(benchmark::State& state) {
   CChatLayer* chat = panel();
   constexpr double kGoalRatio = 2.1;
-  double ms1000 = 0, ms2000 = 0, cpu1000 = 0, cpu2000 = 0;
+  constexpr int kRounds = 15;
+  const int sizes[] = {1000, 2000};
+  std::vector<double> cpu[2], wall[2], ratios;
   unsigned long mostPerFrame = 0;
   size_t rows = 0;
   for (auto _ : state) {
-    for (int n : {1000, 2000}) {
-      state.PauseTiming();
-      storeMails(n);
-      emptied(chat);
-      engine::ui::ListView* list = chat->getViewListByTag(CHAT_MAIL_LIST);
-      const unsigned long before = list != nullptr ? list->getRelayoutCount() : 0;
-      state.ResumeTiming();
-      double cpu = 0;
-      const double ms = fillAndFrame(chat, &CChatLayer::showOffLineMail, &cpu);
-      list = chat->getViewListByTag(CHAT_MAIL_LIST);
-      if (list != nullptr) {
-        mostPerFrame = std::max(mostPerFrame, list->getRelayoutCount() - before);
-        rows = list->getItems().size();
+    for (int round = -1; round < kRounds; ++round) {
+      double roundCpu[2] = {0, 0};
+      for (int turn = 0; turn < 2; ++turn) {
+        const int side = round % 2 == 0 ? turn : 1 - turn;
+        state.PauseTiming();
+        storeMails(sizes[side]);
+        emptied(chat);
+        engine::ui::ListView* list = chat->getViewListByTag(CHAT_MAIL_LIST);
+        const unsigned long before = list != nullptr ? list->getRelayoutCount() : 0;
+        state.ResumeTiming();
+        const double ms = fillAndFrame(chat, &CChatLayer::showOffLineMail, &roundCpu[side]);
+        list = chat->getViewListByTag(CHAT_MAIL_LIST);
+        if (list != nullptr) {
+          mostPerFrame = std::max(mostPerFrame, list->getRelayoutCount() - before);
+          rows = list->getItems().size();
+        }
+        if (round >= 0) {
+          cpu[side].push_back(roundCpu[side]);
+          wall[side].push_back(ms);
+        }
       }
-      (n == 1000 ? ms1000 : ms2000) = ms;
-      (n == 1000 ? cpu1000 : cpu2000) = cpu;
+      if (round >= 0 && roundCpu[0] > 0) ratios.push_back(roundCpu[1] / roundCpu[0]);
     }
   }
-  // The goal compares the thread times; the wall times are shown beside.
-  const double ratio = cpu1000 > 0 ? cpu2000 / cpu1000 : 0;
-  state.counters["fill_1000_ms"] = ms1000;
-  state.counters["fill_2000_ms"] = ms2000;
-  state.counters["fill_1000_cpu_ms"] = cpu1000;
-  state.counters["fill_2000_cpu_ms"] = cpu2000;
+  // The goal reads the thread times; the wall times are shown beside.
+  const double ratio = median(ratios);
+  state.counters["fill_1000_ms"] = median(wall[0]);
+  state.counters["fill_2000_ms"] = median(wall[1]);
+  state.counters["fill_1000_cpu_ms"] = median(cpu[0]);
+  state.counters["fill_2000_cpu_ms"] = median(cpu[1]);
   state.counters["ratio_2000_to_1000"] = ratio;
   state.counters["goal_ratio"] = kGoalRatio;
   state.counters["of_goal"] = ratio / kGoalRatio;
   state.counters["relayouts_per_frame"] = static_cast<double>(mostPerFrame);
   state.counters["rows"] = static_cast<double>(rows);
+  state.counters["goal_met"] = ratio > 0 && ratio <= kGoalRatio && mostPerFrame <= 1 ? 1 : 0;
 }
-BENCHMARK(BM_MailFillPastTheCap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailFillPastTheCap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_StoredReports(benchmark::State& state) {
   CChatLayer* chat = panel();

@@ -3,11 +3,14 @@
 // a view, the shipped resource set as the only search path, class 1 on its
 // design size, a running scene with the placements, texts and every table
 // (as the first loading creates them), and the player's identity. Requests
-// go to a session without a socket; the log goes to a silent sink.
+// go to a session without a socket; the log goes to a silent sink; what the
+// screens store (settings, read marks) goes to a folder of the run's own,
+// removed when the program ends.
 // Included by one bench program each; main thread.
 
 #include <string>
 
+#include "TempFolder.h"
 #include "data/CMsgTxt.h"
 #include "data/ConfigTableSet.h"
 #include "data/IPublicData.h"
@@ -31,6 +34,8 @@ inline engine::Scene* scene() {
   (void)previous;
   engine::EngineReset::runAll();
   engine::AutoreleasePool::getInstance().drain();
+  static const benchkit::TempFolder writable("bench-sample-scene");
+  engine::FileUtils::getInstance()->setWritablePath(writable.path());
   engine::Director::getInstance()->setOpenGLView(engine::GLView::create("bench"));
   engine::FileUtils::getInstance()->setSearchPaths({GAME_RESOURCE_DIR "/"});
   RESOLUTION = 1;

@@ -45,8 +45,9 @@ class Ref {
  private:
   friend class Scheduler;
   unsigned int referenceCount_ = 1;
-  // Set once a scheduler holds entries for this object, so the destructor
-  // only asks the schedulers to forget it when they might know it.
+  // Set once a scheduler holds entries for this object, so the destructor,
+  // and a pause, resume or unscheduling of the object, only ask the
+  // schedulers when they might know it.
   bool hasSchedulerEntries_ = false;
 };
 

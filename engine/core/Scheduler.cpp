@@ -275,6 +275,7 @@ bool Scheduler::isUpdateScheduled(const Ref* target) const {
 }
 
 void Scheduler::unscheduleAllForTarget(Ref* target) {
+  if (target == nullptr || !target->hasSchedulerEntries_) return;
   auto it = targets_.find(target);
   if (it == targets_.end()) return;
   for (Timer* t : it->second.timers) {
@@ -296,11 +297,13 @@ void Scheduler::unscheduleAll() {
 }
 
 void Scheduler::pauseTarget(Ref* target) {
+  if (target == nullptr || !target->hasSchedulerEntries_) return;
   auto it = targets_.find(target);
   if (it != targets_.end()) it->second.paused = true;
 }
 
 void Scheduler::resumeTarget(Ref* target) {
+  if (target == nullptr || !target->hasSchedulerEntries_) return;
   auto it = targets_.find(target);
   if (it != targets_.end()) it->second.paused = false;
 }

@@ -53,7 +53,12 @@ EventDispatcher::~EventDispatcher() {
   for (auto& claim : claims_)
     for (auto* l : claim.second) l->release();
   claims_.clear();
-  for (EventListener* l : listeners_) {
+  std::vector<EventListener*> registered;
+  registered.swap(listeners_);
+  slotOf_.clear();
+  byNode_.clear();
+  for (EventListener* l : registered) {
+    if (!l) continue;
     l->registered_ = false;
     l->node_ = nullptr;
     l->release();
@@ -61,11 +66,22 @@ EventDispatcher::~EventDispatcher() {
   for (EventListener* l : releaseAfterDispatch_) l->release();
 }
 
+template <class F>
+void EventDispatcher::forEachListener(F f) const {
+  for (EventListener* l : listeners_)
+    if (l) f(l);
+}
+
 void EventDispatcher::addListener(EventListener* listener) {
   listener->retain();
   listener->registered_ = true;
   listener->sequence_ = sequence_++;
+  slotOf_[listener] = listeners_.size();
   listeners_.push_back(listener);
+  if (Node* node = listener->node_) {
+    node->hadListeners_ = true;
+    byNode_[node].push_back(listener);
+  }
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -94,10 +110,34 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(
   return l;
 }
 
-void EventDispatcher::unregister(EventListener* listener) {
-  auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-  if (it == listeners_.end()) return;
-  listeners_.erase(it);
+void EventDispatcher::forgetBinding(EventListener* listener) {
+  auto it = byNode_.find(listener->node_);
+  if (it == byNode_.end()) return;
+  std::vector<EventListener*>& bound = it->second;
+  bound.erase(std::find(bound.begin(), bound.end(), listener));
+  if (bound.empty()) byNode_.erase(it);
+}
+
+void EventDispatcher::packIfSparse() {
+  if (holes_ < 64 || holes_ < listeners_.size() / 2) return;
+  size_t kept = 0;
+  for (EventListener* l : listeners_) {
+    if (!l) continue;
+    slotOf_[l] = kept;
+    listeners_[kept++] = l;
+  }
+  listeners_.resize(kept);
+  holes_ = 0;
+}
+
+void EventDispatcher::unregister(EventListener* listener, bool bindingGone) {
+  auto slot = slotOf_.find(listener);
+  if (slot == slotOf_.end()) return;
+  listeners_[slot->second] = nullptr;
+  slotOf_.erase(slot);
+  ++holes_;
+  if (listener->node_ && !bindingGone) forgetBinding(listener);
+  packIfSparse();
   listener->registered_ = false;
   listener->node_ = nullptr;
   // During a dispatch a snapshot may still point at it: release afterwards.
@@ -113,56 +153,61 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
 void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
   std::vector<EventListener*> doomed;
-  for (EventListener* l : listeners_)
+  forEachListener([&](EventListener* l) {
     if (l->type_ == EventListener::Type::CUSTOM &&
         static_cast<EventListenerCustom*>(l)->getEventName() == eventName)
       doomed.push_back(l);
+  });
   for (EventListener* l : doomed) unregister(l);
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
   if (!node) return;
-  std::vector<EventListener*> doomed;
-  for (EventListener* l : listeners_)
-    if (l->node_ == node) doomed.push_back(l);
-  for (EventListener* l : doomed) unregister(l);
+  auto bound = byNode_.find(node);
+  if (bound != byNode_.end()) {
+    std::vector<EventListener*> doomed;
+    doomed.swap(bound->second);
+    byNode_.erase(bound);
+    for (EventListener* l : doomed) unregister(l, true);
+  }
   if (recursive)
     for (Node* child : node->getChildren()) removeEventListenersForTarget(child, true);
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
   std::vector<EventListener*> doomed;
-  for (EventListener* l : listeners_)
+  forEachListener([&](EventListener* l) {
     if (l->type_ == type) doomed.push_back(l);
+  });
   for (EventListener* l : doomed) unregister(l);
 }
 
 void EventDispatcher::removeAllEventListeners() {
-  std::vector<EventListener*> doomed = listeners_;
+  std::vector<EventListener*> doomed;
+  forEachListener([&](EventListener* l) { doomed.push_back(l); });
   for (EventListener* l : doomed) unregister(l);
 }
 
-size_t EventDispatcher::listenerCount() const { return listeners_.size(); }
+size_t EventDispatcher::listenerCount() const { return slotOf_.size(); }
 
 size_t EventDispatcher::listenerCount(EventListener::Type type) const {
-  return static_cast<size_t>(
-      std::count_if(listeners_.begin(), listeners_.end(),
-                    [type](const EventListener* l) { return l->type_ == type; }));
+  size_t n = 0;
+  forEachListener([&](const EventListener* l) { n += l->type_ == type; });
+  return n;
 }
 
 std::vector<EventListener*> EventDispatcher::listenersForTarget(const Node* node) const {
-  std::vector<EventListener*> out;
-  for (EventListener* l : listeners_)
-    if (l->node_ == node) out.push_back(l);
-  return out;
+  auto bound = byNode_.find(node);
+  return bound != byNode_.end() ? bound->second : std::vector<EventListener*>();
 }
 
 bool EventDispatcher::hasCustomListeners(const std::string& eventName) const {
-  for (EventListener* l : listeners_)
-    if (l->type_ == EventListener::Type::CUSTOM &&
-        static_cast<EventListenerCustom*>(l)->getEventName() == eventName)
-      return true;
-  return false;
+  bool found = false;
+  forEachListener([&](const EventListener* l) {
+    found = found || (l->type_ == EventListener::Type::CUSTOM &&
+                      static_cast<const EventListenerCustom*>(l)->getEventName() == eventName);
+  });
+  return found;
 }
 
 bool EventDispatcher::isDeliverable(const EventListener* l) const {
@@ -183,15 +228,15 @@ void EventDispatcher::endDispatch() {
 
 std::vector<EventListener*> EventDispatcher::rankedListeners(EventListener::Type type) const {
   std::vector<EventListener*> before, graph, after;
-  for (EventListener* l : listeners_) {
-    if (l->type_ != type) continue;
+  forEachListener([&](EventListener* l) {
+    if (l->type_ != type) return;
     if (l->fixedPriority_ < 0)
       before.push_back(l);
     else if (l->fixedPriority_ > 0)
       after.push_back(l);
     else
       graph.push_back(l);
-  }
+  });
   auto byPriority = [](const EventListener* a, const EventListener* b) {
     return a->fixedPriority_ != b->fixedPriority_ ? a->fixedPriority_ < b->fixedPriority_
                                                   : a->sequence_ < b->sequence_;
@@ -251,10 +296,11 @@ void EventDispatcher::dispatchCustom(EventCustom* event) {
   beginDispatch();
   // A snapshot: listeners added during the dispatch wait for the next one.
   std::vector<EventListener*> snapshot;
-  for (EventListener* l : listeners_)
+  forEachListener([&](EventListener* l) {
     if (l->type_ == EventListener::Type::CUSTOM &&
         static_cast<EventListenerCustom*>(l)->getEventName() == event->getEventName())
       snapshot.push_back(l);
+  });
   for (EventListener* l : snapshot) {
     if (!isDeliverable(l)) continue;
     CallGuard guard(l, event);

@@ -79,7 +79,8 @@ class EventDispatcher : public Ref {
 
  private:
   void addListener(EventListener* listener);
-  void unregister(EventListener* listener);
+  // `bindingGone`: its node's list of listeners is already dropped.
+  void unregister(EventListener* listener, bool bindingGone = false);
   // Running, not paused (for scene-graph listeners), enabled and registered.
   bool isDeliverable(const EventListener* listener) const;
   // Listeners of `type`, ranked for delivery.
@@ -92,10 +93,29 @@ class EventDispatcher : public Ref {
   void endDispatch();
   void forgetClaim(Touch* touch);
 
+  // Calls `f` on every registered listener, in the order added.
+  template <class F>
+  void forEachListener(F f) const;
+  // Drops a registered listener from its node's list.
+  void forgetBinding(EventListener* listener);
+  // Packs the slots once the holes outnumber the listeners.
+  void packIfSparse();
+
   bool enabled_ = true;
   int depth_ = 0;
   long sequence_ = 0;
-  std::vector<EventListener*> listeners_;  // retained, in order added
+  // The registered listeners (retained) in the order added. A removal leaves
+  // a hole (null) instead of shifting the rest, and the holes are packed away
+  // in one pass once they outnumber the listeners: a screen that drops
+  // thousands of rows in a frame pays a constant per listener, not a scan.
+  std::vector<EventListener*> listeners_;
+  size_t holes_ = 0;
+  // Where each registered listener sits in listeners_. Keyed by the pointer
+  // alone, so a removal never reads a listener that is already gone.
+  std::unordered_map<const EventListener*, size_t> slotOf_;
+  // The listeners bound to each node, in the order added: every node asks on
+  // its destruction, and most have none.
+  std::unordered_map<const Node*, std::vector<EventListener*>> byNode_;
   std::vector<EventListener*> releaseAfterDispatch_;
   // The one-by-one listeners (retained) that claimed each live touch, in claim order.
   std::unordered_map<Touch*, std::vector<EventListenerTouchOneByOne*>> claims_;

@@ -68,7 +68,7 @@ Node::~Node() {
   actionManager_->removeAllActionsFromTarget(this);
   // 2. Timers and listeners go.
   scheduler_->unscheduleAllForTarget(this);
-  eventDispatcher_->removeEventListenersForTarget(this);
+  if (hadListeners_) eventDispatcher_->removeEventListenersForTarget(this);
   // 3. The user object.
   if (userObject_) {
     Ref* object = userObject_;
@@ -210,8 +210,11 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 
 namespace {
 // A child is in a list at most once; the search runs from the back, where
-// the children added last (bullets and effects, which come and go most) are.
+// the children added last (bullets and effects, which come and go most) are,
+// after a look at the front, where the oldest is: a list kept to a length
+// (a chat list at its cap) drops its oldest child at every new one.
 std::vector<Node*>::iterator findChild(std::vector<Node*>& list, Node* child) {
+  if (!list.empty() && list.front() == child) return list.begin();
   auto it = std::find(list.rbegin(), list.rend(), child);
   return it == list.rend() ? list.end() : std::prev(it.base());
 }

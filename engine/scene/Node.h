@@ -352,6 +352,10 @@ class Node : public Ref {
 
   Node* dueLayoutOwner_ = nullptr;  // not retained; set while a layout is due
   bool inDueList_ = false;          // listed for the frame's end
+  // Set once a listener is bound to this node, so that the destruction of
+  // the many nodes that never had one asks the dispatcher nothing.
+  bool hadListeners_ = false;
+  friend class EventDispatcher;
 
   Scheduler* scheduler_;
   ActionManager* actionManager_;

@@ -83,12 +83,12 @@ ssize_t ListView::getIndex(Widget* item) const {
 
 void ListView::setGravity(Gravity gravity) {
   gravity_ = gravity;
-  doLayout();
+  markDue();
 }
 
 void ListView::setItemsMargin(float margin) {
   margin_ = margin;
-  doLayout();
+  markDue();
 }
 
 void ListView::setContentSize(const Size& size) {

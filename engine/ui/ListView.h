@@ -3,14 +3,15 @@
 // the left (horizontal) with a margin between them, placed across by the
 // gravity. The inner size is max(view, items + margins).
 //
-// Layout is lazy: an insert or a removal only marks it due, and it runs
-// once, before anything reads or changes an item's or the inner container's
-// position or size (world positions and hit tests included), before any
-// scroll state is read or changed, or at the latest at the frame's end. A
-// reader therefore sees exactly what a layout after every change would have
-// given, and a fill of n rows in one frame lays out once. Hit tests, jumps,
-// scrolls, touches, refreshView and doLayout lay out at once, as do changes
-// of the gravity, margin, view size and direction.
+// Layout is lazy: an insert, a removal or a change of the gravity or the
+// margin only marks it due, and it runs once, before anything reads or
+// changes an item's or the inner container's position or size (world
+// positions and hit tests included), before any scroll state is read or
+// changed, or at the latest at the frame's end. A reader therefore sees
+// exactly what a layout after every change would have given, and a list
+// made and filled with n rows in one frame lays out once. Hit tests, jumps,
+// scrolls, touches, refreshView and doLayout lay out at once; a change of
+// the view size or direction first runs the layout due.
 //
 // Selection: a touch that begins on a touch-enabled item, or on a
 // touch-enabled descendant of one, sets getCurSelectedIndex() to that item's

@@ -91,6 +91,67 @@ TEST_F(EventDispatcherTest, CustomEventsRunInOrderSynchronouslyWithNestingAndSaf
   EXPECT_FALSE(dispatcher->hasCustomListeners("levelUp"));
 }
 
+// Listeners by the hundred come and go (a list of rows past its cap): the
+// rest keep the order they were added in, a node's own are found and
+// removed with it, and a listener removed twice is removed once.
+TEST_F(EventDispatcherTest, ManyListenersComeAndGoAndTheRestKeepTheirOrder) {
+  const size_t base = dispatcher->listenerCount();
+  const size_t baseTouch = dispatcher->listenerCount(EventListener::Type::TOUCH_ONE_BY_ONE);
+  std::vector<EventListenerCustom*> custom;
+  std::vector<std::string> heard;
+  for (int i = 0; i < 300; ++i)
+    custom.push_back(dispatcher->addCustomEventListener(
+        "tick", [&heard, i](EventCustom*) { heard.push_back(std::to_string(i)); }));
+  std::vector<Node*> rows;
+  for (int i = 0; i < 200; ++i) {
+    rows.push_back(child());
+    listen(rows.back(), "row" + std::to_string(i));
+  }
+  Node* twice = rows[7];
+  EventListenerTouchOneByOne* second = listen(twice, "second");
+  EXPECT_EQ(dispatcher->listenersForTarget(twice).size(), 2u);
+  EXPECT_EQ(dispatcher->listenersForTarget(twice).back(), second);
+
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 3 == 0) {
+      EventListenerCustom* l = custom[static_cast<size_t>(i)];
+      l->retain();
+      dispatcher->removeEventListener(l);
+      dispatcher->removeEventListener(l);  // no longer registered: nothing
+      l->release();
+    } else {
+      expected.push_back(std::to_string(i));
+    }
+  }
+  // The rows go with their nodes, all but every tenth and the one with two.
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (i % 10 != 0 && rows[i] != twice) rows[i]->removeFromParent();
+  frames.step();
+  EXPECT_EQ(dispatcher->listenerCount(), base + 200 + 20 + 2);
+  EXPECT_EQ(dispatcher->listenerCount(EventListener::Type::TOUCH_ONE_BY_ONE), baseTouch + 20 + 2);
+  dispatcher->dispatchCustomEvent("tick");
+  EXPECT_EQ(heard, expected);
+  EXPECT_EQ(dispatcher->listenersForTarget(twice).size(), 2u);
+  EXPECT_EQ(dispatcher->listenersForTarget(twice).back(), second);
+
+  // The kept rows are asked topmost first (the last added on top), the two
+  // of one node in the order added.
+  touch.tap(Vec2(1, 1));
+  std::vector<std::string> began;
+  for (const std::string& line : log)
+    if (line.size() > 6 && line.compare(line.size() - 6, 6, ".began") == 0) began.push_back(line);
+  std::vector<std::string> ranked;
+  for (int i = 190; i >= 0; i -= 10) {
+    ranked.push_back("row" + std::to_string(i) + ".began");
+    if (i == 0) ranked.insert(ranked.end() - 1, {"row7.began", "second.began"});
+  }
+  EXPECT_EQ(began, ranked);
+  dispatcher->removeEventListenersForTarget(twice);
+  EXPECT_TRUE(dispatcher->listenersForTarget(twice).empty());
+  EXPECT_EQ(dispatcher->listenerCount(), base + 200 + 20);
+}
+
 TEST_F(EventDispatcherTest, TopmostNodeIsAskedFirstAndSwallowStopsOthers) {
   Node* low = child(0);
   Node* high = child(5);

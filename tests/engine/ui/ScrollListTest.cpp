@@ -302,3 +302,33 @@ TEST_F(ListTest, AFillLaysOutOnceAtTheFirstReadOrAtTheFramesEnd) {
   step();
   step();
 }
+
+// A list made, set up and filled in one frame (a panel's first fill) lays
+// out once; a gravity or margin change is read at once all the same.
+TEST_F(ListTest, AListMadeSetUpAndFilledInOneFrameLaysOutOnce) {
+  ListView* list = ListView::create();
+  const unsigned long start = list->getRelayoutCount();
+  list->setContentSize(Size(200, 100));
+  list->setDirection(ScrollView::Direction::VERTICAL);
+  list->setGravity(ListView::Gravity::CENTER_HORIZONTAL);
+  list->setItemsMargin(15);
+  scene()->addChild(list);
+  std::vector<Layout*> rows;
+  for (int i = 0; i < 20; ++i) {
+    rows.push_back(row(10));
+    list->insertCustomItem(rows.back(), 0);
+  }
+  step();
+  EXPECT_EQ(list->getRelayoutCount(), start + 1);
+  EXPECT_EQ(rows[0]->getPosition(), Vec2(50, 0));
+  EXPECT_EQ(rows[19]->getPositionY(), 19 * 25);
+
+  list->setItemsMargin(5);
+  EXPECT_EQ(rows[1]->getPositionY(), 15) << "the new margin, read at once";
+  list->setGravity(ListView::Gravity::RIGHT);
+  list->setItemsMargin(0);
+  EXPECT_EQ(list->getRelayoutCount(), start + 2) << "laid out for the read only";
+  EXPECT_EQ(rows[1]->getPosition(), Vec2(100, 10));
+  EXPECT_EQ(list->getRelayoutCount(), start + 3);
+  EXPECT_EQ(list->getInnerContainerSize(), Size(200, 200));
+}
