@@ -236,6 +236,15 @@ class CChatLayer : public engine::Layer {
   void insertEmail(const msg::mail_info& mail, int index);
   // A notice row at `index` of list 6, at most 30 rows.
   void insertLegionNotices(const msg::mail_info& mail, int index);
+  // What an insert does before it makes the row: the list, made when
+  // missing, and the new-mail mark the mail may raise; null when there is
+  // no list (for notices, also without a legion), and nothing is made.
+  engine::ui::ListView* mailListFor(const msg::mail_info& mail);
+  engine::ui::ListView* noticeListFor(const msg::mail_info& mail);
+  // Whether every mail row (gifts included) or notice row can be made: the
+  // placements they read are all there. Logs nothing.
+  static bool mailRowsPlaceable();
+  static bool noticeRowsPlaceable();
   // The text of what a mail holds: one text-883 entry (name, amount) for
   // every amount above 0, in a fixed order.
   static void showResourceIcon(engine::Label* label, const msg::resource_info& item,

@@ -50,6 +50,30 @@ engine::Label* placed(const std::string& text, float size, const UIConfig::Place
   return l;
 }
 
+// The placements of a mail row, or of a notice row (no reward, contents
+// of their own), by `seek`: the insert names the first one missing, the
+// offline fill's plan asks quietly.
+using Seek = bool (*)(const char*, UIConfig::Placement&);
+
+bool quietly(const char* key, UIConfig::Placement& out) {
+  return UIConfig::placement(chatrows::kScreen, key, out);
+}
+
+struct RowPlacements {
+  UIConfig::Placement layout, title, contents, reward, node, time;
+};
+
+bool mailPlacements(RowPlacements& p, bool gifts, Seek seek) {
+  return seek("chat_mail_item_layout", p.layout) && seek("chat_mail_title_lab", p.title) &&
+         seek("chat_mail_contents_lab", p.contents) && (!gifts || seek("chat_mail_get_reward_btn", p.reward)) &&
+         seek("chat_mail_reward_node", p.node) && seek("chat_mail_time_lab", p.time);
+}
+
+bool noticePlacements(RowPlacements& p, Seek seek) {
+  return seek("chat_mail_item_layout", p.layout) && seek("chat_mail_title_lab", p.title) &&
+         seek("chat_noticts_contents_lab", p.contents) && seek("chat_mail_time_lab", p.time);
+}
+
 // A right-aligned item: its x counts from the row's right edge.
 engine::Vec2 fromRight(const UIConfig::Placement& p, float width) {
   return engine::Vec2(width - p.offset.x, p.offset.y);
@@ -92,18 +116,28 @@ void CChatLayer::showResourceIcon(engine::Label* label, const msg::resource_info
   if (label != nullptr) label->setString(resourceText(item, spirits, skills, books));
 }
 
-void CChatLayer::insertEmail(const msg::mail_info& mail, int index) {
+engine::ui::ListView* CChatLayer::mailListFor(const msg::mail_info& mail) {
   createLayer(CHAT_MAIL_LIST);
   engine::ui::ListView* list = getViewListByTag(CHAT_MAIL_LIST);
-  if (list == nullptr) return;
+  if (list == nullptr) return nullptr;
   if (mail.time() > IPublicData::m_nOfflineTime && changeRedRemind(10, true)) changeRedRemindTip();
+  return list;
+}
+
+bool CChatLayer::mailRowsPlaceable() {
+  RowPlacements p;
+  return mailPlacements(p, true, &quietly);
+}
+
+void CChatLayer::insertEmail(const msg::mail_info& mail, int index) {
+  engine::ui::ListView* list = mailListFor(mail);
+  if (list == nullptr) return;
   const bool gifts = mail.item_recv() == 0 &&
                      (mail.has_item() || mail.spirits_size() > 0 || mail.skills_size() > 0 || mail.books_size() > 0);
-  UIConfig::Placement layout, title, contents, reward, node, time;
-  if (!place("chat_mail_item_layout", layout) || !place("chat_mail_title_lab", title) ||
-      !place("chat_mail_contents_lab", contents) || (gifts && !place("chat_mail_get_reward_btn", reward)) ||
-      !place("chat_mail_reward_node", node) || !place("chat_mail_time_lab", time))
-    return;
+  RowPlacements p;
+  if (!mailPlacements(p, gifts, &place)) return;
+  const UIConfig::Placement &layout = p.layout, &title = p.title, &contents = p.contents, &reward = p.reward,
+                            &node = p.node, &time = p.time;
   const float W = layout.size.width;
   engine::ui::Layout* row = mailRow(mail, layout, W);
   row->addChild(placed(mail.title(), 36, title, "title", false), 20);
@@ -129,16 +163,26 @@ void CChatLayer::insertEmail(const msg::mail_info& mail, int index) {
   chatrows::insertAt(list, row, index, false);
 }
 
-void CChatLayer::insertLegionNotices(const msg::mail_info& mail, int index) {
-  if (IPublicData::m_nLegion < 1) return;
+engine::ui::ListView* CChatLayer::noticeListFor(const msg::mail_info& mail) {
+  if (IPublicData::m_nLegion < 1) return nullptr;
   createLayer(CHAT_LEGION_NOTICE);
   engine::ui::ListView* list = getViewListByTag(CHAT_LEGION_NOTICE);
-  if (list == nullptr) return;
+  if (list == nullptr) return nullptr;
   if (mail.time() > IPublicData::m_nOfflineTime && changeRedRemind(5, true)) changeRedRemindTip();
-  UIConfig::Placement layout, title, contents, time;
-  if (!place("chat_mail_item_layout", layout) || !place("chat_mail_title_lab", title) ||
-      !place("chat_noticts_contents_lab", contents) || !place("chat_mail_time_lab", time))
-    return;
+  return list;
+}
+
+bool CChatLayer::noticeRowsPlaceable() {
+  RowPlacements p;
+  return noticePlacements(p, &quietly);
+}
+
+void CChatLayer::insertLegionNotices(const msg::mail_info& mail, int index) {
+  engine::ui::ListView* list = noticeListFor(mail);
+  if (list == nullptr) return;
+  RowPlacements p;
+  if (!noticePlacements(p, &place)) return;
+  const UIConfig::Placement &layout = p.layout, &title = p.title, &contents = p.contents, &time = p.time;
   const float W = list->getContentSize().width;
   engine::ui::Layout* row = mailRow(mail, layout, W);
   row->addChild(placed(mail.title(), 36, title, "title", false));

@@ -2,6 +2,7 @@
 // at 30 with the records it releases, the waiting notices and bugles moved
 // in by the one-second update, the offline lines, the mail fill and the
 // time texts.
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -182,6 +183,82 @@ TEST_F(ChatLists, TheMailFillPutsTheModelsFirstMailOnTopAndSavesTheOfflineTime) 
   EXPECT_NE(item->getChildByName("title"), nullptr);
   EXPECT_NE(item->getChildByName("contents"), nullptr);
   EXPECT_EQ(userInt(item), 0);
+}
+
+// Past a list's cap the fill makes only the rows the list keeps, and shows
+// what offering the model's mails one at a time gives: an id the list shows
+// at that moment is passed over, one it has dropped since comes again, and a
+// new mail raises its group's mark even when its row would be dropped.
+TEST_F(ChatLists, AMailFillPastTheCapShowsWhatOfferingTheMailsInTurnShows) {
+  IPublicData::m_nLegion = 501;
+  auto mail = [](int id, int type, int time) {
+    msg::mail_info m;
+    m.set_id(id);
+    m.set_type(type);
+    m.set_title("Mail " + std::to_string(id));
+    m.set_content("text");
+    m.set_time(time);
+    if (id % 3 == 0) m.mutable_item()->set_gold(5);
+    return m;
+  };
+  // Shown when the fill begins: 10 mails, a full notice list.
+  std::vector<msg::mail_info> shownBefore;
+  for (int id = 1; id <= 10; ++id) shownBefore.push_back(mail(id, 1, 1));
+  for (int id = 11; id <= 40; ++id) shownBefore.push_back(mail(id, 2, 1));
+  // The offers, in the fill's order (the model's last mail first).
+  std::vector<msg::mail_info> offers = {mail(5, 1, 1), mail(12, 2, 1)};  // shown: passed over
+  for (int i = 0; i < 800; ++i) {
+    int id = 100 + i;
+    if (i == 301) id = 101;  // still shown
+    if (i == 701) id = 101;  // dropped by then
+    if (i == 751) id = 3;    // shown at the start, dropped by then
+    if (i == 50) id = 140;   // a notice still shown
+    if (i == 790) id = 120;  // a notice dropped by then
+    const int type = i % 10 == 0 || i == 790 ? 2 : 1;
+    offers.push_back(mail(id, type, i == 21 || i == 30 ? 5000 : 1));  // two new ones, dropped later
+  }
+  struct Shown {
+    std::vector<int> mails, notices;
+    bool mailMark = false, noticeMark = false;
+    long madeObjects = 0;
+  };
+  auto run = [&](bool inTurn) {
+    chat->removeFromParent();
+    chat = panel();
+    IPublicData::m_nOfflineTime = 1000;
+    for (const msg::mail_info& m : shownBefore) chat->insertMail(m);
+    IPublicData::m_mail_list.assign(offers.rbegin(), offers.rend());
+    const long live = engine::Ref::liveCount();
+    if (inTurn) {
+      for (const msg::mail_info& m : offers) {
+        const std::vector<int> now = ids(chat, m.type() == 1 ? CHAT_MAIL_LIST : CHAT_LEGION_NOTICE);
+        if (std::find(now.begin(), now.end(), m.id()) == now.end()) chat->insertMail(m);
+      }
+    } else {
+      chat->showOffLineMail();
+    }
+    Shown out;
+    out.madeObjects = engine::Ref::liveCount() - live;  // the dropped rows go at the frame's end
+    out.mails = ids(chat, CHAT_MAIL_LIST);
+    out.notices = ids(chat, CHAT_LEGION_NOTICE);
+    out.mailMark = chat->getRedRemid(3);
+    out.noticeMark = chat->getRedRemid(1);
+    frames.step();
+    return out;
+  };
+  const Shown inTurn = run(true);
+  const Shown filled = run(false);
+  ASSERT_EQ(inTurn.mails.size(), IPublicData::kUnboundedListCap);
+  ASSERT_EQ(inTurn.notices.size(), CChatLayer::kListMax);
+  EXPECT_EQ(filled.mails, inTurn.mails);
+  EXPECT_EQ(filled.notices, inTurn.notices);
+  EXPECT_EQ(std::count(filled.mails.begin(), filled.mails.end(), 101), 1) << "offered again once dropped";
+  EXPECT_EQ(std::count(filled.mails.begin(), filled.mails.end(), 3), 1);
+  EXPECT_EQ(std::count(filled.notices.begin(), filled.notices.end(), 120), 1);
+  EXPECT_TRUE(inTurn.mailMark && inTurn.noticeMark);
+  EXPECT_TRUE(filled.mailMark && filled.noticeMark);
+  // In turn some 800 rows were made to keep 530; the fill makes those it keeps.
+  EXPECT_LT(filled.madeObjects, inTurn.madeObjects * 8 / 10);
 }
 
 // Each offline reply refills the model; delivered again (a second login, a
