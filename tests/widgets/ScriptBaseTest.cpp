@@ -27,6 +27,7 @@
 #include "battlescreens/CBattleLayer.h"
 #include "data/CPveInfo.h"
 #include "data/UIConfig.h"
+#include "progression/CResTransitionLayer.h"
 #include "progression/CTaskLayer.h"
 #include "support/StartRecordBuilder.h"
 #include "boss/BossInfoLayer.h"
@@ -362,6 +363,18 @@ msg::pick_arena_random_reply threeOpponents() {
   return reply;
 }
 
+// The transformation prices (220) of the diamond card.
+msg::get_transform_res_consume_info_reply diamondCardPrices() {
+  msg::get_transform_res_consume_info_reply reply;
+  reply.mutable_reply()->set_err_no(0);
+  msg::consume_info* card = reply.add_consume_infos();
+  card->set_type(1);
+  card->set_consume_type(3);
+  card->set_bug_one_consume(10);
+  card->set_bug_ten_consume(90);
+  return reply;
+}
+
 // The main task list (60) with task `id` finished and its reward unclaimed.
 msg::get_task_info_reply finishedMainTask(int id) {
   msg::get_task_info_reply reply;
@@ -446,6 +459,15 @@ TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
       {1007, [] { return CMedalLayer::create(); }, hook(static_cast<CMedalLayer*>(nullptr)), 0},
       {1038, [&] { return BossInfoLayer::createWithType(barracks, BaseInfoLayer::VIEW_FUNCTION); },
        hook(static_cast<BossInfoLayer*>(nullptr)), 1},
+      // The home base opens the transformation screen on the prices; the
+      // guide asks for a widget by its key.
+      {1035,
+       [&] {
+         base->getResTransInfo(1);
+         serve(220, diamondCardPrices());
+         return scene->getChildByTag(1035);
+       },
+       hook(static_cast<CResTransitionLayer*>(nullptr)), 0},
       // A raid with three tanks: the guide asks the troop panel (15) for the
       // tank's button. The battle takes the base's map and units with it.
       {1001,
@@ -478,10 +500,11 @@ TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
     ASSERT_NE(screen, nullptr);
     frames.advance(0.5);  // the panels build their pages after the unfold
     ASSERT_EQ(scene->getChildByTag(row.tag), screen);
-    // The first tag under which the hook finds a widget.
+    // The first tag under which the hook finds a widget (the transformation
+    // screen's keys start at 99).
     int a = 1;
     engine::Node* target = nullptr;
-    for (; a <= 20 && target == nullptr; ++a) target = row.hook(screen, a, row.b);
+    for (; a <= 120 && target == nullptr; ++a) target = row.hook(screen, a, row.b);
     --a;
     ASSERT_NE(target, nullptr) << "the hook finds no widget";
     ++step;
