@@ -10,8 +10,13 @@ namespace engine {
 AutoreleasePool& AutoreleasePool::getInstance() {
   static AutoreleasePool* pool = [] {
     auto* p = new AutoreleasePool();
-    // Between tests the pool is drained last, after every singleton has let
-    // go of its objects, so nothing a test autoreleased outlives it.
+    // Between tests the pool is drained once the scene has gone, while the
+    // stores its objects may write to on release still stand (a store made
+    // again after its reset would write to the default folder), and again
+    // last, after every singleton has let go of its objects, so nothing a
+    // test autoreleased outlives it.
+    EngineReset::registerHook(
+        "AutoreleasePool.frame", [p] { p->drain(); }, EngineReset::kOrderFramePool);
     EngineReset::registerHook(
         "AutoreleasePool", [p] { p->drain(); }, EngineReset::kOrderPool);
     return p;

@@ -8,7 +8,9 @@
 //
 // Hooks run by ascending order value, ties in registration order. The scene
 // and its managers go first (their nodes let go of textures, sounds and
-// listeners), caches after them, and the frame pool last. Registering a name
+// listeners), then the frame pool once while the stores and caches still
+// stand (an object the frame still held may write a setting as it goes),
+// caches after them, and the frame pool again last. Registering a name
 // again replaces its hook and keeps its place. Main thread only.
 
 #include <functional>
@@ -21,6 +23,7 @@ class EngineReset {
   using Hook = std::function<void()>;
 
   static constexpr int kOrderDirector = 0;    // running scene, scheduler, actions, events
+  static constexpr int kOrderFramePool = 50;  // what the frame held, before the stores go
   static constexpr int kOrderManagers = 100;  // other managers and recorders
   static constexpr int kOrderCaches = 200;    // texture, frame, animation caches, stores
   static constexpr int kOrderPool = 1000;     // the frame pool, drained last

@@ -17,6 +17,7 @@
 #include "session/PlatformBridge.h"
 #include "session/PlatformCallsIn.h"
 #include "support/EngineEnvironment.h"
+#include "support/TempDir.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -158,7 +159,10 @@ TEST_F(PlatformBridgeTest, ReloadRestartsTheMainSceneHalfASecondLater) {
 namespace {
 
 TEST(DesktopHostTest, RunsItsFrameLoopForTheTimeAskedAndStops) {
-  const std::string command = std::string(GAME_HOST_PATH) + " --seconds 0.1 2>&1";
+  // Its settings go to a folder of its own, not the user's.
+  testsupport::TempDir data("host-data");
+  const std::string command =
+      "XDG_DATA_HOME='" + data.path() + "' " + std::string(GAME_HOST_PATH) + " --seconds 0.1 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;
