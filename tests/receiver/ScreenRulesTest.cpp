@@ -77,6 +77,7 @@ class ScreenRules : public ::testing::Test {
     IPublicData::setSessionIdentity(kUid, kSession);
     IPublicData::m_nLegion = 501;
     IPublicData::m_legion_info.set_id(501);
+    IPublicData::m_legion_info.set_name("Iron Legion");
     IPublicData::m_rb_info_data.set_battle_id(9);
     ASSERT_TRUE(answers.loaded()) << answers.error();
     server.setResponder(answers.responder());
@@ -90,6 +91,9 @@ class ScreenRules : public ::testing::Test {
     IPublicData::m_legion_info.Clear();
     IPublicData::m_rb_info_data.Clear();
     IPublicData::m_nDiamond = 0;
+    IPublicData::m_battle_info.Clear();
+    IPublicData::m_arena_battle_info.Clear();
+    IPublicData::m_nBattleType = 0;
     RESOLUTION = 0;
     DEFAULT_RESOLUTION = engine::Size(0, 0);
   }
@@ -393,6 +397,14 @@ TEST_F(ScreenRules, AScreenThatHasGoneActsOnNothingItReads) {
     auto held = engine::hold(screen);
     screen->removeFromParent();
     const std::vector<engine::Node*> before = children();
+    // Held, so that no node made later takes the address of one gone.
+    std::vector<std::shared_ptr<engine::Ref>> kept;
+    for (engine::Node* child : before) kept.push_back(engine::hold(child));
+    // What the opening left running its own course (a fade that removes
+    // itself) may end; the rest stays.
+    std::vector<engine::Node*> steady;
+    for (engine::Node* child : before)
+      if (child->getNumberOfRunningActions() == 0) steady.push_back(child);
     const std::string tree = testsupport::dumpTree(screen);
     testsupport::LogCapture log;
     const auto sent = testsupport::requestsSentBy(
@@ -412,8 +424,13 @@ TEST_F(ScreenRules, AScreenThatHasGoneActsOnNothingItReads) {
         0);
     for (const auto& f : sent)
       if (f.cmd != 81) ADD_FAILURE() << "sent " << f.cmd;  // 81: the flushes' markers
-    EXPECT_EQ(children(), before) << "nothing opened";
+    const std::vector<engine::Node*> after = children();
+    for (engine::Node* child : after)
+      EXPECT_NE(std::find(before.begin(), before.end(), child), before.end()) << "nothing opened";
+    for (engine::Node* child : steady)
+      EXPECT_NE(std::find(after.begin(), after.end(), child), after.end()) << "nothing closed";
     EXPECT_EQ(testsupport::dumpTree(screen), tree) << "nothing changed";
+    kept.clear();
     held.reset();
     clearScene(base);
   }
