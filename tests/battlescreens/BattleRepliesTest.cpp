@@ -189,6 +189,41 @@ TEST_F(BattleReplies, ClearReplyTakesThePriceOfASuccessWhateverTheClearDid) {
   }
 }
 
+// A purchase reply nobody awaits, a success or a refusal, takes nothing and
+// opens no dialog over the battle: one line.
+TEST_F(BattleReplies, APurchaseReplyNobodyAwaitsChangesNothing) {
+  struct Row {
+    int cmd;
+    int err;
+    const char* line;
+  };
+  const Row rows[] = {
+      {43, 0, "reply 43 with no purchase waiting, ignored"},
+      {43, 5, "reply 43 with no purchase waiting, ignored"},
+      {49, 0, "reply 49 with no clear waiting, ignored"},
+      {49, 5, "reply 49 with no clear waiting, ignored"},
+  };
+  writeVip(0, 4, 0, 4);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.cmd << " err_no " << row.err);
+    IPublicData::m_nDiamond = 300;
+    open(plainBase().troop(SRB::kTank, 1, 3).build());
+    testsupport::LogCapture log;
+    if (row.cmd == 43) {
+      deliver(battle, 43, msg::buy_hit_reply(), row.err);
+    } else {
+      deliver(battle, 49, msg::clear_skill_cd_reply(), row.err);
+    }
+    EXPECT_EQ(IPublicData::m_nDiamond, 300);
+    EXPECT_EQ(battle->getHitNum(), 0);
+    EXPECT_EQ(battle->getHitPurchasesLeft(), CBattleBaseLayer::kHitPurchases);
+    EXPECT_EQ(childOf<CTipsLayer>(), nullptr) << "no dialog";
+    EXPECT_EQ(log.count(row.line), 1u);
+    battle->removeFromParent();
+    battle = nullptr;
+  }
+}
+
 TEST_F(BattleReplies, UnparsableReplyChangesNothing) {
   IPublicData::m_nDiamond = 300;
   open(plainBase().build());

@@ -143,7 +143,8 @@ const std::vector<ScreenRow>& screenCatalogue() {
       {"AllPvpCampLayer", [] { return AllPvpCampLayer::create(); }, {291, 297}, {}, {}},
       {"UserInfoLayer", [] { return UserInfoLayer::createWithFindUid(kEnemyBaseOwner); }, {240}, {}, {}},
       {"CMedalLayer", [] { return CMedalLayer::create(); }, {241, 242}, {}, {}},
-      {"CTaskLayer", [] { return CTaskLayer::create(); }, {60, 61, 64, 65}, {}, {}},
+      // The lists the home base asks for too (after every claim) redraw it.
+      {"CTaskLayer", [] { return CTaskLayer::create(); }, {60, 61, 64, 65}, {60, 61, 64, 65}, {}},
       {"VIPLayer", [] { return VIPLayer::createWithType(VIPLayer::TYPE_PRIVILEGE); }, {200}, {201}, {}},
       {"CDailyLotteryLayer", [] { return CDailyLotteryLayer::create(); }, {264}, {}, {}},
       {"VipShopUILayer", [] { return VipShopUILayer::create(); }, {203, 204}, {},
