@@ -436,6 +436,8 @@ TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
     SCOPED_TRACE(row.name);
     engine::Node* screen = open(row);
     ASSERT_NE(screen, nullptr);
+    // Held: a message at fault may close it.
+    auto held = engine::hold(screen);
     // What its opening asked and has not had answered yet.
     const std::vector<int> awaited = session->AwaitedReplies();
     auto skipped = [&](int cmd) {
@@ -477,6 +479,7 @@ TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
         },
         0);
     for (const auto& f : sent) ADD_FAILURE() << "sent " << f.cmd;
+    held.reset();
     clearScene(base);
   }
 }
