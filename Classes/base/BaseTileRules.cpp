@@ -133,6 +133,20 @@ bool moveGroup(const std::vector<CBuildingUnit*>& group, const engine::Vec2& off
   return all;
 }
 
+bool endGroupMove(const std::vector<CBuildingUnit*>& group,
+                  const std::function<void(CBuildingUnit*, bool several)>& goBack) {
+  const bool several = group.size() > 1;
+  bool all = true;
+  for (CBuildingUnit* building : group) all = all && building->canBerth();
+  for (CBuildingUnit* building : group) {
+    if (all)
+      building->moveEnd(several);
+    else
+      goBack(building, several);
+  }
+  return all;
+}
+
 void pinch(const std::vector<engine::Touch*>& touches, std::vector<engine::Vec2>& fingerTiles) {
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr || touches.size() < 2) return;

@@ -8,6 +8,7 @@
 // and unit manager (CTileMap::getTileMap, CUnitMgr::getUnitMgr), or on the
 // ones given, and do nothing (or answer the empty result) without them.
 // Main thread only.
+#include <functional>
 #include <vector>
 
 #include "engine/base/Vec2.h"
@@ -53,6 +54,12 @@ void moveBuildingUnit(CBuildingUnit* building, const engine::Vec2& mapPoint);
 // building area flashed once; when one cannot stand and the group has two
 // or more, all show as misplaced. True when all fit.
 bool moveGroup(const std::vector<CBuildingUnit*>& group, const engine::Vec2& offset);
+// Ends the move of a lifted `group` as one: when every building can berth
+// where it stands, each ends its move there (moveEnd) and the answer is
+// true; otherwise each goes back through `goBack` and the answer is false.
+// Both are told whether the group has two or more.
+bool endGroupMove(const std::vector<CBuildingUnit*>& group,
+                  const std::function<void(CBuildingUnit*, bool several)>& goBack);
 // Two fingers or more zoom and pan the map between the first two, and
 // `fingerTiles` becomes the tiles under every finger (a finger lifted on one
 // of them later taps nothing). Fewer than two: nothing.
@@ -64,6 +71,10 @@ void pinch(const std::vector<engine::Touch*>& touches, std::vector<engine::Vec2>
 bool dragPressed(CTileMap* map, const std::vector<CBuildingUnit*>& selected, CBuildingUnit* pressed,
                  const engine::Vec2& target, engine::Vec2 delta, float panThreshold);
 
+// The boss buildings' kinds; a boss unit stands beside each.
+inline constexpr int kFirstBossBuilding = 10015;
+inline constexpr int kLastBossBuilding = 10019;
+inline constexpr bool isBossBuilding(int kind) { return kind >= kFirstBossBuilding && kind <= kLastBossBuilding; }
 // A boss unit standing beside its boss building, one per building kind.
 struct BossSpot {
   int nameId = 0;    // the boss building's kind (10015 to 10019)

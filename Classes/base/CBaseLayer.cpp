@@ -67,8 +67,6 @@ namespace {
 
 // Building kinds the loading treats apart.
 constexpr int kHeadquarters = 10000;
-constexpr int kFirstBossBuilding = 10015;
-constexpr int kLastBossBuilding = 10019;
 constexpr int kWallAnimation = 91;
 constexpr int kBaseMusic = 20;
 constexpr int kLevelWithOpeningScript = 26;
@@ -205,7 +203,7 @@ bool CBaseLayer::placeBuilding(const msg::build_info& build) {
     return false;
   }
   if (type == kHeadquarters) m_nCastleID = build.id();
-  if (type >= kFirstBossBuilding && type <= kLastBossBuilding && build.lv() > 0) {
+  if (basetiles::isBossBuilding(type) && build.lv() > 0) {
     auto request = WithIdentity<msg::get_boss_info_send>();
     request.set_build_id(type);
     Send(90, request);

@@ -36,8 +36,6 @@ constexpr float kSerialDelay = 0.22f;
 constexpr float kPanThreshold = 5;
 constexpr float kGrabbedPanThreshold = 2;
 constexpr float kGrabRadiusTiles = 2;
-constexpr int kFirstBossBuilding = 10015;
-constexpr int kLastBossBuilding = 10019;
 
 engine::SEL_SCHEDULE holdTimer() {
   return static_cast<engine::SEL_SCHEDULE>(&CBaseLayer::delaySelectUnit);
@@ -190,19 +188,11 @@ void CBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
   } else if (grabbed != nullptr) {
     const bool isSelected = std::find(selected.begin(), selected.end(), grabbed) != selected.end();
     if (isSelected && grabbed->isMoving()) {
-      bool all = true;
-      for (CBuildingUnit* building : selected) all = all && building->canBerth();
       // Either every building ends its move where it stands, or all go back.
-      for (CBuildingUnit* building : selected) {
-        if (all)
-          building->moveEnd(several);
-        else
-          buildingBackPosition(building, several);
-      }
+      const bool all = basetiles::endGroupMove(
+          selected, [this](CBuildingUnit* building, bool group) { buildingBackPosition(building, group); });
       if (all) {
-        const int kind = selected.front()->getNameID();
-        if (kind >= kFirstBossBuilding && kind <= kLastBossBuilding)
-          bossFollowBuilding(selected.front());
+        if (basetiles::isBossBuilding(selected.front()->getNameID())) bossFollowBuilding(selected.front());
         auto request = WithIdentity<msg::build_move_send>();
         for (CBuildingUnit* building : selected) {
           const engine::Vec2 at = map->convertMapToTileCoord(building->getPosition());

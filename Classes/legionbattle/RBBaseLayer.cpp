@@ -205,7 +205,7 @@ void RBBaseLayer::onMoveReply(const msg::build_move_reply& reply) {
         building->backPosition(record.moved.size() > 1);
       }
       const int kind = building->getNameID();
-      if (kind >= kFirstBossBuilding && kind <= kLastBossBuilding) bossFollowBuilding(building);
+      if (basetiles::isBossBuilding(kind)) bossFollowBuilding(building);
     }
     return;
   }
@@ -648,22 +648,13 @@ void RBBaseLayer::onTouchEnded(engine::Touch* touch, engine::Event*) {
   if (pressed != nullptr) {
     const bool isSelected = std::find(selected.begin(), selected.end(), pressed) != selected.end();
     if (isSelected && pressed->isMoving()) {
-      const bool several = selected.size() > 1;
-      bool all = true;
-      for (CBuildingUnit* building : selected) all = all && building->canBerth();
       std::vector<Vec2> before;
       for (CBuildingUnit* building : selected) before.push_back(building->getOriginPos());
       // Either every building ends its move where it stands, or all go back.
-      for (CBuildingUnit* building : selected) {
-        if (all)
-          building->moveEnd(several);
-        else
-          buildingBackPosition(building, several);
-      }
+      const bool all = basetiles::endGroupMove(
+          selected, [this](CBuildingUnit* building, bool group) { buildingBackPosition(building, group); });
       if (all) {
-        const int kind = selected.front()->getNameID();
-        if (kind >= kFirstBossBuilding && kind <= kLastBossBuilding)
-          bossFollowBuilding(selected.front());
+        if (basetiles::isBossBuilding(selected.front()->getNameID())) bossFollowBuilding(selected.front());
         sendMoves(selected, before);
       }
       finish();

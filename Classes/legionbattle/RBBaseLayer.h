@@ -49,8 +49,6 @@ class RBBaseLayer : public engine::Layer, public IMsgProcess {
   static constexpr float kRestTolerance = 5;   // points per move event
   static constexpr float kPressedPan = 2;      // points per move event, both axes
   static constexpr float kGrabDistance = 2;    // tiles
-  static constexpr int kFirstBossBuilding = 10015;
-  static constexpr int kLastBossBuilding = 10019;
 
   static RBBaseLayer* createWithUid(int uid);
   // The editor of no one in particular (uid 0): what the building menu's

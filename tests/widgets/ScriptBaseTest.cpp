@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <string>
 #include <vector>
@@ -21,6 +22,14 @@
 #include "buildings/CommandCenterLayer.h"
 #include "buildings/TroopsProduceLayer.h"
 #include "arena/JJCEnemyMsgLayer.h"
+#include "arena/JJCMainViewLayer.h"
+#include "battlescreens/BattleType.h"
+#include "battlescreens/CBattleLayer.h"
+#include "data/CPveInfo.h"
+#include "data/UIConfig.h"
+#include "progression/CResTransitionLayer.h"
+#include "progression/CTaskLayer.h"
+#include "support/StartRecordBuilder.h"
 #include "boss/BossInfoLayer.h"
 #include "campaign/WipeOutLayer.h"
 #include "data/CCorpsData.h"
@@ -49,6 +58,7 @@ namespace {
 
 using engine::Vec2;
 using testsupport::GameTestServer;
+using testsupport::StartRecordBuilder;
 
 constexpr int kUid = 77;
 constexpr int kOther = 88;
@@ -101,6 +111,11 @@ class ScriptBaseTest : public scriptkit::ScriptTest {
   void TearDown() override {
     RESOLUTION = 0;
     CEntity::clearEntityID();
+    IPublicData::m_pve_list.Clear();
+    IPublicData::m_arena_random_info.Clear();
+    IPublicData::m_task_info_main.Clear();
+    IPublicData::m_battle_info.Clear();
+    IPublicData::m_nBattleType = 0;
     ScriptTest::TearDown();
   }
   Vec2 at(float x, float y) { return map->convertTileToMapCoord(Vec2(x, y)); }
@@ -319,6 +334,61 @@ TEST_F(ScriptBaseTest, ShowGuideLayerFindsTheTargetThroughTheScreensHook) {
   EXPECT_EQ(GuideLayer::m_pGuide->getStep(), 4);
 }
 
+// The stage list (45) of every stage of a table of kGuideStages: stage 14
+// is on the second page.
+constexpr int kGuideStages = 14;
+msg::pve_mission_list_reply everyStage() {
+  msg::pve_mission_list_reply reply;
+  reply.mutable_reply()->set_err_no(0);
+  for (int id = 1; id <= kGuideStages; ++id) {
+    msg::pve_mission_list_reply::mission_info* mission = reply.add_mission_list();
+    mission->set_id(id);
+    mission->set_star(3);
+  }
+  return reply;
+}
+
+// The arena's three opponents (81).
+msg::pick_arena_random_reply threeOpponents() {
+  msg::pick_arena_random_reply reply;
+  reply.mutable_reply()->set_err_no(0);
+  for (int id : {5, 6, 7}) {
+    msg::arena_info* opponent = reply.add_arena_users();
+    opponent->set_enemy_id(id);
+    opponent->set_enemy_name("Rival");
+    opponent->set_enemy_lv(5);
+    opponent->set_enemy_pos(id);
+    opponent->set_enemy_rank(1);
+  }
+  return reply;
+}
+
+// The transformation prices (220) of the diamond card.
+msg::get_transform_res_consume_info_reply diamondCardPrices() {
+  msg::get_transform_res_consume_info_reply reply;
+  reply.mutable_reply()->set_err_no(0);
+  msg::consume_info* card = reply.add_consume_infos();
+  card->set_type(1);
+  card->set_consume_type(3);
+  card->set_bug_one_consume(10);
+  card->set_bug_ten_consume(90);
+  return reply;
+}
+
+// The main task list (60) with task `id` finished and its reward unclaimed.
+msg::get_task_info_reply finishedMainTask(int id) {
+  msg::get_task_info_reply reply;
+  reply.mutable_reply()->set_err_no(0);
+  reply.set_type(1);
+  msg::get_task_info_reply::task_info* task = reply.add_task_list();
+  task->set_id(id);
+  task->set_type(1);
+  task->set_cond_item_cur(2);
+  task->set_cond_item_max(2);
+  task->set_status(1);
+  return reply;
+}
+
 // Every screen of the guide's table, open as the game opens it: the guide
 // points at what the screen's own hook finds, not at a child of the screen.
 TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
@@ -330,6 +400,23 @@ TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
   scene->addChild(troops);
   const int barracks = building(kUid, 10009, 1, Vec2(10, 10))->getEntityID();
   const int headquarters = building(kUid, 10000, 1, Vec2(16, 16))->getEntityID();
+  // The stage map's star bar and the task screen's frame are placed.
+  placements = std::make_unique<UIConfig>();
+  ASSERT_TRUE(placements->init());
+  std::vector<StartRecordBuilder::Row> stages;
+  for (int id = 1; id <= kGuideStages; ++id)
+    stages.push_back(
+        {{"Fid", std::to_string(id)}, {"Fname", "Stage"}, {"Fposx", "100"}, {"Fposy", "300"}});
+  env.writable().write("config/t_dict_pve.xml", StartRecordBuilder::dump(stages));
+  CPveInfo* stageTable = CPveInfo::create();
+  ASSERT_NE(stageTable, nullptr);
+  scene->addChild(stageTable);
+  // A screen's replies come from the server; the global receiver has stored
+  // them before the screen hears them.
+  testsupport::RecordingReceiver replies;
+  auto serve = [&](int cmd, const google::protobuf::MessageLite& reply) {
+    EXPECT_TRUE(replies.serve(server, cmd, reply.SerializeAsString())) << cmd;
+  };
   struct Row {
     int tag;
     std::function<engine::Node*()> open;
@@ -347,15 +434,64 @@ TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
       {1005, [&] { return TroopsProduceLayer::CreateWithID(barracks, BaseInfoLayer::VIEW_PRODUCE); },
        hook(static_cast<TroopsProduceLayer*>(nullptr)), 1},
       {1017, [] { return BattleSelectLayer::create(); }, hook(static_cast<BattleSelectLayer*>(nullptr)), 0},
+      // The button of stage 14 on page 1, in its page picture 1.
+      {1020,
+       [&] {
+         PVELevelSelectLayer* map = PVELevelSelectLayer::create();
+         serve(45, everyStage());
+         return map;
+       },
+       hook(static_cast<PVELevelSelectLayer*>(nullptr)), 14},
       {1009, [] { return WipeOutLayer::createWithInfo(1, "Stage", 3); },
        hook(static_cast<WipeOutLayer*>(nullptr)), 0},
       {1032, [&] { return CommandCenterLayer::createWithType(headquarters, BaseInfoLayer::VIEW_INFO); },
        hook(static_cast<CommandCenterLayer*>(nullptr)), 0},
+      // An opponent's slot.
+      {1018,
+       [&] {
+         JJCMainViewLayer* arena = JJCMainViewLayer::create();
+         serve(81, threeOpponents());
+         return arena;
+       },
+       hook(static_cast<JJCMainViewLayer*>(nullptr)), 0},
       {1019, [] { return JJCEnemyMsgLayer::createWithArenaInfo(msg::arena_info()); },
        hook(static_cast<JJCEnemyMsgLayer*>(nullptr)), 0},
       {1007, [] { return CMedalLayer::create(); }, hook(static_cast<CMedalLayer*>(nullptr)), 0},
       {1038, [&] { return BossInfoLayer::createWithType(barracks, BaseInfoLayer::VIEW_FUNCTION); },
        hook(static_cast<BossInfoLayer*>(nullptr)), 1},
+      // The home base opens the transformation screen on the prices; the
+      // guide asks for a widget by its key.
+      {1035,
+       [&] {
+         base->getResTransInfo(1);
+         serve(220, diamondCardPrices());
+         return scene->getChildByTag(1035);
+       },
+       hook(static_cast<CResTransitionLayer*>(nullptr)), 0},
+      // A raid with three tanks: the guide asks the troop panel (15) for the
+      // tank's button. The battle takes the base's map and units with it.
+      {1001,
+       [&] {
+         IPublicData::m_nBattleType = BATTLE_PVP;
+         IPublicData::m_battle_info =
+             StartRecordBuilder()
+                 .defender(150)
+                 .building(5001, StartRecordBuilder::kHeadquarters, 1, 20, 20)
+                 .troop(StartRecordBuilder::kTank, 1, 3)
+                 .build();
+         CBattleLayer* battle = CBattleLayer::create();
+         if (battle != nullptr) scene->addChild(battle, CBattleLayer::kTag, CBattleLayer::kTag);
+         return battle;
+       },
+       hook(static_cast<CBattleBaseLayer*>(nullptr)), StartRecordBuilder::kTank},
+      // The claim button of task 14 in the main task list (1).
+      {1030,
+       [&] {
+         CTaskLayer* screen = CTaskLayer::create();
+         serve(60, finishedMainTask(14));
+         return screen;
+       },
+       hook(static_cast<CTaskLayer*>(nullptr)), 14},
   };
   int step = 20;
   for (const Row& row : rows) {
@@ -364,10 +500,11 @@ TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
     ASSERT_NE(screen, nullptr);
     frames.advance(0.5);  // the panels build their pages after the unfold
     ASSERT_EQ(scene->getChildByTag(row.tag), screen);
-    // The first tag under which the hook finds a widget.
+    // The first tag under which the hook finds a widget (the transformation
+    // screen's keys start at 99).
     int a = 1;
     engine::Node* target = nullptr;
-    for (; a <= 20 && target == nullptr; ++a) target = row.hook(screen, a, row.b);
+    for (; a <= 120 && target == nullptr; ++a) target = row.hook(screen, a, row.b);
     --a;
     ASSERT_NE(target, nullptr) << "the hook finds no widget";
     ++step;
