@@ -19,7 +19,6 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "boss/BossInfoLayer.h"
-#include "boss/WorldBossLayer.h"
 #include "buildings/BaseInfoLayer.h"
 #include "buildings/CommandCenterLayer.h"
 #include "buildings/DefenseInfoLayer.h"
@@ -36,7 +35,6 @@
 #include "data/IPublicData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
-#include "engine/base/Downcast.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
@@ -304,16 +302,9 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
     return;
   }
   if (caller == "WorldBossLayer") {
-    // The screen that asked takes the reply: the start goes out through it.
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    WorldBossLayer* world =
-        scene != nullptr ? engine::downcast<WorldBossLayer>(scene->getChildByName(WorldBossLayer::kName))
-                         : nullptr;
-    if (world == nullptr) {
-      engine::log("CBaseLayer: the world-boss screen has gone, no fight started");
-      return;
-    }
-    world->sendStart(a);
+    auto request = WithIdentity<msg::start_bb_attack_send>();
+    request.set_boss_id(a);
+    Send(161, request);
     return;
   }
   if (caller == "WipeOutLayer") {

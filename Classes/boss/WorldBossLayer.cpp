@@ -398,13 +398,9 @@ void WorldBossLayer::startBattle() {
   if (base != nullptr && base->IsShowSoldierNoEnoughTip(kName, false, entry.boss_id(), 0, nullptr)) {
     return;  // the troops-low dialog's go-on sends the start
   }
-  sendStart(entry.boss_id());
-}
-
-void WorldBossLayer::sendStart(int bossId) {
   auto request = baserequests::WithIdentity<msg::start_bb_attack_send>();
-  request.set_boss_id(bossId);
-  m_awaited.send(161, request);
+  request.set_boss_id(entry.boss_id());
+  baserequests::Send(161, request);
 }
 
 void WorldBossLayer::createSkillInfo(engine::Node* icon, int skillId) {
@@ -513,9 +509,6 @@ void WorldBossLayer::msgRecvCallbacks(int cmd, void* data, int len) {
       return;
     }
     case 161: {
-      // Only the answer to a start sent: another would open a fight (and
-      // spend an attempt) the player never asked for.
-      if (!m_awaited.take(cmd)) return;
       msg::start_bb_attack_reply reply;
       if (!baserequests::parsed(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       // Every fight uses the one unit manager and tile map: a second one

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "base/BaseRequests.h"
 #include "battlesim/IntEncrpt.h"
 #include "engine/base/Create.h"
 #include "engine/base/Size.h"
@@ -73,9 +72,6 @@ class WorldBossLayer : public engine::Layer, public IMsgProcess {
   // The battle button: the purchase dialog without attempts, else the
   // troops check and 161 for the current boss.
   void startBattle();
-  // Sends the start (161) of a fight on `bossId`, whose reply this screen
-  // awaits; the troops-low dialog's go-on sends through it too.
-  void sendStart(int bossId);
   // Run by the transition after a successful 161.
   void startBB();
 
@@ -136,5 +132,4 @@ class WorldBossLayer : public engine::Layer, public IMsgProcess {
   std::vector<std::string> m_vecSheets;
   // A start reply was taken and its transition has not opened the fight yet.
   bool m_bFightOpening = false;
-  baserequests::Awaited m_awaited{kName};  // the starts sent
 };

@@ -497,11 +497,6 @@ void CMedalLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     showProgress();
     return;
   }
-  // Only the answer to the claim sent: another would play the claim again.
-  if (!m_bClaiming) {
-    engine::log("CMedalLayer: reply 242 with no claim waiting, ignored");
-    return;
-  }
   msg::get_user_military_reward_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
   m_bClaiming = false;

@@ -128,12 +128,6 @@ void AllPvpCampLayer::msgRecvCallbacks(int cmd, void* data, int len) {
       return;
     }
     case 297: {
-      // Only the answer to the pick sent: another would start a fight the
-      // player never picked.
-      if (!m_bPickPending) {
-        engine::log("AllPvpCampLayer: reply 297 with no pick waiting, ignored");
-        return;
-      }
       // Any answer ends the pick in flight, one that does not parse too.
       m_bPickPending = false;
       msg::allpvp_pick_target_reply reply;

@@ -823,7 +823,7 @@ TEST_F(EndToEndTest, TheChatAndLegionReplaysPlayToTheirRecordedEndAndRebuildTheB
   ASSERT_NE(reports, nullptr);
   playToTheEnd(
       "legion report", RBBattleReplayLayer::kTag,
-      [&] { reports->requestPlayback(3, 170); },
+      [] { LBPlaybackLayer::requestPlayback(3, 170); },
       [&](CBattleReplayLayer* r) {
         EXPECT_NE(dynamic_cast<RBBattleReplayLayer*>(r), nullptr);
         return reports->getPlayback().replay().time_cost();
