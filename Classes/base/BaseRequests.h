@@ -2,6 +2,7 @@
 // The requests and replies of the home base and the screens: a message with
 // the player's uid and session, encoded and handed to the session; a reply
 // body read or dropped with one line. Main thread.
+#include <map>
 #include <string>
 #include <utility>
 
@@ -65,5 +66,35 @@ inline bool parsed(int cmd, google::protobuf::MessageLite& reply, const void* da
   return parsedOrLog(cmd, reply, data, len,
                      silentOnParseFailure(cmd) ? nullptr : "parseError cmd = %d");
 }
+
+// The requests of one screen whose replies only that screen reads, counted
+// as they go out and taken as their replies come: a reply none of them
+// awaits (a repeat, a stray, a late one) changes nothing and is dropped
+// with one line naming `owner`. A member of the screen; main thread.
+class Awaited {
+ public:
+  explicit Awaited(const char* owner) : owner_(owner) {}
+
+  template <class Message>
+  void send(int cmd, const Message& message) {
+    ++counts_[cmd];
+    Send(cmd, message);
+  }
+  // True, and one request of `cmd` answered, when one is out; otherwise
+  // the line, and false.
+  bool take(int cmd) {
+    auto it = counts_.find(cmd);
+    if (it == counts_.end() || it->second <= 0) {
+      engine::log("%s: reply %d with no request waiting, ignored", owner_, cmd);
+      return false;
+    }
+    --it->second;
+    return true;
+  }
+
+ private:
+  const char* owner_;
+  std::map<int, int> counts_;
+};
 
 }  // namespace baserequests

@@ -96,7 +96,7 @@ bool BossBattleLayer::initWithData(const msg::start_bb_attack_reply& reply, int 
   m_startReply = reply;
   IPublicData::m_nBattleType = BATTLE_BOSS;
 
-  if (!CBattleBaseLayer::prepareBattle(this, "BossBattleLayer", "bossbattle")) return false;
+  if (!CBattleBaseLayer::prepareBattle(this, m_sheets, "BossBattleLayer", "bossbattle")) return false;
 
   initHud();
 
@@ -380,7 +380,7 @@ void BossBattleLayer::initTroopPanel() {
       setCurSelectItem(button);
       first = false;
     }
-    CBattleBaseLayer::loadUnitSheet(t.id());
+    CBattleBaseLayer::loadUnitSheet(m_sheets, t.id());
     x = CBattleBaseLayer::addBarButton(view, button, x, y, spacing);
   }
   if (m_startReply.attack_support_size() > 0) {
@@ -426,7 +426,7 @@ void BossBattleLayer::initBossPanel() {
     if (button == nullptr) continue;
     button->setPressCallback([this](engine::Ref* sender) { selectBossEvent(sender); });
     x = CBattleBaseLayer::addBarButton(view, button, x, height / 2, spacing, 100);
-    CBattleBaseLayer::loadUnitSheet(b.id());
+    CBattleBaseLayer::loadUnitSheet(m_sheets, b.id());
     if (skills != nullptr && b.skill_list_size() > 0) {
       engine::Dictionary* info = skills->getSkillInfo(b.skill_list(0).id());
       engine::String* skillId = info != nullptr ? info->valueForKey("id") : nullptr;
@@ -619,10 +619,7 @@ void BossBattleLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 49) return;
   // The settlement or a callback may still hold this screen after it left
   // the scene: it takes no clear (and no price) then.
-  if (getParent() == nullptr) {
-    engine::log("BossBattleLayer: reply 49 after the screen left, ignored");
-    return;
-  }
+  if (!CBattleBaseLayer::standing(this, cmd, "BossBattleLayer")) return;
   CBattleBaseLayer::applySkillClear(data, len, *m_pClearRequest);
 }
 
@@ -688,7 +685,7 @@ void BossBattleLayer::selectSkillEvent(engine::Ref* sender) {
   auto* item = dynamic_cast<SkillDispatchItem*>(sender);
   if (item == nullptr || item->isPassive()) return;
   if (item->isInCD() && !item->isFront() && item->getCDClear() > 0) {
-    CBattleBaseLayer::offerSkillClear(item, m_pClearRequest, kDialogZ);
+    CBattleBaseLayer::offerSkillClear(item, m_pClearRequest, kDialogZ, this, "BossBattleLayer");
   }
   setCurSelectItem(item);
   m_pSelectSkill = item;

@@ -37,6 +37,7 @@
 #include "messages/msg.pb.h"
 #include "session/IMsgProcess.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/SheetSprites.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;
@@ -178,6 +179,7 @@ class BossBattleLayer : public engine::Layer,
   void onChest(CNodeButton* chest);
 
   LayerTouch m_listeners;
+  SheetUses m_sheets;  // given back when the screen goes
   engine::Node* m_pResLayer = nullptr;
   engine::Node* m_pTroopPanel = nullptr;
   engine::Node* m_pSelectPicture = nullptr;

@@ -113,8 +113,8 @@ bool CArenaBattleLayer::init(google::protobuf::RepeatedPtrField<msg::troop_info>
   engine::log("before CArenaBattleLayer::init");
   if (!engine::Layer::init()) return false;
   // The show target is this screen from its construction on (its base).
-  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION));
-  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION));
+  m_sheets.take(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION));
+  m_sheets.take(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION));
   m_troops = troops;
   m_bosses = bosses;
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
@@ -240,6 +240,7 @@ void CArenaBattleLayer::DrawCountDown() { ArenaFrame::drawCountDown(this, m_fClo
 void CArenaBattleLayer::sendEnd() {
   baserequests::Send(83, m_endMsg);
   m_bEndSent = true;
+  m_bEndAwaited = true;
   engine::log("end_arena_attack send");
 }
 
@@ -332,8 +333,16 @@ void CArenaBattleLayer::getEndCmd() {
 
 void CArenaBattleLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   if (cmd != 83) return;
+  if (!CBattleBaseLayer::standing(this, cmd, "CArenaBattleLayer")) return;
+  // Only the answer to the end this screen sent: a stray or repeated one
+  // would end no battle, and its error would open a dialog over the fight.
+  if (!m_bEndAwaited) {
+    engine::log("CArenaBattleLayer: reply 83 with no end waiting, ignored");
+    return;
+  }
   msg::end_arena_attack_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
+  m_bEndAwaited = false;
   if (reply.reply().err_no() != 0) {
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     // No settlement will come: the player is taken back to the home base

@@ -31,6 +31,7 @@
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
 #include "session/IMsgProcess.h"
+#include "widgets/SheetSprites.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;
@@ -139,6 +140,7 @@ class CArenaBattleLayer : public engine::Layer,
 
   // Steps of at most 2 points are a press; a one-finger move pans in y.
   ArenaFrame::ArenaTouch m_touch{2.0f, false};
+  SheetUses m_sheets;  // given back when the screen goes
   float m_fClock = kBattleTime;
   int m_nState = STATE_WAITING;
   bool m_bWin = false;
@@ -149,6 +151,8 @@ class CArenaBattleLayer : public engine::Layer,
   std::vector<msg::gskill_send> m_vecGSkills;
   msg::end_arena_attack_send m_endMsg;
   bool m_bEndSent = false;
+  // The end (83) is out and its reply has not come yet.
+  bool m_bEndAwaited = false;
   engine::Sprite* m_pSkillPanel = nullptr;
   int m_nBonus[6] = {0, 0, 0, 0, 0, 0};
   int m_nSilenced[2] = {0, 0};

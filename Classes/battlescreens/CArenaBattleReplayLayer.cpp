@@ -153,8 +153,8 @@ void CArenaBattleReplayLayer::initData(float) {
   CUnitMgr::m_pUnitMgr = mgr;
   CTileMap* map = CTileMap::createWithMap(1000, "arena@%d.tmx", 1.0f, true);
   if (map != nullptr) addChild(map);
-  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION));
-  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION));
+  m_sheets.take(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION));
+  m_sheets.take(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION));
 
   m_fClock = kBattleTime;
   DrawCountDown();

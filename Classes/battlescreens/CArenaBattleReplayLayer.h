@@ -38,6 +38,7 @@
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
 #include "session/IMsgProcess.h"
+#include "widgets/SheetSprites.h"
 
 class CNodeButton;
 
@@ -110,6 +111,7 @@ class CArenaBattleReplayLayer : public engine::Layer, public IMsgProcess {
   msg::arena_report m_report;
   // Steps of at most 5 points are a press; a one-finger move pans both ways.
   ArenaFrame::ArenaTouch m_touch{5.0f, true};
+  SheetUses m_sheets;  // given back when the screen goes
   float m_fClock = kBattleTime;
   bool m_bBuilt = false;
   bool m_bStarted = false;

@@ -84,14 +84,14 @@ int CBattleBaseLayer::defenderCamp() const { return m_bScripted ? 0 : defenderUi
 
 int CBattleBaseLayer::getHitNum() const { return m_encrpt.decrypt(m_nHitMasked); }
 
-bool CBattleBaseLayer::prepareBattle(engine::Node* screen, const char* owner,
+bool CBattleBaseLayer::prepareBattle(engine::Node* screen, SheetUses& sheets, const char* owner,
                                      const char* sheetLayer) {
   if (UIConfig* ui = UIConfig::getUIConfig()) {
-    loadSheet(ui->getPlist("battle", RESOLUTION), owner);
-    loadSheet(ui->getPlist(sheetLayer, RESOLUTION), owner);
+    sheets.take(ui->getPlist("battle", RESOLUTION), owner);
+    sheets.take(ui->getPlist(sheetLayer, RESOLUTION), owner);
   }
-  loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION), owner);
-  loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), owner);
+  sheets.take(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION), owner);
+  sheets.take(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION), owner);
   CUnitMgr* mgr = CUnitMgr::create();
   if (mgr == nullptr) return false;
   screen->addChild(mgr);
@@ -120,7 +120,7 @@ bool CBattleBaseLayer::init() {
   engine::log("before CBattleBaseLayer::init");
   if (!engine::Layer::init()) return false;
 
-  if (!prepareBattle(this, "CBattleBaseLayer", "CMedalLayer")) return false;
+  if (!prepareBattle(this, m_sheets, "CBattleBaseLayer", "CMedalLayer")) return false;
 
   addScreenMask(this, "CBattleBaseLayer");
 
@@ -586,8 +586,23 @@ void CBattleBaseLayer::DrawStar() {
   }
 }
 
+bool CBattleBaseLayer::standing(const engine::Node* screen, int cmd, const char* owner) {
+  if (screen->getParent() != nullptr) return true;
+  engine::log("%s: reply %d after the screen left, ignored", owner, cmd);
+  return false;
+}
+
 void CBattleBaseLayer::onBuyHitReply(const void* data, int len, int errorZ) {
+  // Only the answer to a purchase sent: a repeated or stray one would take
+  // a hundred diamonds and a purchase again, and its error would open a
+  // dialog over the battle.
+  if (m_nHitsAsked <= 0) {
+    engine::log("CBattleBaseLayer: reply 43 with no purchase waiting, ignored");
+    return;
+  }
   msg::buy_hit_reply reply;
+  if (!baserequests::parsed(43, reply, data, len)) return;
+  --m_nHitsAsked;
   if (!accepted(43, reply, data, len, errorZ)) return;
   --m_nHitPurchasesLeft;
   IPublicData::m_nDiamond = saturate::add(IPublicData::m_nDiamond, -kHitPrice);
@@ -605,19 +620,18 @@ void CBattleBaseLayer::onClearSkillCdReply(const void* data, int len, int errorZ
 
 void CBattleBaseLayer::applySkillClear(const void* data, int len, ClearRequest& asked,
                                        int errorZ) {
+  if (!asked.pending) {
+    engine::log("CBattleBaseLayer: reply 49 with no clear waiting, ignored");
+    return;
+  }
   msg::clear_skill_cd_reply reply;
   if (!baserequests::parsed(49, reply, data, len)) return;
+  // Answered, whatever the answer: a later reply cannot take its price.
+  asked.pending = false;
   if (reply.reply().err_no() != 0) {
-    // The refusal answers the request: a later reply cannot take its price.
-    asked.pending = false;
     ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), errorZ);
     return;
   }
-  if (!asked.pending) {
-    engine::log("CBattleBaseLayer: clear_skill_cd reply without a request");
-    return;
-  }
-  asked.pending = false;
   SkillDispatchItem* item = SkillDispatchItem::findItem(asked.entityId, asked.skillId, asked.lv);
   if (item == nullptr) {
     engine::log("CBattleBaseLayer: skill %d of the clear reply is gone", asked.skillId);

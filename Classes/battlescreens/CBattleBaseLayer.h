@@ -45,6 +45,7 @@
 #include "messages/msg.pb.h"
 #include "widgets/LayerTouch.h"
 #include "widgets/ShareFunction.h"
+#include "widgets/SheetSprites.h"
 
 namespace engine {
 class Armature;
@@ -127,12 +128,15 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
     int lv = 0;
   };
   // The purchase dialog of a cool-down clear (text 97, title 52) at `z`;
-  // its OK remembers the item and sends 49.
+  // its OK remembers the item and sends 49, unless `screen`, the only one
+  // that reads the reply, has left the scene by then (one line naming
+  // `owner`).
   static void offerSkillClear(SkillDispatchItem* item, const std::shared_ptr<ClearRequest>& request,
-                              int z);
+                              int z, engine::Node* screen, const char* owner);
   // Reply 49: the price of the item the request was sent for is paid and its
   // cool-down cleared (a clear that the button no longer allows does
-  // nothing); an error or the item gone, nothing.
+  // nothing); an error or the item gone, nothing. A reply with no request
+  // waiting changes nothing, its error included (one line).
   static void applySkillClear(const void* data, int len, ClearRequest& asked, int errorZ = 0);
   // The speed button: 1 -> 2 -> 3 -> 4 -> 1 within the VIP limit (prompt 821).
   static void stepSpeed(CNodeButton* button);
@@ -313,9 +317,14 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   int defenderUid() const;
 
   // ---- replies, loot and deaths, the same on every attack screen ---------------
-  // Reply 43: one concentrated fire bought. An error shows at z-order
-  // `errorZ`: a screen standing above 0 passes its own, or its touch
-  // handling would hide the dialog.
+  // Whether a battle screen hears a reply of its own: not once it has left
+  // the scene while a dialog, the settlement or a transition still holds it
+  // (one line naming `owner` and the command).
+  static bool standing(const engine::Node* screen, int cmd, const char* owner);
+  // Reply 43: one concentrated fire bought, as the answer to a purchase the
+  // screen sent; one nobody awaits changes nothing (one line). An error
+  // shows at z-order `errorZ`: a screen standing above 0 passes its own, or
+  // its touch handling would hide the dialog.
   void onBuyHitReply(const void* data, int len, int errorZ = 0);
   // Reply 49: as applySkillClear.
   void onClearSkillCdReply(const void* data, int len, int errorZ = 0);
@@ -386,10 +395,11 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   static void applyGeneralTotals(CEntity* e, const int* totals, float factor = 1.0f);
 
   // The sheets of a battle screen ("battle" and `sheetLayer` of the UI
-  // table, the general sheets; a missing one logged under `owner`) and the
-  // screen's own unit manager, its child and the current one. False when
-  // the manager cannot be made.
-  static bool prepareBattle(engine::Node* screen, const char* owner, const char* sheetLayer);
+  // table, the general sheets; a missing one logged under `owner`), taken
+  // into `sheets`, and the screen's own unit manager, its child and the
+  // current one. False when the manager cannot be made.
+  static bool prepareBattle(engine::Node* screen, SheetUses& sheets, const char* owner,
+                            const char* sheetLayer);
   // The screen's dark mask ("base_mask" at z 5, over the whole view and a
   // margin); without its picture, one line naming `owner` (none: no line).
   static void addScreenMask(engine::Node* screen, const char* owner);
@@ -406,8 +416,9 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // the x of the next button, `spacing` after it.
   static float addBarButton(engine::Node* view, CNodeButton* button, float x, float y,
                             float spacing, int z = 0);
-  // The unit sheet of a troop or boss kind, loaded when the unit table names one.
-  static void loadUnitSheet(int id);
+  // The unit sheet of a troop or boss kind, taken into `sheets` when the
+  // unit table names one.
+  static void loadUnitSheet(SheetUses& sheets, int id);
   // A cast that went through spends one of the shared charges: the other
   // skill buttons show what is left. The last charge is never spent.
   static void spendSharedCharge(const std::vector<SkillDispatchItem*>& items,
@@ -475,6 +486,7 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   std::unordered_map<int, std::vector<RecordRef>> m_recordIndex;
 
   LayerTouch m_listeners;  // the map's touch listeners
+  SheetUses m_sheets;      // given back when the screen goes
   engine::ui::Layout* m_pGeneralBar = nullptr;
   engine::Node* m_pTroopPanel = nullptr;
   engine::Node* m_pBossPanel = nullptr;
@@ -544,6 +556,8 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   IntEncrpt m_encrpt;  // masks the counts of this screen
   int m_nHitMasked = 0;
   int m_nHitPurchasesLeft = kHitPurchases;
+  // Purchases of a concentrated fire (43) sent and not answered yet.
+  int m_nHitsAsked = 0;
   std::vector<CNodeButton*> m_vecTroopButtons;
   float m_fPercent = 0;
   int m_nAtkTotals[3] = {0, 0, 0};  // attack, defence, speed

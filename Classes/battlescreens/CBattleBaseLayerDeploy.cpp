@@ -97,12 +97,10 @@ float CBattleBaseLayer::addBarButton(engine::Node* view, CNodeButton* button, fl
   return x + button->getContentSize().width + spacing;
 }
 
-void CBattleBaseLayer::loadUnitSheet(int id) {
+void CBattleBaseLayer::loadUnitSheet(SheetUses& sheets, int id) {
   CUnitConfig* units = CUnitConfig::getUnitConfig();
   std::string sheet;
-  if (units != nullptr && units->GetUnitFrame(id, sheet) && !sheet.empty()) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-  }
+  if (units != nullptr && units->GetUnitFrame(id, sheet)) sheets.take(sheet);
 }
 
 void CBattleBaseLayer::spendSharedCharge(const std::vector<SkillDispatchItem*>& items,
@@ -294,7 +292,7 @@ void CBattleBaseLayer::initBars() {
         selectItemEvent(button);
         first = false;
       }
-      loadUnitSheet(t.id());
+      loadUnitSheet(m_sheets, t.id());
     }
     if (record.atk_support_size() > 0) {
       CNodeButton* button = createTroopBtn("dw_xtb_yj.png", 0, 0, 1);
@@ -318,7 +316,7 @@ void CBattleBaseLayer::initBars() {
       if (button == nullptr) continue;
       button->setPressCallback([this](engine::Ref* sender) { selectBossEvent(sender); });
       x = addBarButton(m_pBossView, button, x, y, spacing, 100);
-      loadUnitSheet(b.id());
+      loadUnitSheet(m_sheets, b.id());
       if (skillConfig != nullptr && b.skill_list_size() > 0) {
         skillConfig->preLoadSkill(b.skill_list(0).id());
       }
@@ -358,7 +356,8 @@ void CBattleBaseLayer::selectSupportEvent(engine::Ref* sender) {
 }
 
 void CBattleBaseLayer::offerSkillClear(SkillDispatchItem* item,
-                                       const std::shared_ptr<ClearRequest>& request, int z) {
+                                       const std::shared_ptr<ClearRequest>& request, int z,
+                                       engine::Node* screen, const char* owner) {
   CTipsLayer* tips = CTipsLayer::create();
   if (tips == nullptr) return;
   tips->setLocalZOrder(z);
@@ -370,7 +369,11 @@ void CBattleBaseLayer::offerSkillClear(SkillDispatchItem* item,
   tips->setCost(item->getCDCost(), RES_DIAMOND);
   if (IPublicData::m_nDiamond < item->getCDCost()) tips->setOKBtnDisable();
   const ClearRequest asked{true, item->getEntityID(), item->getID(), item->getLv()};
-  tips->setCallFunc([request, asked] {
+  tips->setCallFunc([request, asked, screen, owner, self = engine::hold(screen)] {
+    if (screen->getParent() == nullptr) {
+      engine::log("%s: purchase confirmed after the screen left, nothing sent", owner);
+      return;
+    }
     // The reply acts on the item asked for, whatever is selected when it comes.
     *request = asked;
     auto send = baserequests::WithIdentity<msg::clear_skill_cd_send>();
@@ -384,7 +387,7 @@ void CBattleBaseLayer::selectSkillEvent(engine::Ref* sender) {
   auto* item = dynamic_cast<SkillDispatchItem*>(sender);
   if (item == nullptr || item->isPassive()) return;
   if (item->isInCD() && !item->isFront() && item->getCDClear() > 0) {
-    offerSkillClear(item, m_pClearRequest, 1045);
+    offerSkillClear(item, m_pClearRequest, 1045, this, "CBattleBaseLayer");
   }
   setCurSelectItem(item);
   m_pSelectSkill = item;

@@ -584,6 +584,10 @@ void CBattleBaseLayer::onHitButton(CNodeButton* button) {
   if (getHitNum() < 1 && m_nHitPurchasesLeft > 0) {
     CTipsLayer* tips = CTipsLayer::create();
     if (tips != nullptr) {
+      // With the battle's other dialogs: at the tips' own z-order it would
+      // stand under the war's and the elite battle's screens, whose touches
+      // would take its OK.
+      tips->setLocalZOrder(1045);
       tips->setTitle(CMsgTxt::getMsgTxt(52));
       std::string desc;
       ShareFunction::formatInts(CMsgTxt::getMsgTxt(99),
@@ -591,8 +595,15 @@ void CBattleBaseLayer::onHitButton(CNodeButton* button) {
       tips->setDesc(desc);
       tips->setCost(kHitPrice, RES_DIAMOND);
       if (IPublicData::m_nDiamond <= kHitPrice - 1) tips->setOKBtnDisable();
-      tips->setCallFunc(
-          [] { baserequests::Send(43, baserequests::WithIdentity<msg::buy_hit_send>()); });
+      // Only this screen reads the reply: once it has gone, OK buys nothing.
+      tips->setCallFunc([this, self = engine::hold(this)] {
+        if (getParent() == nullptr) {
+          engine::log("CBattleBaseLayer: purchase confirmed after the screen left, nothing sent");
+          return;
+        }
+        ++m_nHitsAsked;
+        baserequests::Send(43, baserequests::WithIdentity<msg::buy_hit_send>());
+      });
     }
   }
   setCurSelectItem(button);

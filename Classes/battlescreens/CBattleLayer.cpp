@@ -63,6 +63,8 @@ void CBattleLayer::SendEndCmd() {
 }
 
 void CBattleLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 40 && cmd != 43 && cmd != 49) return;
+  if (!standing(this, cmd, "CBattleLayer")) return;
   switch (cmd) {
     case 40:
       onPickReply(data, len);

@@ -121,12 +121,12 @@ bool CBattleReplayLayer::initScreen(const Options& options) {
   m_options = options;
   if (!engine::Layer::init()) return false;
   if (UIConfig* ui = UIConfig::getUIConfig()) {
-    loadSheet(ui->getPlist("battle", RESOLUTION));
-    if (!m_options.legion) loadSheet(ui->getPlist("CMedalLayer", RESOLUTION));
+    m_sheets.take(ui->getPlist("battle", RESOLUTION));
+    if (!m_options.legion) m_sheets.take(ui->getPlist("CMedalLayer", RESOLUTION));
   }
   if (!m_options.legion) {
-    loadSheet(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION));
-    loadSheet(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION));
+    m_sheets.take(ShareFunction::formatInt("ui/mbzs_general@%d.plist", RESOLUTION));
+    m_sheets.take(ShareFunction::formatInt("ui/ui_general@%d.plist", RESOLUTION));
   }
   IPublicData::m_nBattleType = m_options.legion ? BATTLE_LEGION : BATTLE_PVP;
 
@@ -494,9 +494,9 @@ void CBattleReplayLayer::buildRows() {
   const msg::battle_end_info& info = endInfo();
   const float spacing = 15 * uiScale();
   CUnitConfig* units = CUnitConfig::getUnitConfig();
-  auto loadUnitSheet = [units](int id) {
+  auto loadUnitSheet = [this, units](int id) {
     std::string sheet;
-    if (units != nullptr && units->GetUnitFrame(id, sheet) && !sheet.empty()) loadSheet(sheet);
+    if (units != nullptr && units->GetUnitFrame(id, sheet)) m_sheets.take(sheet);
   };
   if (m_pTroopView != nullptr) m_pTroopView->removeFromParent();
   m_pTroopView = nullptr;

@@ -51,6 +51,7 @@
 #include "messages/msg.pb.h"
 #include "session/IMsgProcess.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/SheetSprites.h"
 
 namespace engine {
 class EventListenerTouchAllAtOnce;
@@ -202,6 +203,7 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   int m_nDefTotals[3] = {0, 0, 0};
 
   LayerTouch m_listeners;
+  SheetUses m_sheets;  // given back when the screen goes
   engine::ui::Text* m_pCountDown = nullptr;
   std::string m_sCountDown;
   long m_nClockShown = -1;

@@ -48,6 +48,8 @@ void RBBattleLayer::SendEndCmd() {
 }
 
 void RBBattleLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 43 && cmd != 49) return;
+  if (!standing(this, cmd, "RBBattleLayer")) return;
   if (cmd == 43) onBuyHitReply(data, len);
   if (cmd == 49) onClearSkillCdReply(data, len);
 }

@@ -83,6 +83,7 @@ CEntity::~CEntity() {
   m_vecParts.clear();
   FreeAllGoal();
   FreeGoal(&m_pCurGoal);
+  if (!m_sUnitSheet.empty()) engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(m_sUnitSheet);
 }
 
 bool CEntity::init(int camp, int nameId, int entityId, int lv) {
@@ -100,8 +101,11 @@ bool CEntity::init(int camp, int nameId, int entityId, int lv) {
   setPropValue(PROP_LV, Value(lv));
   if (CUnitConfig* config = CUnitConfig::getUnitConfig()) {
     std::string sheet;
-    if (config->GetUnitFrame(nameId, sheet)) {
-      engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    if (config->GetUnitFrame(nameId, sheet) && !sheet.empty()) {
+      engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+      cache->addSpriteFramesWithFile(sheet);
+      if (!m_sUnitSheet.empty()) cache->removeSpriteFramesFromFile(m_sUnitSheet);
+      m_sUnitSheet = sheet;
     }
     if (engine::Dictionary* info = config->getUnitInfo(nameId)) {
       auto text = [info](const char* key) {

@@ -388,6 +388,9 @@ class CEntity : public engine::Node {
   // and the timed end, so the state still ends.
   engine::Node* addEffect(int animationId, int tag, int z);
   std::vector<CUnitPart*> m_vecParts;  // owned
+  // The unit sheet this entity took a use of (the cache counts users per
+  // sheet), given back when it goes; empty when it took none.
+  std::string m_sUnitSheet;
   // Plays the kind's sound of that kind (the unit configuration), not looping.
   void playKindSound(int kind);
   google::protobuf::RepeatedPtrField<msg::entity_action> m_actionList;

@@ -201,7 +201,7 @@ void UseAccCardLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touch
     auto request = baserequests::WithIdentity<msg::use_acc_card_send>();
     request.set_type(widget->getTag());
     request.set_id(m_nEntityID);
-    baserequests::Send(kCmdUse, request);
+    m_awaited.send(kCmdUse, request);
   } else if (name == "btn_buy") {
     m_bUsed = true;
     closeSelf();
@@ -215,6 +215,7 @@ void UseAccCardLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     engine::log("UseAccCardLayer: reply 205 after the pop-up left, ignored");
     return;
   }
+  if (!m_awaited.take(cmd)) return;
   msg::use_acc_card_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
   if (reply.reply().err_no() != 0) return;

@@ -11,6 +11,7 @@
 // use. Closed by "clost_btn", a touch ending outside the panel, or the shop
 // button; leaving the scene without a card used and without the shop shows
 // prompt 242, once. Buttons act when their touch ends. Main thread only.
+#include "base/BaseRequests.h"
 #include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
@@ -54,6 +55,7 @@ class UseAccCardLayer : public engine::Layer, public IMsgProcess {
 
  private:
   SheetUses m_sheets;  // given back when the pop-up goes
+  baserequests::Awaited m_awaited{"UseAccCardLayer"};  // the uses sent
   void closeSelf();
 
   engine::ui::Layout* m_pPanel = nullptr;

@@ -194,7 +194,11 @@ void GeneralSearchLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   }
   switch (cmd) {
     case 170: onSlots(data, len); break;
-    case 171: onSearch(data, len); break;
+    case 171:
+      // Only the answer to a search sent: another would show a search the
+      // player never paid for.
+      if (m_awaited.take(cmd)) onSearch(data, len);
+      break;
     case 172: onPick(data, len); break;
     default: break;
   }
@@ -420,7 +424,7 @@ void GeneralSearchLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::To
 void GeneralSearchLayer::search(int type) {
   auto request = baserequests::WithIdentity<msg::search_general_send>();
   request.set_type(type);
-  baserequests::Send(171, request);
+  m_awaited.send(171, request);
   m_nLastSearch = type;
 }
 

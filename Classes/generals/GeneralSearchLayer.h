@@ -21,6 +21,7 @@
 // lives; a reply after it has left the scene is ignored. Main thread only.
 #include <array>
 
+#include "base/BaseRequests.h"
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -101,4 +102,5 @@ class GeneralSearchLayer : public engine::Layer, public IMsgProcess {
   int m_nLastSearch = 0;
   bool m_bOpened = false;   // sheet loaded and script event raised
   bool m_bLeaving = false;  // an attack was granted: the base leaves
+  baserequests::Awaited m_awaited{"GeneralSearchLayer"};  // the searches sent
 };

@@ -282,6 +282,12 @@ void LBSelectMemberLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     engine::log("LBSelectMemberLayer: reply 152 after the screen left, ignored");
     return;
   }
+  // Only the answer to the confirmation sent: another would close the
+  // selection and ask for the battle again.
+  if (!m_bSending) {
+    engine::log("LBSelectMemberLayer: reply 152 with no confirmation waiting, ignored");
+    return;
+  }
   msg::confirm_rb_member_list_reply reply;
   // Any answer, even one that does not parse, ends the wait for it.
   m_bSending = false;

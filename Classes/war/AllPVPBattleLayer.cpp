@@ -109,6 +109,8 @@ void AllPVPBattleLayer::returnBase() {
 }
 
 void AllPVPBattleLayer::msgRecvCallbacks(int cmd, void* data, int len) {
+  if (cmd != 43 && cmd != 49) return;
+  if (!standing(this, cmd, "AllPVPBattleLayer")) return;
   // Above the battle: at z 0 the dialog would stand under this screen,
   // whose touches would hide it.
   if (cmd == 43) onBuyHitReply(data, len, kTag);

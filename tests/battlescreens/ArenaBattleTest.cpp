@@ -219,6 +219,35 @@ TEST_F(ArenaBattle, ReplyOpensTheSettlementAndAFailedOneReturnsHome) {
   }
 }
 
+// Only the answer to the end sent: an 83 while the fight runs, or a second
+// one after the settlement opened, a success or a refusal, opens nothing,
+// changes no arena position and ends nothing (one line each).
+TEST_F(ArenaBattle, AnEndReplyNobodyAwaitsChangesNothing) {
+  *info().mutable_enemy_info()->mutable_troops() = troops({{SRB::kTank, 1, 1}});
+  openBattle(troops({{SRB::kTank, 1, 1}}), Bosses());
+  frames.advance(1.1);
+  IPublicData::m_nJJCRank_cur = 30;
+  const size_t lines = log.count("reply 83 with no end waiting, ignored");
+  for (int errNo : {0, 5}) deliver(arena, 83, endReply(errNo, 4));
+  EXPECT_EQ(childOf<CTipsLayer>(), nullptr) << "no error dialog";
+  EXPECT_EQ(WinSettlementLayer::getWinSettlementLayer(), nullptr);
+  EXPECT_EQ(IPublicData::m_nJJCRank_cur, 30);
+  EXPECT_TRUE(arena->isInBattle());
+  // The end, its answer, then a copy of it.
+  killAll(kOpponent);
+  frames.advance(1.2);
+  ASSERT_TRUE(arena->isEndSent());
+  deliver(arena, 83, endReply(0, 4));
+  ASSERT_NE(WinSettlementLayer::getWinSettlementLayer(), nullptr);
+  deliver(arena, 83, endReply(5, 9));
+  EXPECT_EQ(childOf<CTipsLayer>(), nullptr) << "no error dialog";
+  EXPECT_EQ(IPublicData::m_nJJCRank_cur, 4);
+  EXPECT_EQ(log.count("reply 83 with no end waiting, ignored"), lines + 3);
+  WinSettlementLayer::getWinSettlementLayer()->removeFromParent();
+  arena->removeFromParent();
+  arena = nullptr;
+}
+
 TEST_F(ArenaBattle, GiveUpAsksFirst) {
   *info().mutable_enemy_info()->mutable_troops() = troops({{SRB::kTank, 1, 1}});
   openBattle(troops({{SRB::kTank, 1, 1}}), Bosses());

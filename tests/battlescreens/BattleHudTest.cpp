@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "BattleScreenKit.h"
 #include "data/UIConfig.h"
 #include "engine/core/GLView.h"
@@ -158,6 +160,50 @@ TEST_F(BattleHud, ConcentratedFirePurchaseIsOfferedWhenUsedUpAndSendsCommand43) 
   ASSERT_TRUE(body.ParseFromString(requests[0].body));
   EXPECT_EQ(body.uid(), kPlayer);
   EXPECT_EQ(body.session(), "s");
+}
+
+// Only the battle reads the replies of its two purchases: a dialog still up
+// once the battle has gone buys nothing, with one line.
+TEST_F(BattleHud, ThePurchaseDialogsOfABattleThatHasGoneSendNothing) {
+  connect();
+  writeVip(0, 1, 0, 1);  // no concentrated fire in hand: its purchase is offered
+  skillTable();
+  struct Case {
+    const char* what;
+    int cmd;
+    std::function<void()> raise;
+  };
+  const Case cases[] = {
+      {"the concentrated fire", 43, [&] { press(button("btn_hit")); }},
+      {"a cool-down clear", 49,
+       [&] {
+         SkillDispatchItem* item = SkillDispatchItem::createItem("jn_xtu_8.png", 2, 8, 1, 1);
+         ASSERT_NE(item, nullptr);
+         battle->addChild(item);
+         frames.advance(2.1);
+         item->startCD(false);
+         battle->selectSkillEvent(item);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IPublicData::m_nDiamond = 1000;
+    open(plainBase().troop(StartRecordBuilder::kTank, 1, 3).build());
+    c.raise();
+    CTipsLayer* asked = tips();
+    ASSERT_NE(asked, nullptr);
+    battle->removeFromParent();
+    battle = nullptr;
+    testsupport::LogCapture log;
+    frames.advance(0.2);
+    touch.tapNode(engine::ui::Helper::seekWidgetByName(asked, "ok_btn"));
+    frames.step();
+    EXPECT_TRUE(sent(c.cmd).empty());
+    replyArrived(kMarker);  // the marker's wait would take the next taps
+    EXPECT_EQ(log.count("purchase confirmed after the screen left, nothing sent"), 1u);
+    if (CTipsLayer* left = tips()) left->removeFromParent();
+    frames.step();
+  }
 }
 
 TEST_F(BattleHud, ConcentratedFireWithNoPurchasesLeftOnlySelects) {

@@ -40,28 +40,8 @@ class BattleReplies : public BattleScreenTest {
     CTipsLayer* t = childOf<CTipsLayer>();
     return t != nullptr ? engine::ui::Helper::seekWidgetByName(t, name) : nullptr;
   }
-  // A skill item in its normal cool-down whose paid clear was asked for.
   SkillDispatchItem* askedClear(int entityId, int skillId) {
-    SkillDispatchItem* item = SkillDispatchItem::createItem(
-        ("jn_xtu_" + std::to_string(skillId) + ".png").c_str(), entityId, skillId, 1, 1);
-    EXPECT_NE(item, nullptr);
-    if (item == nullptr) return nullptr;
-    battle->addChild(item);
-    frames.advance(2.1);
-    item->startCD(false);
-    battle->selectSkillEvent(item);
-    EXPECT_NE(childOf<CTipsLayer>(), nullptr);
-    touch.tapNode(tipsWidget("ok_btn"));
-    frames.step();
-    return item;
-  }
-  void skillTable() {
-    env.writable().write(
-        "config/t_dict_skill.xml",
-        SRB::dump(
-            {{{"Fid", "8"}, {"Ffront_cd", "2"}, {"Fnormal_cd", "30"}, {"Fclear_cd_cost", "5"}},
-             {{"Fid", "9"}, {"Ffront_cd", "2"}, {"Fnormal_cd", "30"}, {"Fclear_cd_cost", "7"}}}));
-    if (CSkillDataXml* skills = CSkillDataXml::create()) scene->addChild(skills);
+    return askClearPurchase(battle, entityId, skillId);
   }
 };
 
@@ -114,7 +94,9 @@ TEST_F(BattleReplies, ConcentratedFireBoughtShowsOneAndCostsAHundredDiamonds) {
     ASSERT_EQ(battle->getHitNum(), 0);
     engine::Node* hit = battle->getBossPanel()->getChildByName("btn_hit");
     ASSERT_NE(hit, nullptr);
+    askHitPurchase(battle);
     deliver(battle, 43, msg::buy_hit_reply(), err);
+    replyArrived(43);
     if (err == 0) {
       EXPECT_EQ(battle->getHitPurchasesLeft(), CBattleBaseLayer::kHitPurchases - 1);
       EXPECT_EQ(IPublicData::m_nDiamond, 200);
@@ -202,6 +184,41 @@ TEST_F(BattleReplies, ClearReplyTakesThePriceOfASuccessWhateverTheClearDid) {
     }
     // The error's dialog.
     if (childOf<CTipsLayer>() != nullptr) childOf<CTipsLayer>()->removeFromParent();
+    battle->removeFromParent();
+    battle = nullptr;
+  }
+}
+
+// A purchase reply nobody awaits, a success or a refusal, takes nothing and
+// opens no dialog over the battle: one line.
+TEST_F(BattleReplies, APurchaseReplyNobodyAwaitsChangesNothing) {
+  struct Row {
+    int cmd;
+    int err;
+    const char* line;
+  };
+  const Row rows[] = {
+      {43, 0, "reply 43 with no purchase waiting, ignored"},
+      {43, 5, "reply 43 with no purchase waiting, ignored"},
+      {49, 0, "reply 49 with no clear waiting, ignored"},
+      {49, 5, "reply 49 with no clear waiting, ignored"},
+  };
+  writeVip(0, 4, 0, 4);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.cmd << " err_no " << row.err);
+    IPublicData::m_nDiamond = 300;
+    open(plainBase().troop(SRB::kTank, 1, 3).build());
+    testsupport::LogCapture log;
+    if (row.cmd == 43) {
+      deliver(battle, 43, msg::buy_hit_reply(), row.err);
+    } else {
+      deliver(battle, 49, msg::clear_skill_cd_reply(), row.err);
+    }
+    EXPECT_EQ(IPublicData::m_nDiamond, 300);
+    EXPECT_EQ(battle->getHitNum(), 0);
+    EXPECT_EQ(battle->getHitPurchasesLeft(), CBattleBaseLayer::kHitPurchases);
+    EXPECT_EQ(childOf<CTipsLayer>(), nullptr) << "no dialog";
+    EXPECT_EQ(log.count(row.line), 1u);
     battle->removeFromParent();
     battle = nullptr;
   }

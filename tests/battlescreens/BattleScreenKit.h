@@ -11,6 +11,7 @@
 
 #include "battlescreens/BattleType.h"
 #include "battlescreens/CBattleLayer.h"
+#include "battlescreens/SkillDispatchItem.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CSkill.h"
 #include "battlesim/CTileMap.h"
@@ -35,12 +36,15 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/tilemap/TMXTiledMap.h"
+#include "engine/ui/Helper.h"
 #include "session/NetLoadingLayer.h"
 #include "support/EngineEnvironment.h"
 #include "support/FrameStepper.h"
 #include "support/StartRecordBuilder.h"
 #include "support/TouchInjector.h"
+#include "widgets/CNodeButton.h"
 #include "widgets/CPromptMsg.h"
+#include "widgets/CTipsLayer.h"
 
 namespace battlescreens {
 
@@ -193,6 +197,51 @@ class BattleScreenTest : public ::testing::Test {
   engine::Vec2 screenOf(const engine::Vec2& tile) const {
     CTileMap* map = CTileMap::getTileMap();
     return map->getMapNode()->convertToWorldSpace(map->convertTileToMapCoord(tile));
+  }
+
+  // The player buys a concentrated fire on `screen`: "btn_hit" pressed with
+  // none in hand (a VIP table of no allowance), the purchase dialog's OK
+  // tapped. Its reply (43) is then awaited.
+  void askHitPurchase(CBattleBaseLayer* screen) {
+    auto* hit = dynamic_cast<CNodeButton*>(screen->getBossPanel()->getChildByName("btn_hit"));
+    ASSERT_NE(hit, nullptr);
+    screen->selectEvent(hit, engine::ui::Widget::TouchEventType::ENDED);
+    CTipsLayer* asked = childOf<CTipsLayer>();
+    ASSERT_NE(asked, nullptr) << "the purchase dialog";
+    frames.advance(0.2);  // past the dialog's unfold
+    touch.tapNode(engine::ui::Helper::seekWidgetByName(asked, "ok_btn"));
+    frames.step();
+    ASSERT_EQ(childOf<CTipsLayer>(), nullptr) << "the dialog's OK was not taken";
+  }
+
+  // Skills 8 and 9 with a front cool-down of 2 s, a normal one of 30 s and
+  // a clear of 5 and 7 diamonds.
+  void skillTable() {
+    env.writable().write(
+        "config/t_dict_skill.xml",
+        StartRecordBuilder::dump(
+            {{{"Fid", "8"}, {"Ffront_cd", "2"}, {"Fnormal_cd", "30"}, {"Fclear_cd_cost", "5"}},
+             {{"Fid", "9"}, {"Ffront_cd", "2"}, {"Fnormal_cd", "30"}, {"Fclear_cd_cost", "7"}}}));
+    if (CSkillDataXml* skills = CSkillDataXml::create()) scene->addChild(skills);
+  }
+  // A skill item on `screen` in its normal cool-down whose paid clear was
+  // asked for (the purchase dialog's OK tapped): its reply (49) is then
+  // awaited. Skills of skillTable().
+  SkillDispatchItem* askClearPurchase(CBattleBaseLayer* screen, int entityId, int skillId) {
+    SkillDispatchItem* item = SkillDispatchItem::createItem(
+        ("jn_xtu_" + std::to_string(skillId) + ".png").c_str(), entityId, skillId, 1, 1);
+    EXPECT_NE(item, nullptr);
+    if (item == nullptr) return nullptr;
+    screen->addChild(item);
+    frames.advance(2.1);
+    item->startCD(false);
+    screen->selectSkillEvent(item);
+    CTipsLayer* asked = childOf<CTipsLayer>();
+    EXPECT_NE(asked, nullptr) << "the clear's dialog";
+    if (asked == nullptr) return item;
+    touch.tapNode(engine::ui::Helper::seekWidgetByName(asked, "ok_btn"));
+    frames.step();
+    return item;
   }
 
   // The reply the wait overlay holds the touches for has come.

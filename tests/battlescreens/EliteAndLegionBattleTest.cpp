@@ -165,6 +165,7 @@ TEST_F(EliteAndLegion, TheEliteDefenceAboveNameId30000IsStrengthened) {
 }
 
 TEST_F(EliteAndLegion, EliteTakesTheRaidsLootButRecordsNoDeathAndIgnoresAnotherTarget) {
+  writeVip(0, 4, 0, 4);  // no concentrated fire in hand: one is bought below
   IPublicData::m_nGold = 10;
   IPublicData::m_nGoldStore = 100;
   EliteBattleLayer* elite = openElite(base());
@@ -196,6 +197,8 @@ TEST_F(EliteAndLegion, EliteTakesTheRaidsLootButRecordsNoDeathAndIgnoresAnotherT
   EXPECT_EQ(IPublicData::m_nGold, 500);
   // The concentrated fire bought is the raid's.
   IPublicData::m_nDiamond = 300;
+  ASSERT_EQ(elite->getHitNum(), 0);
+  askHitPurchase(elite);
   deliver(elite, 43, msg::buy_hit_reply());
   EXPECT_EQ(IPublicData::m_nDiamond, 200);
   EXPECT_EQ(elite->getHitNum(), 1);

@@ -4,6 +4,8 @@
 // reads (one line for each message dropped); a second copy of a reply it
 // got while open changes nothing; closing it gives back its receiver and the
 // users it added to each sheet.
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "engine/ui/Helper.h"
 #include "engine/ui/ListView.h"
 #include "legion/LegionSearchLayer.h"
+#include "messages/CommandTable.h"
 #include "legionbattle/LBUserInfoLayer.h"
 #include "progression/CResTransitionLayer.h"
 #include "progression/VipShopUILayer.h"
@@ -77,6 +80,7 @@ class ScreenRules : public ::testing::Test {
     IPublicData::setSessionIdentity(kUid, kSession);
     IPublicData::m_nLegion = 501;
     IPublicData::m_legion_info.set_id(501);
+    IPublicData::m_legion_info.set_name("Iron Legion");
     IPublicData::m_rb_info_data.set_battle_id(9);
     ASSERT_TRUE(answers.loaded()) << answers.error();
     server.setResponder(answers.responder());
@@ -90,6 +94,9 @@ class ScreenRules : public ::testing::Test {
     IPublicData::m_legion_info.Clear();
     IPublicData::m_rb_info_data.Clear();
     IPublicData::m_nDiamond = 0;
+    IPublicData::m_battle_info.Clear();
+    IPublicData::m_arena_battle_info.Clear();
+    IPublicData::m_nBattleType = 0;
     RESOLUTION = 0;
     DEFAULT_RESOLUTION = engine::Size(0, 0);
   }
@@ -127,6 +134,17 @@ class ScreenRules : public ::testing::Test {
     std::memcpy(data, body.data(), body.size());
     ComService::ShareComService()->AddMsg(cmd, data, static_cast<int>(body.size()));
     ++injected;
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return seen->msgs.size() >= answers.answered() + injected; },
+                                       std::chrono::seconds(10), 0));
+  }
+  // The same, dispatched in the next frame: the message is in the session's
+  // inbox already, so no real time need pass (a walk of many messages).
+  void deliverNow(int cmd, const std::string& body) {
+    void* data = std::calloc(body.size() + 1, 1);
+    std::memcpy(data, body.data(), body.size());
+    ComService::ShareComService()->AddMsg(cmd, data, static_cast<int>(body.size()));
+    ++injected;
+    frames.step(0);
     EXPECT_TRUE(testsupport::pumpUntil([&] { return seen->msgs.size() >= answers.answered() + injected; },
                                        std::chrono::seconds(10), 0));
   }
@@ -379,6 +397,107 @@ TEST_F(ScreenRules, AReplyNoRequestOfTheScreenAwaitsChangesNothing) {
   }
 }
 
+// Every required field at its default, at any depth: the least body of a
+// type that parses.
+void fillRequired(google::protobuf::Message& m) {
+  using google::protobuf::FieldDescriptor;
+  const google::protobuf::Descriptor* type = m.GetDescriptor();
+  const google::protobuf::Reflection* fields = m.GetReflection();
+  for (int i = 0; i < type->field_count(); ++i) {
+    const FieldDescriptor* f = type->field(i);
+    if (!f->is_required()) continue;
+    switch (f->cpp_type()) {
+      case FieldDescriptor::CPPTYPE_MESSAGE: fillRequired(*fields->MutableMessage(&m, f)); break;
+      case FieldDescriptor::CPPTYPE_INT32: fields->SetInt32(&m, f, f->default_value_int32()); break;
+      case FieldDescriptor::CPPTYPE_INT64: fields->SetInt64(&m, f, f->default_value_int64()); break;
+      case FieldDescriptor::CPPTYPE_UINT32: fields->SetUInt32(&m, f, f->default_value_uint32()); break;
+      case FieldDescriptor::CPPTYPE_UINT64: fields->SetUInt64(&m, f, f->default_value_uint64()); break;
+      case FieldDescriptor::CPPTYPE_FLOAT: fields->SetFloat(&m, f, f->default_value_float()); break;
+      case FieldDescriptor::CPPTYPE_DOUBLE: fields->SetDouble(&m, f, f->default_value_double()); break;
+      case FieldDescriptor::CPPTYPE_BOOL: fields->SetBool(&m, f, f->default_value_bool()); break;
+      case FieldDescriptor::CPPTYPE_ENUM: fields->SetEnum(&m, f, f->default_value_enum()); break;
+      case FieldDescriptor::CPPTYPE_STRING: fields->SetString(&m, f, f->default_value_string()); break;
+    }
+  }
+}
+
+// Each screen of the catalogue, open and settled, gets every command of the
+// protocol once but the pushes and replies it takes whoever asked (its
+// `others`) and the replies to requests it still has out: a late copy of a
+// reply it got, a reply it never asked for, a reply or push meant for
+// another screen. Each body is the one the screens last got under that
+// command, else the scenario's answer, else the least body of the
+// command's type (a success). None changes what the screen shows, opens
+// anything or sends a request.
+TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
+  const std::vector<engine::Node*> base = children();
+  ComService* session = ComService::ShareComService();
+  for (const ScreenRow& row : testsupport::screenCatalogue()) {
+    SCOPED_TRACE(row.name);
+    engine::Node* screen = open(row);
+    ASSERT_NE(screen, nullptr);
+    // Held: a message at fault may close it.
+    auto held = engine::hold(screen);
+    // What its opening asked and has not had answered yet.
+    const std::vector<int> awaited = session->AwaitedReplies();
+    // Replies these screens still take whoever sent the request (each
+    // opens or changes what it shows on one nobody awaits); their tests
+    // hand the replies over without the requests.
+    static const std::map<std::string, std::vector<int>> kStillTaken = {
+        {"WorldBossLayer", {161}},      {"AllPvpCampLayer", {297}},
+        {"CMedalLayer", {242}},         {"LBFirstLayer", {151}},
+        {"LBUserInfoLayer", {158}},     {"LBBattleReportLayer", {158}},
+        {"EliteSelectLayer", {281}},    {"WipeOutLayer", {47, 48}},
+        {"GeneralBagLayer", {176, 178, 180, 181, 182}},
+    };
+    const auto still = kStillTaken.find(row.name);
+    auto skipped = [&](int cmd) {
+      if (still != kStillTaken.end() &&
+          std::find(still->second.begin(), still->second.end(), cmd) != still->second.end())
+        return true;
+      return cmd == 81 ||  // the flushes' markers
+             std::find(row.others.begin(), row.others.end(), cmd) != row.others.end() ||
+             std::find(awaited.begin(), awaited.end(), cmd) != awaited.end();
+    };
+    std::string tree = testsupport::dumpTree(screen);
+    const auto sent = testsupport::requestsSentBy(
+        server,
+        [&] {
+          for (const CommandInfo* c = CommandTable::begin(); c != CommandTable::end(); ++c) {
+            if (skipped(c->cmd)) continue;
+            std::string body = bodyOf(c->cmd);
+            if (body.empty()) {
+              if (auto least = CommandTable::newServerBody(c->cmd)) {
+                if (auto* full = dynamic_cast<google::protobuf::Message*>(least.get())) fillRequired(*full);
+                body = least->SerializePartialAsString();
+              }
+            }
+            const std::vector<engine::Node*> before = children();
+            const std::vector<int> out = session->AwaitedReplies();
+            deliverNow(c->cmd, body);
+            // A request sent waits for its reply (the server's count, below,
+            // holds those that wait for none).
+            bool fault = session->AwaitedReplies() != out;
+            EXPECT_FALSE(fault) << "message " << c->cmd << " sent a request";
+            if (children() != before) {
+              ADD_FAILURE() << "message " << c->cmd << " opened or closed something";
+              fault = true;
+            }
+            const std::string now = testsupport::dumpTree(screen);
+            if (now != tree) {
+              ADD_FAILURE() << "message " << c->cmd << " changed the screen";
+              fault = true;
+            }
+            tree = now;
+          }
+        },
+        0);
+    for (const auto& f : sent) ADD_FAILURE() << "sent " << f.cmd;
+    held.reset();
+    clearScene(base);
+  }
+}
+
 TEST_F(ScreenRules, AScreenThatHasGoneActsOnNothingItReads) {
   const std::vector<engine::Node*> base = children();
   for (const ScreenRow& row : testsupport::screenCatalogue()) {
@@ -393,6 +512,14 @@ TEST_F(ScreenRules, AScreenThatHasGoneActsOnNothingItReads) {
     auto held = engine::hold(screen);
     screen->removeFromParent();
     const std::vector<engine::Node*> before = children();
+    // Held, so that no node made later takes the address of one gone.
+    std::vector<std::shared_ptr<engine::Ref>> kept;
+    for (engine::Node* child : before) kept.push_back(engine::hold(child));
+    // What the opening left running its own course (a fade that removes
+    // itself) may end; the rest stays.
+    std::vector<engine::Node*> steady;
+    for (engine::Node* child : before)
+      if (child->getNumberOfRunningActions() == 0) steady.push_back(child);
     const std::string tree = testsupport::dumpTree(screen);
     testsupport::LogCapture log;
     const auto sent = testsupport::requestsSentBy(
@@ -412,8 +539,13 @@ TEST_F(ScreenRules, AScreenThatHasGoneActsOnNothingItReads) {
         0);
     for (const auto& f : sent)
       if (f.cmd != 81) ADD_FAILURE() << "sent " << f.cmd;  // 81: the flushes' markers
-    EXPECT_EQ(children(), before) << "nothing opened";
+    const std::vector<engine::Node*> after = children();
+    for (engine::Node* child : after)
+      EXPECT_NE(std::find(before.begin(), before.end(), child), before.end()) << "nothing opened";
+    for (engine::Node* child : steady)
+      EXPECT_NE(std::find(after.begin(), after.end(), child), after.end()) << "nothing closed";
     EXPECT_EQ(testsupport::dumpTree(screen), tree) << "nothing changed";
+    kept.clear();
     held.reset();
     clearScene(base);
   }

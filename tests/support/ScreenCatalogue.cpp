@@ -1,6 +1,14 @@
 #include "support/ScreenCatalogue.h"
 
 #include "arena/JJCEnemyMsgLayer.h"
+#include "battlescreens/BattleType.h"
+#include "battlescreens/BossBattleLayer.h"
+#include "battlescreens/CArenaBattleLayer.h"
+#include "battlescreens/CArenaBattleReplayLayer.h"
+#include "battlescreens/CBattleLayer.h"
+#include "battlescreens/CBattleReplayLayer.h"
+#include "battlescreens/EliteBattleLayer.h"
+#include "battlescreens/RBBattleLayer.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
@@ -37,9 +45,12 @@
 #include "progression/VIPLayer.h"
 #include "progression/VipShopUILayer.h"
 #include "social/UserInfoLayer.h"
+#include "support/BattleRecords.h"
+#include "war/AllPVPBattleLayer.h"
 #include "war/AllPVPIntroLayer.h"
 #include "war/AllPVPRankLayer.h"
 #include "war/AllPvpCampLayer.h"
+#include "widgets/LayerTag.h"
 
 namespace testsupport {
 namespace {
@@ -100,6 +111,24 @@ const std::vector<std::string> kBuildingSheets = {"building@1.plist"};
 const std::vector<std::string> kLegionBattleSheets = {
     "ui/legionbattle@1.plist", "ui/legionbattle1@1.plist", "ui/legionbattle3@1.plist"};
 
+// Added as the screen's creator adds it: at its own z-order, under `tag`
+// (its own by default).
+engine::Node* placed(engine::Node* screen, int tag = -1) {
+  if (screen != nullptr && screen->getParent() == nullptr)
+    engine::Director::getInstance()->getRunningScene()->addChild(screen, screen->getLocalZOrder(),
+                                                                  tag == -1 ? screen->getTag() : tag);
+  return screen;
+}
+
+// An attack screen of `type` on the raid record, placed as its creator
+// places it.
+template <class Make>
+engine::Node* attack(int type, Make make) {
+  IPublicData::m_battle_info = battlerecords::raidRecord();
+  IPublicData::m_nBattleType = type;
+  return placed(make(IPublicData::m_battle_info));
+}
+
 }  // namespace
 
 const std::vector<ScreenRow>& screenCatalogue() {
@@ -114,7 +143,8 @@ const std::vector<ScreenRow>& screenCatalogue() {
       {"AllPvpCampLayer", [] { return AllPvpCampLayer::create(); }, {291, 297}, {}, {}},
       {"UserInfoLayer", [] { return UserInfoLayer::createWithFindUid(kEnemyBaseOwner); }, {240}, {}, {}},
       {"CMedalLayer", [] { return CMedalLayer::create(); }, {241, 242}, {}, {}},
-      {"CTaskLayer", [] { return CTaskLayer::create(); }, {60, 61, 64, 65}, {}, {}},
+      // The lists the home base asks for too (after every claim) redraw it.
+      {"CTaskLayer", [] { return CTaskLayer::create(); }, {60, 61, 64, 65}, {60, 61, 64, 65}, {}},
       {"VIPLayer", [] { return VIPLayer::createWithType(VIPLayer::TYPE_PRIVILEGE); }, {200}, {201}, {}},
       {"CDailyLotteryLayer", [] { return CDailyLotteryLayer::create(); }, {264}, {}, {}},
       {"VipShopUILayer", [] { return VipShopUILayer::create(); }, {203, 204}, {},
@@ -157,6 +187,57 @@ const std::vector<ScreenRow>& screenCatalogue() {
        {},
        {}},
       {"JJCEnemyMsgLayer", [] { return JJCEnemyMsgLayer::createWithArenaInfo(opponent()); }, {}, {}, {}},
+      // The battle screens; the replies they read are the answers to the
+      // purchases of their HUD, the target search, the end of an arena fight
+      // and a replay's record.
+      {"CBattleLayer",
+       [] { return attack(BATTLE_PVP, [](const msg::battle_start_info&) { return CBattleLayer::create(); }); },
+       {40, 43, 49}, {}, {}},
+      {"EliteBattleLayer",
+       [] {
+         return attack(BATTLE_ELITE, [](const msg::battle_start_info& info) {
+           return EliteBattleLayer::createWithData(info, 1);
+         });
+       },
+       {43, 49}, {}, {}},
+      {"RBBattleLayer",
+       [] {
+         return attack(BATTLE_LEGION,
+                       [](const msg::battle_start_info& info) { return RBBattleLayer::createWithData(info); });
+       },
+       {43, 49}, {}, {}},
+      {"AllPVPBattleLayer",
+       [] {
+         return attack(BATTLE_ALLPVP,
+                       [](const msg::battle_start_info& info) { return AllPVPBattleLayer::createWithData(info); });
+       },
+       {43, 49}, {}, {}},
+      {"BossBattleLayer",
+       [] {
+         IPublicData::m_nBattleType = BATTLE_BOSS;
+         return BossBattleLayer::createWithData(battlerecords::bossFightStart(), 0);
+       },
+       {49}, {}, {}},
+      {"CArenaBattleLayer",
+       [] {
+         IPublicData::m_nBattleType = BATTLE_ARENA;
+         IPublicData::m_arena_battle_info = battlerecords::arenaChallenge();
+         auto troops = IPublicData::m_arena_battle_info.troops();
+         google::protobuf::RepeatedPtrField<msg::boss_status> bosses;
+         return placed(CArenaBattleLayer::createWithTroop(troops, bosses), LAYER_TAG_ARENA_BATTLE);
+       },
+       {83}, {}, {}},
+      {"CBattleReplayLayer",
+       [] {
+         msg::battle_report_info report = battlerecords::raidReport();
+         return placed(CBattleReplayLayer::createLayer(report), CBattleReplayLayer::kTag);
+       },
+       {59}, {}, {}},
+      {"CArenaBattleReplayLayer",
+       [] {
+         return placed(CArenaBattleReplayLayer::createWithTroop(battlerecords::arenaReport()));
+       },
+       {59}, {}, {}},
   };
   return rows;
 }

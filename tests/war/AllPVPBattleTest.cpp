@@ -291,21 +291,19 @@ TEST_F(WarBattle, LeavingBeforeTheStartCancelsAsksTheListAndBuildsANewBase) {
 }
 
 TEST_F(WarBattle, TheTwoPurchaseRepliesAreTheBasesWithTheirErrorsAboveTheBattle) {
+  writeVip(0, 4, 0, 4);  // no concentrated fire in hand: the purchase is offered
   AllPVPBattleLayer* war = openWar(record(false));
   ASSERT_NE(war, nullptr);
   IPublicData::m_nDiamond = 250;
   const int before = war->getHitPurchasesLeft();
-  deliver(war, 43, msg::buy_hit_reply());
-  EXPECT_EQ(IPublicData::m_nDiamond, 150);
-  EXPECT_EQ(war->getHitNum(), 1);
-  EXPECT_EQ(war->getHitPurchasesLeft(), before - 1);
   auto* hit = dynamic_cast<CNodeButton*>(war->getBossPanel()->getChildByName("btn_hit"));
   ASSERT_NE(hit, nullptr);
-  EXPECT_EQ(war->itemNum(hit), 1);
-
+  // A refused purchase first: with the fire bought, no second one is offered.
+  askHitPurchase(war);
   deliver(war, 43, msg::buy_hit_reply(), 1234);
-  EXPECT_EQ(IPublicData::m_nDiamond, 150);
-  EXPECT_EQ(war->getHitPurchasesLeft(), before - 1);
+  replyArrived(43);
+  EXPECT_EQ(IPublicData::m_nDiamond, 250);
+  EXPECT_EQ(war->getHitPurchasesLeft(), before);
   int dialogs = 0;
   for (engine::Node* child : scene->getChildren()) {
     if (dynamic_cast<CTipsLayer*>(child) == nullptr) continue;
@@ -315,9 +313,20 @@ TEST_F(WarBattle, TheTwoPurchaseRepliesAreTheBasesWithTheirErrorsAboveTheBattle)
   }
   EXPECT_EQ(dialogs, 1);
 
-  // A clear with no skill selected takes nothing; its error stands above too.
+  askHitPurchase(war);
+  deliver(war, 43, msg::buy_hit_reply());
+  replyArrived(43);
+  EXPECT_EQ(IPublicData::m_nDiamond, 150);
+  EXPECT_EQ(war->getHitNum(), 1);
+  EXPECT_EQ(war->getHitPurchasesLeft(), before - 1);
+  EXPECT_EQ(war->itemNum(hit), 1);
+
+  // A clear nobody asked for takes nothing; the error of one asked for
+  // stands above too.
   deliver(war, 49, msg::clear_skill_cd_reply());
   EXPECT_EQ(IPublicData::m_nDiamond, 150);
+  skillTable();
+  askClearPurchase(war, 2, 8);
   deliver(war, 49, msg::clear_skill_cd_reply(), 1234);
   dialogs = 0;
   for (engine::Node* child : scene->getChildren()) {
