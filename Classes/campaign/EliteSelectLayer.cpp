@@ -215,7 +215,7 @@ void EliteSelectLayer::showPriceDialog(int id) {
 void EliteSelectLayer::sendPick() {
   auto request = baserequests::WithIdentity<msg::elite_pick_enemy_send>();
   request.set_elite_id(m_nPickedBase);
-  baserequests::Send(281, request);
+  m_awaited.send(281, request);
 }
 
 void EliteSelectLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type) {
@@ -234,6 +234,9 @@ void EliteSelectLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     engine::log("EliteSelectLayer: reply %d after the map left, ignored", cmd);
     return;
   }
+  // Only the answer to a pick sent: another would start a battle (and take
+  // its price) the player never asked for.
+  if (!m_awaited.take(cmd)) return;
   onPick(data, len);
 }
 

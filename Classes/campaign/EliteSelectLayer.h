@@ -16,8 +16,9 @@
 //
 // createWithData adds the map to the running scene (tag 1043, z-order 1020,
 // name "EliteSelectLayer"); create() opens it with an empty list. A
-// receiver (IMsgProcess) of 281 while it lives; a reply after it has left
-// the scene is ignored. Main thread only.
+// receiver (IMsgProcess) of 281 while it lives: it takes the answer to a
+// pick it sent, and a reply after it has left the scene is ignored. Main thread only.
+#include "base/BaseRequests.h"
 #include "campaign/CampaignPageMap.h"
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
@@ -82,4 +83,5 @@ class EliteSelectLayer : public CampaignPageMap, public IMsgProcess {
   msg::get_elite_base_list_reply m_baseList;
   bool m_bReported = false;  // sheet loaded and script event raised
   bool m_bLeaving = false;   // a pick was granted: the hand-over runs
+  baserequests::Awaited m_awaited{"EliteSelectLayer"};  // the picks sent
 };

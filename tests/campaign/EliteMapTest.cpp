@@ -96,6 +96,25 @@ class EliteMap : public CampaignTest {
     touch.tapNode(engine::ui::Helper::seekWidgetByName(tips, "ok_btn"));
     frames.step();
   }
+  // The player asks for base `id`: its tap, then OK on the price dialog.
+  // The map takes a pick's answer only while a pick of its own is out.
+  void pick(EliteSelectLayer* map, int id) {
+    IPublicData::m_nDiamond = 100;  // the price is paid
+    liftPickWait();
+    while (CTipsLayer* left = dialog()) left->removeFromParent();  // a refusal's
+    map->selectItemEvent(map->baseButton(id), kEnded);
+    ASSERT_EQ(dialogs(), 1u);
+    frames.advance(0.3);
+    const auto sent = sentBy([&] { pressOk(); });
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].cmd, 281);
+    frames.advance(0.3);
+    while (CTipsLayer* left = dialog()) left->removeFromParent();
+    liftPickWait();
+  }
+  static void liftPickWait() {
+    if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(281);
+  }
 };
 
 TEST_F(EliteMap, AnEmptyListGivesNoPageAndNoArrows) {
@@ -267,16 +286,17 @@ TEST_F(EliteMap, AGrantedPickHandsOverBehindTheTransitionOnce) {
   makeBase();
   EliteSelectLayer* map = open(3);
   ASSERT_NE(map, nullptr);
-  map->selectItemEvent(map->baseButton(42), kEnded);
-  closeDialogs();
-  frames.step();
   // A refusal leaves the map for another pick.
+  pick(map, 42);
+  frames.step();
   deliver(map, 281, pickReply(3001));
   frames.advance(0.5);
   EXPECT_EQ(EliteSelectLayer::getEliteSelectLayer(), map);
   EXPECT_EQ(RecordingEliteMap::calls, 0);
   EXPECT_EQ(scene->getChildByTag(LAYER_TAG_TRANSITION), nullptr);
   // Two grants, one transition and one battle screen.
+  pick(map, 42);
+  pick(map, 42);
   deliver(map, 281, pickReply(0));
   deliver(map, 281, pickReply(0));
   size_t transitions = 0;
@@ -304,6 +324,7 @@ TEST_F(EliteMap, WithoutAnEliteBattleScreenTheHomeBaseComesBack) {
   RecordingEliteMap::none = true;
   EliteSelectLayer* map = open(1);
   ASSERT_NE(map, nullptr);
+  pick(map, 41);
   testsupport::LogCapture log;
   deliver(map, 281, pickReply(0));
   frames.advance(0.4);
@@ -312,6 +333,19 @@ TEST_F(EliteMap, WithoutAnEliteBattleScreenTheHomeBaseComesBack) {
   ASSERT_NE(CBaseLayer::getBaseLayer(), nullptr);
   EXPECT_NE(CBaseLayer::getBaseLayer()->getName(), oldBase);
   EXPECT_EQ(EliteSelectLayer::getEliteSelectLayer(), nullptr);
+}
+
+TEST_F(EliteMap, AnAnswerToNoPickStartsNothing) {
+  makeBase();
+  EliteSelectLayer* map = open(1);
+  ASSERT_NE(map, nullptr);
+  testsupport::LogCapture log;
+  deliver(map, 281, pickReply(0));
+  frames.advance(0.4);
+  EXPECT_TRUE(log.contains("EliteSelectLayer: reply 281 with no request waiting, ignored"));
+  EXPECT_EQ(scene->getChildByTag(LAYER_TAG_TRANSITION), nullptr);
+  EXPECT_EQ(RecordingEliteMap::calls, 0);
+  EXPECT_EQ(EliteSelectLayer::getEliteSelectLayer(), map);
 }
 
 TEST_F(EliteMap, AMapThatHasGoneStartsNothing) {
