@@ -253,7 +253,7 @@ void WipeOutLayer::sendSweep(int num) {
   auto request = baserequests::WithIdentity<msg::pve_mission_sweep_send>();
   request.set_id(m_nStageID);
   request.set_num(num);
-  baserequests::Send(47, request);
+  m_awaited.send(47, request);
 }
 
 void WipeOutLayer::attack() {
@@ -330,7 +330,11 @@ void WipeOutLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   switch (cmd) {
     case 40: onPick(data, len); break;
     case 46: onMissionInfo(data, len); break;
-    case 47: onSweep(data, len); break;
+    case 47:
+      // Only the answer to a sweep sent: another would show a sweep's
+      // rewards the player never asked for.
+      if (m_awaited.take(cmd)) onSweep(data, len);
+      break;
     default: break;
   }
 }

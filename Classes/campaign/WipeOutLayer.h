@@ -20,6 +20,7 @@
 // log line naming the first one missing. Main thread only.
 #include <string>
 
+#include "base/BaseRequests.h"
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
@@ -98,4 +99,5 @@ class WipeOutLayer : public engine::Layer, public IMsgProcess {
   engine::ui::Button* m_pBtnAttack = nullptr;
   int m_nStaminaRefreshes = 0;
   bool m_bReported = false;
+  baserequests::Awaited m_awaited{"WipeOutLayer"};  // the sweeps sent
 };

@@ -1,6 +1,7 @@
 // The stage pop-up: its required widgets, the sweep checks in their order,
 // the stamina offers, and against the loopback test game server the sweep
 // with its results and the pick that hands over to one battle screen.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +40,16 @@ class StagePopup : public CampaignTest {
     EXPECT_NE(p, nullptr);
     liftWait();
     return p;
+  }
+  // A free sweep asked for: the pop-up takes a sweep's answer only while one
+  // of its own is out.
+  void sweepOnce(WipeOutLayer* p) {
+    IPublicData::m_sweepTimes = std::max(IPublicData::m_sweepTimes, 1);
+    IPublicData::m_nStamina = std::max(IPublicData::m_nStamina, 6);
+    const auto sent = sentBy([&] { p->selectEvent(widget(p, "button1"), kEnded); });
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].cmd, 47);
+    liftWait();
   }
   engine::Node* widget(WipeOutLayer* p, const char* name) {
     return engine::ui::Helper::seekWidgetByName(p->getRoot(), name);
@@ -190,6 +201,7 @@ TEST_F(StagePopup, RefusalForStaminaOffersAPurchaseOrSaysWhyNot) {
     IPublicData::m_nVipLv = c.vip;
     IPublicData::m_nStamina_buy = c.bought;
     IPublicData::m_nDiamond = c.diamonds;
+    sweepOnce(p);
     deliver(p, 47, sweepReply(0, 3013));
     EXPECT_EQ(dialogText("title_lab"), CMsgTxt::getMsgTxt(52));
     EXPECT_EQ(dialogText("desc_lab"), c.text);
