@@ -440,7 +440,7 @@ void GeneralBagLayer::selectItemEvent(engine::Ref* sender, Widget::TouchEventTyp
         auto eat = baserequests::WithIdentity<msg::general_eat_book_send>();
         eat.set_id(m_general.id());
         for (const msg::general_book& b : m_expBooks) *eat.add_books() = b;
-        baserequests::Send(176, eat);
+        m_awaited.send(176, eat);
         return;
       }
       case BAG_SPIRIT: {
@@ -449,7 +449,7 @@ void GeneralBagLayer::selectItemEvent(engine::Ref* sender, Widget::TouchEventTyp
           auto eat = baserequests::WithIdentity<msg::general_eat_spirit_send>();
           eat.set_id(m_general.id());
           *eat.mutable_spirits() = sp;
-          baserequests::Send(178, eat);
+          m_awaited.send(178, eat);
           return;
         }
         return;
@@ -458,7 +458,7 @@ void GeneralBagLayer::selectItemEvent(engine::Ref* sender, Widget::TouchEventTyp
         if (m_skillBooks.empty()) return;
         auto compose = baserequests::WithIdentity<msg::general_skill_compose_send>();
         for (const msg::general_skill& b : m_skillBooks) *compose.add_skills() = b;
-        baserequests::Send(182, compose);
+        m_awaited.send(182, compose);
         return;
       }
     }
@@ -480,7 +480,7 @@ void GeneralBagLayer::selectItemEvent(engine::Ref* sender, Widget::TouchEventTyp
       msg::general_book* one = eat.add_books();
       one->set_type(book.type());
       one->set_num(1);
-      baserequests::Send(176, eat);
+      m_awaited.send(176, eat);
       return;
     }
     case BAG_SPIRIT: {
@@ -491,7 +491,7 @@ void GeneralBagLayer::selectItemEvent(engine::Ref* sender, Widget::TouchEventTyp
       eat.set_id(m_general.id());
       eat.mutable_spirits()->set_type(spirit.type());
       eat.mutable_spirits()->set_num(1);
-      baserequests::Send(178, eat);
+      m_awaited.send(178, eat);
       return;
     }
     case BAG_SKILL_SET: {
@@ -503,14 +503,14 @@ void GeneralBagLayer::selectItemEvent(engine::Ref* sender, Widget::TouchEventTyp
       *set.mutable_skill() = book;
       set.set_slot(m_nSlot);
       set.set_type(1);
-      baserequests::Send(181, set);
+      m_awaited.send(181, set);
       return;
     }
     case BAG_SKILL_UPGRADE: {
       auto up = baserequests::WithIdentity<msg::general_skill_upgrade_send>();
       up.set_id(m_general.id());
       up.set_slot(m_nSlot);
-      baserequests::Send(180, up);
+      m_awaited.send(180, up);
       return;
     }
     default:
@@ -541,7 +541,7 @@ void GeneralBagLayer::selectSkillEvent(engine::Ref* sender, Widget::TouchEventTy
   }
   auto compose = baserequests::WithIdentity<msg::general_skill_compose_send>();
   *compose.add_skills() = book;
-  baserequests::Send(182, compose);
+  m_awaited.send(182, compose);
 }
 
 void GeneralBagLayer::msgRecvCallbacks(int cmd, void* data, int len) {
@@ -551,6 +551,9 @@ void GeneralBagLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     engine::log("GeneralBagLayer: reply %d after the bag left, ignored", cmd);
     return;
   }
+  // Only the answer to a use sent: another would spend books, spirits or
+  // skills again on the general shown.
+  if (!m_awaited.take(cmd)) return;
   switch (cmd) {
     case 176: onEatBook(data, len); break;
     case 178: onEatSpirit(data, len); break;

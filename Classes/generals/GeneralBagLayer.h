@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BaseRequests.h"
 #include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
@@ -110,6 +111,7 @@ class GeneralBagLayer : public engine::Layer, public IMsgProcess {
   std::vector<msg::general_book> m_expBooks;
   engine::ui::ScrollView* m_pStrip = nullptr;
   engine::ui::Widget* m_pTouchedItem = nullptr;
+  baserequests::Awaited m_awaited{"GeneralBagLayer"};  // the uses sent
 
   static inline GeneralBagLayer* m_pGeneralBagLayer = nullptr;
 };

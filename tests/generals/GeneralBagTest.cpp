@@ -105,6 +105,9 @@ TEST_F(GeneralBag, AnItemWhosePictureTheSheetsLackIsShownWithoutItWithOneLine) {
 TEST_F(GeneralBag, AnEatBookReplyRebuildsFeedsThePanelAndShowsTheNoteAsText) {
   GeneralBagLayer* bag = bagOf(0, General(1, 5));
   bag->setItem(std::vector<msg::general_book>{ExpBook(1, 3)});
+  // The bag takes a use's answer only while a use of its own is out.
+  bag->selectItemEvent(items(bag)[0], TouchType::ENDED);
+  ASSERT_EQ(requests<msg::general_eat_book_send>(176).size(), 1u);
   msg::general_eat_book_reply reply;
   reply.mutable_reply()->set_err_no(0);
   reply.mutable_reply()->set_err_msg("100%s%d%n");
@@ -169,6 +172,9 @@ TEST_F(GeneralBag, AnEatSpiritReplyRebuildsUpToGradeThreeAndClosesAbove) {
   *reply.mutable_ginfo() = up;
   *reply.mutable_spirits() = Spirit(3, 1);
   reply.set_max_troops(40);
+  // The bag takes a use's answer only while a use of its own is out.
+  bag->selectItemEvent(items(bag)[0], TouchType::ENDED);
+  ASSERT_EQ(requests<msg::general_eat_spirit_send>(178).size(), 1u);
   ASSERT_TRUE(serve(178, reply));
   EXPECT_TRUE(bagShown());
   EXPECT_EQ(IPublicData::m_nMaxTroops, 40);
@@ -179,6 +185,8 @@ TEST_F(GeneralBag, AnEatSpiritReplyRebuildsUpToGradeThreeAndClosesAbove) {
   EXPECT_EQ(panel->getGenerals()[0].type(), 3);
   up.set_type(4);
   *reply.mutable_ginfo() = up;
+  bag->selectItemEvent(items(bag)[0], TouchType::ENDED);
+  ASSERT_EQ(requests<msg::general_eat_spirit_send>(178).size(), 2u);
   ASSERT_TRUE(serve(178, reply));
   frames.step();
   EXPECT_FALSE(bagShown());
@@ -261,6 +269,10 @@ TEST_F(GeneralBag, TheUpgradeBagHidesTheSlotLevelAndRefusesLocally) {
   EXPECT_EQ(ups[0].slot(), 1);
 
   // A compose reply keeps only this skill in the strip; the panel gets all.
+  // The bag takes it only while a compose of its own is out: one asked for.
+  bag->setItem(std::vector<msg::general_skill>{Book(2, 1, cost2)}, 1);
+  bag->selectSkillEvent(items(bag)[0], TouchType::ENDED);
+  ASSERT_EQ(requests<msg::general_skill_compose_send>(182).size(), 1u);
   msg::general_skill_compose_reply composed;
   composed.mutable_reply()->set_err_no(0);
   *composed.add_skills() = Book(2, 2, need);

@@ -447,7 +447,6 @@ TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
         {"WorldBossLayer", {161}},      {"AllPvpCampLayer", {297}},
         {"CMedalLayer", {242}},         {"LBFirstLayer", {151}},
         {"LBUserInfoLayer", {158}},     {"LBBattleReportLayer", {158}},
-        {"GeneralBagLayer", {176, 178, 180, 181, 182}},
     };
     const auto still = kStillTaken.find(row.name);
     auto skipped = [&](int cmd) {
