@@ -390,6 +390,8 @@ void LBFirstLayer::msgRecvCallbacks(int cmd, void* data, int len) {
       return;
     }
     case 151: {
+      // Only the list the entry asked for opens the member selection.
+      if (!m_awaited.take(cmd)) return;
       msg::get_rb_member_list_reply reply;
       // A list cut short still shows the members it holds.
       if (len < 0 || (len > 0 && data == nullptr) ||
@@ -427,7 +429,7 @@ void LBFirstLayer::selectItemEvent(engine::Ref* sender, Touch type) {
     if (IPublicData::m_rb_info_data.open() != 0) return;
     auto request = baserequests::WithIdentity<msg::get_rb_member_list_send>();
     request.set_legion_id(IPublicData::m_nLegion);
-    baserequests::Send(151, request);
+    m_awaited.send(151, request);
   } else if (name == "bresoult_btn") {
     LBBattleResultLayer::createWithType(TYPE_BATTLE_RESOULT);
   } else if (name == "rule_btn") {

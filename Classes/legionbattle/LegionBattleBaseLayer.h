@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/BaseRequests.h"
 #include "engine/base/Create.h"
 #include "engine/base/Size.h"
 #include "engine/scene/Layer.h"
@@ -137,6 +138,7 @@ class LBFirstLayer : public LegionBattleBaseLayer, public IMsgProcess {
   engine::ui::Text* m_pTipLab = nullptr;
   engine::ui::Text* m_pWordsLab = nullptr;
   engine::ui::Text* m_pTimeLab = nullptr;
+  baserequests::Awaited m_awaited{"LBFirstLayer"};  // the member lists asked
 };
 
 // What the attack-report list and the base-information screen share: the
