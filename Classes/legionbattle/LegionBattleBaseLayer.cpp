@@ -448,7 +448,7 @@ void LBPlaybackLayer::requestPlayback(int id, int targetUid) {
   auto request = baserequests::WithIdentity<msg::get_playback_info_send>();
   request.set_id(id);
   request.set_target_uid(targetUid);
-  baserequests::Send(158, request);
+  m_playbacksAsked.send(158, request);
 }
 
 void LBPlaybackLayer::msgRecvCallbacks(int cmd, void* data, int len) {
@@ -458,6 +458,8 @@ void LBPlaybackLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     engine::log("LBPlaybackLayer: reply 158 after the screen left, ignored");
     return;
   }
+  // Only the record this screen asked for opens a replay.
+  if (!m_playbacksAsked.take(cmd)) return;
   msg::get_playback_info_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
   if (reply.reply().err_no() != 0) {

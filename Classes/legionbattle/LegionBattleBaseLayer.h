@@ -150,8 +150,9 @@ class LBPlaybackLayer : public LegionBattleBaseLayer, public IMsgProcess {
   void msgRecvCallbacks(int cmd, void* data, int len) override;
   void initUIInfo() override {}
   // Asks for the record of attack report `id`; `targetUid` is the player's
-  // own legion id (158).
-  static void requestPlayback(int id, int targetUid);
+  // own legion id (158). Only the answer to a request of this screen opens
+  // a replay.
+  void requestPlayback(int id, int targetUid);
   // The home base goes and the replay opens (it adds itself to the scene);
   // this screen stays open below it.
   void startPlayback();
@@ -163,4 +164,5 @@ class LBPlaybackLayer : public LegionBattleBaseLayer, public IMsgProcess {
  private:
   msg::get_playback_info_reply m_playback;
   bool m_bPlaybackPending = false;
+  baserequests::Awaited m_playbacksAsked{"LBPlaybackLayer"};  // the records asked
 };

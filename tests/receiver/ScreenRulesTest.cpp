@@ -445,7 +445,6 @@ TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
     // hand the replies over without the requests.
     static const std::map<std::string, std::vector<int>> kStillTaken = {
         {"WorldBossLayer", {161}},      {"AllPvpCampLayer", {297}},
-        {"LBUserInfoLayer", {158}},     {"LBBattleReportLayer", {158}},
         {"EliteSelectLayer", {281}},    {"WipeOutLayer", {47, 48}},
         {"GeneralBagLayer", {176, 178, 180, 181, 182}},
     };
