@@ -444,7 +444,7 @@ TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
     // opens or changes what it shows on one nobody awaits); their tests
     // hand the replies over without the requests.
     static const std::map<std::string, std::vector<int>> kStillTaken = {
-        {"WorldBossLayer", {161}},      {"AllPvpCampLayer", {297}},
+        {"WorldBossLayer", {161}},
         {"EliteSelectLayer", {281}},    {"WipeOutLayer", {47, 48}},
         {"GeneralBagLayer", {176, 178, 180, 181, 182}},
     };
