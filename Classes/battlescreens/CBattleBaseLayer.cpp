@@ -320,7 +320,9 @@ void CBattleBaseLayer::initData(bool scripted) {
       });
       tips->setCancelFunc([this, self] {
         if (getParent() == nullptr) return;
-        CTransitionLayer::createWithCallback([this, self] { searchNext(); });
+        CTransitionLayer::createWithCallback([this, self] {
+          if (getParent() != nullptr) searchNext();
+        });
       });
       return;
     }

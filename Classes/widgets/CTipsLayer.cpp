@@ -12,7 +12,6 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/ImageView.h"
@@ -60,9 +59,8 @@ bool CTipsLayer::init() {
     engine::log("CTipsLayer::init without a running scene");
     return false;
   }
-  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
   for (const char* sheet : {"ui/ty_button@%d.plist", "ui/ty_pic@%d.plist", "ui/zjm_res@%d.plist"})
-    frames->addSpriteFramesWithFile(ShareFunction::formatInt(sheet, RESOLUTION));
+    m_sheets.take(ShareFunction::formatInt(sheet, RESOLUTION), "CTipsLayer");
 
   engine::LayerColor* shade = engine::LayerColor::create(engine::Color4B(0, 0, 0, 200));
   shade->setName("bgLayer");

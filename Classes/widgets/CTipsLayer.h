@@ -22,6 +22,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "widgets/ResourceType.h"
+#include "widgets/SheetSprites.h"
 
 namespace engine {
 namespace ui {
@@ -91,6 +92,7 @@ class CTipsLayer : public engine::Layer {
   Action m_okFunc;
   Action m_cancelFunc;
   bool m_bReported = false;  // callLayerOpen was raised
+  SheetUses m_sheets;        // given back when the question goes
   // Set by the first button that closes: a second tap in the same frame (before
   // the removal) must not run an action, or pay, twice.
   bool m_bClosing = false;

@@ -91,6 +91,20 @@ TEST_F(BattleFlow, SameLegionAsksFirstAndCancelLooksForAnotherTarget) {
   EXPECT_EQ(body.type(), BATTLE_PVP);
 }
 
+TEST_F(BattleFlow, SameLegionCancelOfAScreenThatLeftDuringTheTransitionLooksForNothing) {
+  connect();
+  IPublicData::m_legion_info.set_id(3);
+  IPublicData::m_legion_info.set_name("Iron");
+  open(SRB(plainBase()).defender(kDefender, "Friend", "Iron").build());
+  ASSERT_NE(tipsWidget("go_on_battle"), nullptr);
+  touch.tapNode(tipsWidget("go_on_battle"));
+  frames.step();
+  ASSERT_NE(scene->getChildByTag(LAYER_TAG_TRANSITION), nullptr);
+  battle->removeFromParent();
+  frames.advance(0.5);
+  EXPECT_TRUE(sent(40).empty());
+}
+
 TEST_F(BattleFlow, SameLegionOkStartsTheCountdown) {
   IPublicData::m_legion_info.set_id(3);
   IPublicData::m_legion_info.set_name("Iron");

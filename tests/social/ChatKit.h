@@ -19,6 +19,7 @@
 #include "engine/ui/Helper.h"
 #include "engine/ui/ListView.h"
 #include "social/CChatLayer.h"
+#include "social/MailType.h"
 #include "widgets/CPromptMsg.h"
 #include "widgets/CTipsLayer.h"
 #include "widgets/InputTextEx.h"
@@ -38,6 +39,17 @@ inline msg::msg_info Line(int id, int type, const std::string& content, const st
   m.set_uid(uid);
   m.set_name(name);
   m.set_content(content);
+  return m;
+}
+
+// A mail (or notice) as the offline list carries it.
+inline msg::mail_info Mail(int id, int type = MAIL_TYPE_MAIL, int time = 1) {
+  msg::mail_info m;
+  m.set_id(id);
+  m.set_type(type);
+  m.set_title("Mail " + std::to_string(id));
+  m.set_content("text");
+  m.set_time(time);
   return m;
 }
 

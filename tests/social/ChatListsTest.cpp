@@ -192,12 +192,7 @@ TEST_F(ChatLists, TheMailFillPutsTheModelsFirstMailOnTopAndSavesTheOfflineTime) 
 TEST_F(ChatLists, AMailFillPastTheCapShowsWhatOfferingTheMailsInTurnShows) {
   IPublicData::m_nLegion = 501;
   auto mail = [](int id, int type, int time) {
-    msg::mail_info m;
-    m.set_id(id);
-    m.set_type(type);
-    m.set_title("Mail " + std::to_string(id));
-    m.set_content("text");
-    m.set_time(time);
+    msg::mail_info m = Mail(id, type, time);
     if (id % 3 == 0) m.mutable_item()->set_gold(5);
     return m;
   };

@@ -18,16 +18,6 @@ namespace {
 
 using namespace chatkit;
 
-msg::mail_info Mail(int id, int type = MAIL_TYPE_MAIL, int time = 1) {
-  msg::mail_info m;
-  m.set_id(id);
-  m.set_type(type);
-  m.set_title("Mail " + std::to_string(id));
-  m.set_content("text");
-  m.set_time(time);
-  return m;
-}
-
 std::string entry(int nameId, int amount) {
   std::string out;
   EXPECT_TRUE(ShareFunction::formatIntsText(CMsgTxt::getMsgTxt(883), {amount}, CMsgTxt::getMsgTxt(nameId), out));

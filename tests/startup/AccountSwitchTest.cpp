@@ -57,9 +57,11 @@ class RoleHost : public RecordingHost {
 class AccountSwitchTest : public StartupTest {
  protected:
   ~AccountSwitchTest() override {
+    // Both write settings: to the test's folder, before the reset lets it go.
+    app.reset();
+    engine::UserDefault::getInstance()->deleteValueForKey("showPermission");
     testsupport::EngineEnvironment::resetEngine();
     IPublicData::dropSession(true);
-    engine::UserDefault::getInstance()->deleteValueForKey("showPermission");
   }
 
   void launch() {

@@ -93,11 +93,12 @@ class BridgeCallsTest : public StartupTest {
  protected:
   BridgeCallsTest() { PlatformBridge::setInstance(&calls); }
   ~BridgeCallsTest() override {
+    // Settings of the test's folder, before the reset lets it go.
+    engine::UserDefault::getInstance()->deleteValueForKey("showPermission");
+    engine::UserDefault::getInstance()->deleteValueForKey("lastsid");
     testsupport::EngineEnvironment::resetEngine();
     PlatformBridge::setInstance(nullptr);
     IPublicData::dropSession(true);
-    engine::UserDefault::getInstance()->deleteValueForKey("showPermission");
-    engine::UserDefault::getInstance()->deleteValueForKey("lastsid");
   }
 
   testsupport::SessionTestKit kit;

@@ -49,7 +49,10 @@ class FileCheckTest : public StartupTest {
     overrides.write("config/check_a.xml", kFileA);
     overrides.write("config/check_b.xml", kFileB);
   }
-  ~FileCheckTest() override { testsupport::EngineEnvironment::resetEngine(); }
+  ~FileCheckTest() override {
+    app.reset();  // it stores its closing time, in the test's folder
+    testsupport::EngineEnvironment::resetEngine();
+  }
 
   // Serves `index` (with `status`) as the data-file list, launches the
   // application and confirms the top server.

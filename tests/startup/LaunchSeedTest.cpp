@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "StartupFixture.h"
 #include "battlesim/CBattleRandom.h"
+#include "engine/storage/FileUtils.h"
 #include "session/CGameApp.h"
 #include "support/FakeClock.h"
 
@@ -15,8 +17,10 @@ namespace {
 
 class LaunchSeedTest : public StartupTest {};
 
-int firstDrawAfterLaunchAt(int64_t wallSeconds) {
+int firstDrawAfterLaunchAt(int64_t wallSeconds, const std::string& writable) {
   testsupport::FakeClock clock(wallSeconds);
+  // The reset of an earlier launch forgot it: the settings stay in the test's folder.
+  engine::FileUtils::getInstance()->setWritablePath(writable);
   CBattleRandom::seed(1);  // as a process that never launched
   auto app = std::make_unique<CGameApp>();
   EXPECT_TRUE(app->launch());
@@ -27,8 +31,8 @@ int firstDrawAfterLaunchAt(int64_t wallSeconds) {
 }
 
 TEST_F(LaunchSeedTest, TheLaunchSeedsTheBattleGeneratorFromTheClock) {
-  const int early = firstDrawAfterLaunchAt(1800000000);
-  const int later = firstDrawAfterLaunchAt(1800000001);
+  const int early = firstDrawAfterLaunchAt(1800000000, env.writable().path());
+  const int later = firstDrawAfterLaunchAt(1800000001, env.writable().path());
   CBattleRandom::seed(1);
   const int unseeded = CBattleRandom::rand();
   EXPECT_NE(early, unseeded) << "the launch seeded it";

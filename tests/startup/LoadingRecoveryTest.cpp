@@ -68,10 +68,12 @@ std::string EmptyReply() {
 class LoadingRecoveryTest : public StartupTest {
  protected:
   ~LoadingRecoveryTest() override {
+    // Both write settings: to the test's folder, before the reset lets it go.
+    app.reset();
+    engine::UserDefault::getInstance()->deleteValueForKey("showPermission");
     testsupport::EngineEnvironment::resetEngine();
     IPublicData::dropSession(true);
     IPublicData::m_nGold = 0;
-    engine::UserDefault::getInstance()->deleteValueForKey("showPermission");
   }
 
   // Launches the game with one server, the test game server, logs in on the

@@ -27,6 +27,7 @@ constexpr int kChosenSid = 4;
 class LoginReplyTest : public StartupTest {
  protected:
   ~LoginReplyTest() override {
+    app.reset();  // it stores its closing time, in the test's folder
     testsupport::EngineEnvironment::resetEngine();
     IPublicData::dropSession(true);
   }

@@ -32,7 +32,10 @@ namespace {
 
 class StartupFlowTest : public StartupTest {
  protected:
-  ~StartupFlowTest() override { testsupport::EngineEnvironment::resetEngine(); }
+  ~StartupFlowTest() override {
+    app.reset();  // it stores its closing time, in the test's folder
+    testsupport::EngineEnvironment::resetEngine();
+  }
 
   // Serves `json` as the server list and launches the application.
   void launch(const std::string& json = R"({"serverlist":[

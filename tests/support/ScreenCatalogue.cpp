@@ -50,6 +50,7 @@
 #include "war/AllPVPIntroLayer.h"
 #include "war/AllPVPRankLayer.h"
 #include "war/AllPvpCampLayer.h"
+#include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
 
 namespace testsupport {
@@ -135,6 +136,8 @@ const std::vector<ScreenRow>& screenCatalogue() {
   static const std::vector<ScreenRow> rows = {
       {"WorldBossLayer", [] { return WorldBossLayer::create(); }, {160, 161, 163, 166}, {165}, {}},
       {"WBDRankLayer", [] { return WBDRankLayer::create(); }, {164}, {}, {}},
+      // The question every screen asks: it reads nothing, and gives back its sheets.
+      {"CTipsLayer", [] { return placed(CTipsLayer::create()); }, {}, {}, {}},
       {"AllPVPRankLayer", [] { return AllPVPRankLayer::create(); }, {295}, {}, {}},
       {"GeneralSearchLayer", [] { return GeneralSearchLayer::create(); }, {170, 171, 172}, {},
        {"ui/mbzs_general@1.plist", "ui/ui_general@1.plist"}},
