@@ -390,6 +390,8 @@ void LBFirstLayer::msgRecvCallbacks(int cmd, void* data, int len) {
       return;
     }
     case 151: {
+      // Only the list the entry asked for opens the member selection.
+      if (!m_awaited.take(cmd)) return;
       msg::get_rb_member_list_reply reply;
       // A list cut short still shows the members it holds.
       if (len < 0 || (len > 0 && data == nullptr) ||
@@ -427,7 +429,7 @@ void LBFirstLayer::selectItemEvent(engine::Ref* sender, Touch type) {
     if (IPublicData::m_rb_info_data.open() != 0) return;
     auto request = baserequests::WithIdentity<msg::get_rb_member_list_send>();
     request.set_legion_id(IPublicData::m_nLegion);
-    baserequests::Send(151, request);
+    m_awaited.send(151, request);
   } else if (name == "bresoult_btn") {
     LBBattleResultLayer::createWithType(TYPE_BATTLE_RESOULT);
   } else if (name == "rule_btn") {
@@ -446,7 +448,7 @@ void LBPlaybackLayer::requestPlayback(int id, int targetUid) {
   auto request = baserequests::WithIdentity<msg::get_playback_info_send>();
   request.set_id(id);
   request.set_target_uid(targetUid);
-  baserequests::Send(158, request);
+  m_playbacksAsked.send(158, request);
 }
 
 void LBPlaybackLayer::msgRecvCallbacks(int cmd, void* data, int len) {
@@ -456,6 +458,8 @@ void LBPlaybackLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     engine::log("LBPlaybackLayer: reply 158 after the screen left, ignored");
     return;
   }
+  // Only the record this screen asked for opens a replay.
+  if (!m_playbacksAsked.take(cmd)) return;
   msg::get_playback_info_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
   if (reply.reply().err_no() != 0) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/BaseRequests.h"
 #include "engine/base/Create.h"
 #include "engine/base/Size.h"
 #include "engine/scene/Layer.h"
@@ -137,6 +138,7 @@ class LBFirstLayer : public LegionBattleBaseLayer, public IMsgProcess {
   engine::ui::Text* m_pTipLab = nullptr;
   engine::ui::Text* m_pWordsLab = nullptr;
   engine::ui::Text* m_pTimeLab = nullptr;
+  baserequests::Awaited m_awaited{"LBFirstLayer"};  // the member lists asked
 };
 
 // What the attack-report list and the base-information screen share: the
@@ -148,8 +150,9 @@ class LBPlaybackLayer : public LegionBattleBaseLayer, public IMsgProcess {
   void msgRecvCallbacks(int cmd, void* data, int len) override;
   void initUIInfo() override {}
   // Asks for the record of attack report `id`; `targetUid` is the player's
-  // own legion id (158).
-  static void requestPlayback(int id, int targetUid);
+  // own legion id (158). Only the answer to a request of this screen opens
+  // a replay.
+  void requestPlayback(int id, int targetUid);
   // The home base goes and the replay opens (it adds itself to the scene);
   // this screen stays open below it.
   void startPlayback();
@@ -161,4 +164,5 @@ class LBPlaybackLayer : public LegionBattleBaseLayer, public IMsgProcess {
  private:
   msg::get_playback_info_reply m_playback;
   bool m_bPlaybackPending = false;
+  baserequests::Awaited m_playbacksAsked{"LBPlaybackLayer"};  // the records asked
 };

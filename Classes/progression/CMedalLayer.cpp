@@ -464,7 +464,7 @@ void CMedalLayer::selectEvent(engine::Ref* sender, Widget::TouchEventType type) 
     // One claim at a time: a second tap before the answer asks nothing more.
     if (m_bClaiming) return;
     m_bClaiming = true;
-    baserequests::Send(242, baserequests::WithIdentity<msg::get_user_military_reward_send>());
+    m_awaited.send(242, baserequests::WithIdentity<msg::get_user_military_reward_send>());
   } else if (name == "list_btn") {
     setRewardByRank(userInt(widget));
   }
@@ -497,6 +497,8 @@ void CMedalLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     showProgress();
     return;
   }
+  // Only the answer to the claim sent: another would play the claim again.
+  if (!m_awaited.take(cmd)) return;
   msg::get_user_military_reward_reply reply;
   if (!baserequests::parsed(cmd, reply, data, len)) return;
   m_bClaiming = false;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/BaseRequests.h"
 #include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
@@ -112,6 +113,7 @@ class CMedalLayer : public engine::Layer, public IMsgProcess {
   int m_nPreRank = 0;
   bool m_bClosed = false;
   bool m_bClaiming = false;  // 242 sent, its answer not yet taken
+  baserequests::Awaited m_awaited{"CMedalLayer"};  // the claims sent
   bool m_bOpened = false;  // in the scene: its closing is announced
   LayerTouch m_touch;
 };

@@ -128,6 +128,9 @@ void AllPvpCampLayer::msgRecvCallbacks(int cmd, void* data, int len) {
       return;
     }
     case 297: {
+      // Only the answer to the pick sent: another would start a fight the
+      // player never picked.
+      if (!m_awaited.take(cmd)) return;
       // Any answer ends the pick in flight, one that does not parse too.
       m_bPickPending = false;
       msg::allpvp_pick_target_reply reply;
@@ -223,7 +226,7 @@ void AllPvpCampLayer::selectItemEvent(engine::Ref* sender, Touch type) {
     m_bPickPending = true;
     auto request = baserequests::WithIdentity<msg::allpvp_pick_target_send>();
     request.set_target_id(userInt(node));
-    baserequests::Send(297, request);
+    m_awaited.send(297, request);
   }
 }
 

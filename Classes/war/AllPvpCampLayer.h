@@ -12,6 +12,7 @@
 // only.
 #include <string>
 
+#include "base/BaseRequests.h"
 #include "engine/base/Create.h"
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
@@ -75,5 +76,6 @@ class AllPvpCampLayer : public engine::Layer, public IMsgProcess {
   float m_fScale = 1.0f;
   CampView::Drag m_drag;
   bool m_bPickPending = false;   // 297 sent, not yet answered
+  baserequests::Awaited m_awaited{"AllPvpCampLayer"};  // the picks sent
   bool m_bFightPending = false;  // the transition to the battle runs
 };

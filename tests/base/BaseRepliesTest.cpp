@@ -74,6 +74,7 @@ class BaseReplies : public BaseTest {
   using BaseTest::recv;
   using BaseTest::scene;
   using BaseTest::sentBy;
+  using BaseTest::touch;
 
  protected:
   void SetUp() override {
@@ -735,6 +736,19 @@ TEST_F(BaseReplies, PurchaseRewardRankAndDraw) {
        [](BaseReplies& t) {
          CMedalLayer* medal = CMedalLayer::create();
          ASSERT_NE(medal, nullptr);
+         // The screen makes the claim: a reward on offer, its button pressed.
+         msg::user_military_reward_reply offer;
+         *offer.mutable_reply() = Result(0);
+         offer.set_have_reward(1);
+         const std::string offered = offer.SerializeAsString();
+         medal->msgRecvCallbacks(241, const_cast<char*>(offered.data()), static_cast<int>(offered.size()));
+         auto* claim = dynamic_cast<engine::ui::Widget*>(medal->getRoot()->getChildByName("jl_btn"));
+         ASSERT_NE(claim, nullptr);
+         EXPECT_EQ(t.cmdsSentBy([&] {
+           t.touch.tapNode(claim);
+           t.frames.step();
+         }),
+                   std::vector<int>{242});
          msg::get_user_military_reward_reply failed;
          *failed.mutable_reply() = Result(9, "not now");
          const std::string body = failed.SerializeAsString();

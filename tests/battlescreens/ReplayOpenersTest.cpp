@@ -92,8 +92,11 @@ TEST_F(ReplayOpeners, BothLegionScreensPlayTheReplyOf158AndStayOpen) {
   for (LBPlaybackLayer* screen : {static_cast<LBPlaybackLayer*>(LBBattleReportLayer::create()),
                                   static_cast<LBPlaybackLayer*>(LBUserInfoLayer::create())}) {
     ASSERT_NE(screen, nullptr);
+    // Each answer follows a request of the screen's own.
+    screen->requestPlayback(3, 170);
     screen->msgRecvCallbacks(158, const_cast<char*>(error.data()), static_cast<int>(error.size()));
     EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION), nullptr);
+    screen->requestPlayback(3, 170);
     screen->msgRecvCallbacks(158, const_cast<char*>(body.data()), static_cast<int>(body.size()));
     EXPECT_NE(ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION), nullptr);
     pastTheTransition();

@@ -78,6 +78,7 @@ TEST_F(LegionBattleEdges, AMemberListBelowTheSmallestTeamRaisesPrompt332) {
   msg::get_rb_member_list_reply members;
   members.mutable_reply()->set_err_no(0);
   for (int uid = 1; uid <= 9; ++uid) members.add_rb_member_list()->set_uid(uid);
+  first->selectItemEvent(first->getGoButton(), Touch::ENDED);  // the entry asks
   push(151, members);
   frames.advance(0.2);
   EXPECT_EQ(promptsOf(332), 1u);
@@ -86,6 +87,7 @@ TEST_F(LegionBattleEdges, AMemberListBelowTheSmallestTeamRaisesPrompt332) {
   // Ten, the minimum itself, is enough: the selection, no second prompt.
   members.add_rb_member_list()->set_uid(10);
   CPromptMsg::m_lLastTime = 0;
+  first->selectItemEvent(first->getGoButton(), Touch::ENDED);  // the entry asks
   push(151, members);
   frames.advance(0.2);
   EXPECT_EQ(promptsOf(332), 1u);

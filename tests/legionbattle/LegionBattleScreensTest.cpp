@@ -109,6 +109,10 @@ class LegionBattleScreens : public BaseTest {
     frames.advance(0.3);
     return first;
   }
+  // The entry's "gobattle_btn" asks for the member list the reply answers.
+  void askMembers(LBFirstLayer* first) {
+    EXPECT_EQ(sent(151, [&] { first->selectItemEvent(first->getGoButton(), Touch::ENDED); }), 1u);
+  }
 };
 
 TEST_F(LegionBattleScreens, TheFrameOfEachKind) {
@@ -303,18 +307,21 @@ TEST_F(LegionBattleScreens, MemberListsAndTheOpenFlag) {
   msg::get_rb_member_list_reply one;
   one.mutable_reply()->set_err_no(0);
   one.add_rb_member_list()->set_uid(1);
+  askMembers(first);
   deliver(first, 151, one);
   frames.advance(0.2);
   EXPECT_EQ(LB::getLegionBattleLayerByType(LB::TYPE_SELECT), nullptr) << "prompt 332 instead";
 
   msg::get_rb_member_list_reply two = one;
   two.add_rb_member_list()->set_uid(2);
+  askMembers(first);
   deliver(first, 151, two);
   EXPECT_EQ(LB::getLegionBattleLayerByType(LB::TYPE_SELECT), nullptr) << "0.1 s later";
   frames.advance(0.15);
   auto* select = dynamic_cast<LBSelectMemberLayer*>(LB::getLegionBattleLayerByType(LB::TYPE_SELECT));
   ASSERT_NE(select, nullptr);
   EXPECT_EQ(select->getMembers().size(), 2);
+  askMembers(first);
   deliver(first, 151, two);
   frames.advance(0.15);
   EXPECT_EQ(select->getRefreshCount(), 1) << "the open selection is refreshed";
@@ -340,6 +347,7 @@ TEST_F(LegionBattleScreens, AMemberListTheEntryClosedOnWithinItsDelayOpensNoSele
   two.mutable_reply()->set_err_no(0);
   two.add_rb_member_list()->set_uid(1);
   two.add_rb_member_list()->set_uid(2);
+  askMembers(first);
   deliver(first, 151, two);
   frames.advance(0.05);
   // Every close ends in this removal.

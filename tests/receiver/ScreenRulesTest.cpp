@@ -441,12 +441,10 @@ TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
     // What its opening asked and has not had answered yet.
     const std::vector<int> awaited = session->AwaitedReplies();
     // Replies these screens still take whoever sent the request (each
-    // opens or changes what it shows on one nobody awaits); their tests
-    // hand the replies over without the requests.
+    // opens or changes what it shows on one nobody awaits): the world
+    // boss's start, which the home base's troops-low question sends too.
     static const std::map<std::string, std::vector<int>> kStillTaken = {
-        {"WorldBossLayer", {161}},      {"AllPvpCampLayer", {297}},
-        {"CMedalLayer", {242}},         {"LBFirstLayer", {151}},
-        {"LBUserInfoLayer", {158}},     {"LBBattleReportLayer", {158}},
+        {"WorldBossLayer", {161}},
     };
     const auto still = kStillTaken.find(row.name);
     auto skipped = [&](int cmd) {

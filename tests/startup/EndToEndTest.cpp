@@ -823,7 +823,7 @@ TEST_F(EndToEndTest, TheChatAndLegionReplaysPlayToTheirRecordedEndAndRebuildTheB
   ASSERT_NE(reports, nullptr);
   playToTheEnd(
       "legion report", RBBattleReplayLayer::kTag,
-      [] { LBPlaybackLayer::requestPlayback(3, 170); },
+      [&] { reports->requestPlayback(3, 170); },
       [&](CBattleReplayLayer* r) {
         EXPECT_NE(dynamic_cast<RBBattleReplayLayer*>(r), nullptr);
         return reports->getPlayback().replay().time_cost();

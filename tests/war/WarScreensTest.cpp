@@ -401,8 +401,17 @@ TEST_F(WarCamp, NoSecondPickWhileOneIsUnansweredAndOneAfterItsAnswer) {
   camp->removeFromParent();
 }
 
+// The camp picks a target, so the answer that follows is to its own pick.
+void pickFirst(AllPvpCampLayer* camp) {
+  const auto targets = named(camp->getPageView(), "item_btn_building");
+  ASSERT_FALSE(targets.empty());
+  camp->selectItemEvent(targets[0], Touch::BEGAN);
+  camp->selectItemEvent(targets[0], Touch::ENDED);
+}
+
 TEST_F(WarCamp, ARefusedPickShowsAboveTheCampAndStartsNoFight) {
   AllPvpCampLayer* camp = openCamp(2);
+  pickFirst(camp);
   msg::allpvp_pick_target_reply refused;
   refused.mutable_reply()->set_err_no(1234);
   refused.mutable_reply()->set_err_msg("cooling down");
@@ -418,6 +427,7 @@ TEST_F(WarCamp, ARefusedPickShowsAboveTheCampAndStartsNoFight) {
 
 TEST_F(WarCamp, APickStartsTheWarBattleOnceAndTheCampStays) {
   AllPvpCampLayer* camp = openCamp(2);
+  pickFirst(camp);
   msg::allpvp_pick_target_reply pick;
   pick.mutable_reply()->set_err_no(0);
   pick.mutable_battle_info()->set_map_index(1);
