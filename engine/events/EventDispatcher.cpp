@@ -51,7 +51,7 @@ EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() {
   for (auto& claim : claims_)
-    for (auto* l : claim.second) l->release();
+    for (const Claim& c : claim.second) c.listener->release();
   claims_.clear();
   std::vector<EventListener*> registered;
   registered.swap(listeners_);
@@ -114,7 +114,11 @@ void EventDispatcher::forgetBinding(EventListener* listener) {
   auto it = byNode_.find(listener->node_);
   if (it == byNode_.end()) return;
   std::vector<EventListener*>& bound = it->second;
-  bound.erase(std::find(bound.begin(), bound.end(), listener));
+  // Missing while its node's listeners are let go: the list is a newer one,
+  // bound meanwhile, and keeps what it holds.
+  auto at = std::find(bound.begin(), bound.end(), listener);
+  if (at == bound.end()) return;
+  bound.erase(at);
   if (bound.empty()) byNode_.erase(it);
 }
 
@@ -210,8 +214,10 @@ bool EventDispatcher::hasCustomListeners(const std::string& eventName) const {
   return found;
 }
 
-bool EventDispatcher::isDeliverable(const EventListener* l) const {
-  if (!l->registered_ || !l->enabled_) return false;
+bool EventDispatcher::isDeliverable(const EventListener* l, long sequence) const {
+  // A listener removed and added again since the snapshot is a new
+  // registration: it waits for the next dispatch like any added one.
+  if (!l->registered_ || l->sequence_ != sequence || !l->enabled_) return false;
   if (l->fixedPriority_ == 0) {
     const Node* node = l->node_;
     if (!node || !node->isRunning() || node->isPaused()) return false;
@@ -226,7 +232,8 @@ void EventDispatcher::endDispatch() {
   for (EventListener* l : doomed) l->release();
 }
 
-std::vector<EventListener*> EventDispatcher::rankedListeners(EventListener::Type type) const {
+std::vector<EventDispatcher::Entry> EventDispatcher::rankedListeners(
+    EventListener::Type type) const {
   std::vector<EventListener*> before, graph, after;
   forEachListener([&](EventListener* l) {
     if (l->type_ != type) return;
@@ -265,7 +272,10 @@ std::vector<EventListener*> EventDispatcher::rankedListeners(EventListener::Type
   }
   before.insert(before.end(), graph.begin(), graph.end());
   before.insert(before.end(), after.begin(), after.end());
-  return before;
+  std::vector<Entry> ranked;
+  ranked.reserve(before.size());
+  for (EventListener* l : before) ranked.push_back(Entry{l, l->sequence_});
+  return ranked;
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {
@@ -295,16 +305,16 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* us
 void EventDispatcher::dispatchCustom(EventCustom* event) {
   beginDispatch();
   // A snapshot: listeners added during the dispatch wait for the next one.
-  std::vector<EventListener*> snapshot;
+  std::vector<Entry> snapshot;
   forEachListener([&](EventListener* l) {
     if (l->type_ == EventListener::Type::CUSTOM &&
         static_cast<EventListenerCustom*>(l)->getEventName() == event->getEventName())
-      snapshot.push_back(l);
+      snapshot.push_back(Entry{l, l->sequence_});
   });
-  for (EventListener* l : snapshot) {
-    if (!isDeliverable(l)) continue;
-    CallGuard guard(l, event);
-    static_cast<EventListenerCustom*>(l)->invoke(event);
+  for (const Entry& e : snapshot) {
+    if (!isDeliverable(e.listener, e.sequence)) continue;
+    CallGuard guard(e.listener, event);
+    static_cast<EventListenerCustom*>(e.listener)->invoke(event);
   }
   endDispatch();
 }
@@ -312,10 +322,10 @@ void EventDispatcher::dispatchCustom(EventCustom* event) {
 void EventDispatcher::forgetClaim(Touch* touch) {
   auto it = claims_.find(touch);
   if (it == claims_.end()) return;
-  std::vector<EventListenerTouchOneByOne*> claimers;
+  std::vector<Claim> claimers;
   claimers.swap(it->second);
   claims_.erase(it);
-  for (auto* l : claimers) l->release();
+  for (const Claim& c : claimers) c.listener->release();
 }
 
 void EventDispatcher::dispatchTouch(EventTouch* event) {
@@ -325,13 +335,13 @@ void EventDispatcher::dispatchTouch(EventTouch* event) {
   std::vector<Touch*> unswallowed;
 
   if (code == Code::BEGAN) {
-    std::vector<EventListener*> ranked = rankedListeners(EventListener::Type::TOUCH_ONE_BY_ONE);
+    std::vector<Entry> ranked = rankedListeners(EventListener::Type::TOUCH_ONE_BY_ONE);
     for (Touch* touch : event->getTouches()) {
       forgetClaim(touch);  // a reused finger starts afresh
       bool swallowed = false;
-      for (EventListener* base : ranked) {
-        if (!isDeliverable(base)) continue;
-        auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+      for (const Entry& e : ranked) {
+        if (!isDeliverable(e.listener, e.sequence)) continue;
+        auto* l = static_cast<EventListenerTouchOneByOne*>(e.listener);
         if (!l->onTouchBegan) continue;
         bool claimed;
         {
@@ -339,9 +349,11 @@ void EventDispatcher::dispatchTouch(EventTouch* event) {
           claimed = l->onTouchBegan(touch, event);
         }
         if (!claimed) continue;  // a false return never swallows
-        if (l->isRegistered()) {
+        // Still the registration that was asked (not removed, nor removed
+        // and added again, by its own callback).
+        if (l->isRegistered() && l->sequence_ == e.sequence) {
           l->retain();
-          claims_[touch].push_back(l);
+          claims_[touch].push_back(Claim{l, e.sequence});
         }
         if (l->isSwallowTouches()) {
           swallowed = true;
@@ -355,10 +367,11 @@ void EventDispatcher::dispatchTouch(EventTouch* event) {
       bool swallowed = false;
       auto it = claims_.find(touch);
       if (it != claims_.end()) {
-        std::vector<EventListenerTouchOneByOne*> claimers = it->second;
-        for (auto* l : claimers) l->retain();
-        for (auto* l : claimers) {
-          if (swallowed || !isDeliverable(l)) continue;
+        std::vector<Claim> claimers = it->second;
+        for (const Claim& c : claimers) c.listener->retain();
+        for (const Claim& c : claimers) {
+          auto* l = c.listener;
+          if (swallowed || !isDeliverable(l, c.sequence)) continue;
           const auto& handler = code == Code::MOVED   ? l->onTouchMoved
                                 : code == Code::ENDED ? l->onTouchEnded
                                                       : l->onTouchCancelled;
@@ -368,7 +381,7 @@ void EventDispatcher::dispatchTouch(EventTouch* event) {
           }
           if (l->isSwallowTouches()) swallowed = true;
         }
-        for (auto* l : claimers) l->release();
+        for (const Claim& c : claimers) c.listener->release();
       }
       if (code != Code::MOVED) forgetClaim(touch);
       if (!swallowed) unswallowed.push_back(touch);
@@ -376,10 +389,10 @@ void EventDispatcher::dispatchTouch(EventTouch* event) {
   }
 
   if (!unswallowed.empty()) {
-    std::vector<EventListener*> ranked = rankedListeners(EventListener::Type::TOUCH_ALL_AT_ONCE);
-    for (EventListener* base : ranked) {
-      if (!isDeliverable(base)) continue;
-      auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
+    std::vector<Entry> ranked = rankedListeners(EventListener::Type::TOUCH_ALL_AT_ONCE);
+    for (const Entry& e : ranked) {
+      if (!isDeliverable(e.listener, e.sequence)) continue;
+      auto* l = static_cast<EventListenerTouchAllAtOnce*>(e.listener);
       const auto& handler = code == Code::BEGAN   ? l->onTouchesBegan
                             : code == Code::MOVED ? l->onTouchesMoved
                             : code == Code::ENDED ? l->onTouchesEnded
@@ -394,9 +407,9 @@ void EventDispatcher::dispatchTouch(EventTouch* event) {
 
 void EventDispatcher::dispatchKeyboard(EventKeyboard* event) {
   beginDispatch();
-  for (EventListener* base : rankedListeners(EventListener::Type::KEYBOARD)) {
-    if (!isDeliverable(base)) continue;
-    auto* l = static_cast<EventListenerKeyboard*>(base);
+  for (const Entry& e : rankedListeners(EventListener::Type::KEYBOARD)) {
+    if (!isDeliverable(e.listener, e.sequence)) continue;
+    auto* l = static_cast<EventListenerKeyboard*>(e.listener);
     const auto& handler = event->isPressed() ? l->onKeyPressed : l->onKeyReleased;
     if (!handler) continue;
     CallGuard guard(l, event);
@@ -408,9 +421,9 @@ void EventDispatcher::dispatchKeyboard(EventKeyboard* event) {
 void EventDispatcher::dispatchMouse(EventMouse* event) {
   beginDispatch();
   using T = EventMouse::MouseEventType;
-  for (EventListener* base : rankedListeners(EventListener::Type::MOUSE)) {
-    if (!isDeliverable(base)) continue;
-    auto* l = static_cast<EventListenerMouse*>(base);
+  for (const Entry& e : rankedListeners(EventListener::Type::MOUSE)) {
+    if (!isDeliverable(e.listener, e.sequence)) continue;
+    auto* l = static_cast<EventListenerMouse*>(e.listener);
     const EventListenerMouse::Handler* handler = nullptr;
     switch (event->getMouseEventType()) {
       case T::MOUSE_DOWN:

@@ -20,9 +20,11 @@
 // one-by-one listener never reach the all-at-once listeners.
 //
 // Safety: a listener added during a dispatch is first called by the next
-// dispatch; one removed during a dispatch is never called again. Listeners and
-// their nodes are retained around each callback, and removed listeners are
-// released after the outermost dispatch returns.
+// dispatch; one removed during a dispatch is never called again by it, and
+// when added again it is called from the next dispatch on (a touch it had
+// claimed is not its own any more). Listeners and their nodes are retained
+// around each callback, and removed listeners are released after the
+// outermost dispatch returns.
 
 #include <functional>
 #include <string>
@@ -81,10 +83,21 @@ class EventDispatcher : public Ref {
   void addListener(EventListener* listener);
   // `bindingGone`: its node's list of listeners is already dropped.
   void unregister(EventListener* listener, bool bindingGone = false);
-  // Running, not paused (for scene-graph listeners), enabled and registered.
-  bool isDeliverable(const EventListener* listener) const;
+  // A listener as a dispatch found it: its registration is told by the
+  // sequence number it had then.
+  struct Entry {
+    EventListener* listener;
+    long sequence;
+  };
+  struct Claim {
+    EventListenerTouchOneByOne* listener;  // retained
+    long sequence;
+  };
+  // Running, not paused (for scene-graph listeners), enabled, and registered
+  // by the registration numbered `sequence`.
+  bool isDeliverable(const EventListener* listener, long sequence) const;
   // Listeners of `type`, ranked for delivery.
-  std::vector<EventListener*> rankedListeners(EventListener::Type type) const;
+  std::vector<Entry> rankedListeners(EventListener::Type type) const;
   void dispatchCustom(EventCustom* event);
   void dispatchTouch(EventTouch* event);
   void dispatchKeyboard(class EventKeyboard* event);
@@ -117,8 +130,8 @@ class EventDispatcher : public Ref {
   // its destruction, and most have none.
   std::unordered_map<const Node*, std::vector<EventListener*>> byNode_;
   std::vector<EventListener*> releaseAfterDispatch_;
-  // The one-by-one listeners (retained) that claimed each live touch, in claim order.
-  std::unordered_map<Touch*, std::vector<EventListenerTouchOneByOne*>> claims_;
+  // The one-by-one listeners that claimed each live touch, in claim order.
+  std::unordered_map<Touch*, std::vector<Claim>> claims_;
 };
 
 }  // namespace engine

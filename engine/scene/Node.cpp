@@ -68,7 +68,7 @@ Node::~Node() {
   actionManager_->removeAllActionsFromTarget(this);
   // 2. Timers and listeners go.
   scheduler_->unscheduleAllForTarget(this);
-  if (hadListeners_) eventDispatcher_->removeEventListenersForTarget(this);
+  dropListeners();
   // 3. The user object.
   if (userObject_) {
     Ref* object = userObject_;
@@ -94,9 +94,22 @@ Node::~Node() {
     child->parent_ = nullptr;
     child->release();
   }
+  // 6. Whatever the releases above bound to this node meanwhile (a let-go
+  // listener's or the user object's clean-up) goes too: nothing stays bound
+  // to a freed node.
+  dropListeners();
   eventDispatcher_->release();
   actionManager_->release();
   scheduler_->release();
+}
+
+void Node::dropListeners() {
+  // Each listener let go may bind another to this node; the binding sets the
+  // flag again.
+  while (hadListeners_) {
+    hadListeners_ = false;
+    eventDispatcher_->removeEventListenersForTarget(this);
+  }
 }
 
 std::string Node::getDescription() const {

@@ -316,6 +316,8 @@ class Node : public Ref {
       runLayoutsDueHere();
   }
   void runLayoutsDueHere() const;
+  // Removes the listeners bound to this node, and those bound while they go.
+  void dropListeners();
 
   Node* parent_ = nullptr;
   std::vector<Node*> children_;           // retained

@@ -28,7 +28,35 @@ ListView::~ListView() {
   for (Widget* w : items_) w->release();
 }
 
-void ListView::markDue() { getInnerContainer()->markLayoutDue(this); }
+float ListView::lengthOf(const Widget* item) const {
+  const Size s = item->getContentSize();
+  return getDirection() != Direction::HORIZONTAL ? s.height * item->getScaleY()
+                                                 : s.width * item->getScaleX();
+}
+
+void ListView::measureAll() {
+  lengths_.clear();
+  lengths_.reserve(items_.size());
+  for (const Widget* item : items_) lengths_.push_back(lengthOf(item));
+  sumFrom(0);
+}
+
+void ListView::sumFrom(size_t first) {
+  sums_.resize(lengths_.size());
+  for (size_t i = first; i < lengths_.size(); ++i)
+    sums_[i] = (i > 0 ? sums_[i - 1] : 0.f) + (lengths_[i] + (i > 0 ? margin_ : 0.f));
+}
+
+void ListView::sizeInnerAndMarkDue() {
+  Layout* inner = getInnerContainer();
+  inner->clearLayoutDue();
+  const Size view = getContentSize();
+  const Size size = getDirection() != Direction::HORIZONTAL
+                        ? Size(view.width, std::max(view.height, total()))
+                        : Size(std::max(view.width, total()), view.height);
+  if (!(inner->getContentSize() == size)) setInnerContainerSize(size);
+  inner->markLayoutDue(this);
+}
 
 void ListView::pushBackCustomItem(Widget* item) {
   insertCustomItem(item, static_cast<ssize_t>(items_.size()));
@@ -40,22 +68,41 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
     index = static_cast<ssize_t>(items_.size());
   }
   item->retain();
+  const bool wasDue = getInnerContainer()->isLayoutDue();
+  const unsigned long runs = relayouts_;
   // Added before it is listed: a layout still due that the item's arrival
   // runs (its onEnter reading its place) places the rows it placed before.
   getInnerContainer()->addChild(item);
   items_.insert(items_.begin() + index, item);
-  markDue();
+  getInnerContainer()->clearLayoutDue();
+  if (!lengthsHold(wasDue, runs) || lengths_.size() + 1 != items_.size()) {
+    measureAll();
+  } else {
+    lengths_.insert(lengths_.begin() + index, lengthOf(item));
+    sumFrom(static_cast<size_t>(index));
+  }
+  sizeInnerAndMarkDue();
 }
 
 void ListView::removeItem(ssize_t index) {
   if (index < 0 || index >= static_cast<ssize_t>(items_.size())) return;
   Widget* item = items_[static_cast<size_t>(index)];
+  const bool wasDue = getInnerContainer()->isLayoutDue();
+  const unsigned long runs = relayouts_;
   // Taken off before it is unlisted, for the same reason as at an insert.
   getInnerContainer()->removeChild(item, true);
   items_.erase(items_.begin() + index);
   item->release();
   if (curSelectedIndex_ >= static_cast<ssize_t>(items_.size())) curSelectedIndex_ = -1;
-  markDue();
+  getInnerContainer()->clearLayoutDue();
+  if (lengthsHold(wasDue, runs) && lengths_.size() == items_.size() + 1) {
+    lengths_.erase(lengths_.begin() + index);
+    sums_.pop_back();
+    sumFrom(static_cast<size_t>(index));
+  } else {
+    measureAll();
+  }
+  sizeInnerAndMarkDue();
 }
 
 void ListView::removeLastItem() { removeItem(static_cast<ssize_t>(items_.size()) - 1); }
@@ -68,7 +115,9 @@ void ListView::removeAllItems() {
     w->release();
   }
   curSelectedIndex_ = -1;
-  markDue();
+  lengths_.clear();
+  sums_.clear();
+  sizeInnerAndMarkDue();
 }
 
 Widget* ListView::getItem(ssize_t index) const {
@@ -82,13 +131,23 @@ ssize_t ListView::getIndex(Widget* item) const {
 }
 
 void ListView::setGravity(Gravity gravity) {
+  const bool wasDue = getInnerContainer()->isLayoutDue();
+  getInnerContainer()->clearLayoutDue();
   gravity_ = gravity;
-  markDue();
+  if (!wasDue) measureAll();
+  sizeInnerAndMarkDue();
 }
 
 void ListView::setItemsMargin(float margin) {
+  const bool wasDue = getInnerContainer()->isLayoutDue();
+  getInnerContainer()->clearLayoutDue();
   margin_ = margin;
-  markDue();
+  if (wasDue) {
+    sumFrom(0);
+  } else {
+    measureAll();
+  }
+  sizeInnerAndMarkDue();
 }
 
 void ListView::setContentSize(const Size& size) {
@@ -109,15 +168,10 @@ void ListView::doLayout() {
   ++relayouts_;
   const Size view = getContentSize();
   const bool vertical = getDirection() != Direction::HORIZONTAL;
-  float total = 0.f;
-  for (size_t i = 0; i < items_.size(); ++i) {
-    const Size s = items_[i]->getContentSize();
-    const float along = vertical ? s.height * items_[i]->getScaleY()
-                                 : s.width * items_[i]->getScaleX();
-    total += along + (i > 0 ? margin_ : 0.f);
-  }
-  const Size inner = vertical ? Size(view.width, std::max(view.height, total))
-                              : Size(std::max(view.width, total), view.height);
+  // Afresh: an item may have been resized since the last change.
+  measureAll();
+  const Size inner = vertical ? Size(view.width, std::max(view.height, total()))
+                              : Size(std::max(view.width, total()), view.height);
   if (!(getInnerContainer()->getContentSize() == inner)) setInnerContainerSize(inner);
   float cursor = vertical ? inner.height : 0.f;
   for (Widget* item : items_) {

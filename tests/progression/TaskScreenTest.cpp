@@ -233,6 +233,43 @@ TEST_F(TaskScreen, ARowShowsAtMostTwoRewardKindsInTheirOrder) {
   EXPECT_EQ(amounts, (std::vector<std::string>{" 5", " 10"}));  // diamonds, gold; not steel
 }
 
+// Twelve main tasks scrolled to the end, then a list of five: the refill
+// (every row removed, five added, in one frame) starts at the list's top,
+// its first row at the view's upper edge, as a refill laid out at each
+// change would.
+TEST_F(TaskScreen, AShorterListRedrawnWhileScrolledToItsEndStartsAtItsTop) {
+  for (int i = 0; i < 12; ++i) *IPublicData::m_task_info_main.add_task_list() = task(100 + i, 1, 0, 2, 0);
+  CTaskLayer* screen = open();
+  ASSERT_NE(screen, nullptr);
+  engine::ui::ListView* list = screen->getList(1);
+  ASSERT_NE(list, nullptr);
+  frames.step();
+  list->jumpToBottom();
+  frames.step();
+  ASSERT_EQ(list->getInnerContainer()->getPositionY(), 0.f) << "at the end";
+
+  IPublicData::m_task_info_main.Clear();
+  msg::get_task_info_reply reply;
+  reply.mutable_reply()->set_err_no(0);
+  reply.set_type(0);
+  for (int i = 0; i < 5; ++i) {
+    *IPublicData::m_task_info_main.add_task_list() = task(200 + i, 1, 0, 2, 0);
+    *reply.add_task_list() = task(200 + i, 1, 0, 2, 0);
+  }
+  deliver(screen, 60, reply);
+  frames.step();
+  ASSERT_EQ(rowIds(list), (std::vector<int>{200, 201, 202, 203, 204}));
+  // Five rows of 90 with margins of 10 in a view of 320: 170 to scroll.
+  const float viewHeight = list->getContentSize().height;
+  const float innerHeight = list->getInnerContainer()->getContentSize().height;
+  EXPECT_EQ(innerHeight, 5 * 90 + 4 * 10);
+  EXPECT_EQ(list->getInnerContainer()->getPositionY(), viewHeight - innerHeight) << "at the top";
+  Widget* first = list->getItem(0);
+  const float firstTop = list->getInnerContainer()->getPositionY() + first->getPositionY() +
+                         (1 - first->getAnchorPoint().y) * first->getContentSize().height;
+  EXPECT_EQ(firstTop, viewHeight) << "the first row at the view's upper edge";
+}
+
 TEST_F(TaskScreen, TheCloseButtonRemovesTheScreenAndARemovedScreenIgnoresReplies) {
   CTaskLayer* screen = open();
   ASSERT_NE(screen, nullptr);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -298,6 +302,199 @@ TEST_F(EventDispatcherTest, KeyboardAndMouseReachEveryRunningListener) {
   touch.keyReleased(EventKeyboard::KeyCode::KEY_BACK);
   touch.mouseScroll(-3);
   EXPECT_EQ((std::vector<std::string>{"key1:6", "key0:6", "scroll:-3"}), log);
+}
+
+// Runs `f` when it goes: what a listener's callback or a node's user object
+// holds, doing its own clean-up.
+struct OnRelease {
+  std::function<void()> f;
+  ~OnRelease() { f(); }
+};
+struct RefOnRelease : Ref {
+  std::function<void()> f;
+  ~RefOnRelease() override { f(); }
+};
+
+// Runs `scenario` in a process of its own (under the sanitizers such a case
+// used to abort the whole binary): it passes when the scenario returns true
+// and nothing aborts. The scenario writes what it found wrong to stderr.
+void inOwnProcess(const std::function<bool()>& scenario) {
+  EXPECT_EXIT(std::_Exit(scenario() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// A dying node lets its listeners go one by one; what the first held binds
+// a new listener to that node and removes the second, still registered:
+// that removal finds its node's list replaced and changes nothing in it,
+// and neither the new listener nor any other stays bound to the freed node.
+TEST_F(EventDispatcherTest, AListenerLetGoWithItsNodeMayBindAnotherAndRemoveASibling) {
+  inOwnProcess([this] {
+    const size_t base = dispatcher->listenerCount();
+    Node* node = child();
+    EventListenerTouchOneByOne* first = listen(node, "first");
+    EventListenerTouchOneByOne* sibling = listen(node, "sibling");
+    EventListenerTouchOneByOne* late = EventListenerTouchOneByOne::create();
+    late->onTouchBegan = [](Touch*, Event*) { return true; };
+    late->retain();
+    sibling->retain();
+    std::vector<EventListener*> boundAfterRemoval;
+    auto hook = std::make_shared<OnRelease>();
+    hook->f = [&, node] {
+      dispatcher->addEventListenerWithSceneGraphPriority(late, node);
+      dispatcher->removeEventListener(sibling);
+      boundAfterRemoval = dispatcher->listenersForTarget(node);
+    };
+    first->onTouchBegan = [hook](Touch*, Event*) { return true; };
+    hook.reset();
+    frames.step();  // the dispatcher alone holds the listeners
+    node->removeFromParent();
+    bool ok = true;
+    auto check = [&ok](bool holds, const char* what) {
+      if (!holds) std::fprintf(stderr, "not so: %s\n", what);
+      ok = ok && holds;
+    };
+    check(boundAfterRemoval == std::vector<EventListener*>{late},
+          "the removal of a listener missing from its node's list leaves that list");
+    check(!sibling->isRegistered(), "the sibling is removed");
+    check(!late->isRegistered(), "the listener bound while the node died is removed");
+    check(dispatcher->listenersForTarget(node).empty(), "nothing bound to the freed node");
+    check(dispatcher->listenerCount() == base, "every listener of the node is gone");
+    touch.tap(Vec2(1, 1));
+    check(log.empty(), "nobody hears the next touch");
+    late->release();
+    sibling->release();
+    return ok;
+  });
+}
+
+// A listener bound to a node while the node is being destroyed (by a
+// let-go listener's clean-up, by its user object's, or by a child's) goes
+// with the node.
+TEST_F(EventDispatcherTest, NothingStaysBoundToANodeThatDied) {
+  enum class By { LISTENER, USER_OBJECT, CHILD };
+  for (const By by : {By::LISTENER, By::USER_OBJECT, By::CHILD}) {
+    SCOPED_TRACE(static_cast<int>(by));
+    const size_t base = dispatcher->listenerCount();
+    Node* node = child();
+    EventListenerCustom* late = EventListenerCustom::create("late", [this](EventCustom*) {
+      log.push_back("late");
+    });
+    late->retain();
+    auto bindLate = [this, late, node] {
+      dispatcher->addEventListenerWithSceneGraphPriority(late, node);
+    };
+    switch (by) {
+      case By::LISTENER: {
+        auto hook = std::make_shared<OnRelease>();
+        hook->f = bindLate;
+        listen(node, "first")->onTouchBegan = [hook](Touch*, Event*) { return true; };
+        break;
+      }
+      case By::USER_OBJECT:
+      case By::CHILD: {
+        auto* object = new RefOnRelease();
+        object->f = bindLate;
+        Node* holder = node;
+        if (by == By::CHILD) {
+          holder = Node::create();
+          node->addChild(holder);
+        }
+        holder->setUserObject(object);
+        object->release();
+        break;
+      }
+    }
+    frames.step();
+    node->removeFromParent();
+    frames.step();
+    EXPECT_FALSE(late->isRegistered());
+    EXPECT_TRUE(dispatcher->listenersForTarget(node).empty());
+    EXPECT_EQ(dispatcher->listenerCount(), base);
+    late->release();
+  }
+}
+
+// A listener removed and added again during a dispatch is a new listener
+// there: the dispatch that removed it calls it no more, the next does. The
+// same for the touch listeners asked at a touch's start, and for a claimer
+// of a touch removed and added again while the finger is down.
+TEST_F(EventDispatcherTest, AListenerRemovedAndAddedAgainWaitsForTheNextDispatch) {
+  EventListenerCustom* second = nullptr;
+  bool readded = false;
+  dispatcher->addCustomEventListener("tick", [&](EventCustom*) {
+    log.push_back("first");
+    if (readded) return;
+    readded = true;
+    dispatcher->removeEventListener(second);
+    dispatcher->addEventListenerWithFixedPriority(second, 1);
+  });
+  second = dispatcher->addCustomEventListener("tick", [&](EventCustom*) { log.push_back("second"); });
+  dispatcher->dispatchCustomEvent("tick");
+  EXPECT_EQ(log, std::vector<std::string>{"first"});
+  log.clear();
+  dispatcher->dispatchCustomEvent("tick");
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+  log.clear();
+
+  // Asked at a touch's start: the one below is removed and added again by
+  // the one on top.
+  Node* below = child(0);
+  Node* top = child(1);
+  EventListenerTouchOneByOne* under = listen(below, "under");
+  EventListenerTouchOneByOne* over = listen(top, "over");
+  bool swapped = false;
+  over->onTouchBegan = [&](Touch*, Event*) {
+    log.push_back("over.began");
+    if (!swapped) {
+      swapped = true;
+      dispatcher->removeEventListener(under);
+      dispatcher->addEventListenerWithSceneGraphPriority(under, below);
+    }
+    return false;
+  };
+  touch.tap(Vec2(1, 1));
+  EXPECT_EQ(log, std::vector<std::string>{"over.began"});
+  log.clear();
+  touch.tap(Vec2(1, 1));
+  EXPECT_EQ(log, (std::vector<std::string>{"over.began", "under.began", "under.ended"}));
+  log.clear();
+
+  // A claimer removed and added again while the finger is down gets nothing
+  // further of that touch, and the next touch as any listener.
+  touch.began(0, Vec2(1, 1));
+  under->retain();
+  dispatcher->removeEventListener(under);
+  dispatcher->addEventListenerWithSceneGraphPriority(under, below);
+  under->release();
+  touch.moved(0, Vec2(2, 2));
+  touch.ended(0, Vec2(2, 2));
+  EXPECT_EQ(log, (std::vector<std::string>{"over.began", "under.began"}));
+  log.clear();
+  touch.tap(Vec2(1, 1));
+  EXPECT_EQ(log, (std::vector<std::string>{"over.began", "under.began", "under.ended"}));
+  log.clear();
+
+  // Keys likewise.
+  auto key = [&](Node* n, const std::string& name) {
+    auto* k = EventListenerKeyboard::create();
+    k->onKeyReleased = [this, name](EventKeyboard::KeyCode, Event*) { log.push_back(name); };
+    dispatcher->addEventListenerWithSceneGraphPriority(k, n);
+    return k;
+  };
+  EventListenerKeyboard* lowKey = key(below, "low.key");
+  EventListenerKeyboard* highKey = key(top, "high.key");
+  bool keySwapped = false;
+  highKey->onKeyReleased = [&](EventKeyboard::KeyCode, Event*) {
+    log.push_back("high.key");
+    if (keySwapped) return;
+    keySwapped = true;
+    dispatcher->removeEventListener(lowKey);
+    dispatcher->addEventListenerWithSceneGraphPriority(lowKey, below);
+  };
+  touch.keyReleased(EventKeyboard::KeyCode::KEY_BACK);
+  EXPECT_EQ(log, std::vector<std::string>{"high.key"});
+  log.clear();
+  touch.keyReleased(EventKeyboard::KeyCode::KEY_BACK);
+  EXPECT_EQ(log, (std::vector<std::string>{"high.key", "low.key"}));
 }
 
 struct TouchLayer : Layer {

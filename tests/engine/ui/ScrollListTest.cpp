@@ -332,3 +332,117 @@ TEST_F(ListTest, AListMadeSetUpAndFilledInOneFrameLaysOutOnce) {
   EXPECT_EQ(list->getRelayoutCount(), start + 3);
   EXPECT_EQ(list->getInnerContainerSize(), Size(200, 200));
 }
+
+namespace {
+
+// One change of a list, as a screen's refill makes it.
+struct Change {
+  enum Kind { PUSH, INSERT, REMOVE, REMOVE_LAST, REMOVE_ALL, MARGIN, GRAVITY } kind;
+  float value = 0;  // the index of an insert or removal, the margin
+};
+
+struct TwinCase {
+  const char* name;
+  int rowsBefore;
+  bool atEnd;  // jumped to the bottom (vertical) or the right (horizontal) first
+  std::vector<Change> changes;
+};
+
+}  // namespace
+
+// Two lists on one screen make the same changes in one frame; one is laid
+// out after every change, the other only when it is read. Both read the
+// same: the content's place and size, every row's place, and the scroll
+// events (during the changes and at the jumps to both ends after them),
+// while the lazy one places its rows once.
+TEST_F(ListTest, ChangesInOneFrameReadAsALayoutAfterEach) {
+  using C = Change;
+  const std::vector<TwinCase> cases = {
+      {"remove all, 4 rows", 4, true, {{C::REMOVE_ALL}, {C::PUSH}, {C::PUSH}, {C::PUSH}, {C::PUSH}}},
+      {"remove all, 6 rows",
+       4,
+       true,
+       {{C::REMOVE_ALL}, {C::PUSH}, {C::PUSH}, {C::PUSH}, {C::PUSH}, {C::PUSH}, {C::PUSH}}},
+      {"6 rows, remove all, 3 rows", 6, true, {{C::REMOVE_ALL}, {C::PUSH}, {C::PUSH}, {C::PUSH}}},
+      {"remove the first row, add one", 4, true, {{C::REMOVE, 0}, {C::PUSH}}},
+      {"insert on top past a cap of 4", 4, true, {{C::INSERT, 0}, {C::REMOVE_LAST}}},
+      {"two off the end, one in between", 4, true, {{C::REMOVE, 3}, {C::REMOVE, 2}, {C::INSERT, 1}}},
+      {"two off the end, a wider margin", 4, true, {{C::REMOVE_LAST}, {C::REMOVE_LAST}, {C::MARGIN, 25}}},
+      {"a margin, a gravity, then rows", 3, true,
+       {{C::MARGIN, 10}, {C::GRAVITY}, {C::REMOVE_ALL}, {C::PUSH}, {C::PUSH}, {C::PUSH}}},
+      {"rows added at the top of the view", 1, false, {{C::PUSH}, {C::INSERT, 0}, {C::PUSH}}},
+      {"all removed one by one", 5, true,
+       {{C::REMOVE_LAST}, {C::REMOVE, 0}, {C::REMOVE_LAST}, {C::REMOVE_LAST}, {C::REMOVE_LAST}}},
+  };
+  for (const bool vertical : {true, false}) {
+    for (const TwinCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (vertical ? ", vertical" : ", horizontal"));
+      struct Side {
+        ListView* list;
+        std::string events;
+      } lazy{nullptr, ""}, eager{nullptr, ""};
+      auto rowFor = [vertical] {
+        Layout* r = Layout::create();
+        r->setContentSize(vertical ? Size(80, 50) : Size(50, 80));
+        return r;
+      };
+      for (Side* side : {&lazy, &eager}) {
+        side->list = ListView::create();
+        side->list->setDirection(vertical ? ScrollView::Direction::VERTICAL
+                                          : ScrollView::Direction::HORIZONTAL);
+        side->list->setContentSize(Size(100, 100));
+        side->list->addEventListener(ScrollView::ccScrollViewCallback(
+            [side](Ref*, ScrollView::EventType t) { side->events += "TBLRS"[static_cast<int>(t)]; }));
+        scene()->addChild(side->list);
+        for (int i = 0; i < c.rowsBefore; ++i) side->list->pushBackCustomItem(rowFor());
+        if (c.atEnd) vertical ? side->list->jumpToBottom() : side->list->jumpToRight();
+      }
+      step();
+      const unsigned long laidOut = lazy.list->getRelayoutCount();
+
+      for (const Change& change : c.changes) {
+        for (Side* side : {&lazy, &eager}) {
+          ListView* l = side->list;
+          const auto at = static_cast<ssize_t>(change.value);
+          switch (change.kind) {
+            case C::PUSH: l->pushBackCustomItem(rowFor()); break;
+            case C::INSERT: l->insertCustomItem(rowFor(), at); break;
+            case C::REMOVE: l->removeItem(at); break;
+            case C::REMOVE_LAST: l->removeLastItem(); break;
+            case C::REMOVE_ALL: l->removeAllItems(); break;
+            case C::MARGIN: l->setItemsMargin(change.value); break;
+            case C::GRAVITY:
+              l->setGravity(vertical ? ListView::Gravity::LEFT : ListView::Gravity::TOP);
+              break;
+          }
+          if (side == &eager) l->doLayout();
+        }
+      }
+      EXPECT_EQ(lazy.list->getRelayoutCount(), laidOut) << "nothing read yet";
+      EXPECT_EQ(lazy.list->getInnerContainer()->getPosition(),
+                eager.list->getInnerContainer()->getPosition());
+      EXPECT_EQ(lazy.list->getRelayoutCount(), laidOut + (c.changes.empty() ? 0 : 1));
+      EXPECT_EQ(lazy.list->getInnerContainer()->getContentSize(),
+                eager.list->getInnerContainer()->getContentSize());
+      ASSERT_EQ(lazy.list->getItems().size(), eager.list->getItems().size());
+      for (size_t i = 0; i < lazy.list->getItems().size(); ++i)
+        EXPECT_EQ(lazy.list->getItem(static_cast<ssize_t>(i))->getPosition(),
+                  eager.list->getItem(static_cast<ssize_t>(i))->getPosition())
+            << "row " << i;
+      EXPECT_EQ(lazy.events, eager.events) << "during the changes";
+      for (Side* side : {&lazy, &eager}) {
+        if (vertical) {
+          side->list->jumpToTop();
+          side->list->jumpToBottom();
+        } else {
+          side->list->jumpToLeft();
+          side->list->jumpToRight();
+        }
+      }
+      EXPECT_EQ(lazy.events, eager.events) << "at the jumps after them";
+      lazy.list->removeFromParent();
+      eager.list->removeFromParent();
+      step();
+    }
+  }
+}
