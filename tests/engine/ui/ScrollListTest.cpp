@@ -337,8 +337,10 @@ namespace {
 
 // One change of a list, as a screen's refill makes it.
 struct Change {
-  enum Kind { PUSH, INSERT, REMOVE, REMOVE_LAST, REMOVE_ALL, MARGIN, GRAVITY } kind;
-  float value = 0;  // the index of an insert or removal, the margin
+  // RESIZE doubles a row's length: no change of the list, so the twin laid
+  // out at each change does not lay out for it either.
+  enum Kind { PUSH, INSERT, REMOVE, REMOVE_LAST, REMOVE_ALL, MARGIN, GRAVITY, RESIZE } kind;
+  float value = 0;  // the index of an insert, a removal or a resize; the margin
 };
 
 struct TwinCase {
@@ -371,6 +373,7 @@ TEST_F(ListTest, ChangesInOneFrameReadAsALayoutAfterEach) {
       {"a margin, a gravity, then rows", 3, true,
        {{C::MARGIN, 10}, {C::GRAVITY}, {C::REMOVE_ALL}, {C::PUSH}, {C::PUSH}, {C::PUSH}}},
       {"rows added at the top of the view", 1, false, {{C::PUSH}, {C::INSERT, 0}, {C::PUSH}}},
+      {"a row resized, then one off the end", 4, true, {{C::RESIZE, 0}, {C::REMOVE_LAST}}},
       {"all removed one by one", 5, true,
        {{C::REMOVE_LAST}, {C::REMOVE, 0}, {C::REMOVE_LAST}, {C::REMOVE_LAST}, {C::REMOVE_LAST}}},
   };
@@ -414,8 +417,11 @@ TEST_F(ListTest, ChangesInOneFrameReadAsALayoutAfterEach) {
             case C::GRAVITY:
               l->setGravity(vertical ? ListView::Gravity::LEFT : ListView::Gravity::TOP);
               break;
+            case C::RESIZE:
+              l->getItem(at)->setContentSize(vertical ? Size(80, 100) : Size(100, 80));
+              break;
           }
-          if (side == &eager) l->doLayout();
+          if (side == &eager && change.kind != C::RESIZE) l->doLayout();
         }
       }
       EXPECT_EQ(lazy.list->getRelayoutCount(), laidOut) << "nothing read yet";
