@@ -337,8 +337,8 @@ namespace {
 
 // One change of a list, as a screen's refill makes it.
 struct Change {
-  // RESIZE doubles a row's length: no change of the list, so the twin laid
-  // out at each change does not lay out for it either.
+  // RESIZE doubles a row's length (no change of the list: the lazy one
+  // measures it at its next change, the twin lays out after it too).
   enum Kind { PUSH, INSERT, REMOVE, REMOVE_LAST, REMOVE_ALL, MARGIN, GRAVITY, RESIZE } kind;
   float value = 0;  // the index of an insert, a removal or a resize; the margin
 };
@@ -421,7 +421,7 @@ TEST_F(ListTest, ChangesInOneFrameReadAsALayoutAfterEach) {
               l->getItem(at)->setContentSize(vertical ? Size(80, 100) : Size(100, 80));
               break;
           }
-          if (side == &eager && change.kind != C::RESIZE) l->doLayout();
+          if (side == &eager) l->doLayout();
         }
       }
       EXPECT_EQ(lazy.list->getRelayoutCount(), laidOut) << "nothing read yet";
