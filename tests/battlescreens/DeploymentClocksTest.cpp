@@ -33,8 +33,8 @@ constexpr float kDeployment = 20;      // seconds before the first troop
 
 class DeploymentClocks : public BattleScreenTest {
  public:
-  // The builder's building table (100 HP a level), the store's level 2
-  // taking kUpgradeTime to build, the turret's gun of `turretAttack` (0: no
+  // The builder's building table (100 HP a level), the store's and the
+  // turret's level 2 taking kUpgradeTime to build, the turret's gun of `turretAttack` (0: no
   // gun).
   void writeBuildingTable(int turretAttack = 0) {
     std::vector<SRB::Row> rows;
@@ -44,7 +44,7 @@ class DeploymentClocks : public BattleScreenTest {
                         {"Ftype", kind == SRB::kWall ? "3" : "1"},
                         {"Flevel", std::to_string(lv)},
                         {"Fblood", std::to_string(SRB::kBuildingHp * lv)}});
-        if (kind == SRB::kStore && lv == 2) {
+        if ((kind == SRB::kStore || kind == SRB::kTurret) && lv == 2) {
           rows.back().push_back({"Fconsume_time", std::to_string(kUpgradeTime)});
         }
         if (kind == SRB::kTurret && turretAttack > 0) {
@@ -153,25 +153,42 @@ TEST_F(DeploymentClocks, TwentySecondsOfDeploymentFinishTheUpgradeAndRunOutTheBo
 }
 
 // Only the idle turns wait for the battle: through 20 s of deployment an
-// idle turret neither turns nor counts its idle time, and it turns first
-// 10 s after the start, as it does in the record's replay.
+// idle turret neither turns nor counts its idle time, also one whose
+// upgrade finished 5 s into the deployment, and it turns first 10 s after
+// the start, as it does in the record's replay.
 TEST_F(DeploymentClocks, AnIdleTurretTurnsFirstTenSecondsAfterTheStartHoweverLongTheDeployment) {
-  open(plainBase().building(5015, SRB::kTurret, 1, 28, 20).troop(SRB::kTank, 1, 1).build());
-  auto* turret = dynamic_cast<CTurrent*>(entity(5015));
-  ASSERT_NE(turret, nullptr);
-  frames.advance(kDeployment);
-  ASSERT_FALSE(battle->isStarted());
-  const CEntity::GOAL* idle = turret->getCurrentGoal();
-  EXPECT_TRUE(idle == nullptr || (idle->type == CEntity::GOAL_IDLE && idle->timer == 0.0f))
-      << "no idle time counted in the deployment";
-  touch.tap(screenOf(Vec2(5, 5)));
-  replyArrived(41);
-  frames.advance(9.9);
-  ASSERT_NE(turret->getCurrentGoal(), nullptr);
-  EXPECT_EQ(turret->getCurrentGoal()->type, CEntity::GOAL_IDLE);
-  EXPECT_NEAR(turret->getCurrentGoal()->timer, 9.9f, 0.1f) << "no turn before 10 s";
-  frames.advance(0.2);
-  EXPECT_LT(turret->getCurrentGoal()->timer, 5.0f) << "turned, its next turn 5 to 10 s on";
+  writeBuildingTable();
+  struct Case {
+    const char* what;
+    int upgradeDone;  // seconds of its upgrade gone at the build; 0: none runs
+  };
+  const Case cases[] = {{"a turret standing idle", 0},
+                        {"a turret whose upgrade finishes in the deployment", kUpgradeDone}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CEntity::clearEntityID();
+    msg::battle_start_info record =
+        plainBase().building(5015, SRB::kTurret, 1, 28, 20).troop(SRB::kTank, 1, 1).build();
+    if (c.upgradeDone > 0) record.mutable_builds(2)->set_build_time(c.upgradeDone);
+    ASSERT_NE(open(record), nullptr);
+    auto* turret = dynamic_cast<CTurrent*>(entity(5015));
+    ASSERT_NE(turret, nullptr);
+    frames.advance(kDeployment);
+    ASSERT_FALSE(battle->isStarted());
+    EXPECT_EQ(turret->getLv(), c.upgradeDone > 0 ? 2 : 1);
+    const CEntity::GOAL* idle = turret->getCurrentGoal();
+    EXPECT_TRUE(idle == nullptr || (idle->type == CEntity::GOAL_IDLE && idle->timer == 0.0f))
+        << "no idle time counted in the deployment";
+    touch.tap(screenOf(Vec2(5, 5)));
+    replyArrived(41);
+    frames.advance(9.9);
+    ASSERT_NE(turret->getCurrentGoal(), nullptr);
+    EXPECT_EQ(turret->getCurrentGoal()->type, CEntity::GOAL_IDLE);
+    EXPECT_NEAR(turret->getCurrentGoal()->timer, 9.9f, 0.1f) << "no turn before 10 s";
+    frames.advance(0.2);
+    EXPECT_LT(turret->getCurrentGoal()->timer, 5.0f) << "turned, its next turn 5 to 10 s on";
+    closeBattle();
+  }
 }
 
 // The records of battles whose upgrade or boss passive spans the start: the
