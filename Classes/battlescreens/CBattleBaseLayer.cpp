@@ -295,9 +295,10 @@ void CBattleBaseLayer::initData(bool scripted) {
   for (CEntity* e : m_vecTargets) rated.push_back({e->getNameID(), e->getLv(), false});
   m_nLevelTotal = BattleRating::levelTotal(rated);
 
-  // The base stands still until the battle starts: the record holds no
-  // trace of how long the deployment took, and its replay starts from the
-  // base as built.
+  // The turrets keep their idle turns for the battle: the record holds no
+  // trace of how long the deployment took, nor of the random draws and
+  // facings of those turns. The rest of the base runs from its build:
+  // upgrades finish, a boss's passive runs out.
   if (!scripted && mgr != nullptr) mgr->holdField();
   m_fTimer = kDeployTime;
   m_bStarted = false;
@@ -370,8 +371,8 @@ void CBattleBaseLayer::update(float dt) {
     if (m_fTimer <= 0) BattleStart();
     return;
   }
-  // The first frame of the battle is the base's first since it was built,
-  // whether a placement or the end of the countdown started it.
+  // The idle turns come from the first frame of the battle on, whether a
+  // placement or the end of the countdown started it.
   if (CUnitMgr* field = CUnitMgr::getUnitMgr(); field != nullptr && field->isFieldHeld()) {
     field->releaseField();
   }
@@ -425,6 +426,10 @@ void CBattleBaseLayer::BattleEnd(bool win, bool sendNow) {
     // (deaths and loot are refused once ended), so the record, its stars
     // and its percent agree.
     unscheduleUpdate();
+    // An end between frames (a give-up, going to the background) may meet
+    // a target fallen since the frame's rating; the record names it
+    // destroyed, so its stars and percent rate the field as it is now.
+    if (m_bStarted) DrawStar();
     m_bWin = win;
     m_bEnded = true;
     getEndCmd();
@@ -436,6 +441,12 @@ void CBattleBaseLayer::BattleEnd(bool win, bool sendNow) {
     m_bEndSent = true;
     engine::log("end_attack_enemy send");
   }
+}
+
+void CBattleBaseLayer::giveUp() {
+  // The outcome rates the same field as the record.
+  if (m_bStarted && !m_bEnded) DrawStar();
+  BattleEnd(m_nStars > 0, false);
 }
 
 void CBattleBaseLayer::delayEnd(float) {

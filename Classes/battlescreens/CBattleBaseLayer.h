@@ -226,10 +226,15 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   // unanswered (startHeld).
   void BattleStart();
   bool startHeld() const { return m_bLeaving || m_bSearching; }
-  // Time scale 1 and the guide stopped; the first call writes the end record
-  // of this moment and schedules delayEnd 1 s later; with sendNow the record
-  // goes out at once (once per battle).
+  // Time scale 1 and the guide stopped; the first call rates the field (once
+  // the battle has started), writes the end record of this moment and
+  // schedules delayEnd 1 s later; with sendNow the record goes out at once
+  // (once per battle). `win` stands as given: going to the background is a
+  // loss whatever the rating.
   void BattleEnd(bool win, bool sendNow);
+  // The player gives up (the end question's OK): won with a star of the
+  // field as it stands now.
+  void giveUp();
   void delayEnd(float dt);
   void setIsReven(bool revenge);
   // True until the battle has ended, also during the deployment countdown.

@@ -532,7 +532,7 @@ void CBattleBaseLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::Touc
       tips->setBtnName(CMsgTxt::getMsgTxt(221));
       tips->setCancelBtnName(CMsgTxt::getMsgTxt(222));
       tips->setCallFunc([this, self] {
-        if (getParent() != nullptr) BattleEnd(m_nStars > 0, false);
+        if (getParent() != nullptr) giveUp();
       });
     } else {
       // Leaving stops the countdown: it must not start a battle (and send

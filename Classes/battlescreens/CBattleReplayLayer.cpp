@@ -573,15 +573,15 @@ void CBattleReplayLayer::update(float dt) {
   if (m_bEnded) return;
   CUnitMgr* mgr = CUnitMgr::getUnitMgr();
   if (!m_bStarted) {
-    // The lead-in is no part of the battle: the base waits as the battle's
-    // waited for its start.
+    // The lead-in is no part of the battle: the turrets keep their idle
+    // turns as the battle's kept them for its start.
     if (mgr != nullptr && !mgr->isFieldHeld()) mgr->holdField();
     m_fClock -= dt;
     DrawCountDown();
     if (m_fClock <= 0) {
       BattleStart();
       // The battle's first placement came at 180, before its first frame:
-      // what is due at 180 comes now, and the field moves from the next
+      // what is due at 180 comes now, and the idle turns come from the next
       // frame on, as the battle's did.
       playDue();
     }

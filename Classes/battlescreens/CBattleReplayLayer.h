@@ -8,8 +8,8 @@
 // (or, without one, after the reply of command 59 {type 0, nID}) initData
 // rebuilds the defender's base, seeds the battle's generator with the uid
 // sum (not in the legion variant) and starts a 1 s lead-in, through which
-// the base stands still (CUnitMgr::holdField), as the battle's stood until
-// its start. The playing clock then counts down from 180 s by the frame
+// the turrets keep their idle turns (CUnitMgr::holdField), as the battle's
+// kept them until its start. The playing clock then counts down from 180 s by the frame
 // time (the engine's time scale, set by the speed button, speeds it up
 // too). Each playing frame: the stars and resources are redrawn, the clock
 // goes down, every due entry of the support, troop, skill, boss and

@@ -281,8 +281,17 @@ void CTurrent::idleTurn() {
   goal->timer = static_cast<float>(CBattleRandom::rand_0_1() * 5);
 }
 
+bool CTurrent::idleHeld() {
+  const CUnitMgr* mgr = CUnitMgr::getUnitMgr();
+  const GOAL* goal = getCurrentGoal();
+  return mgr != nullptr && mgr->isFieldHeld() && goal != nullptr && goal->type == GOAL_IDLE;
+}
+
 bool CTurrent::Think(float dt) {
-  if (!CEntity::Think(dt)) return false;
+  // A held idle turn keeps its idle time too: the first random turn comes
+  // 10 s after the hold ends, as it would in the record's replay.
+  const bool held = idleHeld();
+  if (!CEntity::Think(held ? 0.0f : dt)) return false;
   for (CUnitPart* part : getParts()) part->update(dt);
   if (isFire()) return true;
   GOAL* goal = getCurrentGoal();
@@ -293,6 +302,7 @@ bool CTurrent::Think(float dt) {
       setStatus(STATUS_STAND);
       break;
     case GOAL_IDLE:
+      if (held) break;
       if (updateTarget(false)) {
         CEntity* t = getCurrentGoal()->target;
         if (t != nullptr && !t->isDead() && getPosition().distance(t->getPosition()) <= r &&
@@ -411,14 +421,15 @@ void CTurrent::fireVolley(const std::vector<CEntity*>& targets, int effect,
 }
 
 bool CTurrent::thinkVolley(float dt, const std::function<bool()>& search) {
-  if (!CEntity::Think(dt)) return false;
+  const bool held = idleHeld();
+  if (!CEntity::Think(held ? 0.0f : dt)) return false;
   for (CUnitPart* part : getParts()) part->update(dt);
   if (isFire()) return true;
   GOAL* goal = getCurrentGoal();
   if (goal == nullptr) return true;
   if (goal->type == GOAL_BUILD) {
     setStatus(STATUS_STAND);
-  } else if (goal->type == GOAL_IDLE) {
+  } else if (goal->type == GOAL_IDLE && !held) {
     if (!search()) idleTurn();
   }
   return true;

@@ -3,7 +3,9 @@
 // (preferring the kinds of its table row; the kind 30003 only beyond half its
 // radius), turns its weapon parts to it and fires its ground or air weapon
 // once per fire-rate period. Without a target it turns to a random one of 16
-// directions 10 s after going idle and then every 5 to 10 s.
+// directions 10 s after going idle and then every 5 to 10 s; while the
+// field holds its idle turns (a battle's deployment, a replay's lead-in) an
+// idle turret neither searches nor turns, and its idle time stands still.
 //
 // Values come from the building table by kind and level (a kind without a
 // row there, from the boss table), weapons from the unit configuration
@@ -86,6 +88,9 @@ class CTurrent : public CBuildingUnit, public WeaponOwner {
   bool turnAll(float heading);
   // The random turn of an idle turret without targets.
   void idleTurn();
+  // Idle while the field holds its idle turns (CUnitMgr::holdField): no
+  // search, no random turn, and the idle time stands still.
+  bool idleHeld();
   // The wait of one fire-rate period, then fireEnd.
   void scheduleFireEnd();
   // A fire rate of 0 or less is a data error: such a turret would shoot on

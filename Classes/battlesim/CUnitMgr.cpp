@@ -22,6 +22,7 @@
 #include "data/IPublicData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scheduler.h"
 #include "widgets/LuaFunc.h"
 
 using engine::Vec2;
@@ -465,8 +466,11 @@ void CUnitMgr::pauseAll(bool pause) {
 void CUnitMgr::holdField() {
   m_bFieldHeld = true;
   for (const auto& [id, e] : m_entities) {
-    if (e->isPaused()) continue;
-    e->pause();
+    if (e->isPaused() || e->isDead() || e->getScheduler()->isTargetPaused(e)) continue;
+    // An upgrade counts on through the hold and finishes when its time is up.
+    const CEntity::GOAL* goal = e->getCurrentGoal();
+    if (goal != nullptr && goal->type == CEntity::GOAL_BUILD) continue;
+    e->getScheduler()->pauseTarget(e);
     m_heldIds.push_back(id);
   }
 }
@@ -478,7 +482,7 @@ void CUnitMgr::releaseField() {
   for (int id : held) {
     // One gone or dead since stays as it is.
     CEntity* e = getEntityByID(id);
-    if (e != nullptr && !e->isDead()) e->resume();
+    if (e != nullptr && !e->isDead()) e->getScheduler()->resumeTarget(e);
   }
 }
 

@@ -113,11 +113,16 @@ class CUnitMgr : public engine::Node {
   void alterEntityID(int oldId, int newId);
   // Open-ended pause of every entity, or its end.
   void pauseAll(bool pause);
-  // Holds the field as it stands: every entity registered now neither ticks
-  // nor runs an action (its tick time stands still too) until releaseField.
-  // A battle's base waits so for the start, however long the deployment
-  // takes, and a replay's for the end of its lead-in: both start from the
-  // field as built. Entities made later are not held.
+  // Holds the field's idle turns until releaseField: an idle turret neither
+  // searches nor turns at random, and its idle time stands still. Those
+  // turns draw from the battle's generator and set facings that no record
+  // holds, so a battle's base keeps them for the start, however long the
+  // deployment takes, and a replay's for the end of its lead-in. The ticks
+  // of the entities registered now wait (their phase too, which no record
+  // holds either), except those of buildings counting an upgrade down, and
+  // a turret that ticks keeps its idle turns all the same (CTurrent::Think).
+  // Everything else runs on: upgrades finish, actions (timed effects,
+  // passives) run out from the build.
   void holdField();
   void releaseField();
   bool isFieldHeld() const { return m_bFieldHeld; }
@@ -166,7 +171,7 @@ class CUnitMgr : public engine::Node {
   // on a clock counting down) on top.
   std::vector<std::pair<float, int>> m_recordedDeaths;
   bool m_bFieldHeld = false;
-  std::vector<int> m_heldIds;  // the entities holdField paused
+  std::vector<int> m_heldIds;  // the entities whose ticks holdField holds
   std::map<int, std::vector<int>> m_kinds;
   // The sides, by ascending id, with the entity at hand: target searches walk
   // them on every tick.

@@ -9,9 +9,11 @@
 #include <set>
 
 #include "BattleScreenKit.h"
+#include "battlescreens/BattleRating.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/EntityAction.h"
 #include "engine/ui/Helper.h"
+#include "session/CGameApp.h"
 #include "session/ComService.h"
 #include "support/GameTestServer.h"
 #include "support/LiveBattle.h"
@@ -169,9 +171,21 @@ class BattleOneEnd : public BattleScreenTest {
     for (const std::string& fault : live.replayFaults(end, kDt, 1)) ADD_FAILURE() << fault;
   }
 
+  // What the end record names destroyed, rated: its targets are the builds
+  // that are no wall pieces.
+  static BattleRating::Result ratingOf(const msg::battle_end_info& end) {
+    std::vector<BattleRating::Target> targets;
+    for (const msg::build_info& b : end.builds()) {
+      if (b.type() != StartRecordBuilder::kWall) targets.push_back({b.type(), b.lv(), b.life() == 0});
+    }
+    return BattleRating::rate(targets);
+  }
+
   testsupport::SessionTestKit kit;
   GameTestServer server;
   size_t endsSeen = 0;
+  // Going to the background; gone first, it ends the session.
+  CGameApp app;
 };
 
 TEST_F(BattleOneEnd, AGiveUpJustBeforeAStoreFallsKeepsTheStoreInTheRecord) {
@@ -211,6 +225,73 @@ TEST_F(BattleOneEnd, TheTimerCutsTheFightHalfASecondBeforeAStoreFalls) {
   // Ended by the timer, not by the fall.
   EXPECT_LE(battle->getTimer(), 0);
   checkTheEnd(deadAtEnd, 0);
+}
+
+// An end between frames meets the field as it is then: a store that fell
+// after the frame's rating, in the fight or to a hit between frames, is
+// named destroyed in the record, and the record's stars and percent and the
+// outcome rate it. A give-up is won with that star; the background end
+// stays a loss with its stars and percent. The replay ends at the record's
+// percent.
+TEST_F(BattleOneEnd, AnEndRightAfterAFallRatesTheFallenStore) {
+  struct Case {
+    const char* what;
+    bool hitBetweenFrames;  // else the first frame a store fell in
+    bool background;        // else a give-up
+  };
+  const Case cases[] = {
+      {"a give-up right after the frame a store fell in", false, false},
+      {"a give-up right after a store fell between frames", true, false},
+      {"the background end right after the frame a store fell in", false, true},
+      {"the background end right after a store fell between frames", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openStarted();
+    ASSERT_TRUE(battle->isStarted());
+    placeWave();
+    int ratedBefore = 0;
+    if (c.hitBetweenFrames) {
+      ASSERT_TRUE(deadNow().empty()) << "nothing fell yet";
+      std::vector<CEntity*> own;
+      CUnitMgr::getUnitMgr()->getAllUnit(kPlayer, own, false);
+      ASSERT_FALSE(own.empty());
+      CEntity* store = battle->getTargets().at(0);
+      store->delHp(store->getCurrentHp() + 1, own[0]);
+      ASSERT_TRUE(store->isDead());
+    } else {
+      ASSERT_LT(stepToFirstFall(), 180) << "no store fell";
+      ratedBefore = battle->getStars();
+    }
+    if (c.background) {
+      app.applicationDidEnterBackground();
+    } else {
+      giveUp();
+    }
+    ASSERT_FALSE(battle->isInBattle());
+    for (int i = 0; i < 100 && !battle->isEndSent(); ++i) frames.step(kDt);
+    const msg::battle_end_info end = lastEnd();
+    ASSERT_TRUE(end.IsInitialized());
+    const BattleRating::Result named = ratingOf(end);
+    ASSERT_GT(named.stars, 0) << "a store named destroyed: 50 %, one star";
+    if (c.hitBetweenFrames) EXPECT_GT(named.stars, ratedBefore) << "the fall the frame did not rate";
+    EXPECT_EQ(end.percent(), static_cast<int>(named.percent));
+    EXPECT_EQ(end.star(), named.stars);
+    if (c.background) {
+      EXPECT_FALSE(battle->isWin()) << "going to the background is a loss";
+    } else {
+      EXPECT_TRUE(battle->isWin()) << "given up with a star";
+      WinSettlementLayer* settlement = WinSettlementLayer::getWinSettlementLayer();
+      ASSERT_NE(settlement, nullptr);
+      EXPECT_TRUE(settlement->isWin());
+    }
+    closeBattle();
+    LiveBattle live(scene, frames, touch, server);
+    // A hit between frames robs what the replay's forced death does not.
+    for (const std::string& fault : live.replayFaults(end, kDt, 1, !c.hitBetweenFrames)) {
+      ADD_FAILURE() << fault;
+    }
+  }
 }
 
 // After the end the screen's own records stay as they were at the end: a

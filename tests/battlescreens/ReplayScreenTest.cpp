@@ -179,9 +179,10 @@ TEST_F(ReplayScreen, EveryDueEntryIsMadeAtTheStartOfTheFrameAfterItsOwnInRecordO
 // and the defender's support that troop released: units due together are
 // made in that order (ascending entity id), whatever queue they stand in,
 // for the order of making is the order of their random facings and ticks.
-// The base stands still through the lead-in, as the battle's did until its
-// start, and moves from the first playing frame on.
-TEST_F(ReplayScreen, TheBaseWaitsForTheStartAndUnitsDueTogetherComeInTheBattlesOrder) {
+// The turrets keep their idle turns through the lead-in, as the battle's
+// kept them until its start, and turn from the first playing frame on; the
+// rest of the base runs from its build.
+TEST_F(ReplayScreen, IdleTurnsWaitForTheStartAndUnitsDueTogetherComeInTheBattlesOrder) {
   ReportBuilder b;
   b.building(5001, StartRecordBuilder::kHeadquarters, 1, 36, 36);
   b.troop(2, 180.0f, 2, 2).troop(3, 180.0f, 2, 6, 1001, kDef);
@@ -194,11 +195,13 @@ TEST_F(ReplayScreen, TheBaseWaitsForTheStartAndUnitsDueTogetherComeInTheBattlesO
   ASSERT_NE(open(b.report), nullptr);
   frames.step(kFrame);
   ASSERT_NE(entity(5001), nullptr);
-  EXPECT_TRUE(entity(5001)->isPaused()) << "held in the lead-in";
+  CUnitMgr* field = CUnitMgr::getUnitMgr();
+  EXPECT_TRUE(field->isFieldHeld()) << "idle turns held in the lead-in";
+  EXPECT_FALSE(entity(5001)->isPaused()) << "the base itself runs";
   leadIn(kFrame);
-  EXPECT_TRUE(entity(5001)->isPaused()) << "held in the frame of the start";
+  EXPECT_TRUE(field->isFieldHeld()) << "held in the frame of the start";
   frames.step(kFrame);
-  EXPECT_FALSE(entity(5001)->isPaused()) << "moving from the first playing frame";
+  EXPECT_FALSE(field->isFieldHeld()) << "idle turns from the first playing frame";
   for (int id : {1, 2, 3}) ASSERT_NE(entity(id), nullptr) << id;
   EXPECT_LT(entity(1)->getOrderOfArrival(), entity(2)->getOrderOfArrival());
   EXPECT_LT(entity(2)->getOrderOfArrival(), entity(3)->getOrderOfArrival());
