@@ -19,6 +19,7 @@
 #include "campaign/BattleSelectLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "campaign/WipeOutLayer.h"
+#include "boss/WorldBossLayer.h"
 #include "data/CCorpsData.h"
 #include "data/CMsgTxt.h"
 #include "engine/scene/Scene.h"
@@ -96,7 +97,8 @@ class Shortcuts : public BaseTest {
   void closeScreens() {
     for (const char* name :
          {"TroopsProduceLayer", "ResInfoLayer", "TechCenterLayer", "BossInfoLayer",
-          "PVELevelSelectLayer", "BattleSelectLayer", "VIPLayer"}) {
+          "PVELevelSelectLayer", "BattleSelectLayer", "VIPLayer", "WorldBossLayer",
+          "GeneralSearchLayer"}) {
       while (engine::Node* open = scene->getChildByName(name)) open->removeFromParent();
     }
     while (engine::Node* tip = scene->getChildByTag(LAYER_TAG_TIPS)) tip->removeFromParent();
@@ -250,14 +252,14 @@ TEST_F(Shortcuts, TheTroopsLowTipByShare) {
   ASSERT_NE(production, nullptr);
   EXPECT_EQ(production->getEntityId(), 82);
   EXPECT_EQ(tips(), nullptr);
-  // Cancel goes on with the caller's start.
-  ASSERT_TRUE(base->IsShowSoldierNoEnoughTip("WorldBossLayer", false, 3, 0, nullptr));
+  // Cancel goes on with the caller's start (a revenge's pick).
+  ASSERT_TRUE(base->IsShowSoldierNoEnoughTip("ChatLayer", false, 3, 0, nullptr));
   const auto sent = sentBy([&] {
     touch.tapNode(find(tips(), "go_on_battle"));
     frames.step();
   });
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].cmd, 161);
+  EXPECT_EQ(sent[0].cmd, 44);
 }
 
 TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
@@ -284,8 +286,11 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
          ASSERT_TRUE(pick.ParseFromString(sent[0].body));
          EXPECT_EQ(pick.enemy_id(), 4242);
        }},
-      {"the world boss starts its attack",
-       nullptr,
+      {"the world boss screen starts its attack",
+       [this] {
+         ASSERT_NE(WorldBossLayer::create(), nullptr);
+         frames.advance(0.4);  // its opening asks for the boss
+       },
        "WorldBossLayer",
        false,
        1000002,
@@ -296,8 +301,8 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
          EXPECT_EQ(start.uid(), kUid);
          EXPECT_EQ(start.boss_id(), 1000002);
        }},
-      {"the general search picks its result",
-       nullptr,
+      {"the general search screen picks its result",
+       [] { ASSERT_NE(GeneralSearchLayer::create(), nullptr); },
        "GeneralSearchLayer",
        false,
        77,
@@ -330,6 +335,10 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
        {},
        nullptr},
       {"a closed stage pop-up starts nothing", nullptr, "WipeOutLayer", false, 5, {}, nullptr},
+      {"a closed world boss screen starts nothing", nullptr, "WorldBossLayer", false, 1000002, {},
+       nullptr},
+      {"a closed general search starts nothing", nullptr, "GeneralSearchLayer", false, 77, {},
+       nullptr},
       {"a closed battle-mode menu starts nothing",
        nullptr,
        "BattleSelectLayer",
