@@ -39,6 +39,14 @@ using basekit::BaseTest;
 using basekit::kUid;
 using engine::Vec2;
 
+// A reply handed to `screen` as the session's dispatch would.
+void answer(IMsgProcess* screen, int cmd, const google::protobuf::MessageLite& m) {
+  ASSERT_NE(screen, nullptr);
+  std::string body = m.SerializeAsString();
+  body.push_back('\0');
+  screen->msgRecvCallbacks(cmd, body.data(), static_cast<int>(body.size()) - 1);
+}
+
 class Shortcuts : public BaseTest {
  public:
   void SetUp() override {
@@ -300,6 +308,12 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
          ASSERT_TRUE(start.ParseFromString(sent[0].body));
          EXPECT_EQ(start.uid(), kUid);
          EXPECT_EQ(start.boss_id(), 1000002);
+         // The screen awaits the answer as its own.
+         msg::start_bb_attack_reply refused;
+         refused.mutable_reply()->set_err_no(5);
+         testsupport::LogCapture log;
+         answer(WorldBossLayer::getWorldBossLayer(), 161, refused);
+         EXPECT_FALSE(log.contains("WorldBossLayer: reply 161 with no request waiting, ignored"));
        }},
       {"the general search screen picks its result",
        [] { ASSERT_NE(GeneralSearchLayer::create(), nullptr); },
@@ -312,6 +326,12 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
          ASSERT_TRUE(pick.ParseFromString(sent[0].body));
          EXPECT_EQ(pick.result_id(), 77);
          EXPECT_EQ(GeneralSearchLayer::m_nLastAttackResultID, 77);
+         // The screen awaits the answer as its own.
+         msg::gb_pick_enemy_reply refused;
+         refused.mutable_reply()->set_err_no(5);
+         testsupport::LogCapture log;
+         answer(GeneralSearchLayer::getGeneralSearchLayer(), 172, refused);
+         EXPECT_FALSE(log.contains("GeneralSearchLayer: reply 172 with no request waiting, ignored"));
        }},
       {"the arena opponent pop-up starts the arena attack and goes",
        [] { ASSERT_NE(JJCEnemyMsgLayer::createWithArenaInfo(msg::arena_info()), nullptr); },
