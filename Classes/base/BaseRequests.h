@@ -77,9 +77,12 @@ class Awaited {
 
   template <class Message>
   void send(int cmd, const Message& message) {
-    ++counts_[cmd];
+    sent(cmd);
     Send(cmd, message);
   }
+  // A request of `cmd` that a shared sender has just sent for this screen:
+  // its answer is awaited as one sent through send().
+  void sent(int cmd) { ++counts_[cmd]; }
   // True, and one request of `cmd` answered, when one is out; otherwise
   // the line, and false.
   bool take(int cmd) {

@@ -19,6 +19,7 @@
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
 #include "boss/BossInfoLayer.h"
+#include "boss/WorldBossLayer.h"
 #include "buildings/BaseInfoLayer.h"
 #include "buildings/CommandCenterLayer.h"
 #include "buildings/DefenseInfoLayer.h"
@@ -302,9 +303,13 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
     return;
   }
   if (caller == "WorldBossLayer") {
-    auto request = WithIdentity<msg::start_bb_attack_send>();
-    request.set_boss_id(a);
-    Send(161, request);
+    // The boss screen reads the answer: it asks, so that it awaits it.
+    WorldBossLayer* boss = WorldBossLayer::getWorldBossLayer();
+    if (boss == nullptr) {
+      engine::log("CBaseLayer: the world boss screen has gone, no fight goes on");
+      return;
+    }
+    boss->sendStart(a);
     return;
   }
   if (caller == "WipeOutLayer") {
@@ -335,10 +340,13 @@ void CBaseLayer::callFuncGoOnBattle(const std::string& caller, bool fromTask, in
     return;
   }
   if (caller == "GeneralSearchLayer") {
-    auto request = WithIdentity<msg::gb_pick_enemy_send>();
-    request.set_result_id(a);
-    Send(172, request);
-    GeneralSearchLayer::m_nLastAttackResultID = a;
+    // The search screen reads the answer: it asks, so that it awaits it.
+    GeneralSearchLayer* search = GeneralSearchLayer::getGeneralSearchLayer();
+    if (search == nullptr) {
+      engine::log("CBaseLayer: the general search has gone, no attack goes on");
+      return;
+    }
+    search->attack(a);
     return;
   }
   if (caller == "EliteSelectLayer") {

@@ -85,6 +85,10 @@ engine::ui::Button* panelButton(const std::string& picture, const std::string& n
 
 WorldBossLayer* WorldBossLayer::create() { return engine::createNode<WorldBossLayer>(); }
 
+WorldBossLayer* WorldBossLayer::getWorldBossLayer() {
+  return ScreenOpener::findInRunningScene<WorldBossLayer>(kName);
+}
+
 WorldBossLayer::~WorldBossLayer() {
   // The cache counts each sheet's users: the shared one stays for the
   // screens that loaded it too.
@@ -383,7 +387,7 @@ void WorldBossLayer::offerPurchase(const Entry& entry) {
     }
     auto request = baserequests::WithIdentity<msg::buy_bb_num_send>();
     request.set_boss_id(bossId);
-    baserequests::Send(163, request);
+    m_awaited.send(163, request);
   });
 }
 
@@ -398,9 +402,13 @@ void WorldBossLayer::startBattle() {
   if (base != nullptr && base->IsShowSoldierNoEnoughTip(kName, false, entry.boss_id(), 0, nullptr)) {
     return;  // the troops-low dialog's go-on sends the start
   }
+  sendStart(entry.boss_id());
+}
+
+void WorldBossLayer::sendStart(int bossId) {
   auto request = baserequests::WithIdentity<msg::start_bb_attack_send>();
-  request.set_boss_id(entry.boss_id());
-  baserequests::Send(161, request);
+  request.set_boss_id(bossId);
+  m_awaited.send(161, request);
 }
 
 void WorldBossLayer::createSkillInfo(engine::Node* icon, int skillId) {
@@ -509,6 +517,9 @@ void WorldBossLayer::msgRecvCallbacks(int cmd, void* data, int len) {
       return;
     }
     case 161: {
+      // Only the answer to a start of its own: another would open a fight
+      // nobody asked for.
+      if (!m_awaited.take(cmd)) return;
       msg::start_bb_attack_reply reply;
       if (!baserequests::parsed(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       // Every fight uses the one unit manager and tile map: a second one
@@ -532,6 +543,9 @@ void WorldBossLayer::msgRecvCallbacks(int cmd, void* data, int len) {
       return;
     }
     case 163: {
+      // Only the answer to a purchase of its own: another would set
+      // attempts and diamonds nobody paid for.
+      if (!m_awaited.take(cmd)) return;
       msg::buy_bb_num_reply reply;
       if (!baserequests::parsed(cmd, reply, data, len) || baserequests::failed(reply.reply())) return;
       if (Entry* entry = findEntry(reply.boss_id())) {

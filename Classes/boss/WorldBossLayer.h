@@ -16,12 +16,14 @@
 //
 // The current index stays within 0 .. the list's size: at the size (paged
 // past the end, waiting for 166) the battle, rules and ranking buttons do
-// nothing. The purchase dialog buys for the boss it was opened for. Main
-// thread only.
+// nothing. The purchase dialog buys for the boss it was opened for. A start
+// or purchase reply is taken only while one of its own is out (another gets
+// one line). Main thread only.
 
 #include <string>
 #include <vector>
 
+#include "base/BaseRequests.h"
 #include "battlesim/IntEncrpt.h"
 #include "engine/base/Create.h"
 #include "engine/base/Size.h"
@@ -48,6 +50,8 @@ class WorldBossLayer : public engine::Layer, public IMsgProcess {
   static constexpr int kSkillSlots = 8;
 
   static WorldBossLayer* create();
+  // The running scene's child named "WorldBossLayer", or null.
+  static WorldBossLayer* getWorldBossLayer();
   ~WorldBossLayer() override;
   // Builds the frame, adds the screen to the running scene and starts the
   // opening; the content and request 160 follow when the opening ends.
@@ -72,6 +76,10 @@ class WorldBossLayer : public engine::Layer, public IMsgProcess {
   // The battle button: the purchase dialog without attempts, else the
   // troops check and 161 for the current boss.
   void startBattle();
+  // Asks to fight boss `bossId` (161): the battle button and the home
+  // base's troops-low dialog go on through here, so that the screen takes
+  // the answer as its own.
+  void sendStart(int bossId);
   // Run by the transition after a successful 161.
   void startBB();
 
@@ -132,4 +140,7 @@ class WorldBossLayer : public engine::Layer, public IMsgProcess {
   std::vector<std::string> m_vecSheets;
   // A start reply was taken and its transition has not opened the fight yet.
   bool m_bFightOpening = false;
+  // The starts and purchases sent: only their answers change the attempts,
+  // the resources or open a fight.
+  baserequests::Awaited m_awaited{"WorldBossLayer"};
 };

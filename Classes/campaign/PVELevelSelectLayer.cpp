@@ -173,7 +173,11 @@ void PVELevelSelectLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   }
   switch (cmd) {
     case 45: onMissionList(data, len); break;
-    case 48: onStageRewards(data, len); break;
+    case 48:
+      // Only the answer to a claim of its own: another would pay a reward
+      // and mark a box nobody claimed.
+      if (m_awaited.take(cmd)) onStageRewards(data, len);
+      break;
     default: break;
   }
 }
@@ -250,6 +254,7 @@ void PVELevelSelectLayer::selectItemEvent(engine::Ref* sender,
   }
   if (name == ShareFunction::formatInt("stage_%d", n)) {
     CCommonHandleMsg::getInstance()->getPveStageRewards(m_pager.getCurrentPage(), n);
+    m_awaited.sent(48);
     return;
   }
   openStage(node, n);

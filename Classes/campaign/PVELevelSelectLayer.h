@@ -17,12 +17,14 @@
 // p), in it the stage buttons "button_<id>" (tag id) with "name_lab" and the
 // stars "star1".."star3".
 //
-// A receiver (IMsgProcess) of 45 and 48 while it lives; added to the running
+// A receiver (IMsgProcess) of 45 and 48 while it lives (48 only while a
+// claim of its own is out; another gets one line); added to the running
 // scene by create() (tag and z-order 1020, name "PVELevelSelectLayer"), which
 // sends the stage list request (45). init fails when the star bar's UIConfig
 // items "star_bar_bg_sp" or "star_max_lab" are missing. Main thread only.
 #include <string>
 
+#include "base/BaseRequests.h"
 #include "campaign/CampaignPageMap.h"
 #include "engine/base/Create.h"
 #include "engine/scene/Layer.h"
@@ -115,4 +117,5 @@ class PVELevelSelectLayer : public CampaignPageMap, public IMsgProcess {
   int m_nGuideStage = 0;
   int m_nResRefreshes = 0;
   bool m_bReported = false;  // sheet loaded and script event raised
+  baserequests::Awaited m_awaited{"PVELevelSelectLayer"};  // the box claims sent
 };

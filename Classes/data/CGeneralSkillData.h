@@ -33,6 +33,8 @@ class CGeneralSkillData : public engine::Node {
 
   engine::Dictionary* getSkillInfo(int type, int level) const;
   int getMaxLv(int type) const { return (void)type, 5; }
+  // The skill types the table holds rows of.
+  int getSkillTypeCount() const { return static_cast<int>(m_types.size()); }
   std::string getSkillName(int type) const;  // Fname of level 0
   std::string getDesc(int type) const;       // Fdes of level 0
   // Fdes of the level; level 0 reads level 1.

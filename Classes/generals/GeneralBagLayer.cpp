@@ -232,6 +232,13 @@ void GeneralBagLayer::addExtra(engine::Node* node) {
   m_vecExtraNodes.push_back(node);
 }
 
+int GeneralBagLayer::maxItems() {
+  const CGeneralSkillData* skills = CGeneralSkillData::getGeneralSkilData();
+  const long long every =
+      skills != nullptr ? static_cast<long long>(skills->getSkillTypeCount()) * skills->getMaxLv(0) : 0;
+  return static_cast<int>(std::max<long long>(kMinItems, every));
+}
+
 void GeneralBagLayer::initBagItem() {
   m_pStarUpCd = nullptr;
   m_pStarUpBar = nullptr;
@@ -252,11 +259,12 @@ void GeneralBagLayer::initBagItem() {
   bool blockBuilt = false;
   int targetCount = 0;
 
-  // The strip draws kMaxItems at most: the kinds come from the server.
+  // The kinds come from the server: the strip draws maxItems() at most.
+  const int bound = maxItems();
   int drawn = 0;
   auto room = [&](size_t listed) {
-    if (drawn < kMaxItems) return true;
-    engine::log("GeneralBagLayer: %zu items, the first %d drawn", listed, kMaxItems);
+    if (drawn < bound) return true;
+    engine::log("GeneralBagLayer: %zu items, the first %d drawn", listed, bound);
     return false;
   };
   auto item = [&](const std::string& icon, float scale, int index) {

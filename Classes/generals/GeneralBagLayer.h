@@ -35,8 +35,11 @@ class ScrollView;
 class GeneralBagLayer : public engine::Layer, public IMsgProcess {
  public:
   enum BAG_TYPE { BAG_EXPBOOK = 0, BAG_SPIRIT = 1, BAG_SKILL_SET = 2, BAG_SKILL_UPGRADE = 3 };
-  // The most items the strip draws; the kinds held come from the server.
-  static constexpr int kMaxItems = 100;
+  // The strip draws every item held up to a bound that a list from the
+  // server cannot pass: never below kMinItems, and always room for a book
+  // of every skill of the skill table at every level.
+  static constexpr int kMinItems = 200;
+  static int maxItems();
 
   // A bag of type 0, 1 or 2 for a copy of `general`, its panel's top-left
   // corner at the screen point `pos`.

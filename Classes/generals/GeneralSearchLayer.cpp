@@ -199,7 +199,11 @@ void GeneralSearchLayer::msgRecvCallbacks(int cmd, void* data, int len) {
       // player never paid for.
       if (m_awaited.take(cmd)) onSearch(data, len);
       break;
-    case 172: onPick(data, len); break;
+    case 172:
+      // Only the answer to an attack asked for: another would open a
+      // battle the player never chose.
+      if (m_awaited.take(cmd)) onPick(data, len);
+      break;
     default: break;
   }
 }
@@ -437,9 +441,14 @@ void GeneralSearchLayer::selectItemEvent(engine::Ref* sender, engine::ui::Widget
   CBaseLayer* base = CBaseLayer::getBaseLayer();
   // The warning's go-on button asks for the attack itself.
   if (base != nullptr && base->IsShowSoldierNoEnoughTip(kName, false, r, 0, nullptr)) return;
+  attack(r);
+}
+
+void GeneralSearchLayer::attack(int resultId) {
+  m_nLastAttackResultID = resultId;
   auto request = baserequests::WithIdentity<msg::gb_pick_enemy_send>();
-  request.set_result_id(r);
-  baserequests::Send(172, request);
+  request.set_result_id(resultId);
+  m_awaited.send(172, request);
 }
 
 void GeneralSearchLayer::updateCD(float) {

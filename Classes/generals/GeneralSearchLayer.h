@@ -5,9 +5,10 @@
 // name and level, skills) and its attack button.
 //
 // Opening sends the slot request (170); a search sends 171, an attack 172
-// (through the home base's troops-low tip). The slots' cool-downs run down
-// every second once the first 170 reply is in, and a slot whose cool-down
-// ends gets one free search. A granted attack (172) sets battle type 10 and
+// (through the home base's troops-low tip); only the answers to its own
+// searches and attacks are taken, another gets one line. The slots'
+// cool-downs run down every second once the first 170 reply is in, and a
+// slot whose cool-down ends gets one free search. A granted attack (172) sets battle type 10 and
 // the defender, and the home base leaves for the battle 0.1 s later.
 //
 // Layout "ui/general_search.ExportJson": "close_btn" and "ListView_7" are
@@ -61,6 +62,10 @@ class GeneralSearchLayer : public engine::Layer, public IMsgProcess {
   void selectEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
   // The cards' attack buttons: they act when a touch ends.
   void selectItemEvent(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+  // Asks to attack the found base `resultId` (172): the cards' buttons and
+  // the home base's troops-low warning go on through here, so that the
+  // screen takes the answer as its own.
+  void attack(int resultId);
 
   bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
   void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
@@ -102,5 +107,5 @@ class GeneralSearchLayer : public engine::Layer, public IMsgProcess {
   int m_nLastSearch = 0;
   bool m_bOpened = false;   // sheet loaded and script event raised
   bool m_bLeaving = false;  // an attack was granted: the base leaves
-  baserequests::Awaited m_awaited{"GeneralSearchLayer"};  // the searches sent
+  baserequests::Awaited m_awaited{"GeneralSearchLayer"};  // the searches and attacks sent
 };

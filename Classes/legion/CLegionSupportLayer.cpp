@@ -225,7 +225,7 @@ void CLegionSupportLayer::selectEvent(engine::Ref* sender, engine::ui::Widget::T
   unit->set_id(troop.id());
   unit->set_lv(troop.lv());
   unit->set_num(1);
-  baserequests::Send(73, request);
+  m_awaited.send(73, request);
 }
 
 void CLegionSupportLayer::msgRecvCallbacks(int cmd, void* data, int len) {
@@ -244,6 +244,9 @@ void CLegionSupportLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     updataAllSupportBtnStatus();
     return;
   }
+  // Only the answer to a unit sent from here: another would take troops
+  // the player never sent.
+  if (!m_awaited.take(cmd)) return;
   msg::send_support_send_reply reply;
   if (!baserequests::parsedOrLog(cmd, reply, data, len, "parseError")) return;
   if (reply.reply().err_no() != 0) {

@@ -7,9 +7,10 @@
 // a troop sends one unit of it (73); nothing changes on screen until the
 // reply, which lowers the player's army and population, the cell's count
 // left and raises its count sent and the request's progress by the
-// population sent. A push of the request (52, the same message id) sets
-// the progress; after either, a troop whose one unit no longer fits, or
-// that has none left, is greyed and disabled for good.
+// population sent; only the answer to a touch of its own is taken (another,
+// a stray or a second copy, gets one line). A push of the request (52, the
+// same message id) sets the progress; after either, a troop whose one unit
+// no longer fits, or that has none left, is greyed and disabled for good.
 //
 // Texts and places come from the UI table's layer "chat"; a missing panel,
 // title, close button or troop node item refuses the pop-up, a missing
@@ -17,6 +18,7 @@
 // running scene from init; it swallows every touch, and one that ends
 // outside the panel closes it, as does "clost_btn". A receiver of its own
 // while it exists. Main thread only.
+#include "base/BaseRequests.h"
 #include "engine/base/Create.h"
 #include "engine/base/Size.h"
 #include "engine/scene/Layer.h"
@@ -76,4 +78,5 @@ class CLegionSupportLayer : public engine::Layer, public IMsgProcess {
   int m_nMsgId = 0;
   engine::ui::Layout* m_pBg = nullptr;
   engine::Node* m_pTroops = nullptr;
+  baserequests::Awaited m_awaited{"CLegionSupportLayer"};  // the units sent
 };

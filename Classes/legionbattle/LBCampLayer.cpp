@@ -201,6 +201,9 @@ void LBCampLayer::msgRecvCallbacks(int cmd, void* data, int len) {
       return;
     }
     case 147: {
+      // Only the answer to an attack asked from here: a refusal nobody
+      // awaits would end a pick still out and show an error.
+      if (!m_awaited.take(cmd)) return;
       msg::rb_pick_enemy_reply reply;
       if (!baserequests::parsed(cmd, reply, data, len)) return;
       if (baserequests::failed(reply.reply())) {
@@ -529,7 +532,7 @@ void LBCampLayer::sendAttackRBBase(const msg::resource_info& reward) {
   request.set_legion_id(IPublicData::m_nLegion);
   request.set_battle_id(IPublicData::m_rb_info_data.battle_id());
   request.set_target_uid(m_nTargetUid);
-  baserequests::Send(147, request);
+  m_awaited.send(147, request);
 }
 
 void LBCampLayer::attackRBBase() {

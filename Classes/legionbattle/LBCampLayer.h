@@ -5,12 +5,14 @@
 // show the reward and both legions' stars and attacks, a label the phase and
 // a row of digit pictures the time left (driven by the entry screen's
 // one-second step). A tapped base opens the base information (142); its
-// attack comes back here (147) and starts the legion-battle fight.
+// attack comes back here (147) and starts the legion-battle fight; only
+// the answer to an attack of its own is taken (another gets one line).
 //
 // Added to the running scene at z-order 1023 as "LBCampLayer"; while it
 // exists getLBCampLayer() returns it. Swallows every touch. Main thread only.
 #include <string>
 
+#include "base/BaseRequests.h"
 #include "engine/base/Create.h"
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
@@ -111,4 +113,5 @@ class LBCampLayer : public engine::Layer, public IMsgProcess {
   int m_nTargetUid = 0;
   int m_nShowLegion = 0;
   bool m_bAttackPending = false;  // 147 sent, the fight not yet started
+  baserequests::Awaited m_awaited{"LBCampLayer"};  // the attacks sent
 };

@@ -184,7 +184,7 @@ void LBSupportLayer::selectItemEvent(engine::Ref* sender, Touch type) {
   troop->set_id(kind);
   troop->set_num(1);
   troop->set_lv(stocked.has_id() && stocked.lv() > 0 ? stocked.lv() : 1);
-  baserequests::Send(150, request);
+  m_awaited.send(150, request);
 }
 
 void LBSupportLayer::msgRecvCallbacks(int cmd, void* data, int len) {
@@ -194,6 +194,9 @@ void LBSupportLayer::msgRecvCallbacks(int cmd, void* data, int len) {
     return;
   }
   if (cmd == 150) {
+    // Only the answer to a unit sent from here: another would take stock
+    // the player never sent.
+    if (!m_awaited.take(cmd)) return;
     msg::rb_send_support_send_reply reply;
     if (!baserequests::parsed(cmd, reply, data, len)) return;
     if (reply.reply().err_no() == 3007) {

@@ -3,14 +3,16 @@
 // (150), to guard a base of his legion in the battle's second phase. Up to
 // ten kinds of IPublicData::m_produce_info.troops, in its order, show with
 // their counts; kinds that no longer fit the base's free space are greyed
-// but still send (the server decides). The base's new garrison (push 155)
-// updates the space taken.
+// but still send (the server decides); only the answer to a press of its
+// own lowers the stock (another, a stray or a second copy, gets one line).
+// The base's new garrison (push 155) updates the space taken.
 //
 // Added to the running scene by init at z-order 1025 as "LBSupportLayer";
 // swallows every touch and closes on "close_btn" or on a touch that ends
 // outside its panel. Main thread only.
 #include <vector>
 
+#include "base/BaseRequests.h"
 #include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
@@ -61,4 +63,5 @@ class LBSupportLayer : public engine::Layer, public IMsgProcess {
   int m_nSpaceTaken = 0;
   int m_nMaximum = 0;
   std::vector<engine::ui::Button*> m_vecButtons;  // owned by the tree
+  baserequests::Awaited m_awaited{kName};  // the units sent
 };

@@ -34,6 +34,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "generals/GeneralInfoLayer.h"
 #include "messages/msg.pb.h"
 #include "progression/CMedalLayer.h"
 #include "progression/CResTransitionLayer.h"
@@ -115,6 +116,10 @@ engine::Node* guideTarget(int tag, engine::Node* screen, int a, int b) {
     case LAYER_TAG_MEDAL:
       return hookOf<CMedalLayer>(screen, a, b);
     case LAYER_TAG_BUILDING_INFO:
+      // Building panels share the tag: the boss panel and the general panel
+      // each answer through their own hook, the others answer nothing.
+      if (dynamic_cast<GeneralInfoLayer*>(screen) != nullptr)
+        return hookOf<GeneralInfoLayer>(screen, a, b);
       return hookOf<BossInfoLayer>(screen, a, b);
     case LAYER_TAG_RES_TRANSITION:
       return hookOf<CResTransitionLayer>(screen, a, b);

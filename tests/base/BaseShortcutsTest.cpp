@@ -19,6 +19,7 @@
 #include "campaign/BattleSelectLayer.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "campaign/WipeOutLayer.h"
+#include "boss/WorldBossLayer.h"
 #include "data/CCorpsData.h"
 #include "data/CMsgTxt.h"
 #include "engine/scene/Scene.h"
@@ -37,6 +38,14 @@ namespace {
 using basekit::BaseTest;
 using basekit::kUid;
 using engine::Vec2;
+
+// A reply handed to `screen` as the session's dispatch would.
+void answer(IMsgProcess* screen, int cmd, const google::protobuf::MessageLite& m) {
+  ASSERT_NE(screen, nullptr);
+  std::string body = m.SerializeAsString();
+  body.push_back('\0');
+  screen->msgRecvCallbacks(cmd, body.data(), static_cast<int>(body.size()) - 1);
+}
 
 class Shortcuts : public BaseTest {
  public:
@@ -96,7 +105,8 @@ class Shortcuts : public BaseTest {
   void closeScreens() {
     for (const char* name :
          {"TroopsProduceLayer", "ResInfoLayer", "TechCenterLayer", "BossInfoLayer",
-          "PVELevelSelectLayer", "BattleSelectLayer", "VIPLayer"}) {
+          "PVELevelSelectLayer", "BattleSelectLayer", "VIPLayer", "WorldBossLayer",
+          "GeneralSearchLayer"}) {
       while (engine::Node* open = scene->getChildByName(name)) open->removeFromParent();
     }
     while (engine::Node* tip = scene->getChildByTag(LAYER_TAG_TIPS)) tip->removeFromParent();
@@ -250,14 +260,14 @@ TEST_F(Shortcuts, TheTroopsLowTipByShare) {
   ASSERT_NE(production, nullptr);
   EXPECT_EQ(production->getEntityId(), 82);
   EXPECT_EQ(tips(), nullptr);
-  // Cancel goes on with the caller's start.
-  ASSERT_TRUE(base->IsShowSoldierNoEnoughTip("WorldBossLayer", false, 3, 0, nullptr));
+  // Cancel goes on with the caller's start (a revenge's pick).
+  ASSERT_TRUE(base->IsShowSoldierNoEnoughTip("ChatLayer", false, 3, 0, nullptr));
   const auto sent = sentBy([&] {
     touch.tapNode(find(tips(), "go_on_battle"));
     frames.step();
   });
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].cmd, 161);
+  EXPECT_EQ(sent[0].cmd, 44);
 }
 
 TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
@@ -284,8 +294,11 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
          ASSERT_TRUE(pick.ParseFromString(sent[0].body));
          EXPECT_EQ(pick.enemy_id(), 4242);
        }},
-      {"the world boss starts its attack",
-       nullptr,
+      {"the world boss screen starts its attack",
+       [this] {
+         ASSERT_NE(WorldBossLayer::create(), nullptr);
+         frames.advance(0.4);  // its opening asks for the boss
+       },
        "WorldBossLayer",
        false,
        1000002,
@@ -295,9 +308,15 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
          ASSERT_TRUE(start.ParseFromString(sent[0].body));
          EXPECT_EQ(start.uid(), kUid);
          EXPECT_EQ(start.boss_id(), 1000002);
+         // The screen awaits the answer as its own.
+         msg::start_bb_attack_reply refused;
+         refused.mutable_reply()->set_err_no(5);
+         testsupport::LogCapture log;
+         answer(WorldBossLayer::getWorldBossLayer(), 161, refused);
+         EXPECT_FALSE(log.contains("WorldBossLayer: reply 161 with no request waiting, ignored"));
        }},
-      {"the general search picks its result",
-       nullptr,
+      {"the general search screen picks its result",
+       [] { ASSERT_NE(GeneralSearchLayer::create(), nullptr); },
        "GeneralSearchLayer",
        false,
        77,
@@ -307,6 +326,12 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
          ASSERT_TRUE(pick.ParseFromString(sent[0].body));
          EXPECT_EQ(pick.result_id(), 77);
          EXPECT_EQ(GeneralSearchLayer::m_nLastAttackResultID, 77);
+         // The screen awaits the answer as its own.
+         msg::gb_pick_enemy_reply refused;
+         refused.mutable_reply()->set_err_no(5);
+         testsupport::LogCapture log;
+         answer(GeneralSearchLayer::getGeneralSearchLayer(), 172, refused);
+         EXPECT_FALSE(log.contains("GeneralSearchLayer: reply 172 with no request waiting, ignored"));
        }},
       {"the arena opponent pop-up starts the arena attack and goes",
        [] { ASSERT_NE(JJCEnemyMsgLayer::createWithArenaInfo(msg::arena_info()), nullptr); },
@@ -330,6 +355,10 @@ TEST_F(Shortcuts, GoingOnWithTheBattleByCaller) {
        {},
        nullptr},
       {"a closed stage pop-up starts nothing", nullptr, "WipeOutLayer", false, 5, {}, nullptr},
+      {"a closed world boss screen starts nothing", nullptr, "WorldBossLayer", false, 1000002, {},
+       nullptr},
+      {"a closed general search starts nothing", nullptr, "GeneralSearchLayer", false, 77, {},
+       nullptr},
       {"a closed battle-mode menu starts nothing",
        nullptr,
        "BattleSelectLayer",

@@ -636,6 +636,7 @@ TEST_F(BossBattleTest, TheWorldBossScreenStartsTheFightWithTheChosenBossesRemain
   EXPECT_EQ(world->handedHp(world->getBossList()[1]), 500);
   EXPECT_EQ(world->getCurIndex(), 1);
 
+  world->startBattle();  // the battle button, on the extra boss shown
   msg::start_bb_attack_reply start = reply(kExtraBoss, 4);
   start.mutable_reply()->set_err_no(0);
   deliver(world, 161, start);

@@ -50,6 +50,9 @@ class OneBossFight : public BossBattleReport {
   void serve(int cmd, const std::string& body) {
     ASSERT_TRUE(seen->serve(server, cmd, body)) << "message " << cmd << " not dispatched";
   }
+  // The screen asks to fight its boss (the battle button's and the troops-
+  // low dialog's way): it takes a start reply only while one is out.
+  void ask() { world->sendStart(kWorldBoss); }
   void serveStart() {
     msg::start_bb_attack_reply start = reply(kWorldBoss, 2);
     start.mutable_reply()->set_err_no(0);
@@ -85,6 +88,8 @@ TEST_F(OneBossFight, ASecondStartWhileTheFightIsOpeningOrOpenOpensNothing) {
     SCOPED_TRACE(c.name);
     testsupport::LogCapture log;
     const int attemptsBefore = attempts();
+    ask();
+    ask();
     serveStart();
     frames.advance(c.before);
     serveStart();
@@ -110,6 +115,7 @@ TEST_F(OneBossFight, ASecondStartWhileTheFightIsOpeningOrOpenOpensNothing) {
     EXPECT_EQ(fights(), 0);
   }
   testsupport::LogCapture log;
+  ask();
   serveStart();
   frames.advance(0.5);
   EXPECT_EQ(fights(), 1);
@@ -119,9 +125,11 @@ TEST_F(OneBossFight, ASecondStartWhileTheFightIsOpeningOrOpenOpensNothing) {
 TEST_F(OneBossFight, AFailedStartLeavesTheNextOneFree) {
   msg::start_bb_attack_reply refused;
   refused.mutable_reply()->set_err_no(7);
+  ask();
   serve(161, refused.SerializeAsString());
   frames.advance(0.5);
   EXPECT_EQ(transitions(), 0);
+  ask();
   serveStart();
   frames.advance(0.5);
   EXPECT_EQ(fights(), 1);
@@ -130,6 +138,7 @@ TEST_F(OneBossFight, AFailedStartLeavesTheNextOneFree) {
 TEST_F(OneBossFight, AWorldBossScreenThatLeftActsOnNoReply) {
   // A callback's hold keeps the screen alive after it left the scene.
   std::shared_ptr<engine::Ref> held = engine::hold(world);
+  ask();  // its start is out when it goes
   world->removeFromParent();
   msg::get_bb_info_reply info;
   info.mutable_reply()->set_err_no(0);

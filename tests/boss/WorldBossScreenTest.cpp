@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <string>
@@ -330,6 +331,8 @@ TEST_F(WorldBossScreen, TheStartLowersTheAttemptsAnErrorOpensNoTransition) {
   EXPECT_EQ(world->getBossList()[0].num_cur(), 3);
   EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION), nullptr);
 
+  press(world, "battle_btn");
+  ASSERT_TRUE(awaitSent(161, 2));
   msg::start_bb_attack_reply started;
   started.mutable_reply()->set_err_no(0);
   started.set_boss_id(kWorld);
@@ -337,6 +340,86 @@ TEST_F(WorldBossScreen, TheStartLowersTheAttemptsAnErrorOpensNoTransition) {
   EXPECT_EQ(world->getBossList()[0].num_cur(), 2);
   EXPECT_EQ(world->getTimesLabel()->getString(), text(1156, {2}));
   EXPECT_NE(ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION), nullptr);
+}
+
+// A start or purchase answer changes the attempts, the diamonds or opens a
+// fight only while a request of the screen's own is out; a repeated copy of
+// one answer acts once.
+TEST_F(WorldBossScreen, OnlyTheAnswerToItsOwnStartOrPurchaseActs) {
+  auto bought = [](int boss) {
+    msg::buy_bb_num_reply r;
+    r.mutable_reply()->set_err_no(0);
+    r.set_boss_id(boss);
+    r.set_num_cur(3);
+    r.set_buy_num(2);
+    r.set_buy_cost(60);
+    r.mutable_resource()->set_diamond(450);
+    return r;
+  };
+  msg::start_bb_attack_reply started;
+  started.mutable_reply()->set_err_no(0);
+  started.set_boss_id(kWorld);
+  // Without attempts the battle button offers the purchase; OK buys.
+  auto buy = [&](WorldBossLayer* world) {
+    const size_t before = sent(163);
+    press(world, "battle_btn");
+    ASSERT_NE(tips(), nullptr);
+    frames.advance(0.3);  // the dialog unfolds
+    touch.tapNode(engine::ui::Helper::seekWidgetByName(tips(), "ok_btn"));
+    frames.step();
+    ASSERT_TRUE(awaitSent(163, before + 1));
+  };
+  struct Case {
+    const char* name;
+    int attempts;                              // of the world boss, from 160
+    std::function<void(WorldBossLayer*)> ask;  // what the player did first
+    int cmd;
+    std::function<void()> answer;  // served twice
+    int attemptsAfter, diamondsAfter;
+    bool fight;
+    size_t ignored;  // answers dropped with their line
+  };
+  const std::vector<Case> cases = {
+      {"a purchase nobody made", 0, [](WorldBossLayer*) {}, 163,
+       [&] { serve(163, bought(kWorld)); }, 0, 500, false, 2},
+      {"a purchase made, answered twice", 0,
+       [&](WorldBossLayer* world) { buy(world); },
+       163, [&] { serve(163, bought(kWorld)); }, 3, 450, false, 1},
+      {"a purchase made, answered for a boss not in the list", 0,
+       [&](WorldBossLayer* world) { buy(world); },
+       163, [&] { serve(163, bought(4242)); }, 0, 450, false, 1},
+      {"a start nobody asked for", 3, [](WorldBossLayer*) {}, 161, [&] { serve(161, started); },
+       3, 500, false, 2},
+      {"a start asked, answered twice", 3,
+       [&](WorldBossLayer* world) {
+         const size_t before = sent(161);
+         press(world, "battle_btn");
+         ASSERT_TRUE(awaitSent(161, before + 1));
+       },
+       161, [&] { serve(161, started); }, 2, 500, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPublicData::m_nDiamond = 500;
+    WorldBossLayer* world = open();
+    serve(160, worldInfo(c.attempts, 0));
+    c.ask(world);
+    while (CTipsLayer* left = tips()) left->removeFromParent();
+    testsupport::LogCapture log;
+    c.answer();
+    c.answer();
+    EXPECT_EQ(world->getBossList()[0].num_cur(), c.attemptsAfter);
+    EXPECT_EQ(IPublicData::m_nDiamond, c.diamondsAfter);
+    EXPECT_EQ(ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION) != nullptr, c.fight);
+    const std::string line =
+        "WorldBossLayer: reply " + std::to_string(c.cmd) + " with no request waiting, ignored";
+    EXPECT_EQ(log.count(line), c.ignored);
+    if (engine::Node* transition = ShareFunction::getLayerByTag(LAYER_TAG_TRANSITION))
+      transition->removeFromParent();
+    world->removeFromParent();
+    frames.step();
+  }
+  IPublicData::m_nDiamond = 0;
 }
 
 TEST_F(WorldBossScreen, ThePushGreysAndEnablesTheBattleButton) {

@@ -6,6 +6,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/ui/ScrollView.h"
+#include "support/LogCapture.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/LayerTag.h"
 
@@ -270,6 +271,7 @@ TEST_F(StageMap, LockedBoxesAreGreyAndAClaimForAPageWithoutStatusIsKept) {
   EXPECT_FALSE(locked->isEnabled());
   EXPECT_EQ(box(map, 2)->getChildByName("rewards_anim"), nullptr);
   EXPECT_NE(box(map, 1)->getChildByName("rewards_anim"), nullptr);
+  ASSERT_EQ(sentBy([&] { map->selectItemEvent(box(map, 1), kEnded); }).size(), 1u);
   msg::get_pve_prog_rewards_reply reply;
   reply.mutable_reply()->set_err_no(0);
   reply.set_page(1);
@@ -279,6 +281,50 @@ TEST_F(StageMap, LockedBoxesAreGreyAndAClaimForAPageWithoutStatusIsKept) {
   EXPECT_EQ(IPublicData::m_pve_list.rewards_status_list(0).page(), 1);
   EXPECT_EQ(IPublicData::m_pve_list.rewards_status_list(0).status(), 1);
   EXPECT_NE(box(map, 1)->getChildByName("claimed_sp"), nullptr) << "no longer claimable";
+}
+
+// A box's reward is paid and the box marked claimed only for a claim of the
+// map's own, once however many copies of its answer come.
+TEST_F(StageMap, OnlyTheAnswerToItsOwnClaimPaysTheBox) {
+  struct Case {
+    const char* name;
+    bool claimed;  // the player touched box 2 first
+    int goldAfter;
+    size_t ignored;  // answers dropped with their line
+  };
+  const Case cases[] = {
+      {"no claim made: neither copy pays", false, 10, 2},
+      {"one claim: the first copy pays, the second is dropped", true, 1234, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPublicData::m_nGold = 10;
+    stages(7);
+    rewards({{1, 1, 7, 1, 100}, {1, 2, 14, 2, 200}});
+    PVELevelSelectLayer* map = open();
+    ASSERT_NE(map, nullptr);
+    deliver(map, 45, missionList({3, 3, 3, 3, 3, 3, 3}));
+    ASSERT_NE(box(map, 2)->getChildByName("rewards_anim"), nullptr) << "claimable";
+    if (c.claimed) {
+      ASSERT_EQ(sentBy([&] { map->selectItemEvent(box(map, 2), kEnded); }).size(), 1u);
+    }
+    msg::get_pve_prog_rewards_reply reply;
+    reply.mutable_reply()->set_err_no(0);
+    reply.set_page(1);
+    reply.set_status(2);
+    reply.mutable_resource()->set_gold(1234);
+    testsupport::LogCapture log;
+    deliver(map, 48, reply);
+    EXPECT_EQ(IPublicData::m_nGold, c.goldAfter);
+    EXPECT_EQ(box(map, 2)->getChildByName("claimed_sp") != nullptr, c.claimed);
+    IPublicData::m_nGold = 900;  // spent since: a second copy must not set it again
+    deliver(map, 48, reply);
+    EXPECT_EQ(IPublicData::m_nGold, 900);
+    EXPECT_EQ(log.count("PVELevelSelectLayer: reply 48 with no request waiting, ignored"), c.ignored);
+    map->removeFromParent();
+    frames.step();
+    IPublicData::m_pve_list.Clear();
+  }
 }
 
 TEST_F(StageMap, BoxesOfAPageWithoutStagesStandAtTheLeftEnd) {

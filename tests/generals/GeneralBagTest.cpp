@@ -224,6 +224,34 @@ TEST_F(GeneralBag, ASkillBookShowsTheTipWhilePressedAndIsSetOnRelease) {
   EXPECT_FALSE(bagShown());
 }
 
+// A full bag of skill books, every skill to 22 at every level 1 to 5, shows
+// every book, and the last one is set like the first; only a list past the
+// bound, which leaves room for all of them, is cut, with one line.
+TEST_F(GeneralBag, AFullSkillBookBagShowsEveryBookAndOnlyAListPastTheBoundIsCut) {
+  ASSERT_GE(GeneralBagLayer::maxItems(), 22 * 5);
+  GeneralBagLayer* bag = bagOf(2, General(1, 5));
+  std::vector<msg::general_skill> full;
+  for (int id = 1; id <= 22; ++id)
+    for (int level = 1; level <= 5; ++level) full.push_back(Book(id, level, 1));
+  bag->setItem(full, 2);
+  std::vector<CNodeButton*> strip = items(bag);
+  ASSERT_EQ(strip.size(), full.size());
+  bag->selectItemEvent(strip.back(), TouchType::ENDED);
+  const std::vector<msg::general_skill_set_send> sets = requests<msg::general_skill_set_send>(181);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].skill().id(), 22);
+  EXPECT_EQ(sets[0].skill().level(), 5);
+
+  const size_t bound = static_cast<size_t>(GeneralBagLayer::maxItems());
+  std::vector<msg::general_skill> past(bound + 3, Book(4, 1, 1));
+  testsupport::LogCapture log;
+  bag->setItem(past, 2);
+  EXPECT_EQ(items(bag).size(), bound);
+  EXPECT_EQ(log.count("GeneralBagLayer: " + std::to_string(past.size()) + " items, the first " +
+                      std::to_string(GeneralBagLayer::maxItems()) + " drawn"),
+            1u);
+}
+
 TEST_F(GeneralBag, TheUpgradeBagHidesTheSlotLevelAndRefusesLocally) {
   CGeneralSkillData* table = CGeneralSkillData::getGeneralSkilData();
   ASSERT_NE(table, nullptr);

@@ -1,6 +1,9 @@
 // The general search: its slots and their one-second tick, free and paid
 // searches, the found bases' cards, the attack through the troops-low tip
 // and the departure for the battle after the attack is granted.
+#include <functional>
+#include <vector>
+
 #include "GeneralKit.h"
 #include "battlescreens/BattleType.h"
 #include "engine/scene/Label.h"
@@ -82,6 +85,18 @@ class GeneralSearch : public GeneralTest {
     std::string out;
     EXPECT_TRUE(ShareFunction::formatIntsText(msgTxt(id), numbers, texts, out));
     return out;
+  }
+  // The player attacks the first card with troops to spare: 172 goes at
+  // once, and its wait is lifted as its answer would.
+  void attackFirst(GeneralSearchLayer* screen) {
+    ASSERT_FALSE(screen->getResultList()->getItems().empty());
+    const auto buttons = named(screen->getResultList()->getItems()[0], "layout_btn");
+    ASSERT_FALSE(buttons.empty());
+    IPublicData::m_nCurTroops = 50;
+    IPublicData::m_nMaxTroops = 100;
+    const size_t before = sent(172).size();
+    screen->selectItemEvent(buttons[0], TouchType::ENDED);
+    ASSERT_EQ(requests<msg::gb_pick_enemy_send>(172).size(), before + 1);
   }
   static std::vector<engine::Node*> named(engine::Node* root, const std::string& name) {
     std::vector<engine::Node*> out;
@@ -266,17 +281,21 @@ TEST_F(GeneralSearch, TheAttackGoesWhenTheTouchEndsAndThroughTheTroopsLowTip) {
 TEST_F(GeneralSearch, AGrantedAttackSetsTheBattleAndTheBaseLeavesOnce) {
   GeneralSearchLayer* screen = open();
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(serve(170, Slots({Slot(0, 1, 0, 20)})));
+  ASSERT_TRUE(serve(170, Slots({Slot(0, 1, 0, 20)}, {Found(601, 0, {12})})));
+  attackFirst(screen);
   msg::gb_pick_enemy_reply refused;
   refused.mutable_reply()->set_err_no(5);
   ASSERT_TRUE(serve(172, refused));
   EXPECT_NE(IPublicData::m_nBattleType, BATTLE_GENERAL_SEARCH);
+  attackFirst(screen);
+  attackFirst(screen);
   ASSERT_TRUE(serve(172, Granted(170)));
+  EXPECT_TRUE(base->isScheduled("CBaseLayer::delayRemove"));
+  // The second grant's dispatch may take the base's 0.1 s already.
   ASSERT_TRUE(serve(172, Granted(171)));
   EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_GENERAL_SEARCH);
   EXPECT_EQ(IPublicData::m_nMission, 170) << "the first grant only";
   EXPECT_EQ(IPublicData::m_battle_info.def_user().uid(), 170);
-  EXPECT_TRUE(base->isScheduled("CBaseLayer::delayRemove"));
   frames.advance(0.15);
   frames.step();
   EXPECT_EQ(GeneralSearchLayer::getGeneralSearchLayer(), nullptr);
@@ -291,10 +310,59 @@ TEST_F(GeneralSearch, AGrantWithoutAHomeBaseOpensNothing) {
   base = nullptr;
   frames.step();
   EXPECT_EQ(GeneralSearchLayer::getGeneralSearchLayer(), screen) << "the base takes only its own shop";
+  ASSERT_TRUE(serve(170, Slots({Slot(0, 1, 0, 20)}, {Found(601, 0, {12})})));
+  attackFirst(screen);
   testsupport::LogCapture log;
   ASSERT_TRUE(serve(172, Granted(170)));
   EXPECT_TRUE(log.contains("GeneralSearchLayer: attack granted without a home base; no battle opens"));
   EXPECT_EQ(IPublicData::m_nBattleType, BATTLE_GENERAL_SEARCH);
+}
+
+// A grant opens the battle only when an attack of the screen's is out: one
+// of its cards, or the troops-low warning's go-on for it.
+TEST_F(GeneralSearch, OnlyAnAttackAskedForOpensTheBattle) {
+  struct Case {
+    const char* name;
+    std::function<void(GeneralSearchLayer*)> ask;
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {"no attack asked", [](GeneralSearchLayer*) {}, false},
+      {"the card's attack", [this](GeneralSearchLayer* s) { attackFirst(s); }, true},
+      {"the troops-low warning's go-on",
+       [this](GeneralSearchLayer* s) {
+         IPublicData::m_nCurTroops = 10;
+         IPublicData::m_nMaxTroops = 100;
+         const size_t before = requests<msg::gb_pick_enemy_send>(172).size();
+         s->selectItemEvent(named(s->getResultList()->getItems()[0], "layout_btn").at(0),
+                            TouchType::ENDED);
+         ASSERT_EQ(requests<msg::gb_pick_enemy_send>(172).size(), before) << "the warning first";
+         pressDialog("go_on_battle");
+         const auto picks = requests<msg::gb_pick_enemy_send>(172);
+         ASSERT_EQ(picks.size(), before + 1);
+         EXPECT_EQ(picks.back().result_id(), 601);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPublicData::m_nBattleType = 0;
+    IPublicData::m_nMission = 0;
+    GeneralSearchLayer* screen = open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(serve(170, Slots({Slot(0, 1, 0, 20)}, {Found(601, 0, {12})})));
+    requests<msg::get_general_search_info_send>(170);
+    c.ask(screen);
+    testsupport::LogCapture log;
+    ASSERT_TRUE(serve(172, Granted(170)));
+    EXPECT_EQ(log.contains("GeneralSearchLayer: reply 172 with no request waiting, ignored"), !c.opens);
+    EXPECT_EQ(IPublicData::m_nBattleType == BATTLE_GENERAL_SEARCH, c.opens);
+    EXPECT_EQ(IPublicData::m_nMission, c.opens ? 170 : 0);
+    EXPECT_EQ(base->isScheduled("CBaseLayer::delayRemove"), c.opens) << "the base leaves for the battle";
+    base->unschedule("CBaseLayer::delayRemove");
+    screen->removeFromParent();
+    frames.step();
+  }
 }
 
 TEST_F(GeneralSearch, TheCloseButtonActsOnTouchDownAndAGoneScreenReadsNothing) {

@@ -17,6 +17,7 @@
 #include "legion/LegionEmailLayer.h"
 #include "social/CChatLayer.h"
 #include "social/ChatMsgType.h"
+#include "support/LogCapture.h"
 #include "widgets/CNodeButton.h"
 #include "widgets/ShareFunction.h"
 #include "widgets/UserInt.h"
@@ -212,6 +213,14 @@ class LegionSupport : public LegionTest {
     p.mutable_msg()->set_num_max(max);
     ASSERT_TRUE(serve(52, p));
   }
+  // The player touches the troop of cell `tag`: one unit goes (73).
+  void touchTroop(CLegionSupportLayer* s, int tag) {
+    CNodeButton* b = button(s, tag);
+    ASSERT_NE(b, nullptr);
+    const size_t before = sent(73).size();
+    press(s, b);
+    ASSERT_EQ(requests<msg::send_support_send>(73).size(), before + 1);
+  }
   void reply(int troop, int units, int err = 0) {
     msg::send_support_send_reply r;
     r.mutable_reply()->set_err_no(err);
@@ -286,6 +295,7 @@ TEST_F(LegionSupport, AReplyLowersTheArmyAndTheCellAndRaisesTheProgressByPopulat
   IPublicData::m_nCurTroops = 30;
   CLegionSupportLayer* s = open(9, 2, 40);
   ASSERT_NE(s, nullptr);
+  touchTroop(s, 2);
   reply(20004, 1);
   EXPECT_EQ(label(button(s, 2), "num_lab"), "4");
   EXPECT_EQ(userInt(button(s, 2)), 4);
@@ -293,6 +303,7 @@ TEST_F(LegionSupport, AReplyLowersTheArmyAndTheCellAndRaisesTheProgressByPopulat
   EXPECT_EQ(IPublicData::getTroopInfo(20004).num(), 4);
   EXPECT_EQ(IPublicData::m_nCurTroops, 26);
   EXPECT_EQ(s->getCurrent(), 6) << "one unit of population 4";
+  touchTroop(s, 0);
   reply(20001, 9);
   EXPECT_EQ(label(button(s, 0), "num_lab"), "0");
   EXPECT_EQ(label(cell(s, 0), "out_num_lab"), sentText(9));
@@ -300,6 +311,7 @@ TEST_F(LegionSupport, AReplyLowersTheArmyAndTheCellAndRaisesTheProgressByPopulat
   EXPECT_EQ(IPublicData::getTroopInfo(20001).num(), 0);
   EXPECT_EQ(s->getCurrent(), 15);
   // A failed reply changes no count.
+  touchTroop(s, 2);
   reply(20004, 1, 7);
   EXPECT_EQ(label(button(s, 2), "num_lab"), "4");
   EXPECT_EQ(s->getCurrent(), 15);
@@ -309,10 +321,45 @@ TEST_F(LegionSupport, ThreeUnitsOfPopulationFourFromTenTroopsLeaveNone) {
   IPublicData::m_nCurTroops = 10;
   CLegionSupportLayer* s = open(9, 0, 40);
   ASSERT_NE(s, nullptr);
+  touchTroop(s, 2);
   reply(20004, 3);
   EXPECT_EQ(IPublicData::m_nCurTroops, 0);
   EXPECT_EQ(s->getCurrent(), 12);
   EXPECT_EQ(label(button(s, 2), "num_lab"), "2");
+}
+
+// Only the answer to a touch of the pop-up's own takes troops: a stray one
+// takes none, a second copy of one answer none again.
+TEST_F(LegionSupport, OnlyTheAnswerToItsOwnTouchTakesTroops) {
+  struct Case {
+    const char* name;
+    int touches;  // on the troop 20004 of cell 2, before its answer comes twice
+    int unitsAfter, troopsAfter, progressAfter;
+    size_t ignored;  // answers dropped with their line
+  };
+  const Case cases[] = {
+      {"no touch: neither copy takes any", 0, 5, 30, 2, 2},
+      {"one touch: the first copy takes one unit, the second none", 1, 4, 26, 6, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    army({{20001, 1, 5}, {20002, 1, 0}, {20004, 1, 5}});
+    IPublicData::m_nCurTroops = 30;
+    CLegionSupportLayer* s = open(9, 2, 40);
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < c.touches; ++i) touchTroop(s, 2);
+    testsupport::LogCapture log;
+    reply(20004, 1);
+    reply(20004, 1);
+    EXPECT_EQ(IPublicData::getTroopInfo(20004).num(), c.unitsAfter);
+    EXPECT_EQ(IPublicData::m_nCurTroops, c.troopsAfter);
+    EXPECT_EQ(s->getCurrent(), c.progressAfter);
+    EXPECT_EQ(label(button(s, 2), "num_lab"), std::to_string(c.unitsAfter));
+    EXPECT_EQ(label(cell(s, 2), "out_num_lab"), sentText(5 - c.unitsAfter));
+    EXPECT_EQ(log.count("CLegionSupportLayer: reply 73 with no request waiting, ignored"), c.ignored);
+    s->removeFromParent();
+    frames.step();
+  }
 }
 
 TEST_F(LegionSupport, ALongSentTextShowsWholeNotCutInsideACharacter) {
@@ -331,6 +378,7 @@ TEST_F(LegionSupport, ALongSentTextShowsWholeNotCutInsideACharacter) {
   CLegionSupportLayer* s = open(9, 0, 40);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(label(cell(s, 0), "out_num_lab"), sent + "0");
+  touchTroop(s, 0);
   reply(20001, 12);
   EXPECT_EQ(label(cell(s, 0), "out_num_lab"), sent + "12");
 }

@@ -146,6 +146,9 @@ TEST_F(LegionBattleEdges, TheRefusal3007ShowsTheServersTextWithoutDimming) {
   LBSupportLayer* support = LBSupportLayer::create();
   ASSERT_NE(support, nullptr);
   support->initData(2002, 0, 100);
+  // The player sends one unit; the server refuses it.
+  ASSERT_EQ(support->getTroopButtons().size(), 1u);
+  support->selectItemEvent(support->getTroopButtons()[0], Touch::ENDED);
 
   msg::rb_send_support_send_reply refused;
   refused.mutable_reply()->set_err_no(3007);

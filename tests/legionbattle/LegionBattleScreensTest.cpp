@@ -28,6 +28,7 @@
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/PageViewLayer.h"
+#include "widgets/ShareFunction.h"
 
 namespace {
 
@@ -551,6 +552,55 @@ TEST_F(CampTest, APickStartsTheFightWithTheShownReward) {
   camp->removeFromParent();
 }
 
+// An attack's answer is taken only while an attack of the camp's own is
+// out: a refusal nobody awaits shows no error, a grant nobody awaits opens no
+// fight, and a second copy of one refusal shows none again.
+TEST_F(CampTest, OnlyTheAnswerToItsOwnAttackActs) {
+  msg::rb_pick_enemy_reply refused;
+  refused.mutable_reply()->set_err_no(5);
+  msg::rb_pick_enemy_reply granted;
+  granted.mutable_reply()->set_err_no(0);
+  granted.mutable_battle_info()->set_map_index(1);
+  struct Case {
+    const char* name;
+    bool attacked;
+    const msg::rb_pick_enemy_reply* answer;  // served twice
+    size_t dialogs;
+    size_t ignored;  // answers dropped with their line
+  };
+  const Case cases[] = {
+      {"a refusal nobody awaits", false, &refused, 0, 2},
+      {"a grant nobody awaits", false, &granted, 0, 2},
+      {"an attack refused, the refusal twice", true, &refused, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPublicData::m_nBattleType = 0;
+    LBCampLayer* camp = openCamp();
+    if (c.attacked) {
+      EXPECT_EQ(sent(147, [&] { camp->sendAttackRBBase(msg::resource_info()); }), 1u);
+    }
+    testsupport::LogCapture log;
+    deliver(camp, 147, *c.answer);
+    deliver(camp, 147, *c.answer);
+    frames.advance(0.5);
+    size_t dialogs = 0;
+    while (engine::Node* error = ShareFunction::getLayerByTag(static_cast<LAYER_TAG>(1026))) {
+      ++dialogs;
+      error->removeFromParent();
+    }
+    EXPECT_EQ(dialogs, c.dialogs);
+    EXPECT_EQ(log.count("LBCampLayer: reply 147 with no request waiting, ignored"), c.ignored);
+    EXPECT_NE(CBaseLayer::getBaseLayer(), nullptr) << "no fight";
+    EXPECT_EQ(IPublicData::m_nBattleType, 0);
+    EXPECT_EQ(scene->getChildByTag(LAYER_TAG_TRANSITION), nullptr);
+    // No pick is left hanging: the next one goes.
+    EXPECT_EQ(sent(147, [&] { camp->sendAttackRBBase(msg::resource_info()); }), 1u);
+    camp->removeFromParent();
+    frames.step();
+  }
+}
+
 class InfoTest : public LegionBattleScreens {
  protected:
   LBUserInfoLayer* openInfo(int status, int legion, int owner, int troops) {
@@ -797,6 +847,7 @@ TEST_F(SupportTest, SlotsSpaceAndTheLastTroopSent) {
   EXPECT_EQ(IPublicData::m_produce_info.troops_size(), 2);
   EXPECT_EQ(IPublicData::m_nCurTroops, 50 - population);
 
+  EXPECT_EQ(sent(150, [&] { support->selectItemEvent(support->getTroopButtons()[0], Touch::ENDED); }), 1u);
   msg::rb_send_support_send_reply refused;
   refused.mutable_reply()->set_err_no(3007);
   refused.mutable_reply()->set_err_msg("The base is full.");
@@ -812,6 +863,53 @@ TEST_F(SupportTest, SlotsSpaceAndTheLastTroopSent) {
   deliver(support, 155, push);
   EXPECT_EQ(support->getSpaceLabel()->getString(), "0/100");
   support->removeFromParent();
+}
+
+// Only the answer to a press of the pop-up's own lowers the stock and the
+// troops: a stray one none, a second copy of one answer none again.
+TEST_F(SupportTest, OnlyTheAnswerToItsOwnPressLowersTheStock) {
+  const int population = LBUserInfoLayer::troopPopulation(20002, 1);
+  struct Case {
+    const char* name;
+    int presses;  // on the kind 20002, before its answer comes twice
+    int stockAfter, troopsAfter;
+    size_t ignored;  // answers dropped with their line
+  };
+  const Case cases[] = {
+      {"no press: neither copy lowers anything", 0, 4, 50, 2},
+      {"one press: the first copy lowers one unit, the second none", 1, 3, 50 - population, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stock({{20002, 1, 4}});
+    IPublicData::m_nCurTroops = 50;
+    LBSupportLayer* support = LBSupportLayer::create();
+    ASSERT_NE(support, nullptr);
+    support->initData(2002, 0, 100);
+    ASSERT_EQ(support->getTroopButtons().size(), 1u);
+    for (int i = 0; i < c.presses; ++i) {
+      EXPECT_EQ(sent(150, [&] { support->selectItemEvent(support->getTroopButtons()[0], Touch::ENDED); }),
+                1u);
+    }
+    msg::rb_send_support_send_reply one;
+    one.mutable_reply()->set_err_no(0);
+    one.set_troop_id(20002);
+    one.set_subnum(1);
+    testsupport::LogCapture log;
+    deliver(support, 150, one);
+    deliver(support, 150, one);
+    ASSERT_EQ(IPublicData::m_produce_info.troops_size(), 1);
+    EXPECT_EQ(IPublicData::m_produce_info.troops(0).num(), c.stockAfter);
+    EXPECT_EQ(IPublicData::m_nCurTroops, c.troopsAfter);
+    engine::Node* slot = support->getPanel()->getChildByName("20002");
+    ASSERT_NE(slot, nullptr);
+    auto* count = dynamic_cast<engine::ui::Text*>(slot->getChildByName("num"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->getString(), ShareFunction::formatInt(CMsgTxt::getMsgTxt(723), c.stockAfter));
+    EXPECT_EQ(log.count("LBSupportLayer: reply 150 with no request waiting, ignored"), c.ignored);
+    support->removeFromParent();
+    frames.step();
+  }
 }
 
 TEST_F(SupportTest, MoreThanTenKindsShowTheFirstTen) {

@@ -441,11 +441,8 @@ TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
     // What its opening asked and has not had answered yet.
     const std::vector<int> awaited = session->AwaitedReplies();
     // Replies these screens still take whoever sent the request (each
-    // opens or changes what it shows on one nobody awaits): the world
-    // boss's start, which the home base's troops-low question sends too.
-    static const std::map<std::string, std::vector<int>> kStillTaken = {
-        {"WorldBossLayer", {161}},
-    };
+    // opens or changes what it shows on one nobody awaits): none.
+    static const std::map<std::string, std::vector<int>> kStillTaken = {};
     const auto still = kStillTaken.find(row.name);
     auto skipped = [&](int cmd) {
       if (still != kStillTaken.end() &&

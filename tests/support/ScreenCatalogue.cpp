@@ -154,7 +154,7 @@ const std::vector<ScreenRow>& screenCatalogue() {
        {"ui/mbzs_vipitem@1.plist"}},
       {"UseAccCardLayer", [] { return UseAccCardLayer::create(); }, {205}, {}, {}},
       {"LBFirstLayer", [] { return LBFirstLayer::create(); }, {151}, {140, 153, 157}, {}},
-      {"LBCampLayer", [] { return LBCampLayer::create(); }, {141}, {140, 147}, {}},
+      {"LBCampLayer", [] { return LBCampLayer::create(); }, {141, 147}, {140}, {}},
       {"LBSupportLayer", [] { return LBSupportLayer::create(); }, {150}, {155}, {}},
       {"RBBaseLayer", [] { return RBBaseLayer::createWithUid(kEnemyBaseOwner); }, {144, 145, 146}, {}, {}},
       {"LBSelectMemberLayer", [] { return LBSelectMemberLayer::createWithType(LB::TYPE_SELECT); }, {152},

@@ -31,6 +31,8 @@
 #include "progression/CTaskLayer.h"
 #include "support/StartRecordBuilder.h"
 #include "boss/BossInfoLayer.h"
+#include "generals/GeneralInfoLayer.h"
+#include "widgets/ShareFunction.h"
 #include "campaign/WipeOutLayer.h"
 #include "data/CCorpsData.h"
 #include "progression/CMedalLayer.h"
@@ -400,6 +402,7 @@ TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
   scene->addChild(troops);
   const int barracks = building(kUid, 10009, 1, Vec2(10, 10))->getEntityID();
   const int headquarters = building(kUid, 10000, 1, Vec2(16, 16))->getEntityID();
+  const int generalHall = building(kUid, 10020, 1, Vec2(22, 10))->getEntityID();
   // The stage map's star bar and the task screen's frame are placed.
   placements = std::make_unique<UIConfig>();
   ASSERT_TRUE(placements->init());
@@ -421,7 +424,8 @@ TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
     int tag;
     std::function<engine::Node*()> open;
     std::function<engine::Node*(engine::Node*, int, int)> hook;
-    int b;  // the child tag asked for
+    int b;      // the child tag asked for
+    int a = 0;  // the tag asked for; 0: the first under which the hook finds a widget
   };
   auto hook = [](auto* typed) {
     using T = std::remove_pointer_t<decltype(typed)>;
@@ -456,9 +460,14 @@ TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
        hook(static_cast<JJCMainViewLayer*>(nullptr)), 0},
       {1019, [] { return JJCEnemyMsgLayer::createWithArenaInfo(msg::arena_info()); },
        hook(static_cast<JJCEnemyMsgLayer*>(nullptr)), 0},
-      {1007, [] { return CMedalLayer::create(); }, hook(static_cast<CMedalLayer*>(nullptr)), 0},
+      // The claim button, under the screen's root.
+      {1007, [] { return CMedalLayer::create(); }, hook(static_cast<CMedalLayer*>(nullptr)), 0, 11},
+      // The building panels share their tag: each of the two with a hook of
+      // its own is reached through it.
       {1038, [&] { return BossInfoLayer::createWithType(barracks, BaseInfoLayer::VIEW_FUNCTION); },
        hook(static_cast<BossInfoLayer*>(nullptr)), 1},
+      {1038, [&] { return GeneralInfoLayer::createWithType(generalHall, BaseInfoLayer::VIEW_FUNCTION); },
+       hook(static_cast<GeneralInfoLayer*>(nullptr)), 0},
       // The home base opens the transformation screen on the prices; the
       // guide asks for a widget by its key.
       {1035,
@@ -502,11 +511,17 @@ TEST_F(ScriptBaseTest, EveryScreenOfTheGuideTableIsReachedThroughItsHook) {
     ASSERT_EQ(scene->getChildByTag(row.tag), screen);
     // The first tag under which the hook finds a widget (the transformation
     // screen's keys start at 99).
-    int a = 1;
+    int a = row.a != 0 ? row.a : 1;
     engine::Node* target = nullptr;
-    for (; a <= 120 && target == nullptr; ++a) target = row.hook(screen, a, row.b);
-    --a;
+    if (row.a != 0) {
+      target = row.hook(screen, a, row.b);
+    } else {
+      for (; a <= 120 && target == nullptr; ++a) target = row.hook(screen, a, row.b);
+      --a;
+    }
     ASSERT_NE(target, nullptr) << "the hook finds no widget";
+    EXPECT_NE(ShareFunction::getChildByTags(screen, a, row.b), target)
+        << "the screen's own child: any rule would find it";
     ++step;
     ASSERT_EQ(run("LuaFunc:showGuideLayer(" + std::to_string(row.tag) + ", " + std::to_string(a) + ", " +
                   std::to_string(row.b) + ", " + std::to_string(step) + ")"),
