@@ -133,18 +133,70 @@ engine::Node* attack(int type, Make make) {
   return placed(make(IPublicData::m_battle_info));
 }
 
+// A stray reply's body.
+template <class Reply>
+std::string body(Reply reply) {
+  reply.mutable_reply()->set_err_no(0);
+  return reply.SerializePartialAsString();
+}
+
+// The resources a stray reply hands over: more of everything the player
+// holds, which a screen taking it would show and store.
+msg::resource_info windfall() {
+  msg::resource_info r;
+  r.set_diamond(450);
+  r.set_gold(1234);
+  r.set_steel(900);
+  r.set_oil(800);
+  r.set_stamina(25);
+  return r;
+}
+
+// A support's answer for the troop kind the player holds most of (20001):
+// one unit sent.
+template <class Reply>
+std::string supportSent() {
+  Reply reply;
+  reply.set_troop_id(20001);
+  reply.set_subnum(1);
+  return body(reply);
+}
+
 }  // namespace
 
 const std::vector<ScreenRow>& screenCatalogue() {
   static const std::vector<ScreenRow> rows = {
-      {"WorldBossLayer", [] { return WorldBossLayer::create(); }, {160, 161, 163, 166}, {165}, {}},
+      // The boss shown is the scenario's 1000001, with three attempts.
+      {"WorldBossLayer", [] { return WorldBossLayer::create(); }, {160, 161, 163, 166}, {165}, {}, true, {},
+       [](int cmd) {
+         if (cmd == 163) {
+           msg::buy_bb_num_reply bought;
+           bought.set_boss_id(1000001);
+           bought.set_num_cur(6);
+           bought.set_buy_num(1);
+           bought.set_buy_cost(20);
+           *bought.mutable_resource() = windfall();
+           return body(bought);
+         }
+         if (cmd == 161) {
+           msg::start_bb_attack_reply start;
+           start.set_boss_id(1000001);
+           auto* troop = start.add_troops();
+           troop->set_id(20001);
+           troop->set_lv(1);
+           troop->set_num(10);
+           return body(start);
+         }
+         return std::string();
+       }},
       {"WBDRankLayer", [] { return WBDRankLayer::create(); }, {164}, {}, {}},
       // The question every screen asks: it reads nothing, and gives back its sheets.
       {"CTipsLayer", [] { return placed(CTipsLayer::create()); }, {}, {}, {}},
       {"AllPVPRankLayer", [] { return AllPVPRankLayer::create(); }, {295}, {}, {}},
       {"GeneralSearchLayer", [] { return GeneralSearchLayer::create(); }, {170, 171, 172}, {},
        {"ui/mbzs_general@1.plist", "ui/ui_general@1.plist"}, true, {171}},
-      {"CLegionSupportLayer", [] { return CLegionSupportLayer::create(); }, {73}, {52}, {}},
+      {"CLegionSupportLayer", [] { return CLegionSupportLayer::create(); }, {73}, {52}, {}, true, {},
+       [](int cmd) { return cmd == 73 ? supportSent<msg::send_support_send_reply>() : std::string(); }},
       {"AllPVPIntroLayer", [] { return AllPVPIntroLayer::create(); }, {}, {290, 296}, kLegionBattleSheets},
       {"AllPvpCampLayer", [] { return AllPvpCampLayer::create(); }, {291, 297}, {}, {}, true, {297}},
       {"UserInfoLayer", [] { return UserInfoLayer::createWithFindUid(kScout); }, {240}, {}, {}},
@@ -157,8 +209,17 @@ const std::vector<ScreenRow>& screenCatalogue() {
        {"ui/mbzs_vipitem@1.plist"}},
       {"UseAccCardLayer", [] { return UseAccCardLayer::create(); }, {205}, {}, {}, true, {205}},
       {"LBFirstLayer", [] { return LBFirstLayer::create(); }, {151}, {140, 153, 157}, {}, true, {151}},
-      {"LBCampLayer", [] { return LBCampLayer::create(); }, {141}, {140, 147}, {}},
-      {"LBSupportLayer", [] { return LBSupportLayer::create(); }, {150}, {155}, {}},
+      // The camp picks a base itself; a pick's answer is its own.
+      {"LBCampLayer", [] { return LBCampLayer::create(); }, {141, 147}, {140}, {}, true, {},
+       [](int cmd) {
+         if (cmd != 147) return std::string();
+         msg::rb_pick_enemy_reply refused;  // the base is being attacked by another
+         refused.mutable_reply()->set_err_no(3010);
+         refused.mutable_reply()->set_err_msg("The base is under attack");
+         return refused.SerializePartialAsString();
+       }},
+      {"LBSupportLayer", [] { return LBSupportLayer::create(); }, {150}, {155}, {}, true, {},
+       [](int cmd) { return cmd == 150 ? supportSent<msg::rb_send_support_send_reply>() : std::string(); }},
       // The player's own defence base, which the camp opens for editing.
       {"RBBaseLayer", [] { return RBBaseLayer::createWithUid(IPublicData::m_nUID); }, {144, 145, 146}, {},
        kBuildingSheets},
@@ -182,7 +243,16 @@ const std::vector<ScreenRow>& screenCatalogue() {
       {"LBBattleReportLayer", [] { return LBBattleReportLayer::create(); }, {143, 158}, {}, kLegionBattleSheets},
       {"EliteSelectLayer", [] { return EliteSelectLayer::create(); }, {281}, {}, {"ui/legionbattle@1.plist"}, true,
        {281}},
-      {"PVELevelSelectLayer", [] { return PVELevelSelectLayer::create(); }, {45, 48}, {}, {}},
+      // The page shown is the first, its first box open to claim.
+      {"PVELevelSelectLayer", [] { return PVELevelSelectLayer::create(); }, {45, 48}, {}, {}, true, {},
+       [](int cmd) {
+         if (cmd != 48) return std::string();
+         msg::get_pve_prog_rewards_reply claimed;
+         claimed.set_page(1);
+         claimed.set_status(3);
+         *claimed.mutable_resource() = windfall();
+         return body(claimed);
+       }},
       {"WipeOutLayer", [] { return WipeOutLayer::createWithInfo(1, "Stage 1", 3); }, {40, 46, 47}, {}, {}, true,
        {47}},
       {"BaseInfoLayer",
