@@ -199,7 +199,17 @@ const std::vector<ScreenRow>& screenCatalogue() {
        [](int cmd) { return cmd == 73 ? supportSent<msg::send_support_send_reply>() : std::string(); }},
       {"AllPVPIntroLayer", [] { return AllPVPIntroLayer::create(); }, {}, {290, 296}, kLegionBattleSheets},
       {"AllPvpCampLayer", [] { return AllPvpCampLayer::create(); }, {291, 297}, {}, {}, true, {297}},
-      {"UserInfoLayer", [] { return UserInfoLayer::createWithFindUid(kScout); }, {240}, {}, {}},
+      {"UserInfoLayer", [] { return UserInfoLayer::createWithFindUid(kScout); }, {240}, {}, {}, true, {240},
+       [](int cmd) {
+         if (cmd != 240) return std::string();
+         msg::get_detail_user_info_reply details;  // the scout, a level up since
+         details.set_uid(kScout);
+         details.set_nickname("Scout");
+         details.set_lv(19);
+         details.set_rank_lv(3);
+         details.set_attack_win_num(10);
+         return body(details);
+       }},
       {"CMedalLayer", [] { return CMedalLayer::create(); }, {241, 242}, {}, {}, true, {242}},
       // The lists the home base asks for too (after every claim) redraw it.
       {"CTaskLayer", [] { return CTaskLayer::create(); }, {60, 61, 64, 65}, {60, 61, 64, 65}, {}},
