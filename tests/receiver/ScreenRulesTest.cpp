@@ -627,7 +627,8 @@ TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
             }
             const std::vector<engine::Node*> before = children();
             const std::vector<int> out = session->AwaitedReplies();
-            const std::string counted = std::string(row.name) + ": reply " + std::to_string(c->cmd) +
+            const std::string counted = std::string(row.counter != nullptr ? row.counter : row.name) +
+                                        ": reply " + std::to_string(c->cmd) +
                                         " with no request waiting, ignored";
             const size_t countedBefore = log.count(counted);
             deliverNow(c->cmd, body);

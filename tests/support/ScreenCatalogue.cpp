@@ -249,8 +249,9 @@ const std::vector<ScreenRow>& screenCatalogue() {
          if (info != nullptr) baserequests::Send(142, ask);
          return info;
        },
-       {142, 154, 158}, {155}, kLegionBattleSheets},
-      {"LBBattleReportLayer", [] { return LBBattleReportLayer::create(); }, {143, 158}, {}, kLegionBattleSheets},
+       {142, 154, 158}, {155}, kLegionBattleSheets, true, {158}, {}, "LBPlaybackLayer"},
+      {"LBBattleReportLayer", [] { return LBBattleReportLayer::create(); }, {143, 158}, {}, kLegionBattleSheets, true,
+       {158}, {}, "LBPlaybackLayer"},
       {"EliteSelectLayer", [] { return EliteSelectLayer::create(); }, {281}, {}, {"ui/legionbattle@1.plist"}, true,
        {281}},
       // The page shown is the first, its first box open to claim.

@@ -49,6 +49,9 @@ struct ScreenRow {
   // own body: the last one the screens got, else the scenario's answer,
   // else the least body of the command's type.
   std::function<std::string(int cmd)> stray = {};
+  // The owner the counter's line names, when not `name` (a base class
+  // that keeps the counter for several screens); null: `name`.
+  const char* counter = nullptr;
 };
 
 const std::vector<ScreenRow>& screenCatalogue();
