@@ -268,7 +268,7 @@ void RBBaseLayer::initLayer() {
   UIConfig* ui = UIConfig::getUIConfig();
   if (ui != nullptr) {
     const std::string plist = ui->getPlist("battle", RESOLUTION);
-    if (!plist.empty()) loadSheet(plist, "RBBaseLayer");
+    if (!plist.empty()) m_sheets.take(plist, "RBBaseLayer");
   }
   // A missing placement leaves the anchor and offset of the one before.
   auto place = [](const char* item, Vec2& anchor, Vec2& offset) {

@@ -25,6 +25,7 @@
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
 #include "session/IMsgProcess.h"
+#include "widgets/SheetSprites.h"
 
 class CBuildingUnit;
 class CNodeButton;
@@ -151,6 +152,7 @@ class RBBaseLayer : public engine::Layer, public IMsgProcess {
   engine::ui::ScrollView* m_pTroopView = nullptr;
   engine::EventListenerTouchOneByOne* m_pTouchListener = nullptr;
   bool m_bBuilt = false;
+  SheetUses m_sheets;  // the battle sheet, taken at each opening
   std::deque<MoveRecord> m_pendingMoves;
   std::deque<PlaceRecord> m_pendingPlaces;
 };

@@ -172,7 +172,7 @@ void UserInfoLayer::runPartAction() {
   if (getParent() == nullptr) return;
   auto request = baserequests::WithIdentity<msg::get_detail_user_info_send>();
   request.set_find_uid(m_nFindUid);
-  baserequests::Send(240, request);
+  m_awaited.send(240, request);
   const engine::Size top = m_pTop->getContentSize();
   engine::Sprite* left = frameSprite("tymb_zzx_tb.png");
   left->setName("left_ornament");
@@ -208,13 +208,17 @@ void UserInfoLayer::msgRecvCallbacks(int cmd, void* data, int len) {
   }
   msg::get_detail_user_info_reply reply;
   if (!baserequests::parsedOrLog(cmd, reply, data, len, "UserInfoLayer")) return;
-  if (reply.reply().err_no() != 0) {
-    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
+  // Another card's late answer must not paint this player's card, nor
+  // count as the answer this card waits for.
+  if (reply.reply().err_no() == 0 && reply.uid() != m_nFindUid) {
+    engine::log("UserInfoLayer: details of uid %d ignored, the card shows %d", reply.uid(), m_nFindUid);
     return;
   }
-  // Another card's late answer must not paint this player's card.
-  if (reply.uid() != m_nFindUid) {
-    engine::log("UserInfoLayer: details of uid %d ignored, the card shows %d", reply.uid(), m_nFindUid);
+  // Only the answer to the card's own request: a repeated or stray one
+  // would paint the card again (or raise a refusal nobody asked for).
+  if (!m_awaited.take(cmd)) return;
+  if (reply.reply().err_no() != 0) {
+    ShareFunction::protocolError(reply.reply().err_no(), reply.reply().err_msg(), 0);
     return;
   }
   refreshUI(reply);

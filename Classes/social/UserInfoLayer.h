@@ -4,7 +4,8 @@
 // and military rank, the level of every troop kind and every boss. It asks
 // the server for the player's details (240) once its opening ornaments
 // arrive and fills itself whenever the reply comes; a reply for another
-// player than the one shown is ignored with one log line.
+// player than the one shown, or one it did not ask for (a repeat, a
+// stray), is ignored with one log line.
 //
 // The own card offers the rename dialog ("changename_btn"); another
 // player's card a visit of the base ("visit_btn") and, with a legion, that
@@ -20,6 +21,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
+#include "base/BaseRequests.h"
 #include "session/IMsgProcess.h"
 
 namespace engine {
@@ -72,6 +74,7 @@ class UserInfoLayer : public engine::Layer, public IMsgProcess {
 
   int m_nFindUid = 0;
   int m_nNameRefreshes = 0;
+  baserequests::Awaited m_awaited{"UserInfoLayer"};  // the details asked
   float m_fScale = 1;
   std::string m_sheet;
   engine::ui::Layout* m_pRoot = nullptr;

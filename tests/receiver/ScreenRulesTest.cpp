@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/CBaseLayer.h"
 #include "battlescreens/CArenaPreLayer.h"
 #include "boss/WorldBossLayer.h"
 #include "data/IPublicData.h"
@@ -54,8 +57,124 @@ namespace {
 
 using testsupport::ScreenRow;
 
-constexpr int kUid = 7;
+// The scenario's player: its conditioned answers are the ones a player gets.
+constexpr int kUid = 10001;
 const char kSession[] = "rules";
+
+// The home base as the loading leaves it, without its login exchange: its
+// receiver takes what it takes of every message.
+class HomeBase : public CBaseLayer {
+ public:
+  static HomeBase* addTo(engine::Node* scene) {
+    HomeBase* base = engine::Creator::allocate<HomeBase>();
+    base->autorelease();
+    scene->addChild(base, 0, CBaseLayer::kTag);
+    return base;
+  }
+};
+
+// The home base takes these whoever asked: the commands of its receiver's
+// index (login, player, base, buildings, troops, legion, bosses, generals,
+// tasks, activities, purchases and rewards).
+const std::set<int> kHomeBaseTakes = {
+    10,  13,  14,  15,  17,  18,  19,  20,  21,  22,  24,  25,  26,  27,  28,  29,  30,  31,  32,
+    33,  34,  35,  36,  37,  38,  39,  40,  44,  51,  52,  57,  60,  61,  62,  64,  65,  66,  69,
+    70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  90,  92,  94,  96,  97,  120, 130, 177, 179,
+    181, 183, 184, 201, 204, 205, 220, 221, 241, 242, 244, 260, 261, 262, 263, 270, 280};
+// Of those, the base does nothing with a success of these: what a screen
+// does with one is the screen's alone (a support sent to a legion mate).
+const std::set<int> kHomeBaseLeavesTheModel = {73};
+// The global receiver takes these whoever asked: the kick, the heartbeat,
+// the chat and mail pushes and offline lists, the battle ends it settles,
+// the arena's replies and the purchase.
+const std::set<int> kGlobalTakes = {12, 16, 41, 42, 44, 50, 52, 53, 54, 55, 56, 57, 60, 61, 64, 65,
+                                    80, 81, 82, 83, 84, 85, 86, 87, 88, 149, 159, 162, 174, 202, 283, 293};
+
+// What the player holds, as the screens and the home base read and write it:
+// resources, stamina, troops present and in stock, workers, the legion's
+// support, the arena's attempts, the battle about to start.
+std::string playerModel() {
+  std::ostringstream o;
+  o << "diamond=" << IPublicData::m_nDiamond << " gold=" << IPublicData::m_nGold
+    << " oil=" << IPublicData::m_nAtomic << " steel=" << IPublicData::m_nSteel
+    << " exp=" << IPublicData::m_nExp << " lv=" << IPublicData::m_nLv << " rank=" << IPublicData::m_nRank
+    << " medals=" << IPublicData::m_nWarScore << " stamina=" << IPublicData::m_nStamina
+    << " stamina_buy=" << IPublicData::m_nStamina_buy << " skill=" << IPublicData::m_nSkill_point
+    << " army=" << IPublicData::m_nArmy_point << " boss=" << IPublicData::m_nBoss_point
+    << " freeze=" << IPublicData::m_nFreeze_point << " mind=" << IPublicData::m_nMind_point
+    << " troops=" << IPublicData::m_nCurTroops << "/" << IPublicData::m_nMaxTroops
+    << " training=" << IPublicData::m_nTrainingTroops << " workers=" << IPublicData::m_nCurWorker << "/"
+    << IPublicData::m_nMaxWorker << " support_cd=" << IPublicData::m_nlegionSupportTime
+    << " legion=" << IPublicData::m_nLegion << " arena=" << IPublicData::m_nNum_cur << "/"
+    << IPublicData::m_nNum_max << " arena_buy=" << IPublicData::m_nBuy_num
+    << " battle=" << IPublicData::m_nBattleType << " mission=" << IPublicData::m_nMission
+    << " sweep=" << IPublicData::m_sweepTimes << "\nstock " << IPublicData::m_produce_info.ShortDebugString()
+    << "\narmy " << IPublicData::m_corps_info.ShortDebugString() << "\nfortress "
+    << IPublicData::m_fortress_info.ShortDebugString() << "\ncards";
+  for (const msg::acc_card& card : IPublicData::m_accCards) o << " " << card.type() << "x" << card.num();
+  return o.str();
+}
+
+// The player a screen opens for: a veteran with resources, stamina, troops
+// present (30 of 100 places) and in stock, and a legion's support to give.
+void fillPlayerModel() {
+  IPublicData::m_nDiamond = 500;
+  IPublicData::m_nGold = 10;
+  IPublicData::m_nAtomic = 700;
+  IPublicData::m_nSteel = 800;
+  IPublicData::m_nGoldStore = IPublicData::m_nAtomicStore = IPublicData::m_nSteelStore = 100000;
+  IPublicData::m_nLv = 30;
+  IPublicData::m_nStamina = 20;
+  IPublicData::m_nCurTroops = 30;
+  IPublicData::m_nMaxTroops = 100;
+  IPublicData::m_nCurWorker = 1;
+  IPublicData::m_nMaxWorker = 2;
+  IPublicData::m_nlegionSupportTime = 0;
+  IPublicData::m_nNum_cur = 5;
+  IPublicData::m_produce_info.Clear();
+  IPublicData::m_produce_info.mutable_reply()->set_err_no(0);
+  for (const auto& [id, num] : std::vector<std::pair<int, int>>{{20001, 5}, {20002, 4}}) {
+    msg::troop_info* troop = IPublicData::m_produce_info.add_troops();
+    troop->set_id(id);
+    troop->set_lv(1);
+    troop->set_num(num);
+  }
+  IPublicData::m_corps_info.Clear();
+  IPublicData::m_corps_info.mutable_reply()->set_err_no(0);
+  for (int id : {20001, 20002}) {
+    msg::army_info* kind = IPublicData::m_corps_info.add_army_list();
+    kind->set_id(id);
+    kind->set_lv(1);
+  }
+}
+
+// The first line where two dumps part, for the failure's message.
+std::string firstDifference(const std::string& was, const std::string& now) {
+  std::istringstream a(was), b(now);
+  std::string x, y;
+  while (true) {
+    const bool more = static_cast<bool>(std::getline(a, x));
+    const bool moreNow = static_cast<bool>(std::getline(b, y));
+    if (!more && !moreNow) return std::string();
+    if (!more || !moreNow || x != y) return "\n  was: " + (more ? x : "(end)") + "\n  now: " + (moreNow ? y : "(end)");
+  }
+}
+
+// What a multiset of commands holds beyond another.
+std::vector<int> beyond(std::vector<int> now, std::vector<int> was) {
+  std::sort(now.begin(), now.end());
+  std::sort(was.begin(), was.end());
+  std::vector<int> out;
+  std::set_difference(now.begin(), now.end(), was.begin(), was.end(), std::back_inserter(out));
+  return out;
+}
+
+// Whether `cmd` may change the player's model through the home base (when
+// it stands) or the global receiver, whoever asked.
+bool othersWrite(int cmd, bool overBase) {
+  if (kGlobalTakes.count(cmd) != 0) return true;
+  return overBase && kHomeBaseTakes.count(cmd) != 0 && kHomeBaseLeavesTheModel.count(cmd) == 0;
+}
 
 testsupport::EngineEnvironment::Options resources() {
   testsupport::EngineEnvironment::Options options;
@@ -86,10 +205,17 @@ class ScreenRules : public ::testing::Test {
     server.setResponder(answers.responder());
     ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
     ASSERT_TRUE(server.waitForConnections(1));
+    // The main scene makes the global receiver before any screen.
+    global.reset(IMsgHandler::createMsgHandler());
     seen = std::make_unique<testsupport::RecordingReceiver>();
+    fillPlayerModel();
   }
   void TearDown() override {
     seen.reset();
+    global.reset();
+    IPublicData::m_produce_info.Clear();
+    IPublicData::m_corps_info.Clear();
+    IPublicData::m_nCurTroops = IPublicData::m_nMaxTroops = 0;
     IPublicData::m_nLegion = 0;
     IPublicData::m_legion_info.Clear();
     IPublicData::m_rb_info_data.Clear();
@@ -154,7 +280,16 @@ class ScreenRules : public ::testing::Test {
       if (m->cmd == cmd) return m->body;
     return answers.bodyOf(cmd);
   }
+  // The scene as the row's flow leaves it for the screen: the home base
+  // standing under it, or gone (an attack screen), and the player's model.
+  void stage(const ScreenRow& row) {
+    engine::Node* standing = scene->getChildByTag(CBaseLayer::kTag);
+    if (row.overHomeBase && standing == nullptr) HomeBase::addTo(scene);
+    if (!row.overHomeBase && standing != nullptr) standing->removeFromParent();
+    fillPlayerModel();
+  }
   engine::Node* open(const ScreenRow& row) {
+    stage(row);
     engine::Node* screen = row.open();
     if (screen != nullptr && screen->getParent() == nullptr) scene->addChild(screen);
     settle();
@@ -185,6 +320,7 @@ class ScreenRules : public ::testing::Test {
   testsupport::GameTestServer server;
   testsupport::ScenarioResponder answers;
   std::unique_ptr<UIConfig> ui;
+  std::unique_ptr<IMsgHandler> global;
   std::unique_ptr<testsupport::RecordingReceiver> seen;
   engine::Scene* scene = nullptr;
   size_t injected = 0;
@@ -370,7 +506,7 @@ TEST_F(ScreenRules, AReplyNoRequestOfTheScreenAwaitsChangesNothing) {
       {"a repeated arena start opens one deployment",
        "IMsgHandler: an arena fight is open or opening, start reply 82 dropped",
        [](ScreenRules& t) {
-         std::unique_ptr<IMsgHandler> handler(IMsgHandler::createMsgHandler());
+         // The fixture's global receiver opens the deployment.
          msg::start_arena_attack_reply start;
          start.mutable_reply()->set_err_no(0);
          auto* troop = start.add_troops();
@@ -421,44 +557,53 @@ void fillRequired(google::protobuf::Message& m) {
   }
 }
 
-// Each screen of the catalogue, open and settled, gets every command of the
-// protocol once but the pushes and replies it takes whoever asked (its
-// `others`) and the replies to requests it still has out: a late copy of a
-// reply it got, a reply it never asked for, a reply or push meant for
-// another screen. Each body is the one the screens last got under that
-// command, else the scenario's answer, else the least body of the
-// command's type (a success). None changes what the screen shows, opens
-// anything or sends a request.
+bool holds(const std::vector<int>& list, int cmd) {
+  return std::find(list.begin(), list.end(), cmd) != list.end();
+}
+
+// Each screen of the catalogue, opened as its flow opens it (over the home
+// base, or after the base has gone) for a player holding resources and
+// troops, and settled, gets every command of the protocol once but the
+// pushes and replies it takes whoever asked (its `others`), those the home
+// base and the global receiver take whoever asked, and the replies to
+// requests its opening still has out: a late copy of a reply it got, a
+// reply it never asked for, a reply or push meant for another screen. Each
+// body is the row's stray body naming what it shows, else the one the
+// screens last got under that command, else the scenario's answer, else the
+// least body of the command's type (a success). None changes what the
+// screen shows (pictures, grey and enabled state, bars included) or what the
+// player holds, opens anything or sends a request; a reply the screen's own
+// counter takes is dropped with the counter's line.
 TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
   const std::vector<engine::Node*> base = children();
   ComService* session = ComService::ShareComService();
   for (const ScreenRow& row : testsupport::screenCatalogue()) {
     SCOPED_TRACE(row.name);
+    // What earlier rows left unanswered is not this row's to wait for.
+    const std::vector<int> earlier = session->AwaitedReplies();
     engine::Node* screen = open(row);
     ASSERT_NE(screen, nullptr);
     // Held: a message at fault may close it.
     auto held = engine::hold(screen);
     // What its opening asked and has not had answered yet.
-    const std::vector<int> awaited = session->AwaitedReplies();
-    // Replies these screens still take whoever sent the request (each
-    // opens or changes what it shows on one nobody awaits): none.
-    static const std::map<std::string, std::vector<int>> kStillTaken = {};
-    const auto still = kStillTaken.find(row.name);
+    const std::vector<int> awaited = beyond(session->AwaitedReplies(), earlier);
+    const bool overBase = scene->getChildByTag(CBaseLayer::kTag) != nullptr;
     auto skipped = [&](int cmd) {
-      if (still != kStillTaken.end() &&
-          std::find(still->second.begin(), still->second.end(), cmd) != still->second.end())
-        return true;
-      return cmd == 81 ||  // the flushes' markers
-             std::find(row.others.begin(), row.others.end(), cmd) != row.others.end() ||
-             std::find(awaited.begin(), awaited.end(), cmd) != awaited.end();
+      if (cmd == 81) return true;  // the flushes' markers
+      if (holds(row.others, cmd) || holds(awaited, cmd)) return true;
+      if (holds(row.replies, cmd)) return false;
+      return kGlobalTakes.count(cmd) != 0 || (overBase && kHomeBaseTakes.count(cmd) != 0);
     };
-    std::string tree = testsupport::dumpTree(screen);
+    std::string tree = testsupport::dumpLook(screen);
+    std::string model = playerModel();
+    testsupport::LogCapture log;
     const auto sent = testsupport::requestsSentBy(
         server,
         [&] {
           for (const CommandInfo* c = CommandTable::begin(); c != CommandTable::end(); ++c) {
             if (skipped(c->cmd)) continue;
-            std::string body = bodyOf(c->cmd);
+            std::string body = row.stray ? row.stray(c->cmd) : std::string();
+            if (body.empty()) body = bodyOf(c->cmd);
             if (body.empty()) {
               if (auto least = CommandTable::newServerBody(c->cmd)) {
                 if (auto* full = dynamic_cast<google::protobuf::Message*>(least.get())) fillRequired(*full);
@@ -467,21 +612,26 @@ TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
             }
             const std::vector<engine::Node*> before = children();
             const std::vector<int> out = session->AwaitedReplies();
+            const std::string counted = std::string(row.counter != nullptr ? row.counter : row.name) +
+                                        ": reply " + std::to_string(c->cmd) +
+                                        " with no request waiting, ignored";
+            const size_t countedBefore = log.count(counted);
             deliverNow(c->cmd, body);
             // A request sent waits for its reply (the server's count, below,
             // holds those that wait for none).
-            bool fault = session->AwaitedReplies() != out;
-            EXPECT_FALSE(fault) << "message " << c->cmd << " sent a request";
-            if (children() != before) {
-              ADD_FAILURE() << "message " << c->cmd << " opened or closed something";
-              fault = true;
-            }
-            const std::string now = testsupport::dumpTree(screen);
-            if (now != tree) {
-              ADD_FAILURE() << "message " << c->cmd << " changed the screen";
-              fault = true;
-            }
+            const std::vector<int> asked = beyond(session->AwaitedReplies(), out);
+            EXPECT_TRUE(asked.empty()) << "message " << c->cmd << " sent a request";
+            if (children() != before) ADD_FAILURE() << "message " << c->cmd << " opened or closed something";
+            const std::string now = testsupport::dumpLook(screen);
+            if (now != tree)
+              ADD_FAILURE() << "message " << c->cmd << " changed the screen" << firstDifference(tree, now);
             tree = now;
+            const std::string holding = playerModel();
+            if (!othersWrite(c->cmd, overBase))
+              EXPECT_EQ(holding, model) << "message " << c->cmd << " changed what the player holds";
+            model = holding;
+            if (holds(row.counted, c->cmd))
+              EXPECT_EQ(log.count(counted), countedBefore + 1) << counted;
           }
         },
         0);
@@ -489,6 +639,22 @@ TEST_F(ScreenRules, NoCommandTheScreenDoesNotAwaitChangesIt) {
     held.reset();
     clearScene(base);
   }
+}
+
+// The lines a screen that has gone writes for a message `cmd` it drops,
+// "<Screen>: reply N after the screen left, ignored" or "message N after
+// ... left": not the line of another guard (a counter's, a parse failure's).
+size_t goneLines(const testsupport::LogCapture& log, int cmd) {
+  size_t n = 0;
+  const std::string reply = ": reply " + std::to_string(cmd) + " after the ";
+  const std::string message = ": message " + std::to_string(cmd) + " after the ";
+  const std::string tail = " left, ignored";
+  for (const std::string& line : log.lines()) {
+    const bool named = line.find(reply) != std::string::npos || line.find(message) != std::string::npos;
+    if (named && line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+      ++n;
+  }
+  return n;
 }
 
 TEST_F(ScreenRules, AScreenThatHasGoneActsOnNothingItReads) {
@@ -499,6 +665,7 @@ TEST_F(ScreenRules, AScreenThatHasGoneActsOnNothingItReads) {
     reads.insert(reads.end(), row.others.begin(), row.others.end());
     auto isRead = [&](int cmd) { return std::find(reads.begin(), reads.end(), cmd) != reads.end(); };
     // It goes at once: the answers to what its opening asked come late.
+    stage(row);
     engine::Node* screen = row.open();
     ASSERT_NE(screen, nullptr);
     if (screen->getParent() == nullptr) scene->addChild(screen);
@@ -513,20 +680,26 @@ TEST_F(ScreenRules, AScreenThatHasGoneActsOnNothingItReads) {
     std::vector<engine::Node*> steady;
     for (engine::Node* child : before)
       if (child->getNumberOfRunningActions() == 0) steady.push_back(child);
-    const std::string tree = testsupport::dumpTree(screen);
+    const std::string tree = testsupport::dumpLook(screen);
+    const bool overBase = scene->getChildByTag(CBaseLayer::kTag) != nullptr;
     testsupport::LogCapture log;
     const auto sent = testsupport::requestsSentBy(
         server,
         [&] {
           const size_t first = seen->msgs.size();
           settle();
-          size_t late = 0;
-          for (size_t i = first; i < seen->msgs.size(); ++i) late += isRead(seen->msgs[i].cmd);
-          EXPECT_GE(log.count("ignored"), late) << "one line for each late answer";
+          std::map<int, size_t> late;
+          for (size_t i = first; i < seen->msgs.size(); ++i)
+            if (isRead(seen->msgs[i].cmd)) ++late[seen->msgs[i].cmd];
+          for (const auto& [cmd, n] : late)
+            EXPECT_GE(goneLines(log, cmd), n) << "one line for each late answer " << cmd;
           for (int cmd : reads) {
-            const size_t lines = log.count("ignored");
+            const size_t lines = goneLines(log, cmd);
+            const std::string model = playerModel();
             deliver(cmd, bodyOf(cmd));
-            EXPECT_EQ(log.count("ignored"), lines + 1) << "one line for message " << cmd;
+            EXPECT_EQ(goneLines(log, cmd), lines + 1) << "one line for message " << cmd;
+            if (!othersWrite(cmd, overBase))
+              EXPECT_EQ(playerModel(), model) << "message " << cmd << " changed what the player holds";
           }
         },
         0);
@@ -537,7 +710,7 @@ TEST_F(ScreenRules, AScreenThatHasGoneActsOnNothingItReads) {
       EXPECT_NE(std::find(before.begin(), before.end(), child), before.end()) << "nothing opened";
     for (engine::Node* child : steady)
       EXPECT_NE(std::find(after.begin(), after.end(), child), after.end()) << "nothing closed";
-    EXPECT_EQ(testsupport::dumpTree(screen), tree) << "nothing changed";
+    EXPECT_EQ(testsupport::dumpLook(screen), tree) << "nothing changed";
     kept.clear();
     held.reset();
     clearScene(base);
@@ -558,12 +731,16 @@ TEST_F(ScreenRules, ASecondCopyOfAReplyChangesNothing) {
       if (!got) continue;
       SCOPED_TRACE(cmd);
       const std::vector<engine::Node*> before = children();
-      const std::string tree = testsupport::dumpTree(screen);
+      const std::string tree = testsupport::dumpLook(screen);
+      const std::string model = playerModel();
       const std::string body = bodyOf(cmd);
       const auto sent = testsupport::requestsSentBy(server, [&] { deliver(cmd, body); }, 0);
       for (const auto& f : sent) ADD_FAILURE() << "sent " << f.cmd;
       EXPECT_EQ(children(), before) << "nothing opened";
-      EXPECT_EQ(testsupport::dumpTree(screen), tree) << "nothing changed";
+      const std::string now = testsupport::dumpLook(screen);
+      EXPECT_TRUE(now == tree) << "nothing changed" << firstDifference(tree, now);
+      if (!othersWrite(cmd, scene->getChildByTag(CBaseLayer::kTag) != nullptr))
+        EXPECT_EQ(playerModel(), model) << "what the player holds is unchanged";
     }
     clearScene(base);
   }

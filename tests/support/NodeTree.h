@@ -19,6 +19,15 @@ namespace testsupport {
 //   Layer name="main" tag=7 pos=(0,0) size=(1280,720) visible=1 text=""
 std::string dumpTree(const engine::Node* root);
 
+// More than dumpTree shows, for a test that asks whether anything the
+// player sees changed: each node's line of dumpTree with its colour,
+// opacity, scale and rotation, its picture (texture and rectangle of a
+// sprite, image view or nine-slice frame, the pictures of a button) and
+// whether it is drawn grey; a widget's enabled, bright and touchable
+// state, a check box's selection, a bar's or progress timer's percentage;
+// and the protected children (a widget's renderers) under "+" lines.
+std::string dumpLook(const engine::Node* root);
+
 // "a/b/c": a direct child named "a" of root, its child "b", and so on (the
 // child on top wins at each step); null when a step misses.
 engine::Node* findByNamePath(const engine::Node* root, const std::string& path);

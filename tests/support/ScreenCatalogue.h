@@ -32,6 +32,26 @@ struct ScreenRow {
   std::vector<int> others;
   // Sheets it keeps cached on purpose once closed (the game's choice).
   std::vector<std::string> cachedSheets;
+
+  // The fields below have defaults; a row sets those that differ.
+
+  // How its flow opens it: over the home base (a menu, the HUD or a panel
+  // of the base opens it), or after the base has gone (an attack screen,
+  // which the base removes itself for).
+  bool overHomeBase = true;
+  // The replies it takes only while a request of its own is out (its
+  // `baserequests::Awaited` member): a stray one is dropped with the line
+  // "<name>: reply N with no request waiting, ignored".
+  std::vector<int> counted = {};
+  // The body of a stray reply `cmd` as a server would write it about what
+  // the screen shows (its boss, page, uid, box), with the optional fields
+  // its parser reads; an empty string (or no function) leaves the walk's
+  // own body: the last one the screens got, else the scenario's answer,
+  // else the least body of the command's type.
+  std::function<std::string(int cmd)> stray = {};
+  // The owner the counter's line names, when not `name` (a base class
+  // that keeps the counter for several screens); null: `name`.
+  const char* counter = nullptr;
 };
 
 const std::vector<ScreenRow>& screenCatalogue();
