@@ -54,17 +54,32 @@
 #include "widgets/LayerTag.h"
 
 namespace testsupport {
+namespace {
 
-namespace catalogue {
+using LB = LegionBattleBaseLayer;
 
-engine::Node* placed(engine::Node* screen, int tag) {
-  if (screen != nullptr && screen->getParent() == nullptr)
-    engine::Director::getInstance()->getRunningScene()->addChild(screen, screen->getLocalZOrder(),
-                                                                  tag == -1 ? screen->getTag() : tag);
-  return screen;
+// The enemy base of the legion scenario, and its owner.
+constexpr int kEnemyBaseOwner = 3001;
+
+msg::arena_info opponent() {
+  msg::arena_info o;
+  o.set_enemy_lv(5);
+  o.set_enemy_name("Rival");
+  o.set_enemy_id(9);
+  o.set_enemy_pos(10);
+  o.set_enemy_rank(1);
+  auto* troop = o.add_troops();
+  troop->set_id(20001);
+  troop->set_lv(1);
+  troop->set_num(4);
+  return o;
 }
 
-engine::Node* onBuilding(int kind, const std::function<engine::Node*(int entityId)>& open) {
+// A building panel opened on a building of `kind` of the player's, on the
+// base map and unit manager made for it when none stands (a screen with a
+// map of its own replaces the current one).
+template <class Open>
+engine::Node* onBuilding(int kind, Open open) {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   CTileMap* map = CTileMap::getTileMap();
   if (map == nullptr || map->getParent() == nullptr) {
@@ -88,39 +103,23 @@ engine::Node* onBuilding(int kind, const std::function<engine::Node*(int entityI
   return open(found.front()->getEntityID());
 }
 
+// The pictures of the building a panel opens on: the building made for it
+// takes them, not the panel.
 const std::vector<std::string> kBuildingSheets = {"building@1.plist"};
-
-}  // namespace catalogue
-
-namespace {
-
-using catalogue::kBuildingSheets;
-using catalogue::onBuilding;
-using catalogue::placed;
-
-using LB = LegionBattleBaseLayer;
-
-// The enemy base of the legion scenario, and its owner.
-constexpr int kEnemyBaseOwner = 3001;
-
-msg::arena_info opponent() {
-  msg::arena_info o;
-  o.set_enemy_lv(5);
-  o.set_enemy_name("Rival");
-  o.set_enemy_id(9);
-  o.set_enemy_pos(10);
-  o.set_enemy_rank(1);
-  auto* troop = o.add_troops();
-  troop->set_id(20001);
-  troop->set_lv(1);
-  troop->set_num(4);
-  return o;
-}
 
 // The legion battle's sheets: its screens add them at each build and the
 // entry screen (or the war's camp) removes them when it goes.
 const std::vector<std::string> kLegionBattleSheets = {
     "ui/legionbattle@1.plist", "ui/legionbattle1@1.plist", "ui/legionbattle3@1.plist"};
+
+// Added as the screen's creator adds it: at its own z-order, under `tag`
+// (its own by default).
+engine::Node* placed(engine::Node* screen, int tag = -1) {
+  if (screen != nullptr && screen->getParent() == nullptr)
+    engine::Director::getInstance()->getRunningScene()->addChild(screen, screen->getLocalZOrder(),
+                                                                  tag == -1 ? screen->getTag() : tag);
+  return screen;
+}
 
 // An attack screen of `type` on the raid record, placed as its creator
 // places it.
@@ -133,9 +132,20 @@ engine::Node* attack(int type, Make make) {
 
 }  // namespace
 
+namespace catalogue {
+
+engine::Node* placed(engine::Node* screen, int tag) { return testsupport::placed(screen, tag); }
+
+engine::Node* onBuilding(int kind, const std::function<engine::Node*(int entityId)>& open) {
+  return testsupport::onBuilding(kind, open);
+}
+
+const std::vector<std::string> kBuildingSheets = testsupport::kBuildingSheets;
+
+}  // namespace catalogue
+
 const std::vector<ScreenRow>& screenCatalogue() {
-  static const std::vector<ScreenRow> rows = [] {
-    std::vector<ScreenRow> own = {
+  static const std::vector<ScreenRow> rows = {
       {"WorldBossLayer", [] { return WorldBossLayer::create(); }, {160, 161, 163, 166}, {165}, {}},
       {"WBDRankLayer", [] { return WBDRankLayer::create(); }, {164}, {}, {}},
       // The question every screen asks: it reads nothing, and gives back its sheets.
@@ -243,11 +253,14 @@ const std::vector<ScreenRow>& screenCatalogue() {
          return placed(CArenaBattleReplayLayer::createWithTroop(battlerecords::arenaReport()));
        },
        {59}, {}, {}},
-    };
-    for (ScreenRow& row : moreScreenRows()) own.push_back(std::move(row));
-    return own;
+  };
+  // Then the rows of the screens the home base and the global receiver feed.
+  static const std::vector<ScreenRow> all = [] {
+    std::vector<ScreenRow> joined = rows;
+    for (ScreenRow& row : moreScreenRows()) joined.push_back(std::move(row));
+    return joined;
   }();
-  return rows;
+  return all;
 }
 
 void addGameTables(engine::Scene* scene) {

@@ -72,9 +72,11 @@ void ownLegion() {
   IPublicData::m_legion_member_info = parsedText<msg::get_legion_info_reply>(R"(
     reply { err_no: 0 } legion_id: 501 name: "Iron Legion" notice: "Hold the line"
     max_member: 30 apply_cond: 0 apply_lv: 1 apply_rank: 0
-    members { uid: 7 name: "Commander" lv: 30 rank: 4 legion_rank: 1 last_time: 0 }
+    members { uid: 0 name: "Commander" lv: 30 rank: 4 legion_rank: 1 last_time: 0 }
     members { uid: 2002 name: "Bulwark" lv: 22 rank: 3 legion_rank: 3 last_time: 3600 }
   )");
+  // The first member is the player, its leader.
+  IPublicData::m_legion_member_info.mutable_members(0)->set_uid(IPublicData::m_nUID);
 }
 
 // The legion frame's sheet: the frame leaves it loaded, the legion page and
@@ -114,7 +116,7 @@ std::vector<ScreenRow> moreScreenRows() {
          IPublicData::m_arena_rank_info = parsedText<msg::get_arena_rank_reply>(R"(
            reply { err_no: 0 }
            reports { pos: 1 name: "Rival" uid: 9 rank: 5 lv: 30 winnum: 12 }
-           reports { pos: 2 name: "Commander" uid: 7 rank: 4 lv: 28 winnum: 8 }
+           reports { pos: 2 name: "Commander" uid: 10001 rank: 4 lv: 28 winnum: 8 }
          )");
          return placed(JJCRankLayer::create());
        },
@@ -181,8 +183,8 @@ std::vector<ScreenRow> moreScreenRows() {
          return CMilitaryRankLayer::createWithRankInfos(parsedText<msg::get_rank_list_reply>(R"(
            reply { err_no: 0 } type: 1
            rank_list { pos: 1 name: "Rival" rank: 5 uid: 9 lv: 30 legion_name: "Storm Riders" }
-           rank_list { pos: 2 name: "Commander" rank: 4 uid: 7 lv: 28 legion_name: "Iron Legion" }
-           my_rank { pos: 2 name: "Commander" rank: 4 uid: 7 lv: 28 }
+           rank_list { pos: 2 name: "Commander" rank: 4 uid: 10001 lv: 28 legion_name: "Iron Legion" }
+           my_rank { pos: 2 name: "Commander" rank: 4 uid: 10001 lv: 28 }
          )"));
        },
        {}, {}, {}},
