@@ -7,10 +7,11 @@
 // opens as its flow opens it, on the answers a player would get.
 //
 // None of them is a receiver: the home base and the global receiver take
-// what these screens show whoever asked and hand it to the screen their
-// lookup finds standing in the scene, so the rows name no reply of their
-// own. A screen gone from the scene is found by no lookup; a command meant
-// for another screen changes none of them; closing gives back the sheets.
+// what these screens show whoever asked (each row's comment names the
+// commands) and hand it to the screen their lookup finds standing in the
+// scene, so the rows name no reply of their own. A screen gone from the
+// scene is found by no lookup; a command meant for another screen changes
+// none of them; closing gives back the sheets.
 #include "arena/JJCBattleRecordLayer.h"
 #include "arena/JJCMainViewLayer.h"
 #include "arena/JJCRankLayer.h"
@@ -93,9 +94,12 @@ engine::Node* legionScreen(Legion::LEGION_TYPE type) {
 
 std::vector<ScreenRow> moreScreenRows() {
   return {
-      // The panel that stays over every screen; the offline lists, the
-      // pushes and the revenge start reach it through the global receiver.
+      // The panel that stays over every screen: the global receiver takes the
+      // revenge start (41), the offline lists (50, 53, 55), the pushes (52,
+      // 54, 56) and the claimed attachment (57), the home base a sent line (51).
       {"CChatLayer", [] { return CChatLayer::getChatLayer(); }, {}, {}, {}},
+      // The global receiver takes the arena state (80), the opponents (81) and
+      // the purchase of attempts (88) and redraws the open arena.
       {"JJCMainViewLayer",
        [] {
          arenaState();
@@ -103,6 +107,7 @@ std::vector<ScreenRow> moreScreenRows() {
          return JJCMainViewLayer::create();
        },
        {}, {}, {}},
+      // Redrawn by the global receiver on the arena reports (85).
       {"JJCBattleRecordLayer",
        [] {
          IPublicData::m_arena_report_list.clear();
@@ -110,7 +115,7 @@ std::vector<ScreenRow> moreScreenRows() {
          return placed(JJCBattleRecordLayer::create());
        },
        {}, {}, {}},
-      // The ranking list the global receiver opens on its 86.
+      // The ranking list the global receiver opens on 86.
       {"JJCRankLayer",
        [] {
          IPublicData::m_arena_rank_info = parsedText<msg::get_arena_rank_reply>(R"(
@@ -121,7 +126,8 @@ std::vector<ScreenRow> moreScreenRows() {
          return placed(JJCRankLayer::create());
        },
        {}, {}, {}},
-      // The deployment the accepted arena start opens after the home base went.
+      // The deployment the global receiver opens on an accepted arena start
+      // (82), after the home base went.
       {"CArenaPreLayer",
        [] {
          IPublicData::m_nBattleType = BATTLE_ARENA;
@@ -129,7 +135,8 @@ std::vector<ScreenRow> moreScreenRows() {
          return placed(CArenaPreLayer::create());
        },
        {}, {}, {}},
-      // The settlement of a won raid, whose reward the end reply (42) brings.
+      // The settlement of a won raid: the global receiver hands it the reward
+      // of whichever battle end comes (42, 149, 162, 174, 283, 293).
       {"WinSettlementLayer",
        [] {
          IPublicData::m_nBattleType = BATTLE_PVP;
@@ -139,7 +146,7 @@ std::vector<ScreenRow> moreScreenRows() {
        },
        {}, {}, {}},
       // The legion screens, redrawn, closed and opened by the home base on
-      // 69 to 79 and the fortress's 70.
+      // 51 and 69 to 79 and on the legion pushes (52).
       {"LegionSearchLayer", [] { return LegionSearchLayer::createWithType(Legion::TYPE_LEGIONSEARCH); }, {}, {},
        {}},
       {"MyLegionLayer", [] { return legionScreen<MyLegionLayer>(Legion::TYPE_MYLEGION); }, {}, {}, {}},
@@ -157,6 +164,7 @@ std::vector<ScreenRow> moreScreenRows() {
        kLegionSheet},
       {"LegionAnthorityLayer", [] { return legionScreen<LegionAnthorityLayer>(Legion::TYPE_LEGIONAUTHORITY); },
        {}, {}, kLegionSheet},
+      // The fortress panel, redrawn by the home base on its troops (70).
       {"LegionInfoLayer",
        [] {
          return onBuilding(kFortress, [](int id) {
@@ -164,7 +172,8 @@ std::vector<ScreenRow> moreScreenRows() {
          });
        },
        {}, {}, kBuildingSheets},
-      // The draw the home base opens on the prices' answer (220).
+      // The draw the home base opens on the prices (220) and hands each draw
+      // (221), which the screen takes only while a draw of its own is out.
       {"CResTransitionLayer",
        [] {
          IPublicData::m_nSteel = 500;
@@ -177,7 +186,7 @@ std::vector<ScreenRow> moreScreenRows() {
              1);
        },
        {}, {}, {}},
-      // The rank list the home base opens on its answer (120).
+      // The rank list the home base opens on 120; a later one replaces it.
       {"CMilitaryRankLayer",
        [] {
          return CMilitaryRankLayer::createWithRankInfos(parsedText<msg::get_rank_list_reply>(R"(
@@ -188,6 +197,7 @@ std::vector<ScreenRow> moreScreenRows() {
          )"));
        },
        {}, {}, {}},
+      // Redrawn by the home base on an upgrade (24).
       {"TechCenterLayer",
        [] {
          return onBuilding(kTechCentre, [](int id) {
@@ -195,6 +205,8 @@ std::vector<ScreenRow> moreScreenRows() {
          });
        },
        {}, {}, kBuildingSheets},
+      // Its queue follows the home base: the finished queue (27) and the
+      // production tick.
       {"TroopsProduceLayer",
        [] {
          return onBuilding(kBarracks, [](int id) {
@@ -202,12 +214,14 @@ std::vector<ScreenRow> moreScreenRows() {
          });
        },
        {}, {}, kBuildingSheets},
+      // Redrawn by the home base on a shield bought (25).
       {"ShiledBaseLayer",
        [] {
          IPublicData::m_nDiamond = 500;
          return ShiledBaseLayer::create();
        },
        {}, {}, {}},
+      // The home base hands it the general replies (177, 179, 181, 183, 184).
       {"GeneralInfoLayer",
        [] {
          return onBuilding(kGeneralHall, [](int id) {
@@ -215,9 +229,11 @@ std::vector<ScreenRow> moreScreenRows() {
          });
        },
        {}, {}, kBuildingSheets},
-      // The rename the player card opens (its random names come on 15).
+      // The rename the player card opens; the home base hands it the random
+      // names and closes it on the new name (15).
       {"UserNameSetLayer", [] { return UserNameSetLayer::create(true, 100); }, {}, {}, {}},
-      // The activities the home base opens on the list its button asked for (260).
+      // The activities the home base opens on the list its button asked for
+      // (260) and greys on a claim (261).
       {"CActivityLayer",
        [] {
          IPublicData::m_activityInfosReply = parsedText<msg::get_activity_infos_reply>(R"(
@@ -229,7 +245,7 @@ std::vector<ScreenRow> moreScreenRows() {
          return CActivityLayer::create();
        },
        {}, {}, {"ui/vip@1.plist"}},  // the shops share it: it stays
-      // The pop-up of an awaited task reward (62).
+      // The pop-up the home base opens on an awaited task reward (62).
       {"TaskRewardLayer",
        [] {
          TaskRewardLayer* popup = TaskRewardLayer::create();
@@ -241,7 +257,8 @@ std::vector<ScreenRow> moreScreenRows() {
          return static_cast<engine::Node*>(popup);
        },
        {}, {}, {"ui/ui_general@1.plist", "ui/mbzs_vipitem@1.plist"}},  // left loaded
-      // The notices the home base shows on the login's 263.
+      // The notices the home base shows on the login's 263 (once: a repeated
+      // answer while they stand is dropped).
       {"CLoginNoticesLayer",
        [] {
          CLoginNoticesLayer* notices = CLoginNoticesLayer::create();
