@@ -69,6 +69,11 @@ bool JJCRankLayer::init() {
   }
   LayerTouch touches;
   touches.attach(this, true);
+  // A later ranking replaces the one shown: two replies leave one list.
+  if (JJCRankLayer* shown = getJJCRankLayer()) {
+    shown->m_bClosing = true;
+    shown->removeFromParent();
+  }
   return ScreenOpener::addToRunningScene(this, kZOrder, -1, kName) != nullptr;
 }
 

@@ -53,6 +53,7 @@
 #include "widgets/CTipsLayer.h"
 #include "widgets/LayerTag.h"
 #include "widgets/Saturate.h"
+#include "widgets/ScreenOpener.h"
 #include "widgets/ShareFunction.h"
 
 using baserequests::parsed;
@@ -660,6 +661,12 @@ void CBaseLayer::onActivityNoticeReply(const void* data, int len) {
   msg::get_activity_notice_reply reply;
   if (!parsed(263, reply, data, len)) return;
   if (reply.reply().err_no() != 0) return;
+  // A repeated answer shows no second list and starts the pop-ups after it
+  // once, when the open one closes.
+  if (ScreenOpener::findInRunningScene<CLoginNoticesLayer>(CLoginNoticesLayer::kName) != nullptr) {
+    engine::log("CBaseLayer: the login notices are open, reply 263 ignored");
+    return;
+  }
   if (reply.notice_list_size() == 0) {
     showLoginThreeLayerLater();
     return;

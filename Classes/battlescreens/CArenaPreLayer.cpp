@@ -24,8 +24,6 @@
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "engine/scene/SpriteFrameCache.h"
-#include "engine/storage/FileUtils.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
@@ -89,12 +87,7 @@ bool CArenaPreLayer::init() {
   engine::log("before CArenaPreLayer::init");
   if (!engine::Layer::init()) return false;
   setName(kName);
-  if (UIConfig* ui = UIConfig::getUIConfig()) {
-    const std::string plist = ui->getPlist("battle", RESOLUTION);
-    if (!plist.empty() && engine::FileUtils::getInstance()->isFileExist(plist)) {
-      engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-    }
-  }
+  if (UIConfig* ui = UIConfig::getUIConfig()) m_sheets.take(ui->getPlist("battle", RESOLUTION));
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   const float design = DEFAULT_RESOLUTION.height > 0 ? DEFAULT_RESOLUTION.height : visible.height;
   m_fScale = screenScale(visible);

@@ -14,6 +14,7 @@
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/SheetSprites.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;
@@ -105,4 +106,5 @@ class CArenaPreLayer : public engine::Layer {
   engine::Vec2 m_lastTile;
   engine::ui::Layout* m_pLayout = nullptr;
   LayerTouch m_listeners;
+  SheetUses m_sheets;  // given back when the deployment goes
 };

@@ -53,7 +53,12 @@ GeneralInfoLayer* GeneralInfoLayer::createWithType(int entityId, int view) {
   return panel;
 }
 
-GeneralInfoLayer* GeneralInfoLayer::getGeneralInfoLayer() { return m_pGeneralInfoLayer; }
+// Only the panel that stands in the scene: one that left it while something
+// still holds it hears no general reply.
+GeneralInfoLayer* GeneralInfoLayer::getGeneralInfoLayer() {
+  GeneralInfoLayer* panel = m_pGeneralInfoLayer;
+  return panel != nullptr && panel->isShown() ? panel : nullptr;
+}
 
 GeneralInfoLayer::~GeneralInfoLayer() {
   if (m_pGeneralInfoLayer == this) {

@@ -101,9 +101,9 @@ bool CChatLayer::init() {
   engine::log("before CChatLayer::init");
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (scene == nullptr || !engine::Layer::init()) return false;
-  if (UIConfig* ui = UIConfig::getUIConfig()) loadSheet(ui->getPlist(kScreen, RESOLUTION), "CChatLayer");
+  if (UIConfig* ui = UIConfig::getUIConfig()) m_sheets.take(ui->getPlist(kScreen, RESOLUTION), "CChatLayer");
   // The input boxes' cursor.
-  loadSheet(ShareFunction::formatInt("ui/ty_button@%d.plist", RESOLUTION), "CChatLayer");
+  m_sheets.take(ShareFunction::formatInt("ui/ty_button@%d.plist", RESOLUTION), "CChatLayer");
   if (!buildFrame()) return false;
   // The listener claims touches only while the panel is open (onTouchBegan)
   // and swallows only then: a closed panel covers nothing of the screen

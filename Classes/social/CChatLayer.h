@@ -31,6 +31,7 @@
 #include "messages/msg.pb.h"
 #include "social/ChatTypeTag.h"
 #include "widgets/LayerTouch.h"
+#include "widgets/SheetSprites.h"
 
 namespace engine {
 class EventListenerCustom;
@@ -363,6 +364,7 @@ class CChatLayer : public engine::Layer {
   void saveReadFlags();
 
   LayerTouch m_touch;
+  SheetUses m_sheets;  // given back when the panel goes (a restart makes a new one)
   engine::EventListenerCustom* m_pBackgroundListener = nullptr;
   engine::Node* m_pBg = nullptr;  // the Scale9Sprite "chat_bg"
   engine::ui::Button* m_pToggle = nullptr;

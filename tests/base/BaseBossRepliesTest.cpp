@@ -307,6 +307,49 @@ TEST_F(BossReplies, TheGeneralPanelHearsItsRepliesTheFirstTwoEvenOnFailure) {
   EXPECT_EQ(panel->shownLists().size(), 1u);
 }
 
+// A panel that left the scene while something still holds it (a dialog's
+// callback, the guide) hears none of the general replies; the home base
+// still pays what they carry.
+TEST_F(BossReplies, AGeneralPanelThatLeftTheSceneHearsNoGeneralReply) {
+  CBuildingUnit* hall = building(10015, 10, 10, 95);
+  HeardGeneralPanel* panel = HeardGeneralPanel::openOn(hall->getEntityID());
+  ASSERT_NE(panel, nullptr);
+  auto held = engine::hold(panel);
+  panel->removeFromParent();
+  EXPECT_EQ(GeneralInfoLayer::getGeneralInfoLayer(), nullptr);
+
+  msg::general_add_point_reply points;
+  points.mutable_reply()->set_err_no(0);
+  points.mutable_ginfo()->set_id(11);
+  recv(177, points);
+  msg::general_set_stat_reply stat;
+  stat.mutable_reply()->set_err_no(0);
+  stat.set_id(12);
+  stat.set_stat(1);
+  recv(179, stat);
+  msg::general_skill_set_reply skill;
+  skill.mutable_reply()->set_err_no(0);
+  skill.mutable_ginfo()->set_id(13);
+  skill.mutable_skill_book()->set_id(4);
+  skill.mutable_skill_book()->set_num(2);
+  recv(181, skill);
+  msg::general_wash_point_reply wash;
+  wash.mutable_reply()->set_err_no(0);
+  wash.mutable_ginfo()->set_id(14);
+  wash.mutable_resource()->set_gold(30);
+  recv(183, wash);
+  msg::get_general_info_reply list;
+  list.mutable_reply()->set_err_no(0);
+  list.add_general_list()->set_id(15);
+  recv(184, list);
+
+  EXPECT_TRUE(panel->shownGenerals().empty());
+  EXPECT_TRUE(panel->states().empty());
+  EXPECT_TRUE(panel->books().empty());
+  EXPECT_TRUE(panel->shownLists().empty());
+  EXPECT_EQ(IPublicData::m_nGold, 30);
+}
+
 TEST_F(BossReplies, TheEliteListWaitsATenthOfASecond) {
   testsupport::LogCapture log;
   msg::get_elite_base_list_reply list;

@@ -249,6 +249,23 @@ TEST_F(HomeBase, RepliesTable) {
          EXPECT_TRUE(t.cmdsSentBy([&] { t.deliver(62, r); }).empty());
          EXPECT_EQ(IPublicData::m_nGold, 777);
        }},
+      {"263 while the notices stand shows no second list",
+       [](HomeBase& t) {
+         engine::SpriteFrameCache::getInstance()->setPermissive(true);
+         testsupport::LogCapture log;
+         t.deliver(263, Notices(2));
+         t.deliver(263, Notices(3));
+         size_t shown = 0;
+         for (engine::Node* child : t.scene->getChildren())
+           shown += dynamic_cast<CLoginNoticesLayer*>(child) != nullptr;
+         EXPECT_EQ(shown, 1u);
+         auto* notices = dynamic_cast<CLoginNoticesLayer*>(t.named(CLoginNoticesLayer::kName));
+         ASSERT_NE(notices, nullptr);
+         EXPECT_EQ(notices->getListView()->getItems().size(), 2u);
+         EXPECT_EQ(log.count("CBaseLayer: the login notices are open, reply 263 ignored"), 1u);
+         notices->removeFromParent();
+         t.frames.step();
+       }},
       {"66 asks for the achievements again, only on success",
        [](HomeBase& t) {
          msg::get_achievement_reward_reply r;

@@ -373,16 +373,29 @@ TEST_F(MsgHandler, CommandsTable) {
          t.deliver(87, p);
          EXPECT_EQ(IPublicData::m_arena_report_list.size(), 3u);
        }},
-      {"86 ranking list opens",
+      {"86 ranking list opens; a repeated answer leaves one list, the later one",
        [](MsgHandler& t) {
          engine::FileUtils::getInstance()->addSearchPath(GAME_RESOURCE_DIR);  // the list's layout
          msg::get_arena_rank_reply r;
          *r.mutable_reply() = Ok();
          t.deliver(86, r);
-         bool found = false;
-         for (auto* child : engine::Director::getInstance()->getRunningScene()->getChildren())
-           found |= dynamic_cast<JJCRankLayer*>(child) != nullptr;
-         EXPECT_TRUE(found);
+         auto lists = [] {
+           std::vector<JJCRankLayer*> out;
+           for (auto* child : engine::Director::getInstance()->getRunningScene()->getChildren())
+             if (auto* list = dynamic_cast<JJCRankLayer*>(child)) out.push_back(list);
+           return out;
+         };
+         ASSERT_EQ(lists().size(), 1u);
+         auto* rival = r.add_reports();
+         rival->set_pos(1);
+         rival->set_name("Rival");
+         rival->set_uid(9);
+         rival->set_rank(5);
+         rival->set_lv(30);
+         rival->set_winnum(12);
+         t.deliver(86, r);
+         ASSERT_EQ(lists().size(), 1u);
+         EXPECT_EQ(lists()[0]->getRankList()->getItems().size(), 1u);
        }},
       {"88 without resource changes nothing; with it the state is asked again",
        [](MsgHandler& t) {

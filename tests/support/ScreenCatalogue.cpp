@@ -164,6 +164,18 @@ std::string supportSent() {
 
 }  // namespace
 
+namespace catalogue {
+
+engine::Node* placed(engine::Node* screen, int tag) { return testsupport::placed(screen, tag); }
+
+engine::Node* onBuilding(int kind, const std::function<engine::Node*(int entityId)>& open) {
+  return testsupport::onBuilding(kind, open);
+}
+
+const std::vector<std::string> kBuildingSheets = testsupport::kBuildingSheets;
+
+}  // namespace catalogue
+
 const std::vector<ScreenRow>& screenCatalogue() {
   static const std::vector<ScreenRow> rows = {
       // The boss shown is the scenario's 1000001, with three attempts.
@@ -344,7 +356,13 @@ const std::vector<ScreenRow>& screenCatalogue() {
        },
        {59}, {}, {}, false},
   };
-  return rows;
+  // Then the rows of the screens the home base and the global receiver feed.
+  static const std::vector<ScreenRow> all = [] {
+    std::vector<ScreenRow> joined = rows;
+    for (ScreenRow& row : moreScreenRows()) joined.push_back(std::move(row));
+    return joined;
+  }();
+  return all;
 }
 
 void addGameTables(engine::Scene* scene) {

@@ -55,6 +55,23 @@ struct ScreenRow {
 };
 
 const std::vector<ScreenRow>& screenCatalogue();
+// The rows of the screens fed by the home base and the global receiver
+// (ScreenCatalogueMore.cpp), which screenCatalogue() holds after its own.
+std::vector<ScreenRow> moreScreenRows();
+
+// What the rows share in opening their screens.
+namespace catalogue {
+// Added as the screen's creator adds it: at its own z-order, under `tag`
+// (its own by default).
+engine::Node* placed(engine::Node* screen, int tag = -1);
+// A building panel opened on a building of `kind` of the player's, on the
+// base map and unit manager made for it when none stands (a screen with a
+// map of its own replaces the current one).
+engine::Node* onBuilding(int kind, const std::function<engine::Node*(int entityId)>& open);
+// The pictures of the building a panel opens on: the building made for it
+// takes them, not the panel.
+extern const std::vector<std::string> kBuildingSheets;
+}  // namespace catalogue
 
 // The tables, texts, placements and first sheets the main scene loads, on
 // `scene`, from the packaged resources.
