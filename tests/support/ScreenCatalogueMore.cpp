@@ -134,7 +134,7 @@ std::vector<ScreenRow> moreScreenRows() {
          IPublicData::m_arena_battle_info = battlerecords::arenaChallenge();
          return placed(CArenaPreLayer::create());
        },
-       {}, {}, {}},
+       {}, {}, {}, /*overHomeBase=*/false},
       // The settlement of a won raid: the global receiver hands it the reward
       // of whichever battle end comes (42, 149, 162, 174, 283, 293).
       {"WinSettlementLayer",
@@ -144,7 +144,7 @@ std::vector<ScreenRow> moreScreenRows() {
          record.set_star(2);
          return WinSettlementLayer::createWithData(record, nullptr);
        },
-       {}, {}, {}},
+       {}, {}, {}, /*overHomeBase=*/false},
       // The legion screens, redrawn, closed and opened by the home base on
       // 51 and 69 to 79 and on the legion pushes (52).
       {"LegionSearchLayer", [] { return LegionSearchLayer::createWithType(Legion::TYPE_LEGIONSEARCH); }, {}, {},
