@@ -176,7 +176,8 @@ class BattleOneEnd : public BattleScreenTest {
   static BattleRating::Result ratingOf(const msg::battle_end_info& end) {
     std::vector<BattleRating::Target> targets;
     for (const msg::build_info& b : end.builds()) {
-      if (b.type() != StartRecordBuilder::kWall) targets.push_back({b.type(), b.lv(), b.life() == 0});
+      if (b.type() == StartRecordBuilder::kWall) continue;
+      targets.push_back({b.type(), b.lv(), b.life() == 0});
     }
     return BattleRating::rate(targets);
   }
@@ -274,7 +275,9 @@ TEST_F(BattleOneEnd, AnEndRightAfterAFallRatesTheFallenStore) {
     ASSERT_TRUE(end.IsInitialized());
     const BattleRating::Result named = ratingOf(end);
     ASSERT_GT(named.stars, 0) << "a store named destroyed: 50 %, one star";
-    if (c.hitBetweenFrames) EXPECT_GT(named.stars, ratedBefore) << "the fall the frame did not rate";
+    if (c.hitBetweenFrames) {
+      EXPECT_GT(named.stars, ratedBefore) << "the fall the frame did not rate";
+    }
     EXPECT_EQ(end.percent(), static_cast<int>(named.percent));
     EXPECT_EQ(end.star(), named.stars);
     if (c.background) {

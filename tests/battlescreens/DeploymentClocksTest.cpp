@@ -24,18 +24,18 @@ using engine::Vec2;
 using SRB = StartRecordBuilder;
 using testsupport::LiveBattle;
 
-constexpr int kUpgrading = 5002;       // the plain base's store
-constexpr int kUpgradeTime = 30;       // seconds to build its level 2
-constexpr int kUpgradeDone = 25;       // of them gone: 5 s left
-constexpr int kShieldSkill = 1002;     // the sample resources' look of a cast
-constexpr float kShieldTime = 5;       // seconds the boss's passive shields it
-constexpr float kDeployment = 20;      // seconds before the first troop
+constexpr int kUpgrading = 5002;    // the plain base's store
+constexpr int kUpgradeTime = 30;    // seconds to build its level 2
+constexpr int kUpgradeDone = 25;    // of them gone: 5 s left
+constexpr int kShieldSkill = 1002;  // the sample resources' look of a cast
+constexpr int kShieldTime = 5;      // seconds the boss's passive shields it
+constexpr float kDeployment = 20;   // seconds before the first troop
 
 class DeploymentClocks : public BattleScreenTest {
  public:
   // The builder's building table (100 HP a level), the store's and the
-  // turret's level 2 taking kUpgradeTime to build, the turret's gun of `turretAttack` (0: no
-  // gun).
+  // turret's level 2 taking kUpgradeTime to build, the turret's gun of
+  // `turretAttack` (0: no gun).
   void writeBuildingTable(int turretAttack = 0) {
     std::vector<SRB::Row> rows;
     for (int kind : {SRB::kHeadquarters, SRB::kStore, SRB::kTurret, SRB::kWall}) {
@@ -68,7 +68,7 @@ class DeploymentClocks : public BattleScreenTest {
                                      {"Ftype", std::to_string(SKILL_INVINCIBLE)},
                                      {"Ffront_cd", "0"},
                                      {"Fnormal_cd", "0"},
-                                     {"Fduration_time", "5"}}}));
+                                     {"Fduration_time", std::to_string(kShieldTime)}}}));
     if (CSkillDataXml* skills = CSkillDataXml::create()) scene->addChild(skills);
     if (CSkillConfig* casts = CSkillConfig::create()) scene->addChild(casts);
   }
@@ -216,7 +216,8 @@ TEST_F(DeploymentRoundTrip, RecordsWhoseUpgradeOrPassiveSpansTheStartReplayEvery
   };
   auto upgraded = [](const msg::battle_end_info& end) {
     for (const msg::build_info& b : end.builds()) {
-      if (b.id() == kUpgrading) EXPECT_EQ(b.lv(), 2) << "the upgrade finished in the battle";
+      if (b.id() != kUpgrading) continue;
+      EXPECT_EQ(b.lv(), 2) << "the upgrade finished in the battle";
     }
   };
   const Row rows[] = {
