@@ -67,14 +67,17 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DGAME_SANITIZE=address,undefined -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_FUZZ=ON
 	cmake --build build/fuzz -j $(JOBS)
-	@set -e; for f in build/fuzz/fuzz/fuzz_*; do \
+	@stopped=; for f in build/fuzz/fuzz/fuzz_*; do \
 	  name=$${f##*/fuzz_}; mkdir -p build/fuzz/corpus/$$name; \
 	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
 	  mkdir -p build/fuzz/artifacts/$$name; \
 	  dict=; if [ -f fuzz/$$name.dict ]; then dict=-dict=fuzz/$$name.dict; fi; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$dict \
-	    -artifact_prefix=build/fuzz/artifacts/$$name/ build/fuzz/corpus/$$name fuzz/corpus/$$name; \
-	done
+	    -artifact_prefix=build/fuzz/artifacts/$$name/ build/fuzz/corpus/$$name fuzz/corpus/$$name \
+	    || { echo "== $$name stopped (exit status $$?), its input in build/fuzz/artifacts/$$name/"; \
+	         stopped="$$stopped $$name"; }; \
+	done; \
+	if [ -n "$$stopped" ]; then echo "== stopped:$$stopped"; exit 1; fi
 
 clean:
 	rm -rf build

@@ -3,8 +3,12 @@
 // engine log and protobuf log, and the engine set up on the packaged
 // resources with its writable folder in the private one.
 
+#include <fcntl.h>
 #include <google/protobuf/stubs/logging.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +34,13 @@
 
 namespace fuzzsupport {
 
-// A private folder, removed at exit; ends with '/'.
+// A private folder, removed when the process ends, however it ends: at a
+// normal exit by the destructor, and when the fuzzer stops the run (a
+// timeout or a crash ends the process at once, and no destructor runs) by a
+// watcher started with the folder. The watcher waits for the end of a pipe
+// whose other end only this process holds, then removes the folder; it
+// keeps this process's standard error open until it is done, so whoever
+// reads that to its end knows the folder is gone. Ends with '/'.
 class Folder {
  public:
   explicit Folder(const char* name) {
@@ -39,11 +49,19 @@ class Folder {
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) == nullptr) std::abort();
     path_ = std::string(buf.data()) + "/";
+    watch();
   }
   ~Folder() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+    if (watcher_ > 0) {
+      ::close(alive_);
+      int status = 0;
+      ::waitpid(watcher_, &status, 0);
+    }
   }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
   const std::string& path() const { return path_; }
   // Writes `text` to the file `relative` under the folder (folders made).
   void write(const std::string& relative, const std::string& text) const {
@@ -57,7 +75,36 @@ class Folder {
   }
 
  private:
+  // Starts the watcher: a shell that reads its standard input (the pipe) to
+  // its end and then removes the folder. Without one (no shell, no pipe),
+  // only a normal exit removes the folder.
+  void watch() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    const std::string script = "cat >/dev/null; exec rm -rf -- \"$0\"";
+    const std::string folder = path_.substr(0, path_.size() - 1);
+    char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                          const_cast<char*>(script.c_str()), const_cast<char*>(folder.c_str()),
+                          nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[0]);
+    if (spawned != 0) {
+      ::close(ends[1]);
+      return;
+    }
+    watcher_ = pid;
+    alive_ = ends[1];
+  }
+
   std::string path_;
+  pid_t watcher_ = -1;
+  int alive_ = -1;  // the pipe's writing end: closed, the watcher goes to work
 };
 
 inline void SilentProtobuf(google::protobuf::LogLevel, const char*, int, const std::string&) {}

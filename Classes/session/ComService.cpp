@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 #include "data/IPublicData.h"
 #include "engine/core/Clock.h"
@@ -49,6 +50,21 @@ size_t WriteCmdDigits(char* line, int cmd) {
   if (negative) line[at++] = '-';
   while (count > 0) line[at++] = digits[--count];
   return at;
+}
+
+// Places with a call of their own in the dispatch pass; more receivers than
+// this share them, a round of places at a time.
+constexpr size_t kOfferPlaces = 64;
+
+// Offers one message to the first `count` receivers (at most one per place);
+// null entries are receivers destroyed during the pass.
+template <size_t... kPlace>
+inline void OfferInPlaces(IMsgProcess* const* receivers, size_t count, int cmd, void* data,
+                          int len, std::index_sequence<kPlace...>) {
+  (void)((kPlace < count &&
+          (receivers[kPlace] == nullptr ||
+           (receivers[kPlace]->msgRecvCallbacks(cmd, data, len), true))) &&
+         ...);
 }
 
 }  // namespace
@@ -283,21 +299,13 @@ void ComService::ProcessMsg(float) {
       const int cmd = m.cmd;
       void* const data = m.data;
       const int len = m.len;
-      // In registration order, four to a round: each of the four calls has
-      // a place of its own in the code, so the processor guesses which
-      // receiver's code comes next (some fifty different ones, one after the
-      // other) from four places instead of one; measured about a tenth
-      // faster with fifty receivers (eight to a round gained nothing more).
-      size_t i = 0;
-      for (; i + 4 <= receiverCount; i += 4) {
-        if (IMsgProcess* p = receivers[i]) p->msgRecvCallbacks(cmd, data, len);
-        if (IMsgProcess* p = receivers[i + 1]) p->msgRecvCallbacks(cmd, data, len);
-        if (IMsgProcess* p = receivers[i + 2]) p->msgRecvCallbacks(cmd, data, len);
-        if (IMsgProcess* p = receivers[i + 3]) p->msgRecvCallbacks(cmd, data, len);
-      }
-      for (; i < receiverCount; ++i) {
-        if (IMsgProcess* p = receivers[i]) p->msgRecvCallbacks(cmd, data, len);
-      }
+      // In registration order, through a call of its own for each of the
+      // first kOfferPlaces places: the receiver at a place stays the same
+      // from one message to the next, so the processor foresees every call
+      // (a call shared by several places changes its target at every use).
+      for (size_t i = 0; i < receiverCount; i += kOfferPlaces)
+        OfferInPlaces(receivers + i, receiverCount - i, cmd, data, len,
+                      std::make_index_sequence<kOfferPlaces>());
     }
     // Every message of the pass has the same time: the atomic store, a full
     // barrier, is made once, not per message.

@@ -391,39 +391,118 @@ void FileUtils::setWritablePath(const std::string& path) {
   writablePath_ = withSlash(path);
 }
 
+namespace {
+
+// A write's entry in the list of writes in progress, from before its file
+// exists until after it is gone.
+class ListedWrite {
+ public:
+  ListedWrite() : number_(writeCounter().fetch_add(1)) {
+    std::lock_guard<std::mutex> lock(writesMutex());
+    writesInProgress().insert(number_);
+  }
+  ~ListedWrite() {
+    std::lock_guard<std::mutex> lock(writesMutex());
+    writesInProgress().erase(number_);
+  }
+  ListedWrite(const ListedWrite&) = delete;
+  ListedWrite& operator=(const ListedWrite&) = delete;
+  unsigned number() const { return number_; }
+
+ private:
+  unsigned number_;
+};
+
+// A name unique across threads and processes, in the target's own folder so
+// the rename stays on one file system.
+std::string tempNameFor(const std::string& path, unsigned number) {
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, "%s%ld.%u", kTempMark, static_cast<long>(::getpid()),
+                number);
+  return path + suffix;
+}
+
+bool sameFile(int fd, const std::string& path) {
+  struct stat opened;
+  struct stat named;
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// The temporary file `temp`, made and locked before anything else can see
+// it: a file without a name in the target's folder, locked, then given its
+// name. -1, with errno set, when the folder cannot hold such a file (or the
+// name cannot be given); the caller then makes it the plain way.
+int openLockedUnnamed(const std::string& path, const std::string& temp) {
+#ifdef O_TMPFILE
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX) == 0) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+  }
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return -1;
+#else
+  (void)path;
+  (void)temp;
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+// The plain way: the file is made with its name, then locked. Between the
+// two a cleaner may take it for a dead writer's; the lock then finds the
+// name gone (or naming another file), and the write goes to a new name.
+int openLockedNamed(const std::string& temp) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  if (sameFile(fd, temp)) return fd;
+  ::close(fd);
+  errno = ENOENT;
+  return -2;  // taken: try again under another name
+}
+
+}  // namespace
+
 bool FileUtils::writeBytes(const char* bytes, size_t size, const std::string& path) const {
   if (path.empty() || path.back() == '/') {
     log("FileUtils: cannot write to \"%s\": not a file name", path.c_str());
     return false;
   }
-  // A name unique across threads and processes, in the target's own folder so
-  // the rename stays on one file system.
-  const unsigned number = writeCounter().fetch_add(1);
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, "%s%ld.%u", kTempMark, static_cast<long>(::getpid()),
-                number);
-  std::string temp = path + suffix;
-  // Listed before the file exists and locked while it does, so that a start
-  // that clears killed writers' files leaves this one alone.
-  {
-    std::lock_guard<std::mutex> lock(writesMutex());
-    writesInProgress().insert(number);
+  // The temporary file stays locked from before it has its name until after
+  // the rename, so that a start that clears killed writers' files (which
+  // tells a live write by its lock alone when the writer's process id means
+  // nothing to it) leaves this one alone. A try that loses its file to such
+  // a start, or finds its name taken (a writer of another namespace may have
+  // this process's id), is made again under a new name.
+  constexpr int kTries = 4;
+  std::unique_ptr<ListedWrite> listed;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < kTries && fd < 0; ++attempt) {
+    listed.reset();
+    listed = std::make_unique<ListedWrite>();
+    temp = tempNameFor(path, listed->number());
+    fd = openLockedUnnamed(path, temp);
+    if (fd < 0 && errno != EEXIST) fd = openLockedNamed(temp);
+    if (fd == -1 && errno != EEXIST) break;
   }
-  struct Unlist {
-    unsigned number;
-    ~Unlist() {
-      std::lock_guard<std::mutex> lock(writesMutex());
-      writesInProgress().erase(number);
-    }
-  } unlist{number};
-
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(errno));
     return false;
   }
-  if (::flock(fd, LOCK_EX) != 0)
-    log("FileUtils: cannot lock %s: %s", temp.c_str(), std::strerror(errno));
   bool ok = true;
   size_t done = 0;
   while (ok && done < size) {
@@ -437,18 +516,17 @@ bool FileUtils::writeBytes(const char* bytes, size_t size, const std::string& pa
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   int savedErrno = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    savedErrno = errno;
-  }
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
     ok = false;
     savedErrno = errno;
   }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(savedErrno));
+  if (!ok) ::unlink(temp.c_str());
+  // Only now, with the file under its final name or gone, is the lock let go.
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
   }
+  if (!ok) log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(savedErrno));
   return ok;
 }
 

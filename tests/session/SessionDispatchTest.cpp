@@ -3,6 +3,7 @@
 // pass. Messages are put in the inbox as the receive thread does (AddMsg).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -180,6 +181,35 @@ TEST_F(SessionDispatchTest, ReceiversBuiltOrDestroyedDuringAPassAreSafe) {
   Queue(16, "");
   Pass();
   EXPECT_EQ(journal, (std::vector<std::string>{"F:16"}));
+}
+
+// Many receivers, as a screen stack deep in the game holds: still every one
+// in registration order, message after message; one destroyed during a pass
+// (behind the receiver destroying it or ahead of it, near or far) hears
+// nothing more from that moment.
+TEST_F(SessionDispatchTest, ManyReceiversHearEveryMessageInRegistrationOrder) {
+  constexpr int kCount = 150;
+  std::vector<std::string> journal;
+  std::vector<std::unique_ptr<Journaling>> receivers;
+  for (int i = 0; i < kCount; ++i)
+    receivers.push_back(std::make_unique<Journaling>(&journal, std::to_string(i)));
+  const std::vector<int> doomed = {10, 63, 64, 65, 71, 127, 128, 149};
+  receivers[70]->hook = [&](int cmd) {
+    if (cmd == 13)
+      for (int d : doomed) receivers[static_cast<size_t>(d)].reset();
+  };
+  Queue(13, "");
+  Queue(14, "");
+  Pass();
+  std::vector<std::string> expected;
+  for (int i = 0; i < kCount; ++i) {
+    const bool gone = std::find(doomed.begin(), doomed.end(), i) != doomed.end();
+    if (!gone || i <= 70) expected.push_back(std::to_string(i) + ":13");
+  }
+  for (int i = 0; i < kCount; ++i)
+    if (std::find(doomed.begin(), doomed.end(), i) == doomed.end())
+      expected.push_back(std::to_string(i) + ":14");
+  EXPECT_EQ(journal, expected);
 }
 
 // Receivers built during a pass join behind the registered ones when it

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -240,6 +242,108 @@ TEST_F(TempFileCleanupTest, WritesInProgressSurviveACleanerRunningBesideThem) {
   EXPECT_EQ(removed, 0u);
   EXPECT_EQ(capture.count("left by an interrupted write"), 0u);
   EXPECT_TRUE(tempNames().empty());
+}
+
+// A cleaner in a process namespace of its own: the ids in the writer's
+// temporary file names mean nothing to it (no process it can see has them),
+// so only the writer's lock keeps it off a write in progress.
+class CleanerInOtherNamespace {
+ public:
+  // False when the machine refuses a namespace.
+  bool start(const std::string& folder) {
+    int fromCleaner[2];
+    if (::pipe(fromCleaner) != 0 || ::pipe(stop_) != 0) return false;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(fromCleaner[0]);
+      ::close(stop_[1]);
+      const char refused = 'n';
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) {
+        (void)::write(fromCleaner[1], &refused, 1);
+        ::_exit(0);
+      }
+      // The first process made after unshare is the new namespace's first.
+      const pid_t cleaner = ::fork();
+      if (cleaner < 0) {
+        (void)::write(fromCleaner[1], &refused, 1);
+        ::_exit(0);
+      }
+      if (cleaner == 0) {
+        const char ready = 'y';
+        if (::write(fromCleaner[1], &ready, 1) != 1) ::_exit(1);
+        ::fcntl(stop_[0], F_SETFL, O_NONBLOCK);
+        unsigned long removed = 0;
+        unsigned long rounds = 0;
+        char c;
+        // Round after round until the writer is done, and one more.
+        while (::read(stop_[0], &c, 1) != 1) {
+          removed += FileUtils::removeAbandonedTempFiles(folder);
+          ++rounds;
+        }
+        removed += FileUtils::removeAbandonedTempFiles(folder);
+        const unsigned long result[2] = {removed, rounds};
+        (void)::write(fromCleaner[1], result, sizeof result);
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(cleaner, &status, 0);
+      ::_exit(0);
+    }
+    ::close(fromCleaner[1]);
+    ::close(stop_[0]);
+    from_ = fromCleaner[0];
+    char c = 0;
+    return ::read(from_, &c, 1) == 1 && c == 'y';
+  }
+  // Stops the cleaner; what it removed and how many rounds it made.
+  std::pair<unsigned long, unsigned long> finish() {
+    const char c = 's';
+    (void)::write(stop_[1], &c, 1);
+    unsigned long result[2] = {~0ul, 0};
+    size_t got = 0;
+    while (got < sizeof result) {
+      const ssize_t n = ::read(from_, reinterpret_cast<char*>(result) + got, sizeof result - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    return {result[0], result[1]};
+  }
+  ~CleanerInOtherNamespace() {
+    if (stop_[1] >= 0) ::close(stop_[1]);
+    if (from_ >= 0) ::close(from_);
+    if (child_ > 0) {
+      int status;
+      ::waitpid(child_, &status, 0);
+    }
+  }
+
+ private:
+  pid_t child_ = -1;
+  int stop_[2] = {-1, -1};
+  int from_ = -1;
+};
+
+// Writes of this process while the launch's clean-up of another process
+// namespace looks through the same folder: every write lands, and the
+// cleaner takes none of their files.
+TEST_F(TempFileCleanupTest, WritesSurviveACleanerOfAnotherProcessNamespace) {
+  const std::string target = fu->getWritablePath() + "UserDefault.xml";
+  CleanerInOtherNamespace cleaner;
+  if (!cleaner.start(writable.path())) GTEST_SKIP() << "this machine refuses a process namespace";
+  LogCapture capture;
+  int failed = 0;
+  std::string last;
+  for (int i = 0; i < 3000; ++i) {
+    last = "<settings n=\"" + std::to_string(i) + "\"/>";
+    if (!fu->writeStringToFile(last, target)) ++failed;
+  }
+  const auto [removed, rounds] = cleaner.finish();
+  EXPECT_GT(rounds, 0u);
+  EXPECT_EQ(failed, 0) << ::testing::PrintToString(capture.lines());
+  EXPECT_EQ(removed, 0u);
+  EXPECT_EQ(capture.count("cannot write"), 0u);
+  EXPECT_EQ(writable.read("UserDefault.xml"), last);
+  EXPECT_TRUE(tempNames().empty()) << ::testing::PrintToString(tempNames());
 }
 
 }  // namespace

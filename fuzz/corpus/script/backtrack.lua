@@ -1,0 +1,1 @@
+local s = string.rep("a", 3000) s:find(".-.-.-.-x")

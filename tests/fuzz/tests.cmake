@@ -1,0 +1,2 @@
+# The fuzz targets' shared harness (fuzz/FuzzSupport.h).
+target_include_directories(${TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
