@@ -60,7 +60,13 @@ run: bootstrap
 bench: bootstrap
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=ON
 	cmake --build build/release -j $(JOBS)
-	@set -e; for b in build/release/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.1; done
+	@set -e; out=build/release/bench-output; rm -rf $$out; mkdir -p $$out; \
+	for b in build/release/bench/bench_*; do \
+	  echo "== $$b"; f=$$out/$${b##*/}.txt; \
+	  if $$b --benchmark_min_time=0.1 > $$f 2>&1; then cat $$f; else cat $$f; exit 1; fi; \
+	done; \
+	echo "==== the goals of every bench"; \
+	for f in $$out/*.txt; do sed -n '/^---- goals$$/,$$p' $$f | tail -n +2; done
 
 fuzz:
 	@BOOTSTRAP_FUZZ=1 scripts/bootstrap

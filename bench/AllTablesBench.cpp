@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "FullTableSet.h"
 #include "data/CBossData.h"
 #include "data/CBuildingData.h"
@@ -138,8 +139,8 @@ void BM_CreateAllTables(benchmark::State& state) {
   state.counters["free_ms"] = freeNs / n / 1e6;
   state.counters["cold_create_ms"] = coldCreate / 1e6;
   state.counters["x_reference"] = createNs / n / referenceNs();
-  state.counters["goal_create_ms"] = kGoalCreateMs;
-  state.counters["of_goal"] = createNs / n / 1e6 / kGoalCreateMs;
+  benchgoal::Goals(state, "AllTablesCreate").add("creation", createNs / n / 1e6,
+                                                  benchgoal::Way::AtMost, kGoalCreateMs, "ms");
 }
 
 void BM_ReferencePass(benchmark::State& state) {

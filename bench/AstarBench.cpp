@@ -8,7 +8,7 @@
 // each query, so every timed production query searches (and stores its result,
 // as in a battle); the replay of a remembered query is its own figure.
 // Goals (reference time over production time, around blocks): goals reached
-// >= 2.5x, all 1,000 queries >= 8x. Each ratio is printed beside its goal.
+// >= 2.5x, all 1,000 queries >= 8x, each stated with BenchGoal.h.
 // Times are the thread's CPU time.
 
 #include <benchmark/benchmark.h>
@@ -19,8 +19,10 @@
 #include <random>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "battlesim/AstarReference.h"
 #include "battlesim/CAstar.h"
+#include "engine/core/Log.h"
 
 namespace {
 
@@ -61,6 +63,13 @@ void fill(Grid& grid) {
   for (int r = 0; r < kSide; ++r) {
     for (int c = 0; c < kSide; ++c) grid.SetOccupy(c, r, s.blocked[r * kSide + c]);
   }
+}
+
+// The grids log their destruction: the bench keeps its output to its
+// figures.
+void quietLog() {
+  static const engine::LogSink previous = engine::setLogSink([](const std::string&) {});
+  (void)previous;
 }
 
 // Which queries a run takes.
@@ -145,6 +154,7 @@ bool sameEnds(CAstar& grid, astarref::ReferenceAstar& ref, const std::vector<Que
 // path); arg 1: the kind of queries. Both searches alternate in each
 // iteration; "speedup" is reference time over production time.
 void BM_AstarSpeedup(benchmark::State& state) {
+  quietLog();
   const bool avoid = state.range(0) == 0;
   const int kind = static_cast<int>(state.range(1));
   const std::vector<Query>& queries = queriesOf(kind, avoid);
@@ -173,12 +183,12 @@ void BM_AstarSpeedup(benchmark::State& state) {
   state.counters["prod_us_per_query"] = prodSeconds / n * 1e6;
   state.counters["ref_us_per_query"] = refSeconds / n * 1e6;
   // The goals are set for the connect path.
-  if (avoid && kind != kUnreachable) {
-    const double goal = kind == kReached ? kGoalReached : kGoalAll;
-    state.counters["goal_speedup"] = goal;
-    state.counters["of_goal"] = speedup / goal;
-  }
-  state.SetLabel(kKindNames[kind]);
+  benchgoal::Goals goals(state, std::string("AstarSpeedup/") + kKindNames[kind] +
+                                    (avoid ? "/around blocks" : "/through blocks"));
+  if (avoid && kind != kUnreachable)
+    goals.add("speed-up over the reference", speedup, benchgoal::Way::AtLeast,
+              kind == kReached ? kGoalReached : kGoalAll, "x");
+  goals.note(kKindNames[kind]);
 }
 BENCHMARK(BM_AstarSpeedup)
     ->ArgsProduct({{0}, {kReached, kUnreachable, kAll}})
@@ -188,6 +198,7 @@ BENCHMARK(BM_AstarSpeedup)
 // The replay of remembered searches (a unit asking again on an unchanged
 // map), against the reference searching the same queries.
 void BM_AstarReplay(benchmark::State& state) {
+  quietLog();
   const bool avoid = state.range(0) == 0;
   const std::vector<Query>& queries = queriesOf(kAll, avoid);
   CAstar grid(kSide, kSide);

@@ -4,7 +4,9 @@
 // in front of the sample resources (removed with the world, at the latest
 // when the program ends); the sample base map; a unit manager; and the home
 // base layer without its start-up. Every building tile the bench's `fill`
-// answers a kind for gets a building of that kind.
+// answers a kind for gets a building of that kind. The sheets the main
+// scene loads for the base (the HUD's, the tiles' marks) are loaded, and the
+// set-up's log goes to a silent sink, so that a bench prints its figures.
 // Included by one bench program each.
 
 #include <stdlib.h>
@@ -27,7 +29,9 @@
 #include "data/Resolution.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 
 namespace basebench {
@@ -57,6 +61,7 @@ inline BaseMap makeBaseMap(
     const std::function<void(const engine::Vec2&, CBuildingUnit*)>& built = nullptr,
     const std::string& mapTmx = std::string()) {
   BaseMap out;
+  const engine::LogSink previousSink = engine::setLogSink([](const std::string&) {});
   RESOLUTION = 1;
   IPublicData::setSessionIdentity(player, "s");
   out.folder = TempFolder(folderPrefix);
@@ -77,6 +82,8 @@ inline BaseMap makeBaseMap(
   out.scene = engine::Scene::create();
   director->runWithScene(out.scene);
   director->mainLoop(0.05f);
+  for (const char* sheet : {"ui/zjm_hud@1.plist", "ui/chassis@1.plist"})
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
   out.scene->addChild(CUnitConfig::create());
   out.scene->addChild(CBuildingData::create());
   out.map = CTileMap::createWithMap(1, "base@%d.tmx", 1, true);
@@ -97,6 +104,7 @@ inline BaseMap makeBaseMap(
       if (built) built(tile, dynamic_cast<CBuildingUnit*>(e));
     }
   }
+  engine::setLogSink(previousSink);
   return out;
 }
 

@@ -8,8 +8,7 @@
 //   against the bare protobuf parse of the same bodies measured in the same
 //   run; goal <= 20 ms for the 1,000.
 //
-// Each prints its figure, its goal and of_goal (figure / goal; 1 or less
-// meets it). The requests the replies make go to a session without a
+// Each states its figure against its goal (BenchGoal.h). The requests the replies make go to a session without a
 // socket, which queues nothing; the log goes to a silent sink.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "base/CBaseLayer.h"
 #include "data/ConfigTableSet.h"
 #include "data/IPublicData.h"
@@ -99,8 +99,7 @@ void BM_ProductionTick(benchmark::State& state) {
       std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
       kTicks;
   state.counters["tick_us"] = us;
-  state.counters["goal_us"] = kGoalTickUs;
-  state.counters["of_goal"] = us / kGoalTickUs;
+  benchgoal::Goals(state, "ProductionTick").add("one tick", us, benchgoal::Way::AtMost, kGoalTickUs, "us");
 }
 BENCHMARK(BM_ProductionTick)->Unit(benchmark::kMicrosecond);
 
@@ -171,8 +170,8 @@ void BM_MixedReplies(benchmark::State& state) {
   state.counters["replies_ms"] = ms;
   state.counters["bare_parse_ms"] = bare;
   state.counters["ratio_to_parse"] = bare > 0 ? ms / bare : 0;
-  state.counters["goal_ms"] = kGoalRepliesMs;
-  state.counters["of_goal"] = ms / kGoalRepliesMs;
+  benchgoal::Goals(state, "MixedReplies").add("1,000 replies", ms, benchgoal::Way::AtMost,
+                                               kGoalRepliesMs, "ms");
 }
 BENCHMARK(BM_MixedReplies)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CUnitMgr.h"
 #include "data/IPublicData.h"
@@ -210,15 +211,11 @@ void BM_BattleTickTargetSearch(benchmark::State& state) {
   const double usPerTick =
       1e6 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
       static_cast<double>(state.iterations());
-  state.counters["goal_us_per_tick"] = kGoalUsPerTick;
-  state.counters["of_goal"] = usPerTick / kGoalUsPerTick;
   state.counters["x_plain_scan"] = usPerTick / referenceUs;
-  const bool fastEnough = usPerTick <= kGoalUsPerTick;
-  const bool noAllocation = allocations == 0;
-  state.SetLabel(std::string(fastEnough ? "time goal met" : "TIME GOAL MISSED") + ", " +
-                 (noAllocation ? "allocation goal met"
-                               : "ALLOCATION GOAL MISSED (" + std::to_string(allocations) +
-                                     " allocations)"));
+  benchgoal::Goals goals(state, "BattleTickTargetSearch");
+  goals.add("one tick", usPerTick, benchgoal::Way::AtMost, kGoalUsPerTick, "us");
+  goals.add("allocations", static_cast<double>(allocations), benchgoal::Way::AtMost, 0,
+            "in all");
 }
 BENCHMARK(BM_BattleTickTargetSearch)->Unit(benchmark::kMicrosecond);
 

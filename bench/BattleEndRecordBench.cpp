@@ -1,13 +1,13 @@
 // The end record of an attack with 500 troop records, half of them dead
 // (each death found by the index on entity id): microseconds per getEndCmd
-// and its goal ratio (over the goal of 2 ms; at most 1 meets it), and the
-// cost of one death record.
+// (goal: at most 2 ms), and the cost of one death record.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
@@ -78,7 +78,8 @@ void BM_EndRecord(benchmark::State& state) {
   director->mainLoop(kFrame);
   const double each = runs > 0 ? us / static_cast<double>(runs) : 0;
   state.counters["end_record_us"] = each;
-  state.counters["goal_ratio"] = each / kGoalUs;
+  benchgoal::Goals(state, "EndRecord").add("one end record", each, benchgoal::Way::AtMost, kGoalUs,
+                                           "us");
   state.counters["troop_records"] = written;
   state.counters["deaths_us_each"] =
       troops.empty() ? 0

@@ -2,15 +2,15 @@
 // plain buildings, 10 turrets) on the sample map, stepped at 0.05 s frames:
 // every unit searches, walks, turns and fires, every turret aims and fires,
 // bullets fly and hit. Hit points are high enough that the minute is full.
-// Reports ms per simulated minute and per simulated second (goal: one
-// simulated second at most 2.0 ms of CPU here), with the shots fired, which
-// must not change with any speed-up.
+// Reports ms per simulated minute and the CPU ms per simulated second, with
+// the shots fired, which must not change with any speed-up.
 //
-// Beside the time, the instructions of one simulated minute when callgrind is
-// installed (goal: at most 1.0 G): the bench runs itself once more under it,
-// counting only inside this benchmark (the battles' set-up, runs and
+// The goal is on the instructions of one simulated minute (at most 1.0 G),
+// counted when callgrind is installed: the bench runs itself once more under
+// it, counting only inside this benchmark (the battles' set-up, runs and
 // teardown, not the program's start), and reads the total from its file.
-// Instructions do not depend on the load of the machine; the time does.
+// Instructions do not move with the load of the machine; the time does, so
+// the time is shown without a goal.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchGoal.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/core/Director.h"
@@ -40,7 +41,6 @@ namespace {
 
 using testsupport::HeadlessBattle;
 
-constexpr double kGoalCpuMsPerSimulatedS = 2.0;
 constexpr double kGoalInstructionsPerMinute = 1.0e9;
 constexpr int kIterations = 2;
 constexpr const char* kChildMark = "BATTLE_MINUTE_UNDER_CALLGRIND";
@@ -142,14 +142,15 @@ void BM_BattleMinute(benchmark::State& state) {
           ? 1e3 * cpuSeconds / static_cast<double>(state.iterations()) / outcome.elapsed
           : 0;
   state.counters["cpu_ms_per_simulated_s"] = cpuMsPerSimulatedS;
-  state.counters["goal_cpu_ms"] = kGoalCpuMsPerSimulatedS;
-  state.counters["of_goal"] = cpuMsPerSimulatedS / kGoalCpuMsPerSimulatedS;
   const double instructions = callgrindInstructions();
+  benchgoal::Goals goals(state, "BattleMinute");
   if (instructions > 0 && outcome.elapsed > 0) {
     const double perMinute = instructions / kIterations * 60.0 / outcome.elapsed;
     state.counters["instructions_per_minute"] = perMinute;
-    state.counters["goal_instructions"] = kGoalInstructionsPerMinute;
-    state.counters["of_goal_instructions"] = perMinute / kGoalInstructionsPerMinute;
+    goals.add("instructions a simulated minute", perMinute / 1e9, benchgoal::Way::AtMost,
+              kGoalInstructionsPerMinute / 1e9, "G");
+  } else {
+    goals.note("no instruction count (callgrind is not installed)");
   }
 }
 BENCHMARK(BM_BattleMinute)->Unit(benchmark::kMillisecond)->Iterations(kIterations);

@@ -2,13 +2,14 @@
 // of the targets, the nothing-left check, the countdown and resource
 // labels) with 300 entities on the map, 80 of them targets, beside the cost
 // of the simulation's frame in the same run (the screen's update taken out
-// of it). Reports microseconds per frame of each and the screen's goal
-// ratio (its figure over the goal of 50 us; at most 1 meets it).
+// of it). Reports microseconds per frame of each; the screen's goal is at
+// most 50 us a frame.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
+#include "BenchGoal.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CTileMap.h"
 #include "battlesim/CUnitMgr.h"
@@ -68,7 +69,8 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   const double frame = frames > 0 ? frameUs / static_cast<double>(frames) : 0;
   state.counters["screen_us"] = screen;
   state.counters["simulation_frame_us"] = frame;
-  state.counters["goal_ratio"] = screen / kGoalUs;
+  benchgoal::Goals(state, "BattleScreenFrame").add("the screen's frame", screen,
+                                                   benchgoal::Way::AtMost, kGoalUs, "us");
   state.counters["screen_share"] = frame > 0 ? screen / frame : 0;
   state.counters["targets"] = targets;
   state.counters["still_running"] = running ? 1 : 0;

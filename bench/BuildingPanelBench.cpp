@@ -4,13 +4,14 @@
 // then closed. Twice, on the same work: with the layout's parsed description
 // cached (BaseInfoLayout, LayoutReader::widgetFromDescription), as panels
 // open, and with the file read and parsed again for every panel. Reports the
-// milliseconds of a cached open (goal: at most 3 ms), of_goal (1 or less
-// meets it) and x_uncached, the cached open over the uncached one.
+// milliseconds of a cached open (goal: at most 3 ms) and x_uncached, the
+// cached open over the uncached one.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "PanelBenchKit.h"
 #include "buildings/BaseInfoLayer.h"
 #include "buildings/BaseInfoLayout.h"
@@ -72,10 +73,9 @@ void BM_BuildingPanelOpen(benchmark::State& state) {
   const double ms = cachedUs / 1000;
   state.counters["open_ms"] = ms;
   state.counters["uncached_open_ms"] = uncachedUs / 1000;
-  state.counters["goal_ms"] = kGoalMs;
-  state.counters["of_goal"] = ms / kGoalMs;
   state.counters["x_uncached"] = uncachedUs > 0 ? cachedUs / uncachedUs : 0;
-  state.SetLabel(ms <= kGoalMs ? "goal met" : "GOAL MISSED");
+  benchgoal::Goals(state, "BuildingPanelOpen").add("a cached open", ms, benchgoal::Way::AtMost,
+                                                   kGoalMs, "ms");
 }
 BENCHMARK(BM_BuildingPanelOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 

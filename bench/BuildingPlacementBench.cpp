@@ -3,8 +3,8 @@
 // which tries each tile once and skips tiles off the map, against the plain
 // search that scans every ring's whole square and moves the building for
 // each candidate, measured in the same run. Both must leave the building on
-// the same tile. Goal: the home base's search under 10 ms; the time over the
-// goal and the plain search's time over the home base's are printed.
+// the same tile. Goal: the home base's search under 10 ms; the plain
+// search's time over the home base's is shown beside it.
 // Times are the thread's CPU time.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchGoal.h"
 #include "BaseMapBenchKit.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CBuildingUnit.h"
@@ -40,7 +41,8 @@ constexpr int kKind = 10002;
 
 const char kEntities[] =
     "<EntityConfig path=\"5.0\"><Entity id=\"10002\" type=\"0\"><Tile value=\"0,0\"/>"
-    "<Part name=\"body\" num=\"1\"><Status type=\"1\" path=\"yard.png\"/></Part></Entity>"
+    "<SpriteFrame path=\"building@%d.plist\"/><Part name=\"body\" num=\"1\">"
+    "<Status type=\"1\" lv=\"1\" path=\"jz_10002_%d.png\"/></Part></Entity>"
     "</EntityConfig>";
 const char kBuildings[] =
     "<?xml version=\"1.0\"?>\n<mysqldump><database name=\"game\">\n"
@@ -107,15 +109,11 @@ void BM_NoFreeSpot(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["home_ms"] = homeMs / n;
   state.counters["plain_ms"] = plainMs / n;
-  state.counters["goal_ms"] = kGoalMs;
-  state.counters["of_goal"] = homeMs / n / kGoalMs;
   state.counters["plain_over_home"] = homeMs > 0 ? plainMs / homeMs : 0;
   state.counters["same_tile"] = same ? 1 : 0;
-  std::printf(
-      "no free spot: %.3f ms (goal < %.0f ms, %.2f of the goal); plain search %.3f ms, "
-      "%.1fx; same tile: %s\n",
-      homeMs / n, kGoalMs, homeMs / n / kGoalMs, plainMs / n, homeMs > 0 ? plainMs / homeMs : 0.0,
-      same ? "yes" : "NO");
+  benchgoal::Goals goals(state, "NoFreeSpot");
+  goals.add("the home base's search", homeMs / n, benchgoal::Way::AtMost, kGoalMs, "ms");
+  goals.note(same ? "same tile as the plain search" : "NOT the plain search's tile");
 }
 BENCHMARK(BM_NoFreeSpot)->Unit(benchmark::kMillisecond)->Iterations(5);
 

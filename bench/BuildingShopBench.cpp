@@ -3,7 +3,7 @@
 // returns. Goal: the opening under 8 ms. Beside it, measured in the same run
 // and the same way, the bare walk of the same data: each of the 60 kinds'
 // table rows looked up and its own living buildings counted over the unit
-// manager. The shop's time over the goal and over the bare walk is printed.
+// manager. The shop's time over the bare walk is shown beside its goal.
 // Times are the thread's CPU time; the log goes to a silent sink.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "BenchGoal.h"
 #include "BaseMapBenchKit.h"
 #include "battlesim/CEntity.h"
 #include "buildings/ShopUILayer.h"
@@ -135,18 +136,14 @@ void BM_ShopOpening(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["shop_ms"] = shopMs / n;
   state.counters["bare_ms"] = bareMs / n;
-  state.counters["goal_ms"] = kGoalMs;
-  state.counters["of_goal"] = shopMs / n / kGoalMs;
   state.counters["shop_over_bare"] = bareMs > 0 ? shopMs / bareMs : 0;
   state.counters["cards"] = static_cast<double>(cards);
   size_t standing = 0;
   if (CUnitMgr* units = CUnitMgr::getUnitMgr())
     for (int k = 0; k <= kKinds; ++k) standing += units->getEntityByNameID(10000 + k).size();
   state.counters["entities"] = static_cast<double>(standing);
-  std::printf("shop opening: %.3f ms (goal < %.0f ms, %.2f of the goal); bare walk %.3f ms, %.1fx; "
-              "%zu cards, %zu buildings\n",
-              shopMs / n, kGoalMs, shopMs / n / kGoalMs, bareMs / n, bareMs > 0 ? shopMs / bareMs : 0.0,
-              cards, standing);
+  benchgoal::Goals(state, "ShopOpening")
+      .add("the opening", shopMs / n, benchgoal::Way::AtMost, kGoalMs, "ms");
 }
 BENCHMARK(BM_ShopOpening)->Unit(benchmark::kMillisecond)->Iterations(20);
 

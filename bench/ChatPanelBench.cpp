@@ -8,12 +8,12 @@
 // - the offline fill of 2,000 mails (the list keeps 500 rows, so 1,500 go
 //   again) beside 1,000 in the same run, the median of fifteen rounds: goal at
 //   most 2.1 times as long, and at most one layout of the mail list in the
-//   fill's frame (goal_met is 1 when both hold).
+//   fill's frame.
 //
 // A fill is timed with the end of its frame, where the lists lay out. Each
-// prints its figure, its goal, of_goal (figure / goal; 1 or less meets it)
-// and, for the first three, its ratio to the bare protobuf parse of the
-// same items measured in the same run. The log goes to a silent sink.
+// states its figure against its goal (BenchGoal.h) and, for the first three,
+// its ratio to the bare protobuf parse of the same items measured in the
+// same run. The log goes to a silent sink.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "data/IPublicData.h"
 #include "data/Resolution.h"
 #include "engine/base/AutoreleasePool.h"
@@ -62,12 +63,11 @@ double bareParseMs(const std::vector<std::string>& bodies) {
   return msSince(t0);
 }
 
-void report(benchmark::State& state, double ms, double bare, double goal) {
+void report(benchmark::State& state, const char* bench, double ms, double bare, double goal) {
   state.counters["panel_ms"] = ms;
   state.counters["bare_parse_ms"] = bare;
   state.counters["ratio_to_parse"] = bare > 0 ? ms / bare : 0;
-  state.counters["goal_ms"] = goal;
-  state.counters["of_goal"] = ms / goal;
+  benchgoal::Goals(state, bench).add("the fill", ms, benchgoal::Way::AtMost, goal, "ms");
 }
 
 // Empties the lists and lets their layout and the rows' release pass.
@@ -145,7 +145,7 @@ void BM_LegionPushes(benchmark::State& state) {
   engine::ui::ListView* list = chat->getViewListByTag(CHAT_LEGION_CHAT);
   state.counters["rows"] = list != nullptr ? static_cast<double>(list->getItems().size()) : -1;
   state.counters["node_growth"] = static_cast<double>(nodes(chat)) - static_cast<double>(settled);
-  report(state, ms, bareParseMs<msg::msg_info>(bodies), 100);
+  report(state, "LegionPushes", ms, bareParseMs<msg::msg_info>(bodies), 100);
 }
 BENCHMARK(BM_LegionPushes)->Unit(benchmark::kMillisecond);
 
@@ -170,7 +170,8 @@ std::vector<std::string> storeMails(int n) {
 void BM_OfflineMailFill(benchmark::State& state) {
   CChatLayer* chat = panel();
   const std::vector<std::string> bodies = storeMails(500);
-  report(state, timedFills(state, chat, &CChatLayer::showOffLineMail), bareParseMs<msg::mail_info>(bodies), 100);
+  report(state, "OfflineMailFill", timedFills(state, chat, &CChatLayer::showOffLineMail),
+         bareParseMs<msg::mail_info>(bodies), 100);
 }
 BENCHMARK(BM_OfflineMailFill)->Unit(benchmark::kMillisecond);
 
@@ -228,11 +229,12 @@ void BM_MailFillPastTheCap(benchmark::State& state) {
   state.counters["fill_1000_cpu_ms"] = median(cpu[0]);
   state.counters["fill_2000_cpu_ms"] = median(cpu[1]);
   state.counters["ratio_2000_to_1000"] = ratio;
-  state.counters["goal_ratio"] = kGoalRatio;
-  state.counters["of_goal"] = ratio / kGoalRatio;
   state.counters["relayouts_per_frame"] = static_cast<double>(mostPerFrame);
   state.counters["rows"] = static_cast<double>(rows);
-  state.counters["goal_met"] = ratio > 0 && ratio <= kGoalRatio && mostPerFrame <= 1 ? 1 : 0;
+  benchgoal::Goals goals(state, "MailFillPastTheCap");
+  goals.add("2,000 mails over 1,000", ratio, benchgoal::Way::AtMost, kGoalRatio, "x");
+  goals.add("mail list layouts in the frame", static_cast<double>(mostPerFrame),
+            benchgoal::Way::AtMost, 1, "");
 }
 BENCHMARK(BM_MailFillPastTheCap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -266,7 +268,7 @@ void BM_StoredReports(benchmark::State& state) {
     (r.type() == 0 ? IPublicData::m_defend_report_list : IPublicData::m_attacek_report_list).push_back(r);
     bodies.push_back(r.SerializeAsString());
   }
-  report(state, timedFills(state, chat, &CChatLayer::showOffLineBattleReport),
+  report(state, "StoredReports", timedFills(state, chat, &CChatLayer::showOffLineBattleReport),
          bareParseMs<msg::battle_report_info>(bodies), 50);
 }
 BENCHMARK(BM_StoredReports)->Unit(benchmark::kMillisecond);

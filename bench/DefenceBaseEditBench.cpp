@@ -8,8 +8,8 @@
 // first fit at ring 10 under 1 ms, no fit under 16 ms, a drag event under
 // 0.5 ms creating no node (the objects and the scene's nodes made during the
 // events are counted; the building area's one flash per event makes three
-// actions). Each prints its figure, the goal and of_goal
-// (figure / goal; below 1 meets it) with the reference's time over it.
+// actions). Each states its figure against its goal (BenchGoal.h) with the
+// reference's time over it.
 // Times are the thread's CPU time.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "BaseMapBenchKit.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CBuildingUnit.h"
@@ -27,6 +28,7 @@
 #include "engine/base/Ref.h"
 #include "engine/core/Log.h"
 #include "engine/events/Touch.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "legionbattle/RBBaseLayer.h"
 #include "messages/msg.pb.h"
 #include "support/TmxFile.h"
@@ -45,9 +47,11 @@ constexpr int kStoreEntries = 400;
 
 const char kEntities[] =
     "<EntityConfig path=\"5.0\"><Entity id=\"10002\" type=\"0\"><Tile value=\"0,0\"/>"
-    "<Part name=\"body\" num=\"1\"><Status type=\"1\" path=\"yard.png\"/></Part></Entity>"
+    "<SpriteFrame path=\"building@%d.plist\"/><Part name=\"body\" num=\"1\">"
+    "<Status type=\"1\" lv=\"1\" path=\"jz_10002_%d.png\"/></Part></Entity>"
     "<Entity id=\"30000\" type=\"1\"><Tile value=\"0,0\"/>"
-    "<Part name=\"body\" num=\"1\"><Status type=\"1\" path=\"wall.png\"/></Part></Entity>"
+    "<SpriteFrame path=\"building@%d.plist\"/><Part name=\"body\" num=\"1\">"
+    "<Status type=\"1\" lv=\"1\" path=\"jz_30000_%d.png\"/></Part></Entity>"
     "</EntityConfig>";
 const char kBuildings[] =
     "<?xml version=\"1.0\"?>\n<mysqldump><database name=\"game\">\n"
@@ -76,6 +80,11 @@ World& world() {
         "defence-edit-bench", kPlayer, kEntities, kBuildings,
         [](CTileMap*, const engine::Vec2&) { return 0; }, nullptr,
         testsupport::squareBaseTmx(kSide, GAME_RESOURCE_DIR "/map_ground@1.png"));
+    // The editor's sheets, as the legion battle's screens have them loaded
+    // when they open it; its set-up's log goes to a silent sink.
+    for (const char* sheet : {"ui/battle@1.plist", "ui/baseinfo@1.plist"})
+      engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+    const engine::LogSink previousSink = engine::setLogSink([](const std::string&) {});
     out.editor = RBBaseLayer::createWithUid(kPlayer);
     msg::get_rb_base_build_reply reply;
     reply.mutable_reply()->set_err_no(0);
@@ -110,6 +119,7 @@ World& world() {
           engine::Vec2(static_cast<float>(x), static_cast<float>(kRowY))));
     }
     (void)map;
+    engine::setLogSink(previousSink);
     return out;
   }();
   return w;
@@ -120,6 +130,7 @@ void fillTheBase(World& w) {
   static bool filled = false;
   if (filled) return;
   filled = true;
+  const engine::LogSink previousSink = engine::setLogSink([](const std::string&) {});
   CTileMap* map = w.editor->getTileMap();
   for (int x = 2; x <= kSide - 3; ++x) {
     for (int y = 2; y <= kSide - 3; ++y) {
@@ -129,6 +140,7 @@ void fillTheBase(World& w) {
                                                  ++w.nextId, true);
     }
   }
+  engine::setLogSink(previousSink);
 }
 
 double cpuMs(std::clock_t from) {
@@ -171,7 +183,7 @@ engine::Vec2 plainPlacement(World& w, const engine::Vec2& point) {
   return end;
 }
 
-void placementBench(benchmark::State& state, double goalMs, const char* what) {
+void placementBench(benchmark::State& state, const char* bench, double goalMs, const char* what) {
   World& w = world();
   const engine::LogSink previousSink = engine::setLogSink([](const std::string&) {});
   CTileMap* map = w.editor->getTileMap();
@@ -202,19 +214,18 @@ void placementBench(benchmark::State& state, double goalMs, const char* what) {
   const double n = static_cast<double>(state.iterations());
   state.counters["editor_ms"] = editorMs / n;
   state.counters["plain_ms"] = plainMs / n;
-  state.counters["goal_ms"] = goalMs;
-  state.counters["of_goal"] = editorMs / n / goalMs;
   state.counters["plain_over_editor"] = editorMs > 0 ? plainMs / editorMs : 0;
   state.counters["same_tile"] = same ? 1 : 0;
-  std::printf(
-      "%s: %.3f ms (goal < %.0f ms, %.2f of the goal), ends on (%.0f, %.0f); plain search "
-      "%.3f ms, %.1fx; same tile: %s\n",
-      what, editorMs / n, goalMs, editorMs / n / goalMs, fit.x, fit.y, plainMs / n,
-      editorMs > 0 ? plainMs / editorMs : 0.0, same ? "yes" : "NO");
+  benchgoal::Goals goals(state, bench);
+  goals.add(what, editorMs / n, benchgoal::Way::AtMost, goalMs, "ms");
+  char where[96];
+  std::snprintf(where, sizeof where, "ends on (%.0f, %.0f), %s", fit.x, fit.y,
+                same ? "the plain search's tile" : "NOT the plain search's tile");
+  goals.note(where);
 }
 
 void BM_PlaceFirstFitAtRing10(benchmark::State& state) {
-  placementBench(state, 1.0, "placement, first fit at ring 10");
+  placementBench(state, "PlaceFirstFitAtRing10", 1.0, "the placement");
 }
 BENCHMARK(BM_PlaceFirstFitAtRing10)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -280,21 +291,18 @@ void BM_DragRunOfForty(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["editor_ms"] = editorMs / n;
   state.counters["home_ms"] = homeMs / n;
-  state.counters["goal_ms"] = kGoalMs;
-  state.counters["of_goal"] = editorMs / n / kGoalMs;
   state.counters["objects_per_event"] = static_cast<double>(made) / events;
   state.counters["nodes_made"] = static_cast<double>(nodes);
-  std::printf(
-      "drag of a run of %zu wall pieces: %.4f ms per move event (goal < %.1f ms, %.3f of the "
-      "goal), %.1f objects and %ld nodes made per event; the home base's %.4f ms, %.2fx\n",
-      w.row.size(), editorMs / n, kGoalMs, editorMs / n / kGoalMs,
-      static_cast<double>(made) / events, nodes, homeMs / n, editorMs > 0 ? homeMs / editorMs : 0.0);
+  state.counters["home_over_editor"] = editorMs > 0 ? homeMs / editorMs : 0;
+  benchgoal::Goals goals(state, "DragRunOfForty");
+  goals.add("one move event", editorMs / n, benchgoal::Way::AtMost, kGoalMs, "ms");
+  goals.add("nodes made", static_cast<double>(nodes), benchgoal::Way::AtMost, 0, "");
 }
 BENCHMARK(BM_DragRunOfForty)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PlaceNoFit(benchmark::State& state) {
   fillTheBase(world());
-  placementBench(state, 16.0, "placement, no fit");
+  placementBench(state, "PlaceNoFit", 16.0, "the placement");
 }
 BENCHMARK(BM_PlaceNoFit)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -11,13 +11,13 @@
 //   ratio to a plain loop that runs the same 300 records down in the same
 //   run.
 //
-// Each prints its figure, its goal and of_goal (figure / goal; 1 or less
-// meets it).
+// Each states its figure against its goal (BenchGoal.h).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "PanelBenchKit.h"
 #include "base/CBaseLayer.h"
 #include "generals/GeneralInfoLayer.h"
@@ -97,9 +97,7 @@ void BM_GeneralRoster184(benchmark::State& state) {
   state.counters["reply_ms"] = ms;
   state.counters["bare_parse_ms"] = parseUs / 1000;
   state.counters["x_parse"] = parseUs > 0 ? replyUs / parseUs : 0;
-  state.counters["goal_ms"] = kGoalReplyMs;
-  state.counters["of_goal"] = ms / kGoalReplyMs;
-  state.SetLabel(ms <= kGoalReplyMs ? "goal met" : "GOAL MISSED");
+  benchgoal::Goals(state, "GeneralsReply").add("the reply", ms, benchgoal::Way::AtMost, kGoalReplyMs, "ms");
 }
 BENCHMARK(BM_GeneralRoster184)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -127,9 +125,8 @@ void BM_GeneralTimer(benchmark::State& state) {
   state.counters["timer_us"] = timerUs;
   state.counters["plain_loop_us"] = plainUs;
   state.counters["x_plain_loop"] = plainUs > 0 ? timerUs / plainUs : 0;
-  state.counters["goal_us"] = kGoalTimerUs;
-  state.counters["of_goal"] = timerUs / kGoalTimerUs;
-  state.SetLabel(timerUs <= kGoalTimerUs ? "goal met" : "GOAL MISSED");
+  benchgoal::Goals(state, "GeneralsTimer")
+      .add("one second's timer", timerUs, benchgoal::Way::AtMost, kGoalTimerUs, "us");
 }
 BENCHMARK(BM_GeneralTimer)->Unit(benchmark::kMicrosecond)->Iterations(3);
 

@@ -2,7 +2,7 @@
 // and its default scenario, logs in, loads and stays on the home base with the
 // full-size tables (FullTableSet.h). The figure is the host process's peak
 // RSS, the maximum getrusage reports for that child once it has ended; the
-// goal is 32 MiB ("of_goal" is the peak over it).
+// goal is at most 32 MiB.
 //
 // The kernel counts into a new program's peak the peak of the process that
 // started it (the memory it replaced at exec), and this program holds the
@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "FullTableSet.h"
 
 extern char** environ;
@@ -251,13 +252,13 @@ void BM_HomeBasePeakMemory(benchmark::State& state) {
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(full);
-  state.SetLabel("host process at the home base, full-size tables: peak RSS");
   state.counters["max_rss_mib"] = full;
   state.counters["sample_max_rss_mib"] = sample;
   state.counters["tables_mib"] = full - sample;
   state.counters["starter_max_rss_mib"] = starter;
-  state.counters["goal_max_rss_mib"] = kGoalMaxRssMiB;
-  state.counters["of_goal"] = full / kGoalMaxRssMiB;
+  benchgoal::Goals goals(state, "HomeBasePeakMemory");
+  goals.add("peak RSS", full, benchgoal::Way::AtMost, kGoalMaxRssMiB, "MiB");
+  goals.note("the host process at the home base, full-size tables");
 }
 BENCHMARK(BM_HomeBasePeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
 

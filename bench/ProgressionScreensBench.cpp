@@ -7,15 +7,15 @@
 // - the military rank list opened on a 120 reply of 500 rows; goal <= 60 ms
 //   per opening.
 //
-// Each prints its figure, its goal, of_goal (figure / goal; 1 or less meets
-// it) and its ratio to the bare protobuf parse of the same reply measured in
-// the same run. The requests go to a session without a socket; the log goes
+// Each states its figure against its goal (BenchGoal.h), with its ratio to
+// the bare protobuf parse of the same reply measured in the same run. The requests go to a session without a socket; the log goes
 // to a silent sink.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 
+#include "BenchGoal.h"
 #include "data/CActivityOutlineXml.h"
 #include "data/CMsgTxt.h"
 #include "data/ConfigTable.h"
@@ -76,12 +76,12 @@ double bareParseMs(const std::string& body, int times) {
          times;
 }
 
-void report(benchmark::State& state, double ms, double bare, double goal = kGoalMs) {
+void report(benchmark::State& state, const char* bench, double ms, double bare,
+            double goal = kGoalMs) {
   state.counters["screen_ms"] = ms;
   state.counters["bare_parse_ms"] = bare;
   state.counters["ratio_to_parse"] = bare > 0 ? ms / bare : 0;
-  state.counters["goal_ms"] = goal;
-  state.counters["of_goal"] = ms / goal;
+  benchgoal::Goals(state, bench).add("the screen", ms, benchgoal::Way::AtMost, goal, "ms");
 }
 
 void BM_TaskListRebuild(benchmark::State& state) {
@@ -101,7 +101,7 @@ void BM_TaskListRebuild(benchmark::State& state) {
     ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     engine::AutoreleasePool::getInstance().drain();
   }
-  report(state, ms, bareParseMs<msg::get_task_info_reply>(body, 100));
+  report(state, "TaskRebuild", ms, bareParseMs<msg::get_task_info_reply>(body, 100));
   screen->removeFromParent();
   engine::AutoreleasePool::getInstance().drain();
 }
@@ -169,7 +169,8 @@ void BM_ActivityScreenOpening(benchmark::State& state) {
     engine::AutoreleasePool::getInstance().drain();
     state.ResumeTiming();
   }
-  report(state, ms, bareParseMs<msg::get_activity_infos_reply>(list.SerializeAsString(), 100));
+  report(state, "ActivitiesOpening", ms,
+         bareParseMs<msg::get_activity_infos_reply>(list.SerializeAsString(), 100));
 }
 BENCHMARK(BM_ActivityScreenOpening)->Unit(benchmark::kMillisecond);
 
@@ -214,7 +215,8 @@ void BM_RankListOpening(benchmark::State& state) {
     engine::AutoreleasePool::getInstance().drain();
     state.ResumeTiming();
   }
-  report(state, ms, bareParseMs<msg::get_rank_list_reply>(list.SerializeAsString(), 100), kRankGoalMs);
+  report(state, "MilitaryRankOpening", ms,
+         bareParseMs<msg::get_rank_list_reply>(list.SerializeAsString(), 100), kRankGoalMs);
 }
 BENCHMARK(BM_RankListOpening)->Unit(benchmark::kMillisecond);
 

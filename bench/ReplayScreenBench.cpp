@@ -8,13 +8,14 @@
 // steps are placements only, consumed at creation, so the second call costs
 // what the first costs without changing the battle). Reports microseconds
 // per frame and the screen's share of the frame; the goal is a share of at
-// most 0.10 (goal_ratio = share / 0.10, at most 1 meets it).
+// most 0.10.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 
+#include "BenchGoal.h"
 #include "battlescreens/CBattleReplayLayer.h"
 #include "battlescreens/WinSettlementLayer.h"
 #include "battlesim/CUnitMgr.h"
@@ -134,7 +135,8 @@ void BM_ReplayScreenFrame(benchmark::State& state) {
   state.counters["entity_step_us"] = step;
   state.counters["simulation_frame_us"] = frame;
   state.counters["screen_share"] = share;
-  state.counters["goal_ratio"] = share / kGoalShare;
+  benchgoal::Goals(state, "ReplayScreenFrame")
+      .add("the screen's share of the frame", share, benchgoal::Way::AtMost, kGoalShare, "");
   state.counters["frames"] = static_cast<double>(frames);
 }
 BENCHMARK(BM_ReplayScreenFrame)->Unit(benchmark::kMillisecond)->Iterations(1);

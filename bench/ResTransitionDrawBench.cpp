@@ -5,8 +5,8 @@
 // <= 20 ms of CPU time, and once the screen has gone the scene holds as many
 // nodes and the action manager as many actions as before it opened.
 //
-// Prints draw_cpu_ms, its goal, of_goal (figure / goal; 1 or less meets it),
-// its ratio to 330 frames of the same scene without the screen measured in
+// States draw_cpu_ms and the counts left against their goals (BenchGoal.h),
+// with its ratio to 330 frames of the same scene without the screen measured in
 // the same run, and the node and action counts left over after the close
 // (0 meets it). The log goes to a silent sink.
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include <ctime>
 #include <string>
 
+#include "BenchGoal.h"
 #include "data/CMsgTxt.h"
 #include "data/ConfigTableSet.h"
 #include "data/IPublicData.h"
@@ -107,10 +108,12 @@ void BM_TenDrawRevealed(benchmark::State& state) {
   state.counters["draw_cpu_ms"] = ms;
   state.counters["bare_frames_cpu_ms"] = bare;
   state.counters["ratio_to_bare"] = bare > 0 ? ms / bare : 0;
-  state.counters["goal_ms"] = kGoalMs;
-  state.counters["of_goal"] = ms / kGoalMs;
   state.counters["nodes_left"] = static_cast<double>(leftNodes);
   state.counters["actions_left"] = static_cast<double>(leftActions);
+  benchgoal::Goals goals(state, "TenDrawRevealed");
+  goals.add("330 frames", ms, benchgoal::Way::AtMost, kGoalMs, "ms");
+  goals.add("nodes left", static_cast<double>(leftNodes), benchgoal::Way::AtMost, 0, "");
+  goals.add("actions left", static_cast<double>(leftActions), benchgoal::Way::AtMost, 0, "");
 }
 BENCHMARK(BM_TenDrawRevealed)->Unit(benchmark::kMillisecond);
 

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "data/IPublicData.h"
 #include "engine/core/Log.h"
 #include "messages/msg.pb.h"
@@ -151,10 +152,11 @@ void RunDispatchPass(benchmark::State& state, bool otherCommands) {
   state.counters["parse_ms"] = 1e3 * parseSeconds / static_cast<double>(state.iterations());
   state.counters["log_ms"] = 1e3 * logSeconds / static_cast<double>(state.iterations());
   state.counters["ratio"] = parseSeconds > 0 ? passSeconds / parseSeconds : 0;
-  state.counters["goal_ratio"] = kGoalRatio;
-  state.counters["of_goal"] = parseSeconds > 0 ? passSeconds / parseSeconds / kGoalRatio : 0;
   state.counters["ratio_beyond_log"] =
       parseSeconds > 0 ? (passSeconds - logSeconds) / parseSeconds : 0;
+  benchgoal::Goals(state, "DispatchPass")
+      .add("the pass over a bare parse", parseSeconds > 0 ? passSeconds / parseSeconds : 0,
+           benchgoal::Way::AtMost, kGoalRatio, "x");
   for (char* b : blocks) std::free(b);
   receivers.clear();
   ComService::StopComm();

@@ -7,8 +7,7 @@
 // - one page turn by a drag (the pager's decision, the scroll, the star
 //   bar's boxes of the new page); goal <= 0.5 ms.
 //
-// Each prints its figure, its goal and of_goal (figure / goal; 1 or less
-// meets it). The stage list request goes to a session without a socket;
+// Each states its figure against its goal (BenchGoal.h). The stage list request goes to a session without a socket;
 // the log goes to a silent sink.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "campaign/PVELevelSelectLayer.h"
 #include "data/ConfigTable.h"
 #include "data/CPveInfo.h"
@@ -99,8 +99,7 @@ void BM_OpenWithFullStageList(benchmark::State& state) {
   state.counters["open_ms"] = ms;
   state.counters["bare_parse_ms"] = bare;
   state.counters["ratio_to_parse"] = bare > 0 ? ms / bare : 0;
-  state.counters["goal_ms"] = kGoalOpenMs;
-  state.counters["of_goal"] = ms / kGoalOpenMs;
+  benchgoal::Goals(state, "StageMapOpen").add("the opening", ms, benchgoal::Way::AtMost, kGoalOpenMs, "ms");
 }
 BENCHMARK(BM_OpenWithFullStageList)->Unit(benchmark::kMillisecond);
 
@@ -129,8 +128,7 @@ void BM_PageTurn(benchmark::State& state) {
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / kTurns;
   state.counters["turn_ms"] = ms;
-  state.counters["goal_ms"] = kGoalTurnMs;
-  state.counters["of_goal"] = ms / kGoalTurnMs;
+  benchgoal::Goals(state, "StageMapTurn").add("a page turn", ms, benchgoal::Way::AtMost, kGoalTurnMs, "ms");
   map->removeFromParent();
 }
 BENCHMARK(BM_PageTurn)->Unit(benchmark::kMicrosecond);

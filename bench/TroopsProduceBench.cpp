@@ -9,8 +9,8 @@
 //   server never answers, so the queue only grows); goal <= 5 ms for the
 //   100, with the bare encoding of the same 100 requests as the reference.
 //
-// Each prints its figure, its goal, of_goal (figure / goal; 1 or less meets
-// it) and its ratio to the reference. The log goes to a silent sink.
+// Each states its figure against its goal (BenchGoal.h), with its ratio to
+// the reference. The log goes to a silent sink.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchGoal.h"
 #include "BaseMapBenchKit.h"
 #include "buildings/BaseInfoLayer.h"
 #include "buildings/TroopsProduceLayer.h"
@@ -160,8 +161,8 @@ void BM_ProductionSecond(benchmark::State& state) {
   state.counters["second_us"] = us;
   state.counters["no_panel_us"] = bare;
   state.counters["ratio_to_no_panel"] = bare > 0 ? us / bare : 0;
-  state.counters["goal_us"] = kGoalSecondUs;
-  state.counters["of_goal"] = us / kGoalSecondUs;
+  benchgoal::Goals(state, "ProductionSecond")
+      .add("one production second", us, benchgoal::Way::AtMost, kGoalSecondUs, "us");
 }
 BENCHMARK(BM_ProductionSecond)->Unit(benchmark::kMicrosecond);
 
@@ -207,8 +208,8 @@ void BM_ProduceHundred(benchmark::State& state) {
   state.counters["produce_ms"] = ms;
   state.counters["bare_encode_ms"] = bare;
   state.counters["ratio_to_encode"] = bare > 0 ? ms / bare : 0;
-  state.counters["goal_ms"] = kGoalProduceMs;
-  state.counters["of_goal"] = ms / kGoalProduceMs;
+  benchgoal::Goals(state, "ProduceHundred")
+      .add("100 productions", ms, benchgoal::Way::AtMost, kGoalProduceMs, "ms");
 }
 BENCHMARK(BM_ProduceHundred)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -3,9 +3,8 @@
 // shifts the whole row by a tile and back, every piece is moved, tested for
 // its place and the group shown unplaceable when a piece cannot stand.
 // Measured beside the same event dragging one selected piece, in the same
-// run. Goal: <= 1 ms per event; the figure, the goal and of_goal (figure /
-// goal; 1 or less meets it) are printed, with the row's time over the single
-// piece's. Times are the thread's CPU time.
+// run. Goal: <= 1 ms per event (BenchGoal.h), with the row's time over the
+// single piece's. Times are the thread's CPU time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "BaseMapBenchKit.h"
 #include "base/CBaseLayer.h"
 #include "battlesim/CBuildingUnit.h"
@@ -43,9 +43,11 @@ constexpr float kRow = 10;
 
 const char kEntities[] =
     "<EntityConfig path=\"5.0\"><Entity id=\"10002\" type=\"0\"><Tile value=\"0,0\"/>"
-    "<Part name=\"body\" num=\"1\"><Status type=\"1\" path=\"yard.png\"/></Part></Entity>"
+    "<SpriteFrame path=\"building@%d.plist\"/><Part name=\"body\" num=\"1\">"
+    "<Status type=\"1\" lv=\"1\" path=\"jz_10002_%d.png\"/></Part></Entity>"
     "<Entity id=\"30000\" type=\"1\"><Tile value=\"0,0\"/>"
-    "<Part name=\"body\" num=\"1\"><Status type=\"1\" path=\"wall.png\"/></Part></Entity>"
+    "<SpriteFrame path=\"building@%d.plist\"/><Part name=\"body\" num=\"1\">"
+    "<Status type=\"1\" lv=\"1\" path=\"jz_30000_%d.png\"/></Part></Entity>"
     "</EntityConfig>";
 const char kBuildings[] =
     "<?xml version=\"1.0\"?>\n<mysqldump><database name=\"game\">\n"
@@ -125,14 +127,10 @@ void BM_DragRowOfForty(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["row_ms"] = rowMs / n;
   state.counters["one_piece_ms"] = oneMs / n;
-  state.counters["goal_ms"] = kGoalMs;
-  state.counters["of_goal"] = rowMs / n / kGoalMs;
   state.counters["pieces"] = static_cast<double>(w.row.size());
-  std::printf(
-      "drag of a row of %zu wall pieces: %.4f ms per move event (goal <= %.1f ms, %.3f of the "
-      "goal); one piece %.4f ms, the row %.1fx\n",
-      w.row.size(), rowMs / n, kGoalMs, rowMs / n / kGoalMs, oneMs / n,
-      oneMs > 0 ? rowMs / oneMs : 0.0);
+  state.counters["row_over_one_piece"] = oneMs > 0 ? rowMs / oneMs : 0.0;
+  benchgoal::Goals(state, "DragRowOfForty")
+      .add("one move event", rowMs / n, benchgoal::Way::AtMost, kGoalMs, "ms");
 }
 BENCHMARK(BM_DragRowOfForty)->Unit(benchmark::kMillisecond)->Iterations(10);
 

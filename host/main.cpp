@@ -264,14 +264,21 @@ int main(int argc, char** argv) {
       IPublicData::m_task_info_everyday.task_list_size(),
       IPublicData::m_task_achievement.achievement_list_size());
   // What the next run starts from: the five stored settings as the store
-  // holds them (an absent key reads false or 0), and whether music plays now.
+  // holds them ("absent" for a key it does not hold, which the game reads as
+  // false or 0), and whether music plays now.
   engine::UserDefault* store = engine::UserDefault::getInstance();
-  auto flag = [store](const char* key) { return store->getBoolForKey(key) ? "true" : "false"; };
+  auto flag = [store](const char* key) -> std::string {
+    if (!store->hasKey(key)) return "absent";
+    return store->getBoolForKey(key) ? "true" : "false";
+  };
+  auto number = [store](const char* key) -> std::string {
+    return store->hasKey(key) ? std::to_string(store->getIntegerForKey(key)) : "absent";
+  };
   printLines(
       "---- settings: \"_flag\" %s, \"_BGMSoundVolume\" %s, \"_effectSoundVolume\" %s, "
-      "\"_mapSceneID\" %d, \"_openPush\" %s; music %s\n",
-      flag("_flag"), flag("_BGMSoundVolume"), flag("_effectSoundVolume"),
-      store->getIntegerForKey("_mapSceneID"), flag("_openPush"),
+      "\"_mapSceneID\" %s, \"_openPush\" %s; music %s\n",
+      flag("_flag").c_str(), flag("_BGMSoundVolume").c_str(), flag("_effectSoundVolume").c_str(),
+      number("_mapSceneID").c_str(), flag("_openPush").c_str(),
       engine::AudioEngine::getInstance()->isBackgroundMusicPlaying() ? "playing" : "not playing");
   ComService::StopComm();
   PlatformBridge::setInstance(nullptr);

@@ -118,6 +118,11 @@ bool UserDefault::lookup(const std::string& key, std::string* value) const {
   return true;
 }
 
+bool UserDefault::hasKey(const std::string& key) const {
+  std::string v;
+  return lookup(key, &v);
+}
+
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) const {
   std::string v;
   return lookup(key, &v) ? String::toBool(v) : defaultValue;

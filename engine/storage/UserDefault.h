@@ -37,6 +37,8 @@ class UserDefault {
   // Full path of the settings file, in the current writable path.
   static std::string getXMLFilePath();
 
+  // Whether the store holds `key` (the getters read their default when not).
+  bool hasKey(const std::string& key) const;
   bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
   int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
   float getFloatForKey(const std::string& key, float defaultValue = 0.0f) const;

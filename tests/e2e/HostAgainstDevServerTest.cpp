@@ -496,11 +496,22 @@ TEST(HostAgainstDevServerTest, TheDemoScriptEndsByItselfOnceDoneAndLoadsNoMissin
   expectACleanRun(out, served);
   // Only the settings screen writes the stored settings, and the demo never
   // opens it: the summary reads every key absent.
-  EXPECT_EQ(linesWith(out, {"---- settings: \"_flag\" false, \"_BGMSoundVolume\" false, "
-                            "\"_effectSoundVolume\" false, \"_mapSceneID\" 0, \"_openPush\" false;"})
+  EXPECT_EQ(linesWith(out, {"---- settings: \"_flag\" absent, \"_BGMSoundVolume\" absent, "
+                            "\"_effectSoundVolume\" absent, \"_mapSceneID\" absent, "
+                            "\"_openPush\" absent;"})
                 .size(),
             1u)
       << out;
+  // The end summary, in this order: the player, the troops, the lists kept,
+  // the stored settings; a line each.
+  size_t at = 0;
+  for (const char* head : {"\n---- player: uid ", "\n---- troops: present ", "\n---- kept: chat ",
+                           "\n---- settings: "}) {
+    EXPECT_EQ(linesWith(out, {head + 1}).size(), 1u) << head + 1 << "\n" << out;
+    const size_t next = out.find(head, at);
+    EXPECT_NE(next, std::string::npos) << head + 1 << " out of order\n" << out;
+    if (next != std::string::npos) at = next;
+  }
 
   // Every press of the script, each once (the talk's three taps three
   // times), and the hold on the stage's map.
