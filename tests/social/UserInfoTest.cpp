@@ -39,6 +39,13 @@ class UserInfo : public ChatTest {
     }
     return layer;
   }
+  // The card takes one answer to its one request: another state of the
+  // details is shown on a card opened again.
+  UserInfoLayer* reopened(UserInfoLayer* layer, int uid) {
+    layer->removeFromParent();
+    frames.advance(0.1);
+    return card(uid);
+  }
   static void answer(UserInfoLayer* layer, const msg::get_detail_user_info_reply& reply) {
     const std::string body = reply.SerializePartialAsString();
     layer->msgRecvCallbacks(240, const_cast<char*>(body.data()), static_cast<int>(body.size()));
@@ -79,6 +86,7 @@ TEST_F(UserInfo, AnotherPlayersCardShowsVisitAndLegionButtonsOnlyWithALegion) {
   legion->set_logo(1);
   legion->set_name("Iron");
   legion->set_rank(1);
+  layer = reopened(layer, other);
   answer(layer, r);
   EXPECT_NE(find(layer, "legion_btn"), nullptr);
   EXPECT_EQ(text(layer, "legion_lab"), "Iron");
@@ -106,6 +114,7 @@ TEST_F(UserInfo, TheOwnCardHasTheRenameButtonAndTheExperienceBarFullAtTheTopLeve
   ASSERT_NE(bar, nullptr);
   if (need > 0) EXPECT_FLOAT_EQ(bar->getPercent(), 30.f / need * 100.f);
   r.set_lv(CLevelupExpXml::getMaxLv());
+  layer = reopened(layer, me);
   answer(layer, r);
   EXPECT_EQ(text(layer, "exp_lab"), "");
   bar = dynamic_cast<engine::ui::LoadingBar*>(find(layer, "exp_bar"));
@@ -127,6 +136,7 @@ TEST_F(UserInfo, TheArenaRowTheVipDigitsAndAReplyForAnotherPlayer) {
   EXPECT_EQ(vip->getChildren().at(1)->getName(), "digit_2");
   r.set_jjc_rank(0);
   r.set_vip(0);
+  layer = reopened(layer, other);
   answer(layer, r);
   arena = find(layer, "jjc_node");
   ASSERT_EQ(arena->getChildrenCount(), 1u);
