@@ -32,6 +32,8 @@
 #include "battlesim/GeneralSkillShowImpl.h"
 #include "battlesim/IntEncrpt.h"
 #include "engine/base/Create.h"
+#include "battlesim/CEntity.h"
+#include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
@@ -220,4 +222,6 @@ class BossBattleLayer : public engine::Layer,
   std::shared_ptr<CBattleBaseLayer::ClearRequest> m_pClearRequest =
       std::make_shared<CBattleBaseLayer::ClearRequest>();
   CNodeButton* m_pChest = nullptr;
+  // The battle runs in fixed steps of game time while this screen exists.
+  engine::FixedStepHold m_fixedStep{CEntity::kTick};
 };

@@ -27,6 +27,8 @@
 #include "battlesim/GeneralSkillShowImpl.h"
 #include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
+#include "battlesim/CEntity.h"
+#include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
@@ -162,4 +164,6 @@ class CArenaBattleLayer : public engine::Layer,
   // settlement may open over the screen that returnBase removes.
   bool m_bReturning = false;
   float m_fScale = 1;
+  // The battle runs in fixed steps of game time while this screen exists.
+  engine::FixedStepHold m_fixedStep{CEntity::kTick};
 };

@@ -34,6 +34,8 @@
 #include "battlescreens/ReplayTimeline.h"
 #include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
+#include "battlesim/CEntity.h"
+#include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
@@ -124,4 +126,6 @@ class CArenaBattleReplayLayer : public engine::Layer, public IMsgProcess {
   std::deque<GENERAL_SKILL_SHOW> m_ownShows;
   std::deque<GENERAL_SKILL_SHOW> m_otherShows;
   float m_fScale = 1;
+  // The battle runs in fixed steps of game time while this screen exists.
+  engine::FixedStepHold m_fixedStep{CEntity::kTick};
 };

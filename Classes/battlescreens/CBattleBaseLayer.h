@@ -40,6 +40,8 @@
 #include "battlesim/IntEncrpt.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Vec2.h"
+#include "battlesim/CEntity.h"
+#include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
@@ -570,6 +572,8 @@ class CBattleBaseLayer : public engine::Layer, public GeneralSkillShowImpl {
   std::deque<GENERAL_SKILL_SHOW> m_atkShows;
   std::deque<GENERAL_SKILL_SHOW> m_defShows;
   std::vector<engine::Node*> m_vecGeneralIcons;
+  // The battle runs in fixed steps of game time while this screen exists.
+  engine::FixedStepHold m_fixedStep{CEntity::kTick};
 };
 
 template <class Reply>

@@ -46,6 +46,8 @@
 #include "battlesim/EntityPropCallback.h"
 #include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
+#include "battlesim/CEntity.h"
+#include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
@@ -226,4 +228,6 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   engine::ui::Text* m_pPercentText = nullptr;
   engine::Label* m_pPercentLabel = nullptr;
   std::vector<engine::Sprite*> m_vecStarSlots;
+  // The battle runs in fixed steps of game time while this screen exists.
+  engine::FixedStepHold m_fixedStep{CEntity::kTick};
 };

@@ -68,6 +68,11 @@ enum TARGET_TYPE { TARGET_GROUND = 0, TARGET_AIR = 1, TARGET_ALL = 2 };
 
 class CEntity : public engine::Node {
  public:
+  // The goal machine's tick, seconds of game time. The screens that run a
+  // battle step the whole simulation in fixed steps of this length
+  // (engine::FixedStepHold), so neither the frame time nor the play speed
+  // changes a battle.
+  static constexpr float kTick = 0.05f;
   enum PROP_TYPE {
     PROP_TOTAL_HP = 0,     // int, masked; writing it also writes PROP_CUR_HP
     PROP_GROUND_ATK = 1,   // int, masked

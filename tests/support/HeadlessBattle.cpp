@@ -14,6 +14,7 @@
 #include "battlesim/EntityPropCallback.h"
 #include "data/CUnitConfig.h"
 #include "data/CWeaponConfig.h"
+#include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "support/FrameStepper.h"
 
@@ -211,8 +212,12 @@ void HeadlessBattle::tearDown(Battle& battle, float step) {
 HeadlessBattle::Outcome HeadlessBattle::run(const Scenario& scenario, Record* record) {
   Outcome outcome;
   Battle battle;
+  const engine::FixedStepHold steps(CEntity::kTick);
   setUp(scenario, battle);
   const float step = scenario.frameTime > 0 ? scenario.frameTime : 0.05f;
+  const float speed = scenario.speed > 0 ? scenario.speed : 1;
+  // The game time of one frame.
+  const float scaled = step * speed;
   if (battle.map == nullptr) {
     tearDown(battle, step);
     return outcome;
@@ -237,13 +242,15 @@ HeadlessBattle::Outcome HeadlessBattle::run(const Scenario& scenario, Record* re
   std::vector<CEntity*> shooters = battle.attackers;
   shooters.insert(shooters.end(), battle.defenders.begin(), battle.defenders.end());
 
+  engine::Director::getInstance()->setTimeScale(speed);
   while (outcome.elapsed < scenario.timeLimit && anyAlive(battle.defenders) &&
          anyAlive(battle.attackers)) {
-    recorder.clock -= step;
+    recorder.clock -= scaled;
     frames_.step(step);
-    outcome.elapsed += step;
+    outcome.elapsed += scaled;
     if (record != nullptr) recorder.shots(shooters);
   }
+  engine::Director::getInstance()->setTimeScale(1);
   outcome.buildingsLeft = alive(battle.defenders);
   outcome.attackersLeft = alive(battle.attackers);
   const int total = static_cast<int>(battle.defenders.size());
@@ -262,6 +269,7 @@ HeadlessBattle::ReplayOutcome HeadlessBattle::replay(const Record& record, float
   ReplayOutcome result;
   const Scenario& scenario = record.scenario;
   Battle battle;
+  const engine::FixedStepHold steps(CEntity::kTick);
   setUp(scenario, battle);
   const float step = scenario.frameTime > 0 ? scenario.frameTime : 0.05f;
   if (battle.map == nullptr) {
