@@ -1,10 +1,13 @@
 // One simulated minute of a battle with 300 tanks and 150 buildings (140
-// plain buildings, 10 turrets) on the sample map, stepped at 0.05 s frames:
-// every unit searches, walks, turns and fires, every turret aims and fires,
-// bullets fly and hit. Hit points are high enough that the minute is full.
-// Reports ms per simulated minute and per simulated second (goal: one
-// simulated second at most 2.0 ms of CPU here), with the shots fired, which
-// must not change with any speed-up.
+// plain buildings, 10 turrets) on the sample map, stepped at 0.05 s frames
+// in the battle screens' fixed 0.05 s steps: every unit searches, walks,
+// turns and fires, every turret aims and fires, bullets fly and hit. Hit
+// points are high enough that the minute is full. Reports ms per simulated
+// minute and per simulated second (goal: one simulated second at most
+// 2.0 ms of CPU here), with the shots fired, which must not change with any
+// speed-up: the same minute is fought once more at speeds 2 and 4 (outside
+// the count of instructions), "shots_speed_2" and "shots_speed_4" beside
+// "shots", and "shots_differ" is 1 when any of them is not "shots".
 //
 // Beside the time, the instructions of one simulated minute when callgrind is
 // installed (goal: at most 1.0 G): the bench runs itself once more under it,
@@ -130,6 +133,19 @@ void BM_BattleMinute(benchmark::State& state) {
     outcome = battle.run(scenario);
     cpuSeconds += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(outcome.shotsFired);
+  }
+  // The same minute at the speed button's other speeds: the same steps, so
+  // the same shots. Not under callgrind, whose count is the minute's at 1.
+  if (std::getenv(kChildMark) == nullptr) {
+    bool differ = false;
+    for (float speed : {2.0f, 4.0f}) {
+      HeadlessBattle::Scenario faster = scenario;
+      faster.speed = speed;
+      const HeadlessBattle::Outcome o = battle.run(faster);
+      state.counters["shots_speed_" + std::to_string(static_cast<int>(speed))] = o.shotsFired;
+      differ = differ || o.shotsFired != outcome.shotsFired;
+    }
+    state.counters["shots_differ"] = differ ? 1 : 0;
   }
   engine::setLogSink(previousSink);
   state.counters["shots"] = outcome.shotsFired;

@@ -106,7 +106,7 @@ class Director {
   unsigned long getTotalFrames() const { return frames_; }
 
   // ---- fixed steps (see above) ----------------------------------------------
-  static constexpr int kMaxFrameSteps = 80;  // 4 s of game time in 0.05 s steps
+  static constexpr int kMaxFrameSteps = 240;  // 4 s of game time in the battles' 1/60 s steps
   // Use FixedStepHold. Holds nest; every hold names the same step (seconds
   // of game time, > 0). The last release drops the backlog.
   void holdFixedStep(float step);

@@ -565,7 +565,7 @@ TEST_F(LiveRoundTrip, TheDevserverRecordsPlayBackToTheirRecordedEnd) {
   };
   const Record records[] = {
       {"the attack report (55)", &attack.info(), true},
-      {"the defence report (55, 59 type 0)", &defenceRecord, false},
+      {"the defence report (55, 59 type 0), fought at speed 2", &defenceRecord, true},
       {"the legion-battle report (158)", &legionRecord, true},
       {"the legion-battle report (158) on its own replay screen", &legionRecord, false, true}};
   for (const Record& r : records) {

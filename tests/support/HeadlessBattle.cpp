@@ -1,6 +1,7 @@
 #include "support/HeadlessBattle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "battlescreens/BattleRating.h"
@@ -212,7 +213,7 @@ void HeadlessBattle::tearDown(Battle& battle, float step) {
 HeadlessBattle::Outcome HeadlessBattle::run(const Scenario& scenario, Record* record) {
   Outcome outcome;
   Battle battle;
-  const engine::FixedStepHold steps(CEntity::kTick);
+  const engine::FixedStepHold steps(CEntity::kBattleStep);
   setUp(scenario, battle);
   const float step = scenario.frameTime > 0 ? scenario.frameTime : 0.05f;
   const float speed = scenario.speed > 0 ? scenario.speed : 1;
@@ -242,15 +243,20 @@ HeadlessBattle::Outcome HeadlessBattle::run(const Scenario& scenario, Record* re
   std::vector<CEntity*> shooters = battle.attackers;
   shooters.insert(shooters.end(), battle.defenders.begin(), battle.defenders.end());
 
-  engine::Director::getInstance()->setTimeScale(speed);
-  while (outcome.elapsed < scenario.timeLimit && anyAlive(battle.defenders) &&
-         anyAlive(battle.attackers)) {
+  // The time limit is a whole number of steps, the same at every speed.
+  engine::Director* director = engine::Director::getInstance();
+  const unsigned long firstStep = director->getTotalSteps();
+  const unsigned long stepLimit =
+      static_cast<unsigned long>(std::lround(scenario.timeLimit / CEntity::kBattleStep));
+  auto stepsRun = [&] { return director->getTotalSteps() - firstStep; };
+  director->setTimeScale(speed);
+  while (stepsRun() < stepLimit && anyAlive(battle.defenders) && anyAlive(battle.attackers)) {
     recorder.clock -= scaled;
     frames_.step(step);
-    outcome.elapsed += scaled;
     if (record != nullptr) recorder.shots(shooters);
   }
-  engine::Director::getInstance()->setTimeScale(1);
+  director->setTimeScale(1);
+  outcome.elapsed = static_cast<float>(stepsRun()) * CEntity::kBattleStep;
   outcome.buildingsLeft = alive(battle.defenders);
   outcome.attackersLeft = alive(battle.attackers);
   const int total = static_cast<int>(battle.defenders.size());
@@ -269,7 +275,7 @@ HeadlessBattle::ReplayOutcome HeadlessBattle::replay(const Record& record, float
   ReplayOutcome result;
   const Scenario& scenario = record.scenario;
   Battle battle;
-  const engine::FixedStepHold steps(CEntity::kTick);
+  const engine::FixedStepHold steps(CEntity::kBattleStep);
   setUp(scenario, battle);
   const float step = scenario.frameTime > 0 ? scenario.frameTime : 0.05f;
   if (battle.map == nullptr) {

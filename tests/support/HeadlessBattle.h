@@ -14,12 +14,12 @@
 // and the battle screens' rating of the same defenders (BattleRating).
 //
 // The battle runs as the battle screens run it, in fixed steps of game time
-// (engine::FixedStepHold, CEntity::kTick): a frame at `speed` runs as many
-// 0.05 s steps as its scaled time holds and carries the rest on, so the
-// frame time and the speed change nothing of the battle. What depends on
-// the step length:
-// - The entity tick is a 0.05 s interval timer, one call a step. Everything
-//   below that runs per tick follows.
+// (engine::FixedStepHold, CEntity::kBattleStep, 1/60 s): a frame at `speed`
+// runs as many steps as its scaled time holds and carries the rest on, so
+// the frame time and the speed change nothing of the battle, and the time
+// limit is a whole number of steps. What depends on the step length:
+// - The entity tick is a 0.05 s interval timer, a call every third step.
+//   Everything below that runs per tick follows.
 // - A walking step is speed x speed-up x tick / 0.02 points, clamped to the
 //   next waypoint per axis, so the positions where units meet their targets,
 //   enter a fire radius or reach a blocked tile depend on the tick length;
@@ -36,10 +36,10 @@
 //   10 s and 5-10 s random turns of idle turrets, waits and pauses.
 // - Freezes, mind control, burning (a 1 s timer), speed-ups, invincibility
 //   and the blood bar's hide delay end at step granularity.
-// - Replays: the clock counts down by the frame time (replay() plays at
-//   speed 1 and looks at due steps once per frame: give it the 0.05 s frame
-//   of a step); only the head step of each entity per frame, and the
-//   replay's walking steps use the frame time, not the tick.
+// - Replays: replay() plays at speed 1, counts its clock down by the frame
+//   time and looks at due steps once per frame; only the head step of each
+//   entity per frame, and the replay's walking steps use the frame time, not
+//   the tick.
 // Where the outcome depends on the order of random draws (the battle's one
 // generator, CBattleRandom):
 // - every combat unit and turret draws its initial facing when it is made,
