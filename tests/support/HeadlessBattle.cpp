@@ -249,20 +249,36 @@ HeadlessBattle::Outcome HeadlessBattle::run(const Scenario& scenario, Record* re
   const unsigned long stepLimit =
       static_cast<unsigned long>(std::lround(scenario.timeLimit / CEntity::kBattleStep));
   auto stepsRun = [&] { return director->getTotalSteps() - firstStep; };
+  // The outcome is read in the first step after one side is gone or the
+  // time is up, as the battle screens read theirs, whatever the frame holds.
+  bool over = false;
+  auto finish = [&] {
+    over = true;
+    outcome.elapsed = static_cast<float>(stepsRun()) * CEntity::kBattleStep;
+    outcome.buildingsLeft = alive(battle.defenders);
+    outcome.attackersLeft = alive(battle.attackers);
+    const int total = static_cast<int>(battle.defenders.size());
+    outcome.destruction = total > 0 ? (total - outcome.buildingsLeft) * 100 / total : 0;
+    for (CEntity* e : shooters) outcome.shotsFired += e->getFireTimes();
+    rate(battle.defenders, outcome);
+  };
+  auto ended = [&] {
+    return stepsRun() >= stepLimit || !anyAlive(battle.defenders) || !anyAlive(battle.attackers);
+  };
+  battle.mgr->schedule(
+      [&](float) {
+        if (!over && ended()) finish();
+      },
+      "HeadlessBattle::outcome");
   director->setTimeScale(speed);
-  while (stepsRun() < stepLimit && anyAlive(battle.defenders) && anyAlive(battle.attackers)) {
+  while (!over && !ended()) {
     recorder.clock -= scaled;
     frames_.step(step);
     if (record != nullptr) recorder.shots(shooters);
   }
   director->setTimeScale(1);
-  outcome.elapsed = static_cast<float>(stepsRun()) * CEntity::kBattleStep;
-  outcome.buildingsLeft = alive(battle.defenders);
-  outcome.attackersLeft = alive(battle.attackers);
-  const int total = static_cast<int>(battle.defenders.size());
-  outcome.destruction = total > 0 ? (total - outcome.buildingsLeft) * 100 / total : 0;
-  for (CEntity* e : shooters) outcome.shotsFired += e->getFireTimes();
-  rate(battle.defenders, outcome);
+  battle.mgr->unschedule("HeadlessBattle::outcome");
+  if (!over) finish();
   if (record != nullptr) {
     record->deaths = recorder.deaths;
     record->outcome = outcome;
