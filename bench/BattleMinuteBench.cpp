@@ -1,9 +1,13 @@
 // One simulated minute of a battle with 300 tanks and 150 buildings (140
-// plain buildings, 10 turrets) on the sample map, stepped at 0.05 s frames:
-// every unit searches, walks, turns and fires, every turret aims and fires,
-// bullets fly and hit. Hit points are high enough that the minute is full.
-// Reports ms per simulated minute and the CPU ms per simulated second, with
-// the shots fired, which must not change with any speed-up.
+// plain buildings, 10 turrets) on the sample map, stepped at 0.05 s frames
+// in the battle screens' fixed steps: every unit searches, walks, turns and
+// fires, every turret aims and fires, bullets fly and hit. Hit points are
+// high enough that the minute is full. Reports ms per simulated minute and
+// the CPU ms per simulated second, with the shots fired, which must not
+// change with any speed-up: the same minute is fought once more at speeds 2
+// and 4 (outside the count of instructions), "shots_speed_2" and
+// "shots_speed_4" beside "shots", and "shots_differ" is 1 when any of them
+// is not "shots".
 //
 // The goal is on the instructions of one simulated minute (at most 1.0 G),
 // counted when callgrind is installed: the bench runs itself once more under
@@ -131,6 +135,21 @@ void BM_BattleMinute(benchmark::State& state) {
     cpuSeconds += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(outcome.shotsFired);
   }
+  // The same minute at the speed button's other speeds: the same steps, so
+  // the same shots. Not under callgrind, whose count is the minute's at 1.
+  bool spedUp = false;
+  bool differ = false;
+  if (std::getenv(kChildMark) == nullptr) {
+    spedUp = true;
+    for (float speed : {2.0f, 4.0f}) {
+      HeadlessBattle::Scenario faster = scenario;
+      faster.speed = speed;
+      const HeadlessBattle::Outcome o = battle.run(faster);
+      state.counters["shots_speed_" + std::to_string(static_cast<int>(speed))] = o.shotsFired;
+      differ = differ || o.shotsFired != outcome.shotsFired;
+    }
+    state.counters["shots_differ"] = differ ? 1 : 0;
+  }
   engine::setLogSink(previousSink);
   state.counters["shots"] = outcome.shotsFired;
   state.counters["simulated_s"] = outcome.elapsed;
@@ -152,6 +171,8 @@ void BM_BattleMinute(benchmark::State& state) {
   } else {
     goals.note("no instruction count (callgrind is not installed)");
   }
+  if (spedUp)
+    goals.add("speeds 2 and 4 firing other shots", differ ? 1 : 0, benchgoal::Way::AtMost, 0, "");
 }
 BENCHMARK(BM_BattleMinute)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 

@@ -9,21 +9,23 @@
 // rebuilds the defender's base, seeds the battle's generator with the uid
 // sum (not in the legion variant) and starts a 1 s lead-in, through which
 // the turrets keep their idle turns (CUnitMgr::holdField), as the battle's
-// kept them until its start. The playing clock then counts down from 180 s by the frame
-// time (the engine's time scale, set by the speed button, speeds it up
-// too). Each playing frame: the stars and resources are redrawn, the clock
-// goes down, every due entry of the support, troop, skill, boss and
-// general-skill queues is taken (an entry is due when its time is at or
+// kept them until its start. The playing clock then counts down from 180 s
+// by the battle's fixed steps (CEntity::kBattleStep; the engine's time
+// scale, set by the speed button, runs more of them a frame). Each playing
+// step: the stars and resources are redrawn, the clock goes down, every due
+// entry of the support, troop, skill, boss and general-skill queues is taken
+// (an entry is due when its time is at or
 // above the clock; a due entry never waits behind one that is not; those
-// due at 180 are taken in the frame of the start), recorded deaths of
-// earlier frames that the simulation still holds back are carried out,
+// due at 180 are taken in the step of the start), recorded deaths of
+// earlier steps that the simulation still holds back are carried out,
 // then the end test reads the result: at or below the record's time_cost
 // (or 0) the deaths due are carried out and the replay ends with the
 // recorded stars lit and the settlement opens over it. Otherwise the
-// entities replay their recorded steps of earlier frames
-// (CUnitMgr::doActionList). The units and casts taken are made at the
-// start of the next frame, in ascending entity id, where the battle's
-// touches made them: the replay fights the battle's own battle.
+// entities replay their recorded steps of earlier battle steps
+// (CUnitMgr::doActionList). The units and casts taken are made before the
+// next step (the main-thread queue, drained between steps), in ascending
+// entity id, where the battle's touches made them: the replay fights the
+// battle's own battle.
 //
 // Entities handed a record without a death survived the battle and stop at
 // 1 HP (CEntity::setActionList), and due deaths are carried out before the
@@ -46,6 +48,8 @@
 #include "battlesim/EntityPropCallback.h"
 #include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
+#include "battlesim/CEntity.h"
+#include "engine/core/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
@@ -160,8 +164,8 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   void fillQueues();
   void buildRows();
   // Takes what is due at the clock out of the queues. The units and casts
-  // are made at the start of the next frame, where the battle's touches
-  // made them (between frames, after this frame's simulation): their first
+  // are made before the next step, where the battle's touches made them
+  // (between steps, after this step's simulation): their first
   // tick and every random draw come as in the battle. Shows start at once.
   void playDue();
   // Makes the units and casts playDue took: the units in ascending entity
@@ -191,9 +195,9 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   ReplayTimeline::Queue<msg::troop_send> m_vecSupport;
   ReplayTimeline::Queue<msg::gskill_send> m_vecGSkills;
   enum class Taken { kSupport, kTroop, kBoss };
-  std::vector<std::pair<Taken, msg::troop_send>> m_takenUnits;  // due, made next frame
+  std::vector<std::pair<Taken, msg::troop_send>> m_takenUnits;  // due, made before the next step
   std::vector<msg::skill_send> m_takenSkills;
-  bool m_bPlacing = false;  // placeTaken is handed to the next frame's start
+  bool m_bPlacing = false;  // placeTaken is handed to the next step's start
   std::vector<CEntity*> m_vecTargets;
   std::vector<BattleRating::Target> m_rated;  // DrawStar's list, kept between frames
   std::vector<engine::Vec2> m_vecTouchTiles;
@@ -226,4 +230,10 @@ class CBattleReplayLayer : public engine::Layer, public EntityPropCallback, publ
   engine::ui::Text* m_pPercentText = nullptr;
   engine::Label* m_pPercentLabel = nullptr;
   std::vector<engine::Sprite*> m_vecStarSlots;
+  // While this screen exists the battle runs in fixed steps of game time:
+  // its update and clocks, the entities' ticks, bullets, skills and actions
+  // advance by CEntity::kBattleStep, as many steps a frame as the frame's
+  // time at the play speed holds, so no frame time and no speed changes the
+  // battle; the screen's clock meets its records' times step by step.
+  engine::FixedStepHold m_fixedStep{CEntity::kBattleStep};
 };

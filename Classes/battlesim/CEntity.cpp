@@ -46,7 +46,6 @@ int g_nEntityID = 0;
 // A bar wider than this comes from a broken table row.
 constexpr int kMaxBloodCells = 100;
 constexpr float kBloodBarHideDelay = 2.0f;
-constexpr float kTick = 0.05f;
 constexpr int kSelectSoundKind = 10;
 constexpr int kHealEffect = 561;
 constexpr int kStillDeathEffect = 524;

@@ -68,6 +68,13 @@ enum TARGET_TYPE { TARGET_GROUND = 0, TARGET_AIR = 1, TARGET_ALL = 2 };
 
 class CEntity : public engine::Node {
  public:
+  // The goal machine's tick, seconds of game time.
+  static constexpr float kTick = 0.05f;
+  // The screens that run a battle step the whole simulation in fixed steps
+  // of this length (engine::FixedStepHold), three to a tick, so neither the
+  // frame time nor the play speed changes a battle, and a frame of 1/60 s at
+  // speed 1 is one step.
+  static constexpr float kBattleStep = 1.0f / 60;
   enum PROP_TYPE {
     PROP_TOTAL_HP = 0,     // int, masked; writing it also writes PROP_CUR_HP
     PROP_GROUND_ATK = 1,   // int, masked

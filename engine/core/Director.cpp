@@ -16,6 +16,31 @@
 namespace engine {
 namespace {
 Director* g_director = nullptr;
+unsigned long g_generation = 0;
+// A step counts as held this early, so float frames of 1/60 land exactly.
+constexpr double kStepTolerance = 1e-4;
+}  // namespace
+
+unsigned long Director::generation() { return g_generation; }
+
+void Director::holdFixedStep(float step) {
+  assert(step > 0);
+  assert(fixedHolds_ == 0 || step == fixedStep_);
+  if (fixedHolds_++ == 0) backlog_ = 0;
+  fixedStep_ = step;
+}
+
+void Director::releaseFixedStep() {
+  if (fixedHolds_ == 0) return;
+  if (--fixedHolds_ == 0) backlog_ = 0;
+}
+
+FixedStepHold::FixedStepHold(float step) : generation_(Director::generation()) {
+  Director::getInstance()->holdFixedStep(step);
+}
+
+FixedStepHold::~FixedStepHold() {
+  if (generation_ == Director::generation()) Director::getInstance()->releaseFixedStep();
 }
 
 Director* Director::getInstance() {
@@ -34,6 +59,7 @@ void Director::destroyInstance() {
   // Nodes may still exist (in the pool, or leaked): they keep these managers
   // alive by their own references, orphaned from any Director.
   g_director = nullptr;
+  ++g_generation;
   delete d;
 }
 
@@ -113,9 +139,30 @@ bool Director::mainLoop(float dt) {
   // 3-4. Time runs unless frozen.
   if (!paused_ && animating_) {
     deltaTime_ = dt * timeScale_;
-    actionManager_->markSchedulerPhase();
-    scheduler_->update(deltaTime_);
-    actionManager_->update(deltaTime_);
+    if (fixedHolds_ > 0) {
+      backlog_ += deltaTime_;
+      int n = 0;
+      while (backlog_ >= fixedStep_ - kStepTolerance) {
+        if (n == kMaxFrameSteps) {
+          backlog_ = 0;
+          break;
+        }
+        if (n > 0) scheduler_->drainMainThreadQueue();
+        actionManager_->markSchedulerPhase();
+        scheduler_->update(fixedStep_);
+        actionManager_->update(fixedStep_);
+        backlog_ -= fixedStep_;
+        ++steps_;
+        ++n;
+        // A step may release the last hold (a screen leaving): the rest of
+        // the frame is no longer stepped.
+        if (fixedHolds_ == 0) break;
+      }
+    } else {
+      actionManager_->markSchedulerPhase();
+      scheduler_->update(deltaTime_);
+      actionManager_->update(deltaTime_);
+    }
   } else {
     deltaTime_ = 0;
   }

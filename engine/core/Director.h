@@ -22,6 +22,18 @@
 // pop. The time scale scales the scheduler's and the actions' dt, not the
 // clocks.
 //
+// Fixed steps: while a FixedStepHold is out (a battle screen holds one),
+// steps 3 and 4 run as whole steps of game time instead of once with the
+// frame's scaled dt: the frame's scaled dt goes into a backlog, and every
+// whole step it holds runs the scheduler phase and then the action phase
+// with exactly the step (a step counts as held 1e-4 s early, so float frames
+// of 1/60 land exactly); the remainder waits for the next frame. So the
+// frame time and the time scale decide only how many steps a frame runs,
+// never what a step does. Before every step after a frame's first the
+// main-thread queue is drained, so work queued in one step runs before the
+// next, as it would between two frames. A frame runs at most kMaxFrameSteps
+// steps; the rest of a stalled frame's backlog is dropped.
+//
 // Main thread only, except end() (any thread).
 
 #include <atomic>
@@ -93,6 +105,19 @@ class Director {
   float getDeltaTime() const { return deltaTime_; }
   unsigned long getTotalFrames() const { return frames_; }
 
+  // ---- fixed steps (see above) ----------------------------------------------
+  static constexpr int kMaxFrameSteps = 240;  // 4 s of game time in the battles' 1/60 s steps
+  // Use FixedStepHold. Holds nest; every hold names the same step (seconds
+  // of game time, > 0). The last release drops the backlog.
+  void holdFixedStep(float step);
+  void releaseFixedStep();
+  // The step while a hold is out, else 0.
+  float getFixedStep() const { return fixedHolds_ > 0 ? fixedStep_ : 0; }
+  // Steps run since the Director was made (frames without a hold not counted).
+  unsigned long getTotalSteps() const { return steps_; }
+  // Bumped by destroyInstance: a hold made before it releases nothing after.
+  static unsigned long generation();
+
   Scheduler* getScheduler() const { return scheduler_; }
   ActionManager* getActionManager() const { return actionManager_; }
   EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
@@ -122,6 +147,24 @@ class Director {
   float timeScale_ = 1;
   float deltaTime_ = 0;
   unsigned long frames_ = 0;
+  int fixedHolds_ = 0;
+  float fixedStep_ = 0;
+  double backlog_ = 0;
+  unsigned long steps_ = 0;
+};
+
+// While it lives, the Director runs time in fixed steps of `step` seconds of
+// game time (a member of every screen that runs the battle simulation).
+// Main thread only.
+class FixedStepHold {
+ public:
+  explicit FixedStepHold(float step);
+  ~FixedStepHold();
+  FixedStepHold(const FixedStepHold&) = delete;
+  FixedStepHold& operator=(const FixedStepHold&) = delete;
+
+ private:
+  unsigned long generation_;
 };
 
 }  // namespace engine

@@ -5,8 +5,10 @@
 // Targets are Ref objects; a timer is identified by (target, selector) or
 // (target, key). Destroying a target removes all its entries.
 //
-// Timing (dt is the frame's scaled seconds; time accumulates in double and a
-// due time counts as reached 1e-4 s early, so float steps of 1/60 land exactly):
+// Timing (dt is the frame's scaled seconds, or one fixed step of them while
+// the Director runs fixed steps, a "frame" below then being a step; time
+// accumulates in double and a due time counts as reached 1e-4 s early, so
+// float steps of 1/60 land exactly):
 //  - a timer first fires once its delay (if > 0), otherwise its interval, has
 //    accumulated, counting only frames after the one in which it was made
 //    active; never at once. An interval <= 0 fires every frame;

@@ -93,6 +93,9 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
     int turret = 0;             // the turret's attack (0: it does no harm)
     // What makes the row the case it names.
     std::function<void(const msg::battle_end_info&)> check = nullptr;
+    // Played through the legion-battle replay, which has no seed: every
+    // death at its recorded time at the latest, the recorded end.
+    bool legionReplay = false;
   };
   const HeadlessBattle::Scenario pinned = scenario();
   const msg::battle_start_info plain = LiveBattle::startRecordOf(pinned, kDefender);
@@ -171,6 +174,9 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
       {"generals on both sides", true, generals, near, 1, 1},
       {"fought unarmed, replayed armed: the drift destroys nothing", false, plain, near, 1, 1,
        true},
+      {"a legion battle through its own replay at speed 2", true,
+       LiveBattle::startRecordOf(pinned, 170), {Vec2(14, 19), Vec2(11, 10)}, 1, 2, false, 30,
+       nullptr, true},
   };
   LiveBattle live(scene, frames, touch, server);
   for (const Row& row : rows) {
@@ -189,11 +195,14 @@ TEST_F(LiveRoundTrip, EveryRecordPlaysBackThroughTheReplayScreenToItsRecordedEnd
       ADD_FAILURE() << fault;
     }
     if (row.armForReplay) LiveBattle::armTheKinds(env, scene);
-    // On the battle's frames the replay fights the same battle.
-    const bool sameFrames = row.liveSpeed == row.replaySpeed && !row.armForReplay;
-    for (const std::string& fault : live.replayFaults(end, 0.05f, row.replaySpeed, sameFrames)) {
-      ADD_FAILURE() << fault;
-    }
+    // At any speed the raid replay fights the battle's own battle, in the
+    // same steps; the legion replay has no seed.
+    LiveBattle::Replay how;
+    how.frames.speed = row.replaySpeed;
+    how.sameBattle = !row.armForReplay && !row.legionReplay;
+    how.lateBy = row.armForReplay;
+    how.legion = row.legionReplay;
+    for (const std::string& fault : live.replayFaults(end, how)) ADD_FAILURE() << fault;
     if (row.armed) {
       int deaths = 0;
       for (const auto* list : {&end.replay().troops(), &end.replay().bosses()}) {
@@ -265,6 +274,82 @@ TEST_F(LiveRoundTrip, AirRaidsEndedByTheirTroopsReplayEveryDeathInItsFrame) {
     }
     CEntity::clearEntityID();
     for (const std::string& fault : live.replayFaults(end, row.frameTime, 1)) ADD_FAILURE() << fault;
+  }
+}
+
+// One clock for every battle: the same drops at the same battle times give
+// the same record at every play speed and on any frames, and the record
+// replays with every death in the frame that ran its step, on any frames at
+// any speed. The frames of a row come in rounds of 0.2 s (one frame of
+// 0.05 s, twelve of 1/60 s, four uneven ones), the drops 0.8 s of battle
+// time apart: a whole number of rounds at every speed.
+TEST_F(LiveRoundTrip, TheSameDropsGiveTheSameRecordAtEverySpeedOnAnyFramesAndReplayInStep) {
+  ASSERT_TRUE(ComService::ShareComService()->StartComm("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.waitForConnections(1));
+  LiveBattle::armTheKinds(env, scene);
+  LiveBattle::armTheTurret(env, scene, 30);
+  const std::vector<std::pair<const char*, std::vector<float>>> frameKinds = {
+      {"0.05 s frames", {0.05f}},
+      {"1/60 s frames", {1.0f / 60}},
+      {"uneven frames", {0.02f, 0.07f, 0.03f, 0.08f}},
+  };
+  const float speeds[] = {1, 2, 4};
+  struct Row {
+    std::string what;
+    LiveBattle::Frames frames;
+  };
+  std::vector<Row> rows;
+  for (float speed : speeds) {
+    for (const auto& [name, times] : frameKinds) {
+      Row row;
+      row.what = std::string(name) + " at speed " + std::to_string(static_cast<int>(speed));
+      row.frames.times = times;
+      row.frames.speed = speed;
+      rows.push_back(row);
+    }
+  }
+  const std::vector<Vec2> near = {Vec2(10, 10), Vec2(11, 10), Vec2(18, 12), Vec2(14, 19)};
+  LiveBattle::Drops drops;
+  drops.after = {0.8f, 1.6f, 3.2f};
+  // Air units, some of them shot down by the turret on the way.
+  msg::battle_start_info start = LiveBattle::startRecordOf(scenario(), kDefender);
+  StartRecordBuilder air;
+  air.troop(StartRecordBuilder::kAir, 1, 4);
+  *start.mutable_atk_troops() = air.build().atk_troops();
+  LiveBattle live(scene, frames, touch, server);
+  std::string first;
+  std::vector<msg::battle_end_info> records;
+  for (const Row& row : rows) {
+    SCOPED_TRACE("fought on " + row.what);
+    CEntity::clearEntityID();
+    const msg::battle_end_info end = live.fight(start, near, row.frames, drops);
+    ASSERT_TRUE(end.IsInitialized());
+    for (const std::string& fault : LiveBattle::playbackFaults(end, live.startRecord())) {
+      ADD_FAILURE() << fault;
+    }
+    if (first.empty()) {
+      first = LiveBattle::dump(end);
+      int deaths = 0;
+      for (const msg::troop_send& t : end.replay().troops()) {
+        for (const msg::entity_action& a : t.action_list()) deaths += a.type() == ACTION_DEAD;
+      }
+      EXPECT_GT(deaths, 0) << "the turret shoots troops down";
+      EXPECT_GT(end.percent(), 0);
+      EXPECT_EQ(end.replay().troops_size(), 4);
+    } else {
+      // The same dead at the same clocks, the same percent and stars.
+      EXPECT_EQ(LiveBattle::dump(end), first);
+    }
+    records.push_back(end);
+  }
+  // Each record played on other frames at another speed than it was fought.
+  for (size_t i = 0; i < records.size(); ++i) {
+    const Row& on = rows[(i + 4) % rows.size()];
+    SCOPED_TRACE("fought on " + rows[i].what + ", replayed on " + on.what);
+    LiveBattle::Replay how;
+    how.frames = on.frames;
+    CEntity::clearEntityID();
+    for (const std::string& fault : live.replayFaults(records[i], how)) ADD_FAILURE() << fault;
   }
 }
 
@@ -475,17 +560,22 @@ TEST_F(LiveRoundTrip, TheDevserverRecordsPlayBackToTheirRecordedEnd) {
   struct Record {
     const char* what;
     const msg::battle_end_info* record;
-    bool sameFrames;  // fought at speed 1, as it is replayed
+    bool sameFrames;      // fought in the replay's steps
+    bool legion = false;  // through the legion-battle replay, which has no seed
   };
-  const Record records[] = {{"the attack report (55)", &attack.info(), true},
-                            {"the defence report (55, 59 type 0)", &defenceRecord, false},
-                            {"the legion-battle report (158)", &legionRecord, true}};
+  const Record records[] = {
+      {"the attack report (55)", &attack.info(), true},
+      {"the defence report (55, 59 type 0), fought at speed 2", &defenceRecord, true},
+      {"the legion-battle report (158)", &legionRecord, true},
+      {"the legion-battle report (158) on its own replay screen", &legionRecord, false, true}};
   for (const Record& r : records) {
     SCOPED_TRACE(r.what);
     CEntity::clearEntityID();
-    for (const std::string& fault : live.replayFaults(*r.record, 0.05f, 1, r.sameFrames)) {
-      ADD_FAILURE() << fault;
-    }
+    LiveBattle::Replay how;
+    how.sameBattle = r.sameFrames;
+    how.lateBy = !r.sameFrames && !r.legion;
+    how.legion = r.legion;
+    for (const std::string& fault : live.replayFaults(*r.record, how)) ADD_FAILURE() << fault;
   }
   ComService::StopComm();
 }

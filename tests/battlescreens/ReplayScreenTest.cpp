@@ -122,57 +122,63 @@ class ReplayScreen : public BattleScreenTest {
   CBattleReplayLayer* replay = nullptr;
 };
 
-// An entry falls due in the frame whose clock comes to its time; its unit is
-// made at the start of the next frame, before any of that frame's
-// simulation, where the battle's touch made it (the battle wrote the clock
-// of the frame before the touch).
-TEST_F(ReplayScreen, EveryDueEntryIsMadeAtTheStartOfTheFrameAfterItsOwnInRecordOrder) {
+// An entry falls due in the step whose clock comes to its time; its unit is
+// made before the next step, before any of that step's simulation, where
+// the battle's touch made it (the battle wrote the clock of the step before
+// the touch). Frames of 1/60 s are one step each at speed 1.
+TEST_F(ReplayScreen, EveryDueEntryIsMadeBeforeTheStepAfterItsOwnInRecordOrder) {
   ReportBuilder b;
   b.building(5001, StartRecordBuilder::kHeadquarters, 1, 36, 36);
-  // Times at dt 0.25: playing frame k has the clock 180 - 0.25 k; the frame
-  // of the start has the clock 180.
-  b.troop(1, 180.0f, 2, 2)     // due at the start, made in frame 1
-      .troop(2, 179.5f, 2, 4)  // due in frame 2 (the time equals the clock), made in frame 3
-      .troop(3, 170.0f, 2, 6)  // due in frame 40, made in 41
-      .troop(4, 179.25f, 2, 8)  // due in frame 3, though behind a later entry; made in 4
-      .troop(5, 160.0f, 4, 2)   // the long frame
-      .troop(5, 161.0f, 4, 4, StartRecordBuilder::kAir);  // same frame, id taken: skipped
+  b.troop(1, 180.0f, 2, 2)      // due at the start, made with the first step
+      .troop(2, 179.5f, 2, 4)   // the time equals a step's clock
+      .troop(3, 170.0f, 2, 6)
+      .troop(4, 179.25f, 2, 8)  // due before entity 3, though behind it in the record
+      .troop(5, 160.0f, 4, 2)   // in the long frame
+      .troop(5, 160.0f, 4, 4, StartRecordBuilder::kAir);  // the same step, id taken: skipped
   b.replay()->set_time_cost(150);
   ASSERT_NE(open(b.report), nullptr);
   testsupport::LogCapture log;
-  leadIn(0.25f);
-  EXPECT_EQ(entity(1), nullptr) << "due at the start, made with the first frame";
-  EXPECT_EQ(replay->queuedEntries(), 5u) << "taken from its queue in the frame it fell due";
-  struct Row {
-    int entity;
-    int frame;
-  };
-  const Row rows[] = {{1, 1}, {2, 3}, {4, 4}, {3, 41}};
+  const float step = CEntity::kBattleStep;
+  leadIn(step);
+  EXPECT_EQ(entity(1), nullptr) << "due at the start, made with the first step";
+  EXPECT_EQ(replay->queuedEntries(), 5u) << "taken from its queue in the step it fell due";
+  const std::pair<int, float> rows[] = {{1, 180.0f}, {2, 179.5f}, {4, 179.25f}, {3, 170.0f}};
+  std::vector<float> clocks = {replay->getClock()};  // step 0: the start
   std::map<int, int> playedAt;
-  for (int k = 1; k <= 41; ++k) {
-    frames.step(0.25f);
-    for (const Row& r : rows) {
-      if (playedAt.count(r.entity) == 0 && entity(r.entity) != nullptr) playedAt[r.entity] = k;
+  for (int k = 1; k <= 700; ++k) {
+    frames.step(step);
+    clocks.push_back(replay->getClock());
+    for (const auto& [id, time] : rows) {
+      if (playedAt.count(id) == 0 && entity(id) != nullptr) playedAt[id] = k;
     }
   }
-  for (const Row& r : rows) {
-    SCOPED_TRACE("entity " + std::to_string(r.entity));
-    EXPECT_EQ(playedAt[r.entity], r.frame);
+  for (const auto& [id, time] : rows) {
+    SCOPED_TRACE("entity " + std::to_string(id));
+    int due = 0;
+    while (due < static_cast<int>(clocks.size()) && clocks[due] > time) ++due;
+    ASSERT_LT(due, static_cast<int>(clocks.size()) - 1);
+    EXPECT_EQ(playedAt[id], due + 1);
   }
+  EXPECT_LT(playedAt[4], playedAt[3]);
+  for (int k = 0; k < 1000 && replay->getClock() > 161.5f; ++k) frames.step(step);
   EXPECT_EQ(entity(5), nullptr);
-  frames.step(9.75f);  // clock 160: both due entries in this one frame
-  EXPECT_EQ(entity(5), nullptr);
+  frames.step(3.0f);  // the clock passes 160 inside this one frame
   EXPECT_EQ(replay->queuedEntries(), 0u);
-  frames.step(0.25f);
-  ASSERT_NE(entity(5), nullptr);
+  ASSERT_NE(entity(5), nullptr) << "made before the next step, inside the long frame";
   EXPECT_EQ(entity(5)->getNameID(), 1001) << "the earlier of the record is made first";
   EXPECT_EQ(log.count("not made"), 1u) << "the second, whose id is taken, skipped with one line";
-  // The end: the first frame whose clock is at or below time_cost.
-  for (int k = 1; k < 39; ++k) frames.step(0.25f);
+  // The end: the first step whose clock is at or below time_cost.
+  b.replay()->set_time_cost(200);
+  ASSERT_NE(open(b.report), nullptr);
+  leadIn(kFrame);
   EXPECT_FALSE(replay->isEnded());
-  frames.step(0.25f);
+  frames.step(kFrame);
   EXPECT_TRUE(replay->isEnded());
-  EXPECT_FLOAT_EQ(replay->getClock(), 150.0f);
+  EXPECT_EQ(settlements(scene), 1);
+  ASSERT_EQ(replay->getStarSlots().size(), 3u);
+  EXPECT_EQ(replay->getStarSlots()[0]->getName(), "tytb_xx.png");
+  EXPECT_EQ(replay->getStarSlots()[1]->getName(), "tytb_xx.png");
+  EXPECT_EQ(replay->getStarSlots()[2]->getName(), "tytb_xx_bg.png");
 }
 
 // The battle made the defender's boss with its base, then its first troop
@@ -233,7 +239,10 @@ TEST_F(ReplayScreen, ATimeCostBelowZeroEndsWhereTheClockStops) {
     leadIn(0.25f);
     for (int k = 0; k < 800 && !replay->isEnded(); ++k) frames.step(0.25f);
     ASSERT_TRUE(replay->isEnded());
-    EXPECT_FLOAT_EQ(replay->getClock(), 0.0f);
+    // In the first step at or below 0 (the steps' float clock lands within
+    // a step of it).
+    EXPECT_LE(replay->getClock(), 0.0f);
+    EXPECT_GT(replay->getClock(), -CEntity::kBattleStep);
     EXPECT_EQ(settlements(scene), 1);
     if (WinSettlementLayer* s = WinSettlementLayer::getWinSettlementLayer()) s->removeFromParent();
     replay->removeFromParent();
@@ -642,9 +651,13 @@ TEST_F(LegionReplay, EndsAtTimeCostOnceTheRecordedStarsAreReachedOrAtClockZero) 
     leadIn(0.5f);
     for (int k = 0; k < 400 && !replay->isEnded(); ++k) frames.step(0.5f);
     ASSERT_TRUE(replay->isEnded());
-    EXPECT_FLOAT_EQ(std::max(replay->getClock(), 0.0f), c.endClock);
-    EXPECT_EQ(replay->getCountdown()->getString(), ShareFunction::formatTime2(
-                                                       static_cast<long>(c.endClock)));
+    // In the first step at or below it (the steps' float clock lands within
+    // a step of it).
+    const float clock = std::max(replay->getClock(), 0.0f);
+    EXPECT_LE(clock, c.endClock + 1e-3f);
+    EXPECT_GT(clock, c.endClock - CEntity::kBattleStep - 1e-3f);
+    EXPECT_EQ(replay->getCountdown()->getString(),
+              ShareFunction::formatTime2(static_cast<long>(clock)));
     WinSettlementLayer* s = WinSettlementLayer::getWinSettlementLayer();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getLocalZOrder(), 1038);

@@ -79,11 +79,30 @@ TEST_F(HeadlessBattleTest, SameSeedAndDeploymentsGiveTheSameOutcome) {
   EXPECT_GT(first.shotsFired, 0) << "the sides met";
 }
 
+// The battle runs in the battle screens' fixed steps: neither the frame
+// time nor the play speed changes its outcome.
+TEST_F(HeadlessBattleTest, TheSameOutcomeAtEverySpeedOnAnyFrames) {
+  HeadlessBattle battle(scene, frames);
+  const std::string pinned = battle.run(scenario(5)).summary();
+  struct Row {
+    float frameTime;
+    float speed;
+  };
+  const Row rows[] = {{1.0f / 60, 1}, {0.05f, 2}, {1.0f / 60, 4}, {0.05f, 4}, {0.1f, 3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "frame " << row.frameTime << ", speed " << row.speed);
+    HeadlessBattle::Scenario s = scenario(5);
+    s.frameTime = row.frameTime;
+    s.speed = row.speed;
+    EXPECT_EQ(battle.run(s).summary(), pinned);
+  }
+}
+
 TEST_F(HeadlessBattleTest, GoldenOutcome) {
   HeadlessBattle battle(scene, frames);
   // Any change to the simulation shows here.
   EXPECT_EQ(battle.run(scenario(5)).summary(),
-            "destruction 100% buildings_left 0 attackers_left 5 shots 89 time 25.05");
+            "destruction 100% buildings_left 0 attackers_left 5 shots 89 time 25.03");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/HeadlessBattle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "battlescreens/BattleRating.h"
@@ -14,6 +15,7 @@
 #include "battlesim/EntityPropCallback.h"
 #include "data/CUnitConfig.h"
 #include "data/CWeaponConfig.h"
+#include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include "support/FrameStepper.h"
 
@@ -211,8 +213,12 @@ void HeadlessBattle::tearDown(Battle& battle, float step) {
 HeadlessBattle::Outcome HeadlessBattle::run(const Scenario& scenario, Record* record) {
   Outcome outcome;
   Battle battle;
+  const engine::FixedStepHold steps(CEntity::kBattleStep);
   setUp(scenario, battle);
   const float step = scenario.frameTime > 0 ? scenario.frameTime : 0.05f;
+  const float speed = scenario.speed > 0 ? scenario.speed : 1;
+  // The game time of one frame.
+  const float scaled = step * speed;
   if (battle.map == nullptr) {
     tearDown(battle, step);
     return outcome;
@@ -237,19 +243,42 @@ HeadlessBattle::Outcome HeadlessBattle::run(const Scenario& scenario, Record* re
   std::vector<CEntity*> shooters = battle.attackers;
   shooters.insert(shooters.end(), battle.defenders.begin(), battle.defenders.end());
 
-  while (outcome.elapsed < scenario.timeLimit && anyAlive(battle.defenders) &&
-         anyAlive(battle.attackers)) {
-    recorder.clock -= step;
+  // The time limit is a whole number of steps, the same at every speed.
+  engine::Director* director = engine::Director::getInstance();
+  const unsigned long firstStep = director->getTotalSteps();
+  const unsigned long stepLimit =
+      static_cast<unsigned long>(std::lround(scenario.timeLimit / CEntity::kBattleStep));
+  auto stepsRun = [&] { return director->getTotalSteps() - firstStep; };
+  // The outcome is read in the first step after one side is gone or the
+  // time is up, as the battle screens read theirs, whatever the frame holds.
+  bool over = false;
+  auto finish = [&] {
+    over = true;
+    outcome.elapsed = static_cast<float>(stepsRun()) * CEntity::kBattleStep;
+    outcome.buildingsLeft = alive(battle.defenders);
+    outcome.attackersLeft = alive(battle.attackers);
+    const int total = static_cast<int>(battle.defenders.size());
+    outcome.destruction = total > 0 ? (total - outcome.buildingsLeft) * 100 / total : 0;
+    for (CEntity* e : shooters) outcome.shotsFired += e->getFireTimes();
+    rate(battle.defenders, outcome);
+  };
+  auto ended = [&] {
+    return stepsRun() >= stepLimit || !anyAlive(battle.defenders) || !anyAlive(battle.attackers);
+  };
+  battle.mgr->schedule(
+      [&](float) {
+        if (!over && ended()) finish();
+      },
+      "HeadlessBattle::outcome");
+  director->setTimeScale(speed);
+  while (!over && !ended()) {
+    recorder.clock -= scaled;
     frames_.step(step);
-    outcome.elapsed += step;
     if (record != nullptr) recorder.shots(shooters);
   }
-  outcome.buildingsLeft = alive(battle.defenders);
-  outcome.attackersLeft = alive(battle.attackers);
-  const int total = static_cast<int>(battle.defenders.size());
-  outcome.destruction = total > 0 ? (total - outcome.buildingsLeft) * 100 / total : 0;
-  for (CEntity* e : shooters) outcome.shotsFired += e->getFireTimes();
-  rate(battle.defenders, outcome);
+  director->setTimeScale(1);
+  battle.mgr->unschedule("HeadlessBattle::outcome");
+  if (!over) finish();
   if (record != nullptr) {
     record->deaths = recorder.deaths;
     record->outcome = outcome;
@@ -262,6 +291,7 @@ HeadlessBattle::ReplayOutcome HeadlessBattle::replay(const Record& record, float
   ReplayOutcome result;
   const Scenario& scenario = record.scenario;
   Battle battle;
+  const engine::FixedStepHold steps(CEntity::kBattleStep);
   setUp(scenario, battle);
   const float step = scenario.frameTime > 0 ? scenario.frameTime : 0.05f;
   if (battle.map == nullptr) {

@@ -13,31 +13,33 @@
 // all of them, wall pieces not counted) with the survivors of both sides,
 // and the battle screens' rating of the same defenders (BattleRating).
 //
-// Where the outcome depends on the frame time (a fixed frame time keeps all
-// of them fixed):
-// - The entity tick is a 0.05 s interval timer that runs at most once per
-//   frame with the time since its last call: frames longer than 0.05 s give
-//   one tick per frame with the whole frame time, shorter ones a tick every
-//   few frames. Everything below that runs per tick follows.
+// The battle runs as the battle screens run it, in fixed steps of game time
+// (engine::FixedStepHold, CEntity::kBattleStep, 1/60 s): a frame at `speed`
+// runs as many steps as its scaled time holds and carries the rest on, so
+// the frame time and the speed change nothing of the battle, and the time
+// limit is a whole number of steps. What depends on the step length:
+// - The entity tick is a 0.05 s interval timer, a call every third step.
+//   Everything below that runs per tick follows.
 // - A walking step is speed x speed-up x tick / 0.02 points, clamped to the
 //   next waypoint per axis, so the positions where units meet their targets,
 //   enter a fire radius or reach a blocked tile depend on the tick length;
 //   an air unit's drift while firing likewise.
-// - Bullets fly per frame (speed x frame time, clamped per axis) and test
-//   their hit per frame (within 1 point, the rectangles, the outline within
-//   half the bullet's width), so the frame of impact, and the targets an area
-//   hit collects at that moment, depend on the frame time; a sweeping bullet
-//   turns 50 degrees a second in steps of the frame time.
+// - Bullets fly per step (speed x step, clamped per axis) and test their hit
+//   per step (within 1 point, the rectangles, the outline within half the
+//   bullet's width), so the step of impact, and the targets an area hit
+//   collects at that moment, depend on the step; a sweeping bullet turns 50
+//   degrees a second in steps.
 // - A shot ends with an action one fire-rate period later (divided by the
-//   speed-up), stepped per frame; the next shot comes at the first tick
+//   speed-up), stepped per step; the next shot comes at the first tick
 //   after that, so the real period is rounded up to the tick.
 // - Goal timers count ticks: the 3 s re-plan of a breakthrough attack, the
 //   10 s and 5-10 s random turns of idle turrets, waits and pauses.
 // - Freezes, mind control, burning (a 1 s timer), speed-ups, invincibility
-//   and the blood bar's hide delay end at frame granularity.
-// - Replays: the clock counts down by the frame time; due steps are looked
-//   at once per frame, only the head step of each entity per frame, and the
-//   replay's walking steps use the frame time, not the tick.
+//   and the blood bar's hide delay end at step granularity.
+// - Replays: replay() plays at speed 1, counts its clock down by the frame
+//   time and looks at due steps once per frame; only the head step of each
+//   entity per frame, and the replay's walking steps use the frame time, not
+//   the tick.
 // Where the outcome depends on the order of random draws (the battle's one
 // generator, CBattleRandom):
 // - every combat unit and turret draws its initial facing when it is made,
@@ -97,15 +99,16 @@ class HeadlessBattle {
     std::vector<Unit> turrets;
     std::vector<engine::Vec2> walls;  // one wall piece per tile
     std::vector<Unit> wave;           // the attacking troops
-    float timeLimit = 180.0f;         // seconds
-    float frameTime = 0.05f;
+    float timeLimit = 180.0f;         // seconds of game time
+    float frameTime = 0.05f;          // seconds between frames
+    float speed = 1;                  // the engine's time scale while run() fights
   };
   struct Outcome {
     int destruction = 0;  // percent, 0 when there is nothing to destroy
     int buildingsLeft = 0;
     int attackersLeft = 0;
     int shotsFired = 0;
-    float elapsed = 0;  // seconds stepped
+    float elapsed = 0;  // seconds of game time stepped
     // The attack screens' rating of the defenders (buildings and turrets,
     // each of level 1, none a headquarters): percent as the HUD shows it
     // and the star count. Not part of summary(), whose line is pinned.

@@ -12,6 +12,7 @@
 #include "battlescreens/BattleType.h"
 #include "battlescreens/CBattleLayer.h"
 #include "battlescreens/CBattleReplayLayer.h"
+#include "battlescreens/RBBattleReplayLayer.h"
 #include "battlesim/CEntity.h"
 #include "battlesim/CUnitMgr.h"
 #include "battlesim/EntityAction.h"
@@ -69,9 +70,26 @@ msg::battle_end_info LiveBattle::fight(const HeadlessBattle::Scenario& scenario,
   return fight(startRecordOf(scenario, defenderUid), wave, scenario.frameTime);
 }
 
+float LiveBattle::Frames::shortest() const {
+  float least = std::numeric_limits<float>::infinity();
+  for (float t : times) least = std::min(least, t);
+  return (std::isfinite(least) && least > 0 ? least : 0.05f) * (speed > 0 ? speed : 1);
+}
+
 msg::battle_end_info LiveBattle::fight(const msg::battle_start_info& start,
                                        const std::vector<engine::Vec2>& wave, float frameTime,
                                        float speed, float deployWait) {
+  Frames frames;
+  frames.times = {frameTime};
+  frames.speed = speed;
+  Drops drops;
+  drops.deployWait = deployWait;
+  return fight(start, wave, frames, drops);
+}
+
+msg::battle_end_info LiveBattle::fight(const msg::battle_start_info& start,
+                                       const std::vector<engine::Vec2>& wave,
+                                       const Frames& frames, const Drops& drops) {
   start_ = start;
   IPublicData::m_battle_info = start_;
   IPublicData::m_nBattleType = BATTLE_PVP;
@@ -89,26 +107,41 @@ msg::battle_end_info LiveBattle::fight(const msg::battle_start_info& start,
   EXPECT_NE(battle, nullptr);
   if (battle == nullptr) return {};
   scene_->addChild(battle, CBattleLayer::kTag, CBattleLayer::kTag);
-  const float dt = frameTime;
-  for (int i = 0; i < 30 && CTileMap::getTileMap() == nullptr; ++i) frames_.step(dt);
+  const std::vector<float> times = frames.times.empty() ? std::vector<float>{0.05f} : frames.times;
+  size_t turn = 0;
+  auto frame = [&] { frames_.step(times[turn++ % times.size()]); };
+  for (int i = 0; i < 30 && CTileMap::getTileMap() == nullptr; ++i) frame();
   CTileMap* map = CTileMap::getTileMap();
   EXPECT_NE(map, nullptr);
   if (map == nullptr) return {};
-  engine::Director::getInstance()->setTimeScale(speed);
-  for (int i = 0; i < static_cast<int>(deployWait / (dt * speed)) && !battle->isStarted(); ++i) {
-    frames_.step(dt);
+  engine::Director::getInstance()->setTimeScale(frames.speed);
+  const float shortest = frames.shortest();
+  const int limit =
+      static_cast<int>((CBattleBaseLayer::kDeployTime + CBattleBaseLayer::kBattleTime + 2) /
+                       shortest) + 1;
+  // The countdown is stepped: it reads the deployment's game time.
+  const float waitUntil = CBattleBaseLayer::kDeployTime - drops.deployWait + 1e-3f;
+  for (int i = 0; i < limit && !battle->isStarted() && battle->getTimer() > waitUntil; ++i) {
+    frame();
   }
-  for (const engine::Vec2& at : wave) {
+  for (size_t n = 0; n < wave.size(); ++n) {
+    if (n > 0 && n - 1 < drops.after.size()) {
+      const float at = CBattleBaseLayer::kBattleTime - drops.after[n - 1];
+      for (int i = 0; i < limit && !battle->isEndSent() && battle->getTimer() > at + 1e-3f; ++i) {
+        frame();
+      }
+      EXPECT_NEAR(battle->getTimer(), at, 1e-3f) << "drop " << n << " met its battle time";
+    }
+    const engine::Vec2& at = wave[n];
     const engine::Vec2 tile(static_cast<float>(tileOf(at.x)), static_cast<float>(tileOf(at.y)));
     touch_.tap(map->getMapNode()->convertToWorldSpace(map->convertTileToMapCoord(tile)));
     // The start reply the wait overlay holds the touches for has come.
     if (NetLoadingLayer* wait = NetLoadingLayer::existingNetLoadingLayer()) wait->setCmdRecv(41);
-    frames_.step(dt);
+    // The rounds of frames count from the battle's start.
+    if (n == 0) turn = 0;
+    if (drops.after.empty()) frame();
   }
-  const int limit =
-      static_cast<int>((CBattleBaseLayer::kDeployTime + CBattleBaseLayer::kBattleTime + 2) / dt) +
-      1;
-  for (int i = 0; i < limit && !battle->isEndSent(); ++i) frames_.step(dt);
+  for (int i = 0; i < limit && !battle->isEndSent(); ++i) frame();
   engine::Director::getInstance()->setTimeScale(1);
   EXPECT_TRUE(battle->isEndSent());
   std::vector<GameTestServer::Frame> ends;
@@ -182,6 +215,16 @@ float LiveBattle::longestFirePeriod() {
 
 std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& record,
                                                   float frameTime, float speed, bool sameFrames) {
+  Replay how;
+  how.frames.times = {frameTime};
+  how.frames.speed = speed;
+  how.sameBattle = sameFrames;
+  how.lateBy = !sameFrames;
+  return replayFaults(record, how);
+}
+
+std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& record,
+                                                  const Replay& how) {
   std::vector<std::string> faults;
   const msg::replay_info& rec = record.replay();
   struct Placed {
@@ -194,7 +237,8 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
     std::string who;
     float time = 0;
     bool seen = false;
-    float at = 0;  // the replay clock of its death
+    float at = 0;      // the replay clock at the end of the frame of its death
+    float before = 0;  // and at the end of the frame before
   };
   std::map<int, Placed> placed;  // entity id
   std::map<int, Death> deaths;   // entity id
@@ -248,24 +292,41 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
   for (const msg::skill_send& sk : rec.skills()) due.push_back(sk.time());
   for (const msg::gskill_send& g : rec.gskills()) due.push_back(g.time());
 
-  msg::battle_report_info report;
-  report.set_id(1);
-  report.set_type(1);
-  *report.mutable_info() = record;
-  CBattleReplayLayer* replay = CBattleReplayLayer::createLayer(report);
+  CBattleReplayLayer* replay = nullptr;
+  if (how.legion) {
+    msg::rb_attack_report_info report;
+    report.set_id(1);
+    report.set_type(1);
+    *report.mutable_info() = record;
+    // The legion replay puts itself on the running scene.
+    replay = RBBattleReplayLayer::createLayer(report, record.replay());
+  } else {
+    msg::battle_report_info report;
+    report.set_id(1);
+    report.set_type(1);
+    *report.mutable_info() = record;
+    replay = CBattleReplayLayer::createLayer(report);
+    if (replay != nullptr) scene_->addChild(replay, CBattleReplayLayer::kZOrder, CBattleReplayLayer::kTag);
+  }
   if (replay == nullptr) return {"the replay screen was not made"};
-  scene_->addChild(replay, CBattleReplayLayer::kZOrder, CBattleReplayLayer::kTag);
+  const std::vector<float> times =
+      how.frames.times.empty() ? std::vector<float>{0.05f} : how.frames.times;
+  size_t turn = 0;
+  const float speed = how.frames.speed;
   engine::Director::getInstance()->setTimeScale(speed);
+  // The screen's step: the measure is in steps.
+  const float step = engine::Director::getInstance()->getFixedStep();
+  if (step <= 0) faults.push_back("the replay runs on the frame time, not in steps");
+  const float eps = 1e-3f;
   const float cost = static_cast<float>(rec.time_cost());
   const int limit = static_cast<int>((CBattleReplayLayer::kLeadIn +
                                       CBattleReplayLayer::kBattleTime + 2) /
-                                     (frameTime * speed)) + 1;
-  // The clocks of the last two frames since the start; none before it.
+                                     how.frames.shortest()) + 1;
+  // The clock of the frame before since the start; none before it.
   float before = std::numeric_limits<float>::infinity();
-  float twoBefore = before;
   bool endChecked = false;
   for (int i = 0; i < limit && !replay->isEnded(); ++i) {
-    frames_.step(frameTime);
+    frames_.step(times[turn++ % times.size()]);
     if (!replay->isStarted()) continue;
     const float clock = replay->getClock();
     CUnitMgr* mgr = CUnitMgr::getUnitMgr();
@@ -274,10 +335,12 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
       CEntity* e = mgr->getEntityByID(id);
       if (e == nullptr) continue;
       p.seen = true;
-      // Made where the battle's touch made it: at the start of the frame
-      // after the first whose clock came to its time, or in the last frame.
-      const bool next = before <= p.time && twoBefore > p.time;
-      const bool last = replay->isEnded() && clock <= p.time && before > p.time;
+      // Made where the battle's touch made it: after the first step whose
+      // clock came to its time (this frame ran it, or an earlier one did)
+      // and before the next one (which an earlier frame had not run), or in
+      // the last frame.
+      const bool next = clock <= p.time + eps && before > p.time - step + eps;
+      const bool last = replay->isEnded() && clock <= p.time + eps && before > p.time;
       if (!next && !last) {
         faults.push_back(p.who + ": made at clock " + std::to_string(clock) + ", due at " +
                          std::to_string(p.time));
@@ -300,6 +363,7 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
       if (e == nullptr || !e->isDead()) continue;
       d.seen = true;
       d.at = clock;
+      d.before = before;
     }
     if (replay->isEnded()) {
       endChecked = true;
@@ -310,7 +374,6 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
                          std::to_string(rec.time_cost()));
       }
     }
-    twoBefore = before;
     before = clock;
   }
   engine::Director::getInstance()->setTimeScale(1);
@@ -320,14 +383,13 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
     if (!p.seen) faults.push_back(p.who + ": never made");
   }
   // The battle's kinds are all on the field by now.
-  const float tolerance = HeadlessBattle::deathTolerance(longestFirePeriod(), frameTime * speed);
-  const float earlyTolerance = sameFrames ? frameTime * speed / 2
-                                         : std::numeric_limits<float>::infinity();
+  const float tolerance =
+      how.lateBy ? HeadlessBattle::deathTolerance(longestFirePeriod(), how.frames.shortest()) : 0;
   for (auto& [id, d] : deaths) {
-    // Never later than its record (the forced death bounds it), and on the
-    // battle's frames never earlier: the replay fights the same battle.
-    const bool late = d.at < d.time - tolerance;
-    const bool early = d.at > d.time + earlyTolerance;
+    // Never later than the frame of its recorded step (the forced death
+    // bounds it), and when the replay fights the same battle never earlier.
+    const bool late = d.before <= d.time - tolerance + eps;
+    const bool early = how.sameBattle && d.at > d.time + eps;
     if (d.seen && (late || early)) {
       faults.push_back(d.who + ": dead at clock " + std::to_string(d.at) + ", recorded at " +
                        std::to_string(d.time) + (early ? " (early)" : " (late)"));
@@ -343,7 +405,7 @@ std::vector<std::string> LiveBattle::replayFaults(const msg::battle_end_info& re
       faults.push_back("entity " + std::to_string(id) + ": dead, recorded alive");
     }
   }
-  if (sameFrames && (IPublicData::m_nGold != record.resource().gold() ||
+  if (how.sameBattle && !how.legion && (IPublicData::m_nGold != record.resource().gold() ||
                      IPublicData::m_nSteel != record.resource().steel())) {
     faults.push_back("loot " + std::to_string(IPublicData::m_nGold) + "/" +
                      std::to_string(IPublicData::m_nSteel) + " taken, " +

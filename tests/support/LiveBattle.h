@@ -45,31 +45,65 @@ class LiveBattle {
   // frame time, and returns the end record the server got. A record that
   // did not arrive is empty (and a test failure is reported).
   msg::battle_end_info fight(const HeadlessBattle::Scenario& scenario, int defenderUid);
+  // How a battle or a replay is stepped: frames of these lengths in turn
+  // (one length: a fixed frame time) at `speed` (the engine's time scale, as
+  // the speed button sets it).
+  struct Frames {
+    std::vector<float> times{0.05f};
+    float speed = 1;
+    // The shortest frame's game time, for the frame limits.
+    float shortest() const;
+  };
+  // The drops of a fight: the first troop placed once `deployWait` seconds
+  // of the deployment countdown have passed (it starts the battle at 180),
+  // each later one `after[i - 1]` seconds of battle time after the start,
+  // as soon as a frame ends with the battle clock there (the frames are
+  // counted from the start: a drop time that is a multiple of one round of
+  // `frames` at its speed is met exactly); without `after`, one frame apart.
+  struct Drops {
+    float deployWait = 0;
+    std::vector<float> after;
+  };
   // The same on a start record of the caller's, the wave placed on these
-  // tiles in order, the battle played at `speed` (the engine's time scale,
-  // as the speed button sets it), the first troop placed once `deployWait`
-  // seconds of the deployment countdown have passed.
+  // tiles in order, the battle played at `speed`, the first troop placed
+  // once `deployWait` seconds of the deployment countdown have passed.
   msg::battle_end_info fight(const msg::battle_start_info& start,
                              const std::vector<engine::Vec2>& wave, float frameTime,
                              float speed = 1, float deployWait = 0);
+  msg::battle_end_info fight(const msg::battle_start_info& start,
+                             const std::vector<engine::Vec2>& wave, const Frames& frames,
+                             const Drops& drops);
 
   // The other half: the end record played through the battle replay screen
-  // (CBattleReplayLayer) with frames of `frameTime` at `speed`, and measured.
+  // (CBattleReplayLayer, or with `legion` the legion-battle replay
+  // RBBattleReplayLayer) with `frames`, and measured. Both screens step
+  // the battle in the same fixed steps, so the measure is in steps, seen
+  // at the end of each frame:
   // (a) every recorded troop, boss and support unit is made under its
   // recorded entity id on its recorded tile where the battle's touch made
-  // it: at the start of the frame after the first whose clock is at or
-  // below its time (in the last frame, when that one ends the replay), and
-  // every queue holds exactly the entries not yet due; (b) every recorded
-  // death (a type-3 step) shows at a clock no lower than its time less the
-  // death tolerance of the headless battle (the longest fire-rate period of
-  // the kinds on the field, ten frames) and, with `sameFrames` (the replay
-  // played on the battle's frame time and speed, so that it fights the same
-  // battle), in the frame of its recorded time (within half a frame); (c)
-  // the replay ends in the first frame whose clock is at or below
-  // time_cost, with exactly the record's dead and living (each of them
-  // made), the record's percent shown and at least its stars lit, and with
-  // `sameFrames` the record's loot taken.
+  // it: after the first step whose clock is at or below its time and
+  // before the next (in the last frame, when that one ends the replay), and
+  // every queue holds exactly the entries not yet due; (b) with
+  // `sameBattle` (the replay fights the battle's own battle: the same kinds
+  // and the battle's seed) every recorded death (a type-3 step) shows in
+  // the frame that ran the step of its recorded clock; without, no later
+  // than that, or with `lateBy` (the kinds changed since the battle) no
+  // later than the death tolerance of the headless battle (the longest
+  // fire-rate period of the kinds on the field, ten frames); (c) the replay
+  // ends in the first frame whose clock is at or below time_cost, with
+  // exactly the record's dead and living (each of them made), the record's
+  // percent shown and at least its stars lit, and with `sameBattle` (not
+  // the legion replay, which takes none) the record's loot taken.
   // Returns what broke the measure, one line each; empty when it holds.
+  struct Replay {
+    Frames frames;
+    bool sameBattle = true;
+    bool legion = false;
+    bool lateBy = false;
+  };
+  std::vector<std::string> replayFaults(const msg::battle_end_info& record, const Replay& how);
+  // The raid replay on a fixed frame time; `sameFrames` false: the kinds
+  // changed since the battle.
   std::vector<std::string> replayFaults(const msg::battle_end_info& record, float frameTime,
                                         float speed, bool sameFrames = true);
   // Gives the start-record builder's troop, boss and turret kinds guns

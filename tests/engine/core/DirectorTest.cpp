@@ -239,3 +239,107 @@ TEST(EngineResetLeakTest, EveryRefGoesWithTheEngineReset) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a 0.05 s timer sees of a move, call by call, over 3.2 s of game time
+// (a whole number of every row's rounds of frames).
+struct StepJournal {
+  std::vector<float> dts;
+  std::vector<float> xs;
+  int queuedRan = 0;
+  std::vector<int> queuedAtCall;  // calls seen when the queued work ran
+};
+
+StepJournal journalOf(Scene* scene, testsupport::FrameStepper& frames,
+                      const std::vector<float>& times, float speed) {
+  StepJournal j;
+  const engine::FixedStepHold hold(0.05f);
+  Director::getInstance()->setTimeScale(speed);
+  auto* node = engine::Node::create();
+  scene->addChild(node);
+  node->runAction(engine::MoveBy::create(2, Vec2(200, 0)));
+  node->schedule(
+      [&](float dt) {
+        j.dts.push_back(dt);
+        j.xs.push_back(node->getPositionX());
+        // Work handed to the main thread in a step runs before the next step.
+        Director::getInstance()->getScheduler()->runOnMainThread([&j] {
+          ++j.queuedRan;
+          j.queuedAtCall.push_back(static_cast<int>(j.dts.size()));
+        });
+      },
+      0.05f, "tick");
+  double game = 0;
+  for (size_t i = 0; game < 3.2 - 1e-6; ++i) {
+    const float dt = times[i % times.size()];
+    frames.step(dt);
+    game += static_cast<double>(dt) * speed;
+  }
+  node->removeFromParent();
+  Director::getInstance()->getScheduler()->drainMainThreadQueue();
+  Director::getInstance()->setTimeScale(1);
+  return j;
+}
+
+}  // namespace
+
+TEST_F(DirectorTest, UnderAFixedStepTheFrameTimeAndTheSpeedChangeNothingButTheStepsPerFrame) {
+  struct Row {
+    const char* what;
+    std::vector<float> times;
+    float speed;
+  };
+  const Row rows[] = {
+      {"0.05 s frames", {0.05f}, 1},
+      {"1/60 s frames", {1.0f / 60}, 1},
+      {"uneven frames", {0.02f, 0.07f, 0.03f, 0.08f}, 1},
+      {"1/60 s frames at speed 2", {1.0f / 60}, 2},
+      {"0.05 s frames at speed 4", {0.05f}, 4},
+      {"uneven frames at speed 4", {0.02f, 0.07f, 0.03f, 0.08f}, 4},
+  };
+  Scene* scene = env.runScene();
+  const StepJournal first = journalOf(scene, frames, rows[0].times, rows[0].speed);
+  ASSERT_EQ(first.dts.size(), 64u) << "3.2 s of 0.05 s steps";
+  for (float dt : first.dts) EXPECT_FLOAT_EQ(dt, 0.05f);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const StepJournal j = journalOf(scene, frames, row.times, row.speed);
+    EXPECT_EQ(j.dts, first.dts);
+    EXPECT_EQ(j.xs, first.xs);
+    for (size_t k = 0; k < j.queuedAtCall.size(); ++k) {
+      EXPECT_EQ(j.queuedAtCall[k], static_cast<int>(k) + 1) << "ran before the next step";
+    }
+  }
+}
+
+TEST_F(DirectorTest, AFixedStepCarriesTheRemainderCapsAStalledFrameAndEndsWithItsLastHold) {
+  auto* director = Director::getInstance();
+  Scene* scene = env.runScene();
+  int calls = 0;
+  scene->schedule([&](float) { ++calls; }, "each");
+  {
+    const engine::FixedStepHold outer(0.05f);
+    {
+      const engine::FixedStepHold inner(0.05f);
+      EXPECT_FLOAT_EQ(director->getFixedStep(), 0.05f);
+      frames.step(0.03f);
+      EXPECT_EQ(calls, 0) << "0.03 s holds no step";
+      frames.step(0.03f);
+      EXPECT_EQ(calls, 1) << "0.06 s hold one, 0.01 s carried";
+      frames.step(0.04f);
+      EXPECT_EQ(calls, 2);
+    }
+    EXPECT_FLOAT_EQ(director->getFixedStep(), 0.05f) << "the outer hold still steps";
+    calls = 0;
+    frames.step(100.0f);
+    EXPECT_EQ(calls, engine::Director::kMaxFrameSteps) << "a stalled frame is bounded";
+    calls = 0;
+    frames.step(0.05f);
+    EXPECT_EQ(calls, 1) << "the rest of the stall was dropped";
+  }
+  EXPECT_FLOAT_EQ(director->getFixedStep(), 0);
+  calls = 0;
+  frames.step(0.2f);
+  EXPECT_EQ(calls, 1) << "without a hold: one pass a frame";
+}
