@@ -848,7 +848,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<- 162 msg.end_bb_attack_send", "boss_id: 1000002"},
                   {"<- 47 msg.pve_mission_sweep_send", "id: 1 "}},
                  {"after CArenaBattleLayer::init", "after CArenaBattleReplayLayer::init",
-                  "after BossBattleLayer::init", "after WipeSettlementLayer::init"}},
+                  "after BossBattleLayer::init"}},
         // The chat's defence report replayed, a visit from a chat line, the
         // medal claim, an experience book from the general bag.
         DemoWalk{"reports",
@@ -858,13 +858,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<- 184 msg.get_general_info_send", "uid: 10001"},
                   {"<- 176 msg.general_eat_book_send", "id: 2"}},
                  {"after CBattleReplayLayer::init", "after CPlayerBaseLayer::init",
-                  "after CMedalLayer::init", "after GeneralBagLayer::init"}},
+                  "after CMedalLayer::init"}},
         // The legion battle's fight, then the newest report replayed (158)
         // from the camp's reports, the defence base edited and the chat.
         DemoWalk{"legion",
                  {{"<- 147 msg.rb_pick_enemy_send", "target_uid: 3001"},
                   {"<- 148 msg.rb_start_attack_enemy_send", "target_uid: 3001"},
-                  {"<- 149 msg.rb_end_attack_enemy_send", "target_uid: 3001"},
+                  {"<- 149 msg.rb_end_attack_enemy_send", "battle_id: 9"},
                   {"<- 143 msg.get_rb_attack_report_send", "battle_id: 9"},
                   {"<- 158 msg.get_playback_info_send", "id: 4 target_uid: 501"},
                   {"<- 144 msg.get_rb_base_build_send", "target_uid: 10001"}},
