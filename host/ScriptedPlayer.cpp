@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "base/CBaseLayer.h"
+#include "battlescreens/BossBattleLayer.h"
 #include "battlescreens/CBattleBaseLayer.h"
 #include "battlesim/CTileMap.h"
 #include "engine/core/Director.h"
@@ -24,6 +25,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "session/NetLoadingLayer.h"
+#include "social/CChatLayer.h"
 #include "widgets/GuideLayer.h"
 #include "widgets/InputTextEx.h"
 
@@ -124,6 +126,8 @@ bool listensToTouches(const engine::Node* node) {
   return false;
 }
 
+bool shown(const engine::Node* node);
+
 // Why `layer`, drawn after the pressed node, takes a touch at `point`
 // before it; empty when it lets the touch through.
 std::string coverBy(const engine::Layer* layer, const engine::Vec2& point) {
@@ -138,6 +142,11 @@ std::string coverBy(const engine::Layer* layer, const engine::Vec2& point) {
   }
   // The text input's listener only moves the focus; it never claims.
   if (dynamic_cast<const CInputText*>(layer) != nullptr) return std::string();
+  // The chat panel claims touches only while it is open and shown: a battle
+  // or replay started from it hides it, open, above the battle's screen.
+  if (auto* chat = dynamic_cast<const CChatLayer*>(layer)) {
+    if (!chat->isOpen() || !shown(chat)) return std::string();
+  }
   if (auto* guide = dynamic_cast<const GuideLayer*>(layer)) {
     if (!guide->claimsTouchAt(point)) return std::string();
     return "it is covered by the guide overlay (step " + std::to_string(guide->getStep()) + ")";
@@ -263,6 +272,10 @@ std::string ScriptedPlayer::tilePoint(engine::Node* root, const engine::Vec2& ti
   engine::Node* screen = map->getParent();
   if (auto* battle = dynamic_cast<CBattleBaseLayer*>(screen)) {
     engine::Node* bar = battle->getTroopPanel();
+    if (bar == nullptr || !bar->isVisible()) return "the battle's troop bar is not shown";
+  } else if (auto* boss = dynamic_cast<BossBattleLayer*>(screen)) {
+    // The world-boss fight has a troop bar of its own.
+    engine::Node* bar = boss->getTroopPanel();
     if (bar == nullptr || !bar->isVisible()) return "the battle's troop bar is not shown";
   } else if (dynamic_cast<CBaseLayer*>(screen) == nullptr) {
     return "no map is shown";

@@ -146,6 +146,8 @@ engine::Sprite* LevelUpLayer::createLabel(const std::string& picture, const std:
 }
 
 bool LevelUpLayer::show() {
+  // Named as the other screens are, so that a touch can be aimed at it.
+  setName("LevelUpLayer");
   setSwallowsTouches(true);
   setTouchEnabled(true);
   engine::Director::getInstance()->getRunningScene()->addChild(this, LAYER_TAG_ELITE_BATTLE);

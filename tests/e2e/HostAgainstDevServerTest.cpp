@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -746,5 +747,139 @@ TEST(HostAgainstDevServerTest, TheVeteranDemoFoundsALegionWithATypedName) {
   EXPECT_EQ(linesWith(out, {"host: typing \"Muster at dawn\""}).size(), 1u) << out;
   EXPECT_EQ(linesWith(out, {"host: the script is done"}).size(), 1u) << out;
 }
+
+
+// ---- the named demos' walks ----------------------------------------------------------------
+// A named demo as `make run DEMO=<name>` plays it: its script against its
+// own scenario, twice on one settings folder (a first run, then a second
+// that remembers the agreement and the account). Each run is clean, makes
+// every press of the script as often as the script names it, ends by itself
+// back on the home base with no battle, replay or settlement left, and the
+// requests of its screens reach the server in the script's order.
+struct DemoWalk {
+  const char* name;
+  // "<- CMD msg.type" marks of the server's log and a text each such line
+  // holds, in the order the script sends them.
+  std::vector<std::pair<std::string, std::string>> sent;
+  // Lines of the game's log every run holds.
+  std::vector<std::string> logged;
+};
+
+std::ostream& operator<<(std::ostream& out, const DemoWalk& walk) { return out << walk.name; }
+
+// The values of `option` in the demo script `script`, in order.
+std::vector<std::string> optionsOf(const std::string& script, const std::string& option) {
+  std::ifstream in(script);
+  std::vector<std::string> values;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(option + " ", 0) == 0) values.push_back(line.substr(option.size() + 1));
+  return values;
+}
+
+class NamedDemoWalk : public ::testing::TestWithParam<DemoWalk> {};
+
+TEST_P(NamedDemoWalk, PlaysCleanToItsEndOnAFirstAndASecondRun) {
+  const DemoWalk& walk = GetParam();
+  const std::string script = std::string(GAME_NAMED_DEMOS "/") + walk.name + ".script";
+  std::vector<std::string> presses = optionsOf(script, "--press");
+  for (const std::string& p : optionsOf(script, "--press-after")) presses.push_back(p);
+  ASSERT_GE(presses.size(), 10u) << "no presses in " << script;
+  const std::vector<std::string> firstRunOnly = optionsOf(script, "--press-if-shown");
+  EXPECT_EQ(firstRunOnly, (std::vector<std::string>{"acceptBtn", "btn_login"}));
+  std::vector<std::string> holds = optionsOf(script, "--hold-tile");
+  testsupport::TempDir data(std::string("e2e-walk-") + walk.name);
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run == 1 ? "first run" : "second run");
+    testsupport::DevServerProcess server(
+        {"--scenario", std::string(GAME_NAMED_DEMOS "/") + walk.name + ".txt"});
+    ASSERT_TRUE(server.running()) << server.output();
+    const testsupport::HostRun played = playDemo(server, script, data);
+    const std::string& out = played.output;
+    ASSERT_EQ(played.exitCode, 0) << out;
+    EXPECT_EQ(testsupport::missingFileLines(out), std::vector<std::string>{}) << out;
+    const std::string served = server.output();
+    expectACleanRun(out, served);
+    // Every unit a screen or a replay record names is made.
+    EXPECT_EQ(linesWith(out, {" not made ("}), std::vector<std::string>{}) << out;
+    for (const std::string& p : presses) {
+      const size_t wanted = static_cast<size_t>(std::count(presses.begin(), presses.end(), p));
+      EXPECT_EQ(linesWith(out, {"host: pressing " + p + " at"}).size(), wanted) << p;
+    }
+    for (const std::string& p : firstRunOnly) {
+      EXPECT_EQ(linesWith(out, {"host: pressing " + p + " at"}).size(), run == 1 ? 1u : 0u) << p;
+      EXPECT_EQ(linesWith(out, {"host: optional " + p + " not pressed: "}).size(), run == 1 ? 0u : 1u)
+          << p;
+    }
+    for (const std::string& hold : holds) {
+      const std::string tile = hold.substr(0, hold.rfind(','));
+      EXPECT_EQ(linesWith(out, {"host: hold tile " + tile + " for "}).size(),
+                static_cast<size_t>(std::count(holds.begin(), holds.end(), hold)))
+          << hold;
+    }
+    // The screens' requests, in the order the script reaches them.
+    size_t from = 0;
+    for (const auto& request : walk.sent) {
+      const size_t at = served.find(request.first, from);
+      ASSERT_NE(at, std::string::npos) << request.first << " after offset " << from << "\n" << served;
+      const std::string line = served.substr(at, served.find('\n', at) - at);
+      EXPECT_NE(line.find(request.second), std::string::npos) << line;
+      from = at + line.size();
+    }
+    for (const std::string& line : walk.logged)
+      EXPECT_FALSE(linesWith(out, {line}).empty()) << line << "\n" << out;
+    // It ended by itself after its last press, back on the home base.
+    const std::vector<std::string> ended = linesWith(out, {"host: the script is done"});
+    ASSERT_EQ(ended.size(), 1u) << out;
+    EXPECT_EQ(out.find("host: time is up"), std::string::npos);
+    EXPECT_LT(out.rfind("host: pressing "), out.find("host: the script is done"));
+    const size_t treeAt = out.find("---- running scene");
+    ASSERT_NE(treeAt, std::string::npos) << out;
+    const std::string tree = out.substr(treeAt);
+    EXPECT_NE(tree.find("CBaseLayer name="), std::string::npos) << tree;
+    for (const char* gone : {"CBattleLayer name=", "CArenaBattleLayer name=", "BossBattleLayer name=",
+                             "CBattleReplayLayer name=", "CArenaBattleReplayLayer name=",
+                             "RBBattleReplayLayer name=", "WinSettlementLayer name=",
+                             "WipeSettlementLayer name=", "CPlayerBaseLayer name=",
+                             "CTransitionLayer name="})
+      EXPECT_EQ(tree.find(gone), std::string::npos) << "none left: " << gone;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostAgainstDevServerTest, NamedDemoWalk,
+    ::testing::Values(
+        // The arena challenge of "Raider" fought to its end, the arena record
+        // replayed, the extra world boss fought, a stage swept.
+        DemoWalk{"fights",
+                 {{"<- 82 msg.start_arena_attack_send", "enemy_id: 7"},
+                  {"<- 83 msg.end_arena_attack_send", "enemy_id: 7"},
+                  {"<- 85 msg.get_arena_report_send", "noreplay: 1"},
+                  {"<- 59 msg.get_battle_replay_send", "type: 1 nID: 301"},
+                  {"<- 161 msg.start_bb_attack_send", "boss_id: 1000002"},
+                  {"<- 162 msg.end_bb_attack_send", "boss_id: 1000002"},
+                  {"<- 47 msg.pve_mission_sweep_send", "id: 1 "}},
+                 {"after CArenaBattleLayer::init", "after CArenaBattleReplayLayer::init",
+                  "after BossBattleLayer::init"}},
+        // The chat's defence report replayed, a visit from a chat line, the
+        // medal claim, an experience book from the general bag.
+        DemoWalk{"reports",
+                 {{"<- 59 msg.get_battle_replay_send", "type: 0 nID: 11"},
+                  {"<- 44 msg.pick_enemy_uid_send", "enemy_id: 7 type: 1"},
+                  {"<- 242 msg.get_user_military_reward_send", "uid: 10001"},
+                  {"<- 184 msg.get_general_info_send", "uid: 10001"},
+                  {"<- 176 msg.general_eat_book_send", "id: 2"}},
+                 {"after CBattleReplayLayer::init", "after CPlayerBaseLayer::init",
+                  "after CMedalLayer::init"}},
+        // The legion battle's fight, then the newest report replayed (158)
+        // from the camp's reports, the defence base edited and the chat.
+        DemoWalk{"legion",
+                 {{"<- 147 msg.rb_pick_enemy_send", "target_uid: 3001"},
+                  {"<- 148 msg.rb_start_attack_enemy_send", "target_uid: 3001"},
+                  {"<- 149 msg.rb_end_attack_enemy_send", "battle_id: 9"},
+                  {"<- 143 msg.get_rb_attack_report_send", "battle_id: 9"},
+                  {"<- 158 msg.get_playback_info_send", "id: 4 target_uid: 501"},
+                  {"<- 144 msg.get_rb_base_build_send", "target_uid: 10001"}},
+                 {"after RBBattleReplayLayer::init"}}),
+    [](const ::testing::TestParamInfo<DemoWalk>& info) { return std::string(info.param.name); });
 
 }  // namespace
