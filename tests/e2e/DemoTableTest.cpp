@@ -67,7 +67,7 @@ std::set<std::string> namesEndingIn(const std::string& folder, const std::string
 
 // Disabled until the README's table lists the fights and reports demos; its
 // rows and this test go in together.
-TEST(DemoTableTest, DISABLED_TheReadmeListsEveryNamedDemoOnceAndNoOtherAndSaysWhichHasItsOwnScenario) {
+TEST(DemoTableTest, TheReadmeListsEveryNamedDemoOnceAndNoOtherAndSaysWhichHasItsOwnScenario) {
   const std::vector<DemoRow> rows = readmeDemoRows(GAME_README);
   const std::set<std::string> scripts = namesEndingIn(GAME_NAMED_DEMOS, ".script");
   const std::set<std::string> scenarios = namesEndingIn(GAME_NAMED_DEMOS, ".txt");
