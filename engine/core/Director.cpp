@@ -139,7 +139,13 @@ bool Director::mainLoop(float dt) {
   // 3-4. Time runs unless frozen.
   if (!paused_ && animating_) {
     deltaTime_ = dt * timeScale_;
-    if (fixedHolds_ > 0) {
+    if (fixedHolds_ > 0 && deltaTime_ <= 0) {
+      // A frame of no time holds no step; it runs its phases with dt 0 as
+      // without a hold (replies are dispatched, nothing of a battle moves).
+      actionManager_->markSchedulerPhase();
+      scheduler_->update(0);
+      actionManager_->update(0);
+    } else if (fixedHolds_ > 0) {
       backlog_ += deltaTime_;
       int n = 0;
       while (backlog_ >= fixedStep_ - kStepTolerance) {

@@ -32,7 +32,8 @@
 // never what a step does. Before every step after a frame's first the
 // main-thread queue is drained, so work queued in one step runs before the
 // next, as it would between two frames. A frame runs at most kMaxFrameSteps
-// steps; the rest of a stalled frame's backlog is dropped.
+// steps; the rest of a stalled frame's backlog is dropped. A frame of no
+// time (dt 0) runs its phases once with dt 0, as without a hold.
 //
 // Main thread only, except end() (any thread).
 
