@@ -130,6 +130,9 @@ bool WinSettlementLayer::initWithData(const msg::battle_end_info& record, engine
   if (m_pBattle != nullptr) m_pBattle->retain();
   loadSheet(sheetOf(kLayout), "WinSettlementLayer");
   loadSheet(sheetOf("vip"), "WinSettlementLayer");
+  // The troop icons of the reward rows: the battle that ended may have
+  // given its sheet back before the settlement draws them.
+  loadSheet(sheetOf("battle"), "WinSettlementLayer");
 
   m_record = record;
   m_bWin = m_record.star() >= 1;
@@ -192,6 +195,7 @@ WinSettlementLayer::~WinSettlementLayer() {
   if (m_pBattle != nullptr) m_pBattle->release();
   unloadSheet(sheetOf(kLayout));
   unloadSheet(sheetOf("vip"));
+  unloadSheet(sheetOf("battle"));
   ShareFunction::SoundPlay(kCloseSound, false);
 }
 
