@@ -32,8 +32,7 @@
 #include "battlesim/GeneralSkillShowImpl.h"
 #include "battlesim/IntEncrpt.h"
 #include "engine/base/Create.h"
-#include "battlesim/CEntity.h"
-#include "engine/core/Director.h"
+#include "battlescreens/BattleStepHold.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
@@ -222,10 +221,5 @@ class BossBattleLayer : public engine::Layer,
   std::shared_ptr<CBattleBaseLayer::ClearRequest> m_pClearRequest =
       std::make_shared<CBattleBaseLayer::ClearRequest>();
   CNodeButton* m_pChest = nullptr;
-  // While this screen exists the battle runs in fixed steps of game time:
-  // its update and clocks, the entities' ticks, bullets, skills and actions
-  // advance by CEntity::kBattleStep, as many steps a frame as the frame's
-  // time at the play speed holds, so no frame time and no speed changes the
-  // battle; the screen's clock meets its records' times step by step.
-  engine::FixedStepHold m_fixedStep{CEntity::kBattleStep};
+  BattleStepHold m_fixedStep;  // the battle runs in fixed steps while the screen exists
 };

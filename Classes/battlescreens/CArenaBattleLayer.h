@@ -27,8 +27,7 @@
 #include "battlesim/GeneralSkillShowImpl.h"
 #include "engine/base/Create.h"
 #include "engine/base/Vec2.h"
-#include "battlesim/CEntity.h"
-#include "engine/core/Director.h"
+#include "battlescreens/BattleStepHold.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Widget.h"
 #include "messages/msg.pb.h"
@@ -164,10 +163,5 @@ class CArenaBattleLayer : public engine::Layer,
   // settlement may open over the screen that returnBase removes.
   bool m_bReturning = false;
   float m_fScale = 1;
-  // While this screen exists the battle runs in fixed steps of game time:
-  // its update and clocks, the entities' ticks, bullets, skills and actions
-  // advance by CEntity::kBattleStep, as many steps a frame as the frame's
-  // time at the play speed holds, so no frame time and no speed changes the
-  // battle; the screen's clock meets its records' times step by step.
-  engine::FixedStepHold m_fixedStep{CEntity::kBattleStep};
+  BattleStepHold m_fixedStep;  // the battle runs in fixed steps while the screen exists
 };
