@@ -10,6 +10,20 @@ namespace {
 // (18 × 1/60 for 0.3 s) land on the frame a reader expects.
 constexpr double kDueTolerance = 1e-4;
 
+// Bits of Timer::skip and Update::skip.
+constexpr unsigned char kDead = 1;
+constexpr unsigned char kPaused = 2;
+
+template <class Entry>
+void setPausedBit(Entry* e, bool paused) {
+  e->skip = static_cast<unsigned char>(paused ? (e->skip | kPaused) : (e->skip & ~kPaused));
+}
+
+template <class Entry>
+void markDead(Entry* e) {
+  e->skip |= kDead;
+}
+
 std::vector<Scheduler*>& liveSchedulers() {
   static std::vector<Scheduler*>* list = new std::vector<Scheduler*>();
   return *list;
@@ -17,54 +31,65 @@ std::vector<Scheduler*>& liveSchedulers() {
 
 }  // namespace
 
+// The frame loop visits every live entry each frame, and most timer visits find
+// nothing due. What such a visit reads sits at the front of the record: the
+// skip flags and the three sums, so it costs one cache line, two adds and a
+// compare.
 struct Scheduler::Timer {
-  Ref* target = nullptr;
-  // The target's entry in targets_: it exists while the timer lives (a target
-  // loses its entry only with its last timer and update) and map nodes do not
-  // move, so the frame loop reads the pause flag without a lookup.
-  TargetEntry* entry = nullptr;
-  SEL_SCHEDULE selector = nullptr;
-  bool hasKey = false;
-  std::string key;
-  Callback callback;
-  float interval = 0;
-  unsigned int repeat = 0;
-  float delay = 0;
-  unsigned long calls = 0;
   double time = 0;       // active (unpaused) seconds since scheduling
   double sinceLast = 0;  // active seconds since the previous call
-  double due = 0;        // value of `time` at which the next call is due
-  double lastCall = 0;
-  bool everCalled = false;
-  bool dead = false;
+  double dueAt = 0;      // due - kDueTolerance: `time` reaching it makes the call due
+  // Non-zero while the frame loop must pass the timer by: kDead, and kPaused
+  // mirroring its target's entry (set with the entry's flag by pauseTarget and
+  // resumeTarget, and copied from the entry when the timer joins it).
+  unsigned char skip = 0;
   // A callback replaced from inside its own call waits here until it returns.
   bool executing = false;
   bool hasPending = false;
+  bool everCalled = false;
+  bool hasKey = false;
+  double period = 0;  // the interval, or 0 for one <= 0: what a call moves `due` on
+  Ref* target = nullptr;
+  SEL_SCHEDULE selector = nullptr;
+  unsigned int repeat = 0;
+  float delay = 0;
+  unsigned long calls = 0;
+  double due = 0;  // value of `time` at which the next call is due
+  double lastCall = 0;
+  Callback callback;
   Callback pending;
+  std::string key;
 
+  bool dead() const { return (skip & kDead) != 0; }
   bool forever() const { return repeat == REPEAT_FOREVER; }
   bool oneShot() const { return repeat == 0; }
+  void setInterval(float newInterval) { period = std::max(0.0f, newInterval); }
+  void setDue(double d) {
+    due = d;
+    dueAt = d - kDueTolerance;
+  }
   void restart(float newInterval, unsigned int newRepeat, float newDelay) {
-    interval = newInterval;
+    setInterval(newInterval);
     repeat = newRepeat;
     delay = newDelay;
     calls = 0;
     time = sinceLast = lastCall = 0;
     everCalled = false;
-    due = delay > 0 ? delay : std::max(0.0f, interval);
+    setDue(delay > 0 ? delay : period);
   }
 };
 
 struct Scheduler::Update {
-  Ref* target = nullptr;
-  TargetEntry* entry = nullptr;  // as Timer::entry
-  Callback callback;
-  int priority = 0;
-  long sequence = 0;
-  bool dead = false;
+  unsigned char skip = 0;  // as Timer::skip
   bool executing = false;
   bool hasPending = false;
+  int priority = 0;
+  Ref* target = nullptr;
+  Callback callback;
+  long sequence = 0;
   Callback pending;
+
+  bool dead() const { return (skip & kDead) != 0; }
 };
 
 namespace {
@@ -145,13 +170,13 @@ void Scheduler::addOrRenew(Ref* target, SEL_SCHEDULE selector, const std::string
       t->restart(interval, repeat, delay);
     } else {
       // A repeating timer keeps its phase, so frequent re-arming never starves it.
-      t->interval = interval;
+      t->setInterval(interval);
       t->repeat = repeat;
       t->calls = 0;
       if (t->everCalled) {
-        t->due = t->lastCall + std::max(0.0f, interval);
+        t->setDue(t->lastCall + t->period);
       } else if (t->delay <= 0) {
-        t->due = std::max(0.0f, interval);
+        t->setDue(t->period);
       }
     }
     return;
@@ -167,7 +192,7 @@ void Scheduler::addOrRenew(Ref* target, SEL_SCHEDULE selector, const std::string
   timer->restart(interval, repeat, delay);
   TargetEntry& entry = entryFor(target, paused);
   entry.timers.push_back(timer.get());
-  timer->entry = &entry;
+  setPausedBit(timer.get(), entry.paused);
   (inPhase_ ? addedTimers_ : timers_).push_back(std::move(timer));
 }
 
@@ -204,9 +229,9 @@ void Scheduler::scheduleOnce(const Callback& callback, Ref* target, float delay,
 }
 
 void Scheduler::removeTimer(Timer* timer) {
-  if (timer->dead) return;
-  timer->dead = true;
-  hasGarbage_ = true;
+  if (timer->dead()) return;
+  markDead(timer);
+  deadTimers_ = true;
   auto it = targets_.find(timer->target);
   if (it != targets_.end()) {
     auto& list = it->second.timers;
@@ -245,7 +270,7 @@ void Scheduler::scheduleUpdate(const Callback& callback, Ref* target, int priori
   TargetEntry& e = entryFor(target, paused);
   auto update = std::make_unique<Update>();
   update->target = target;
-  update->entry = &e;
+  setPausedBit(update.get(), e.paused);
   update->callback = callback;
   update->priority = priority;
   update->sequence = updateSequence_++;
@@ -263,9 +288,9 @@ void Scheduler::scheduleUpdate(const Callback& callback, Ref* target, int priori
 void Scheduler::unscheduleUpdate(Ref* target) {
   auto it = targets_.find(target);
   if (it == targets_.end() || !it->second.update) return;
-  it->second.update->dead = true;
+  markDead(it->second.update);
   it->second.update = nullptr;
-  hasGarbage_ = true;
+  deadUpdates_ = true;
   dropEntryIfEmpty(target);
 }
 
@@ -278,97 +303,123 @@ void Scheduler::unscheduleAllForTarget(Ref* target) {
   if (target == nullptr || !target->hasSchedulerEntries_) return;
   auto it = targets_.find(target);
   if (it == targets_.end()) return;
-  for (Timer* t : it->second.timers) {
-    t->dead = true;
+  for (Timer* t : it->second.timers) markDead(t);
+  if (!it->second.timers.empty()) deadTimers_ = true;
+  if (it->second.update) {
+    markDead(it->second.update);
+    deadUpdates_ = true;
   }
-  if (it->second.update) it->second.update->dead = true;
-  hasGarbage_ = true;
   targets_.erase(it);
 }
 
 void Scheduler::unscheduleAll() {
-  for (auto& t : timers_) t->dead = true;
-  for (auto& t : addedTimers_) t->dead = true;
-  for (auto& u : updates_) u->dead = true;
-  for (auto& u : addedUpdates_) u->dead = true;
+  for (auto& t : timers_) markDead(t.get());
+  for (auto& t : addedTimers_) markDead(t.get());
+  for (auto& u : updates_) markDead(u.get());
+  for (auto& u : addedUpdates_) markDead(u.get());
   targets_.clear();
-  hasGarbage_ = true;
+  deadTimers_ = deadUpdates_ = true;
   if (!inPhase_) collectGarbage();
 }
 
-void Scheduler::pauseTarget(Ref* target) {
+void Scheduler::setTargetPaused(Ref* target, bool paused) {
   if (target == nullptr || !target->hasSchedulerEntries_) return;
   auto it = targets_.find(target);
-  if (it != targets_.end()) it->second.paused = true;
+  if (it == targets_.end()) return;
+  TargetEntry& e = it->second;
+  e.paused = paused;
+  // The frame loop reads the copies in the entries, not the target's flag.
+  for (Timer* t : e.timers) setPausedBit(t, paused);
+  if (e.update) setPausedBit(e.update, paused);
 }
 
-void Scheduler::resumeTarget(Ref* target) {
-  if (target == nullptr || !target->hasSchedulerEntries_) return;
-  auto it = targets_.find(target);
-  if (it != targets_.end()) it->second.paused = false;
-}
+void Scheduler::pauseTarget(Ref* target) { setTargetPaused(target, true); }
+
+void Scheduler::resumeTarget(Ref* target) { setTargetPaused(target, false); }
 
 bool Scheduler::isTargetPaused(const Ref* target) const {
   auto it = targets_.find(target);
   return it != targets_.end() && it->second.paused;
 }
 
+namespace {
+
+// Moves the dead entries of `list` to the end of `dead`, in list order, and
+// closes the gaps keeping the order of the rest.
+template <class Entry>
+void moveOutDead(std::vector<std::unique_ptr<Entry>>& list,
+                 std::vector<std::unique_ptr<Entry>>& dead) {
+  auto first = std::find_if(list.begin(), list.end(), [](const auto& e) { return e->dead(); });
+  if (first == list.end()) return;
+  auto out = first;
+  for (auto it = first; it != list.end(); ++it) {
+    if ((*it)->dead())
+      dead.push_back(std::move(*it));
+    else
+      *out++ = std::move(*it);
+  }
+  list.erase(out, list.end());
+}
+
+}  // namespace
+
 void Scheduler::collectGarbage() {
-  if (!hasGarbage_) return;
-  hasGarbage_ = false;
+  if (!deadTimers_ && !deadUpdates_) return;
   // Move the dead out first: destroying a callback may release an object whose
-  // destructor calls back into the scheduler.
+  // destructor calls back into the scheduler. Only lists that lost an entry
+  // are walked (most passes lose an update or two and no timer).
   std::vector<std::unique_ptr<Timer>> deadTimers;
   std::vector<std::unique_ptr<Update>> deadUpdates;
-  auto splitTimers = [&](std::vector<std::unique_ptr<Timer>>& list) {
-    auto mid =
-        std::stable_partition(list.begin(), list.end(), [](const auto& t) { return !t->dead; });
-    for (auto it = mid; it != list.end(); ++it) deadTimers.push_back(std::move(*it));
-    list.erase(mid, list.end());
-  };
-  auto splitUpdates = [&](std::vector<std::unique_ptr<Update>>& list) {
-    auto mid =
-        std::stable_partition(list.begin(), list.end(), [](const auto& u) { return !u->dead; });
-    for (auto it = mid; it != list.end(); ++it) deadUpdates.push_back(std::move(*it));
-    list.erase(mid, list.end());
-  };
-  splitTimers(timers_);
-  splitTimers(addedTimers_);
-  splitUpdates(updates_);
-  splitUpdates(addedUpdates_);
+  if (deadTimers_) {
+    deadTimers_ = false;
+    moveOutDead(timers_, deadTimers);
+    moveOutDead(addedTimers_, deadTimers);
+  }
+  if (deadUpdates_) {
+    deadUpdates_ = false;
+    moveOutDead(updates_, deadUpdates);
+    moveOutDead(addedUpdates_, deadUpdates);
+  }
+}
+
+void Scheduler::fire(Timer* t) {
+  float elapsed = static_cast<float>(t->sinceLast);
+  t->sinceLast = 0;
+  t->lastCall = t->time;
+  t->everCalled = true;
+  ++t->calls;
+  bool last = !t->forever() && t->calls > t->repeat;
+  if (last) removeTimer(t);  // before the call: the callback may schedule it anew
+  if (t->selector)
+    (t->target->*(t->selector))(elapsed);
+  else
+    invoke(t, elapsed);
+  if (t->dead() || last) return;
+  t->setDue(t->due + t->period);
+  // No catch-up after a stall: the next call is one interval away.
+  if (t->time >= t->dueAt) t->setDue(t->time + t->period);
 }
 
 void Scheduler::update(float dt) {
   inPhase_ = true;
-  // Updates first, by ascending priority. The list does not change during the
-  // pass: additions wait in addedUpdates_, removals only mark.
-  for (size_t i = 0; i < updates_.size(); ++i) {
-    Update* u = updates_[i].get();
-    if (u->dead || u->entry->paused) continue;
+  // Updates first, by ascending priority. The lists do not change during the
+  // pass (additions wait in addedUpdates_ and addedTimers_, removals only
+  // mark), so their bounds are read once.
+  for (auto it = updates_.begin(), end = updates_.end(); it != end; ++it) {
+    Update* u = it->get();
+    if (u->skip) continue;
     invoke(u, dt);
   }
   // Then interval timers in the order first scheduled.
-  for (size_t i = 0; i < timers_.size(); ++i) {
-    Timer* t = timers_[i].get();
-    if (t->dead || t->entry->paused) continue;
-    t->time += dt;
-    t->sinceLast += dt;
-    if (t->time < t->due - kDueTolerance) continue;
-    float elapsed = static_cast<float>(t->sinceLast);
-    t->sinceLast = 0;
-    t->lastCall = t->time;
-    t->everCalled = true;
-    ++t->calls;
-    bool last = !t->forever() && t->calls > t->repeat;
-    if (last) removeTimer(t);  // before the call: the callback may schedule it anew
-    if (t->selector)
-      (t->target->*(t->selector))(elapsed);
-    else
-      invoke(t, elapsed);
-    if (t->dead || last) continue;
-    t->due += std::max(0.0f, t->interval);
-    // No catch-up after a stall: the next call is one interval away.
-    if (t->time >= t->due - kDueTolerance) t->due = t->time + std::max(0.0f, t->interval);
+  const double step = dt;
+  for (auto it = timers_.begin(), end = timers_.end(); it != end; ++it) {
+    Timer* t = it->get();
+    if (t->skip) continue;
+    const double time = t->time + step;
+    t->time = time;
+    t->sinceLast += step;
+    if (time < t->dueAt) continue;
+    fire(t);
   }
   inPhase_ = false;
   for (auto& t : addedTimers_) timers_.push_back(std::move(t));

@@ -117,6 +117,7 @@ class Scheduler : public Ref {
   struct Timer;
   struct Update;
   struct TargetEntry {
+    // Each of the entry's timers and its update keeps a copy (see Timer::skip).
     bool paused = false;
     std::vector<Timer*> timers;
     Update* update = nullptr;
@@ -126,6 +127,9 @@ class Scheduler : public Ref {
   void addOrRenew(Ref* target, SEL_SCHEDULE selector, const std::string* key, Callback callback,
                   float interval, unsigned int repeat, float delay, bool paused);
   void removeTimer(Timer* timer);
+  // The call of a timer found due in the frame loop, and its next due time.
+  void fire(Timer* timer);
+  void setTargetPaused(Ref* target, bool paused);
   TargetEntry& entryFor(Ref* target, bool paused);
   void dropEntryIfEmpty(const Ref* target);
   void collectGarbage();
@@ -136,7 +140,9 @@ class Scheduler : public Ref {
   std::vector<std::unique_ptr<Timer>> addedTimers_;
   std::unordered_map<const Ref*, TargetEntry> targets_;
   bool inPhase_ = false;
-  bool hasGarbage_ = false;
+  // A timer, or an update, has been marked dead since the last collection.
+  bool deadTimers_ = false;
+  bool deadUpdates_ = false;
   long updateSequence_ = 0;
 
   mutable std::mutex queueMutex_;
