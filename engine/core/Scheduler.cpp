@@ -382,19 +382,35 @@ void Scheduler::collectGarbage() {
   }
 }
 
+namespace {
+
+// Kept out of fire() so that the usual call, a member selector, runs without
+// the stack frame a std::function call needs.
+template <class Entry>
+[[gnu::noinline]] void invokeKeyed(Entry* e, float elapsed) {
+  invoke(e, elapsed);
+}
+
+}  // namespace
+
 void Scheduler::fire(Timer* t) {
-  float elapsed = static_cast<float>(t->sinceLast);
+  const float elapsed = static_cast<float>(t->sinceLast);
   t->sinceLast = 0;
   t->lastCall = t->time;
   t->everCalled = true;
-  ++t->calls;
-  bool last = !t->forever() && t->calls > t->repeat;
-  if (last) removeTimer(t);  // before the call: the callback may schedule it anew
+  // A timer that repeats forever needs no count of its calls (a re-arm with a
+  // finite repeat starts the count from 0).
+  bool last = false;
+  if (!t->forever()) {
+    ++t->calls;
+    last = t->calls > t->repeat;
+    if (last) removeTimer(t);  // before the call: the callback may schedule it anew
+  }
   if (t->selector)
     (t->target->*(t->selector))(elapsed);
   else
-    invoke(t, elapsed);
-  if (t->dead() || last) return;
+    invokeKeyed(t, elapsed);
+  if (last || t->dead()) return;
   t->setDue(t->due + t->period);
   // No catch-up after a stall: the next call is one interval away.
   if (t->time >= t->dueAt) t->setDue(t->time + t->period);

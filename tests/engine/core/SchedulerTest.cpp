@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -193,6 +194,173 @@ TEST_F(SchedulerTest, PausedTargetsSkipAndDoNotCountTime) {
   scheduler.resumeTarget(&t);
   scheduler.update(0.25f);
   EXPECT_EQ(std::vector<float>{0.25f}, t.updates);
+}
+
+// The frame loop reads a copy of its target's pause flag kept in each timer
+// and update; these cases change the flag in the ways that copy must follow.
+TEST_F(SchedulerTest, PauseChangesFromInsideAPassTakeEffectForEntriesStillToRun) {
+  Target a, b;
+  std::vector<std::string> order;
+  bool pauseB = false;
+  // a's update and timer run before b's: each sets b's state just in time.
+  scheduler.scheduleUpdate(
+      [&](float) {
+        order.push_back("update-a");
+        if (pauseB)
+          scheduler.pauseTarget(&b);
+        else
+          scheduler.resumeTarget(&b);
+      },
+      &a, 0, false);
+  scheduler.scheduleUpdate([&](float) { order.push_back("update-b"); }, &b, 1, false);
+  scheduler.schedule([&](float) { order.push_back("timer-a"); }, &a, 0, false, "k");
+  scheduler.schedule([&](float dt) { order.push_back("timer-b " + std::to_string(dt)); }, &b,
+                     0, false, "k");
+  scheduler.update(0.25f);
+  pauseB = true;
+  scheduler.update(0.25f);
+  scheduler.update(0.25f);
+  pauseB = false;
+  scheduler.update(0.25f);
+  EXPECT_EQ((std::vector<std::string>{"update-a", "update-b", "timer-a", "timer-b 0.250000",
+                                      "update-a", "timer-a", "update-a", "timer-a", "update-a",
+                                      "update-b", "timer-a", "timer-b 0.250000"}),
+            order);
+
+  // A timer pausing, then resuming, its own target and the one after it.
+  order.clear();
+  scheduler.unscheduleAll();
+  scheduler.schedule(
+      [&](float) {
+        order.push_back("timer-a");
+        scheduler.pauseTarget(&a);
+        scheduler.pauseTarget(&b);
+      },
+      &a, 0, false, "pause");
+  scheduler.schedule([&](float) { order.push_back("timer-b"); }, &b, 0, false, "k");
+  scheduler.update(0.25f);
+  scheduler.update(0.25f);
+  EXPECT_EQ(std::vector<std::string>{"timer-a"}, order);
+  EXPECT_TRUE(scheduler.isTargetPaused(&a));
+  EXPECT_TRUE(scheduler.isTargetPaused(&b));
+}
+
+TEST_F(SchedulerTest, NewEntryOfAPausedTargetStaysPausedUntilResumed) {
+  struct Case {
+    const char* name;
+    bool duringPass;  // the timer and the pause happen inside another timer's callback
+    bool pauseFirst;  // the target is paused before the timer joins it
+  } cases[] = {
+      {"paused, then a timer added", false, true},
+      {"a timer added, then paused", false, false},
+      {"both inside a pass, pause first", true, true},
+      {"both inside a pass, timer first", true, false},
+  };
+  for (const Case& c : cases) {
+    Target host, t;
+    scheduler.scheduleUpdate(&t, 0, false);  // gives t an entry to pause
+    auto addAndPause = [&] {
+      if (c.pauseFirst) scheduler.pauseTarget(&t);
+      scheduler.schedule(engine_schedule_selector(Target::tick), &t, 0, false);
+      if (!c.pauseFirst) scheduler.pauseTarget(&t);
+    };
+    if (c.duringPass) {
+      scheduler.scheduleOnce([&](float) { addAndPause(); }, &host, 0, "add");
+    } else {
+      addAndPause();
+    }
+    for (int i = 0; i < 5; ++i) scheduler.update(kStep);
+    EXPECT_EQ(0, t.ticks) << c.name;
+    EXPECT_TRUE(t.updates.size() <= 1u) << c.name;  // at most the frame before the pause
+    size_t updatesBefore = t.updates.size();
+    scheduler.resumeTarget(&t);
+    scheduler.update(kStep);
+    EXPECT_EQ(1, t.ticks) << c.name;
+    EXPECT_EQ(updatesBefore + 1, t.updates.size()) << c.name;
+    EXPECT_EQ(kStep, t.lastDt) << c.name;  // the paused frames did not count
+    scheduler.unscheduleAll();
+  }
+}
+
+// A plain twin of one timer: the documented rule written out directly.
+struct PlainTimer {
+  PlainTimer(float interval, unsigned int repeat, float delay)
+      : interval(interval), repeat(repeat), due(delay > 0 ? delay : std::max(0.0f, interval)) {}
+  // The elapsed time handed over if the timer is called in a frame of `dt`.
+  bool step(float dt, float* elapsed) {
+    if (done) return false;
+    time += dt;
+    sinceLast += dt;
+    if (time < due - 1e-4) return false;
+    *elapsed = static_cast<float>(sinceLast);
+    sinceLast = 0;
+    if (repeat != Scheduler::REPEAT_FOREVER && ++calls > repeat) {
+      done = true;
+      return true;
+    }
+    due += std::max(0.0f, interval);
+    if (time >= due - 1e-4) due = time + std::max(0.0f, interval);
+    return true;
+  }
+  float interval;
+  unsigned int repeat;
+  double due;
+  double time = 0;
+  double sinceLast = 0;
+  unsigned int calls = 0;
+  bool done = false;
+};
+
+TEST_F(SchedulerTest, TimersMatchAPlainTwinThroughIrregularFramesAndPauses) {
+  struct Case {
+    float interval;
+    unsigned int repeat;
+    float delay;
+  } cases[] = {
+      {0.05f, Scheduler::REPEAT_FOREVER, 0}, {0.3f, 4, 0},   {0, Scheduler::REPEAT_FOREVER, 0},
+      {0.1f, Scheduler::REPEAT_FOREVER, 0.7f}, {0, 0, 0.45f}, {-1.0f, 3, 0},
+  };
+  const int n = static_cast<int>(sizeof(cases) / sizeof(cases[0]));
+  std::vector<std::unique_ptr<Target>> targets;
+  std::vector<PlainTimer> twins;
+  std::vector<std::vector<float>> got(n), want(n);
+  Target driver;
+  unsigned int rng = 12345;
+  auto next = [&rng] { return (rng = rng * 1103515245u + 12345u) >> 16; };
+  // Scheduled first, so it runs before every timer of the pass: it pauses and
+  // resumes the timers' targets at random, as a battle's own timers do.
+  scheduler.schedule(
+      [&](float) {
+        for (auto& t : targets) {
+          if (next() % 5 != 0) continue;
+          if (scheduler.isTargetPaused(t.get()))
+            scheduler.resumeTarget(t.get());
+          else
+            scheduler.pauseTarget(t.get());
+        }
+      },
+      &driver, 0, false, "driver");
+  for (int i = 0; i < n; ++i) {
+    targets.push_back(std::make_unique<Target>());
+    twins.emplace_back(cases[i].interval, cases[i].repeat, cases[i].delay);
+    scheduler.schedule([&got, i](float dt) { got[i].push_back(dt); }, targets[i].get(),
+                       cases[i].interval, cases[i].repeat, cases[i].delay, false, "t");
+  }
+  const float steps[] = {kStep, kStep, kStep, 0.05f, 0.0f, 0.013f, 0.4f, kStep, 1.7f, 0.02f};
+  for (int frame = 0; frame < 600; ++frame) {
+    const float dt = steps[next() % 10];
+    scheduler.update(dt);
+    // The twins see the pause states the driver left for this frame.
+    for (int i = 0; i < n; ++i) {
+      float elapsed = 0;
+      if (!scheduler.isTargetPaused(targets[i].get()) && twins[i].step(dt, &elapsed))
+        want[i].push_back(elapsed);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    EXPECT_FALSE(want[i].empty()) << "case " << i;
+    EXPECT_EQ(want[i], got[i]) << "case " << i;  // exact floats, in the same frames' order
+  }
 }
 
 TEST_F(SchedulerTest, DestroyingATargetRemovesItsEntries) {
