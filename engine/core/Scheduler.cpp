@@ -135,17 +135,16 @@ void Scheduler::forgetTargetInAllSchedulers(Ref* target) {
 }
 
 Scheduler::TargetEntry& Scheduler::entryFor(Ref* target, bool paused) {
-  auto it = targets_.find(target);
-  if (it != targets_.end()) return it->second;
-  target->hasSchedulerEntries_ = true;
-  TargetEntry& e = targets_[target];
-  e.paused = paused;
-  return e;
+  auto [it, added] = targets_.try_emplace(target);
+  if (added) {
+    target->hasSchedulerEntries_ = true;
+    it->second.paused = paused;
+  }
+  return it->second;
 }
 
-void Scheduler::dropEntryIfEmpty(const Ref* target) {
-  auto it = targets_.find(target);
-  if (it != targets_.end() && it->second.timers.empty() && !it->second.update) targets_.erase(it);
+void Scheduler::dropEntryIfEmpty(TargetMap::iterator it) {
+  if (it->second.timers.empty() && !it->second.update) targets_.erase(it);
 }
 
 Scheduler::Timer* Scheduler::findTimer(const Ref* target, SEL_SCHEDULE selector,
@@ -236,7 +235,7 @@ void Scheduler::removeTimer(Timer* timer) {
   if (it != targets_.end()) {
     auto& list = it->second.timers;
     list.erase(std::remove(list.begin(), list.end(), timer), list.end());
-    dropEntryIfEmpty(timer->target);
+    dropEntryIfEmpty(it);
   }
 }
 
@@ -259,15 +258,16 @@ bool Scheduler::isScheduled(const std::string& key, const Ref* target) const {
 void Scheduler::scheduleUpdate(const Callback& callback, Ref* target, int priority, bool paused) {
   assert(target && callback && "Scheduler::scheduleUpdate: null target or callback");
   if (!target || !callback) return;
-  TargetEntry& entry = entryFor(target, paused);
-  if (entry.update) {
-    if (entry.update->priority == priority) {
-      replaceCallback(entry.update, callback);
+  TargetEntry* entry = &entryFor(target, paused);
+  if (entry->update) {
+    if (entry->update->priority == priority) {
+      replaceCallback(entry->update, callback);
       return;
     }
     unscheduleUpdate(target);
+    entry = &entryFor(target, paused);  // the old entry may have gone with its update
   }
-  TargetEntry& e = entryFor(target, paused);
+  TargetEntry& e = *entry;
   auto update = std::make_unique<Update>();
   update->target = target;
   setPausedBit(update.get(), e.paused);
@@ -291,7 +291,7 @@ void Scheduler::unscheduleUpdate(Ref* target) {
   markDead(it->second.update);
   it->second.update = nullptr;
   deadUpdates_ = true;
-  dropEntryIfEmpty(target);
+  dropEntryIfEmpty(it);
 }
 
 bool Scheduler::isUpdateScheduled(const Ref* target) const {

@@ -131,14 +131,15 @@ class Scheduler : public Ref {
   void fire(Timer* timer);
   void setTargetPaused(Ref* target, bool paused);
   TargetEntry& entryFor(Ref* target, bool paused);
-  void dropEntryIfEmpty(const Ref* target);
+  using TargetMap = std::unordered_map<const Ref*, TargetEntry>;
+  void dropEntryIfEmpty(TargetMap::iterator it);
   void collectGarbage();
 
   std::vector<std::unique_ptr<Update>> updates_;  // sorted by (priority, sequence)
   std::vector<std::unique_ptr<Timer>> timers_;    // in first-scheduled order
   std::vector<std::unique_ptr<Update>> addedUpdates_;
   std::vector<std::unique_ptr<Timer>> addedTimers_;
-  std::unordered_map<const Ref*, TargetEntry> targets_;
+  TargetMap targets_;
   bool inPhase_ = false;
   // A timer, or an update, has been marked dead since the last collection.
   bool deadTimers_ = false;
