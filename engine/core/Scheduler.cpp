@@ -384,8 +384,8 @@ void Scheduler::collectGarbage() {
 
 namespace {
 
-// Kept out of fire() so that the usual call, a member selector, runs without
-// the stack frame a std::function call needs.
+// Kept out of the frame loop, so that the usual call, a member selector, runs
+// without the stack frame a std::function call needs.
 template <class Entry>
 [[gnu::noinline]] void invokeKeyed(Entry* e, float elapsed) {
   invoke(e, elapsed);
@@ -393,7 +393,9 @@ template <class Entry>
 
 }  // namespace
 
-void Scheduler::fire(Timer* t) {
+// Inlined into the frame loop, which fires each of a battle's timers every few
+// frames: a function call per firing shows in a battle's cost.
+[[gnu::always_inline]] inline void Scheduler::fire(Timer* t) {
   const float elapsed = static_cast<float>(t->sinceLast);
   t->sinceLast = 0;
   t->lastCall = t->time;
