@@ -419,6 +419,7 @@ template <class Entry>
 }
 
 void Scheduler::update(float dt) {
+  assert(!inPhase_ && "Scheduler::update: called from inside its own phase");
   inPhase_ = true;
   // Updates first, by ascending priority. The lists do not change during the
   // pass (additions wait in addedUpdates_ and addedTimers_, removals only
