@@ -20,6 +20,8 @@
 
 namespace engine {
 
+class DelayTime;
+
 class ActionInterval : public FiniteTimeAction {
  public:
   ~ActionInterval() override = default;
@@ -36,6 +38,9 @@ class ActionInterval : public FiniteTimeAction {
   ActionInterval() = default;
   double elapsed_ = 0;
   bool started_ = false;
+
+ private:
+  friend class Sequence;  // steps its delays in place (Sequence::stepQuietly)
 };
 
 // Composites drive their parts by elapsed time, so an ease can drive them
@@ -78,8 +83,22 @@ class Sequence : public ActionInterval {
     FiniteTimeAction* action;  // retained
     bool started;
     bool done;
+    bool plainDelay;  // exactly a DelayTime: its steps call nothing
   };
+
+  bool stepQuietly(float dt) override;
+  // Where part `index` starts, summed as step() sums it.
+  double startOf(size_t index) const;
+  void markDone(size_t index);
+
   std::vector<Part> parts_;
+  // The first part not done (step starts there: every part before it is done)
+  // and the number of parts done, so neither step nor isDone scans done parts.
+  size_t current_ = 0;
+  size_t doneCount_ = 0;
+  // The current part when it is a started delay, left by the last step(); null
+  // when anything changed since. A step that stays in it is a quiet one.
+  DelayTime* waiting_ = nullptr;
   bool stopped_ = false;
 };
 
