@@ -47,12 +47,10 @@ class Action : public Ref {
 
  private:
   friend class ActionManager;
-  // The manager's cheap step: when the step `dt` provably calls nothing
-  // outside the engine's actions (no callback, no node's virtual, no release)
-  // and leaves the action not done, does exactly what step(dt) would and
-  // returns true; otherwise changes nothing and returns false, and the manager
-  // calls step(dt). The manager holds the target only around step(dt).
-  virtual bool stepQuietly(float /*dt*/) { return false; }
+  friend class Sequence;
+  // Set only on a sequence, while it waits in this delay of its own: the
+  // manager's cue to try the sequence's quiet step (Sequence::stepQuietly).
+  Action* waitingIn_ = nullptr;
   int tag_ = INVALID_TAG;
   // Action-manager bookkeeping.
   unsigned long startEpoch_ = 0;

@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-constexpr double kTolerance = 1e-4;
+constexpr double kTolerance = ActionInterval::kEndTolerance;
 
 template <class T>
 T* finish(T* action, float duration) {
@@ -100,12 +100,12 @@ void Sequence::startWithTarget(Node* target) {
   for (Part& p : parts_) p.started = p.done = false;
   current_ = 0;
   doneCount_ = 0;
-  waiting_ = nullptr;
+  waitingIn_ = nullptr;
 }
 
 void Sequence::stop() {
   stopped_ = true;
-  waiting_ = nullptr;
+  waitingIn_ = nullptr;
   for (const Part& p : parts_)
     if (p.started && !p.done) p.action->stop();
   ActionInterval::stop();
@@ -113,47 +113,18 @@ void Sequence::stop() {
 
 bool Sequence::isDone() const { return started_ && doneCount_ == parts_.size(); }
 
-double Sequence::startOf(size_t index) const {
-  double start = 0;
-  for (size_t i = 0; i < index; ++i) start = start + parts_[i].action->getDuration();
-  return start;
-}
-
 void Sequence::markDone(size_t index) {
   parts_[index].done = true;
   ++doneCount_;
-  waiting_ = nullptr;
+  waitingIn_ = nullptr;
   while (current_ < parts_.size() && parts_[current_].done) ++current_;
-}
-
-// The step of a sequence waiting in a delay that this step does not end: the
-// same sums as step() and the delay's own step, without the calls. A delay
-// that ends hands over to its next part, which may run anything: step() then,
-// as for any other part (step() starts the delay, and finds it waiting).
-bool Sequence::stepQuietly(float dt) {
-  DelayTime* const delay = waiting_;
-  if (!delay) return false;
-  const double partStart = current_ == 0 ? 0.0 : startOf(current_);
-  const double elapsed = elapsed_ + dt;
-  if (elapsed >= partStart - kTolerance) {
-    const double from = std::max(elapsed_, partStart);
-    const double to = std::min(elapsed, partStart + delay->getDuration());
-    const float share = static_cast<float>(std::max(0.0, to - from));
-    const double delayElapsed = delay->elapsed_ + share;
-    if (delayElapsed >= delay->getDuration() - kTolerance) return false;
-    delay->started_ = true;
-    delay->elapsed_ = delayElapsed;
-  }
-  started_ = true;
-  elapsed_ = elapsed;
-  return true;
 }
 
 void Sequence::step(float dt) {
   started_ = true;
   double before = elapsed_;
   elapsed_ += dt;
-  waiting_ = nullptr;
+  waitingIn_ = nullptr;
   // The parts before the first not done are done: step() would pass them.
   double partStart = startOf(current_);
   retain();  // a part may stop this sequence and drop the last reference
@@ -173,7 +144,7 @@ void Sequence::step(float dt) {
       part->step(static_cast<float>(std::max(0.0, to - from)));
       if (stopped_) break;  // e.g. a RemoveSelf stopped the node's actions
       if (!partIsDone(part)) {
-        if (i == current_ && parts_[i].plainDelay) waiting_ = static_cast<DelayTime*>(part);
+        if (i == current_ && parts_[i].plainDelay) waitingIn_ = part;
         break;
       }
       markDone(i);

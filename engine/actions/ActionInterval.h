@@ -11,6 +11,7 @@
 // or another action running at the same time is kept; "To" actions compute
 // their change when they start and then behave as "By".
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -33,6 +34,9 @@ class ActionInterval : public FiniteTimeAction {
   ActionInterval* clone() const override = 0;
   ActionInterval* reverse() const override { return nullptr; }
   double getElapsed() const { return elapsed_; }
+
+  // The end counts as reached this early (s).
+  static constexpr double kEndTolerance = 1e-4;
 
  protected:
   ActionInterval() = default;
@@ -86,9 +90,18 @@ class Sequence : public ActionInterval {
     bool plainDelay;  // exactly a DelayTime: its steps call nothing
   };
 
-  bool stepQuietly(float dt) override;
+  friend class ActionManager;
+  // The step of a sequence waiting in a delay (waitingIn_ set) that the step
+  // `dt` does not end: does exactly what step(dt) would, which calls nothing
+  // outside this sequence and its delay, and returns true. Otherwise changes
+  // nothing and returns false, and step(dt) is for the caller to run.
+  bool stepQuietly(float dt);
   // Where part `index` starts, summed as step() sums it.
-  double startOf(size_t index) const;
+  double startOf(size_t index) const {
+    double start = 0;
+    for (size_t i = 0; i < index; ++i) start = start + parts_[i].action->getDuration();
+    return start;
+  }
   void markDone(size_t index);
 
   std::vector<Part> parts_;
@@ -96,9 +109,9 @@ class Sequence : public ActionInterval {
   // and the number of parts done, so neither step nor isDone scans done parts.
   size_t current_ = 0;
   size_t doneCount_ = 0;
-  // The current part when it is a started delay, left by the last step(); null
-  // when anything changed since. A step that stays in it is a quiet one.
-  DelayTime* waiting_ = nullptr;
+  // waitingIn_ is the current part when it is a started delay, left by the
+  // last step(); null when anything changed since. A step that stays in it
+  // is a quiet one.
   bool stopped_ = false;
 };
 
@@ -377,5 +390,29 @@ class BezierTo : public BezierBy {
  private:
   BezierConfig absolute_;
 };
+
+// Inline for the manager's pass, which runs it for every waiting sequence at
+// every step: the same sums as step() and the delay's own step, without the
+// calls. A delay that ends hands over to its next part, which may run
+// anything: step() then, as for any other part (step() also starts the delay,
+// and leaves it waiting).
+inline bool Sequence::stepQuietly(float dt) {
+  auto* const delay = static_cast<DelayTime*>(waitingIn_);
+  if (!delay) return false;
+  const double partStart = current_ == 0 ? 0.0 : startOf(current_);
+  const double elapsed = elapsed_ + dt;
+  if (elapsed >= partStart - kEndTolerance) {
+    const double from = std::max(elapsed_, partStart);
+    const double to = std::min(elapsed, partStart + delay->getDuration());
+    const float share = static_cast<float>(std::max(0.0, to - from));
+    const double delayElapsed = delay->elapsed_ + share;
+    if (delayElapsed >= delay->getDuration() - kEndTolerance) return false;
+    delay->started_ = true;
+    delay->elapsed_ = delayElapsed;
+  }
+  started_ = true;
+  elapsed_ = elapsed;
+  return true;
+}
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -268,7 +269,8 @@ void ActionManager::update(float dt) {
           // Started inside this frame's scheduler phase: a zero-time first step.
           float stepDt = (!a->stepped_ && a->startEpoch_ == epoch_) ? 0.0f : dt;
           a->stepped_ = true;
-          if (a->stepQuietly(stepDt)) continue;  // not done, and nothing else ran
+          // Not done, and nothing else ran (only a sequence sets waitingIn_).
+          if (a->waitingIn_ && static_cast<Sequence*>(a)->stepQuietly(stepDt)) continue;
           if (!held) {
             held = true;
             target->retain();
