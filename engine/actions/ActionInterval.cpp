@@ -86,8 +86,8 @@ Sequence* Sequence::clone() const {
 
 Sequence* Sequence::reverse() const {
   std::vector<FiniteTimeAction*> parts;
-  for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
-    FiniteTimeAction* r = it->action->reverse();
+  for (size_t i = parts_.size(); i-- > 0;) {
+    FiniteTimeAction* r = parts_[i].action->reverse();
     if (!r) return nullptr;
     parts.push_back(r);
   }

@@ -104,7 +104,46 @@ class Sequence : public ActionInterval {
   }
   void markDone(size_t index);
 
-  std::vector<Part> parts_;
+  // The parts in place for the few that most sequences have (a delay and a
+  // callback with every shot: no second allocation for them), on the heap
+  // beyond.
+  class Parts {
+   public:
+    Parts() = default;
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
+    ~Parts() {
+      if (data_ != inPlace_) delete[] data_;
+    }
+    void reserve(size_t n) {
+      if (n <= capacity_) return;
+      Part* grown = new Part[n];
+      std::copy(data_, data_ + size_, grown);
+      if (data_ != inPlace_) delete[] data_;
+      data_ = grown;
+      capacity_ = n;
+    }
+    void push_back(const Part& part) {
+      if (size_ == capacity_) reserve(2 * capacity_);
+      data_[size_++] = part;
+    }
+    size_t size() const { return size_; }
+    Part& operator[](size_t i) { return data_[i]; }
+    const Part& operator[](size_t i) const { return data_[i]; }
+    Part* begin() { return data_; }
+    Part* end() { return data_ + size_; }
+    const Part* begin() const { return data_; }
+    const Part* end() const { return data_ + size_; }
+
+   private:
+    static constexpr size_t kInPlace = 3;
+    Part inPlace_[kInPlace];
+    Part* data_ = inPlace_;
+    size_t size_ = 0;
+    size_t capacity_ = kInPlace;
+  };
+
+  Parts parts_;
   // The first part not done (step starts there: every part before it is done)
   // and the number of parts done, so neither step nor isDone scans done parts.
   size_t current_ = 0;

@@ -486,4 +486,23 @@ TEST_F(ActionTest, ActionsRemovedInAPassAreReleasedAfterItInPhaseOrder) {
   EXPECT_EQ((std::vector<std::string>{"a1", "a2", "b1", "c1"}), released);
 }
 
+// A sequence of more parts than it keeps in place, reversed: the reversed
+// parts in reverse order.
+TEST_F(ActionTest, ReversedSequenceRunsReversedPartsBackwards) {
+  std::vector<std::string> j;
+  node->setPosition(20, 20);
+  Sequence* forward = Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)),
+                                       CallFunc::create([&] { j.push_back("x"); }),
+                                       MoveBy::create(0.2f, Vec2(0, 5)), DelayTime::create(0.1f));
+  node->runAction(forward->reverse());
+  frames.advance(0.2);  // the delay, then half of the move down
+  EXPECT_TRUE(j.empty());
+  EXPECT_EQ(20, node->getPositionX());
+  EXPECT_NEAR(17.5, node->getPositionY(), 1e-3);
+  frames.advance(0.3);
+  EXPECT_EQ((std::vector<std::string>{"x"}), j);
+  EXPECT_EQ(Vec2(10, 15), node->getPosition());
+  EXPECT_EQ(0u, node->getNumberOfRunningActions());
+}
+
 }  // namespace
