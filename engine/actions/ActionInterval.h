@@ -148,9 +148,9 @@ class Sequence : public ActionInterval {
   // and the number of parts done, so neither step nor isDone scans done parts.
   size_t current_ = 0;
   size_t doneCount_ = 0;
-  // waitingIn_ is the current part when it is a started delay, left by the
-  // last step(); null when anything changed since. A step that stays in it
-  // is a quiet one.
+  // Action::waitingIn_ holds the current part when it is a started delay,
+  // left so by the last step(); null when anything changed since. A step that
+  // stays in it is a quiet one.
   bool stopped_ = false;
 };
 

@@ -52,7 +52,6 @@ void ActionManager::recycle(Entry* e) {
   e->added.clear();
   e->paused = false;
   e->dead = false;
-  e->garbage = false;
   e->dirty = false;
   spareEntries_.push_back(e);
 }
@@ -108,7 +107,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 
 void ActionManager::detach(Entry* entry, Action* action) {
   action->removed_ = true;
-  entry->garbage = true;
   markDirty(entry);
   action->stop();
 }
@@ -218,7 +216,6 @@ void ActionManager::compact() {
               [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
   for (Entry* e : dirty) {
     e->dirty = false;
-    e->garbage = false;
     for (auto* list : {&e->actions, &e->added}) {
       // In place, keeping the order of both the kept and the removed.
       size_t kept = 0;

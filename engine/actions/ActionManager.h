@@ -14,9 +14,11 @@
 // start of each scheduler phase (markSchedulerPhase).
 //
 // Ownership: the manager retains the actions it runs, not their nodes; it
-// retains a node only while stepping that node's actions, so a RemoveSelf or a
-// callback that frees the node is safe. A node's destructor removes its
-// actions. Main thread only.
+// retains a node while stepping that node's actions, from the first step that
+// may run anything outside the actions (a sequence's quiet step in a delay
+// runs nothing), so a RemoveSelf or a callback that frees the node is safe.
+// Actions removed during the phase are released after it. A node's
+// destructor removes its actions. Main thread only.
 
 #include <unordered_map>
 #include <vector>
@@ -68,8 +70,7 @@ class ActionManager : public Ref {
     unsigned long serial = 0;
     bool paused = false;
     bool dead = false;
-    bool garbage = false;  // an action of it was removed since the last compact
-    bool dirty = false;    // in dirty_
+    bool dirty = false;  // lost an action or ended since the last compact: in dirty_
   };
 
   void detach(Entry* entry, Action* action);
