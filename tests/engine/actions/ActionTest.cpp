@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -294,6 +295,12 @@ struct Trace {
   }
 };
 
+std::string exactly(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%a", v);
+  return text;
+}
+
 uint32_t bitsOf(float v) {
   uint32_t b;
   std::memcpy(&b, &v, sizeof b);
@@ -305,8 +312,11 @@ uint32_t bitsOf(float v) {
 // delay and started action is kept in `watched` to read its elapsed time.
 struct Kit {
   std::function<FiniteTimeAction*(float)> delay;
-  std::function<CallFunc*(const std::string&)> note;
+  std::function<void(const std::string&)> log;  // the name with the current step
   std::vector<ActionInterval*>* watched;
+  CallFunc* note(const std::string& name) {
+    return CallFunc::create([this, name] { log(name); });
+  }
   FiniteTimeAction* watch(FiniteTimeAction* a) {
     if (auto* i = dynamic_cast<ActionInterval*>(a)) {
       i->retain();
@@ -398,6 +408,20 @@ TEST_F(ActionTest, SequenceWaitingInADelayStepsAsTheGeneralPathDoes) {
          n->runAction(k.watch(Sequence::create(k.wait(0.2f), k.note("leaving"), RemoveSelf::create(), k.note("never"))));
          n->runAction(k.watch(Sequence::create(k.wait(0.5f), k.note("never either"))));
        }},
+      {"a callback reads a waiting sibling", false,
+       [](Node* n, Kit& k) {
+         auto* later = static_cast<ActionInterval*>(k.wait(0.6f));
+         auto* before = static_cast<ActionInterval*>(k.wait(0.45f));
+         n->runAction(k.watch(Sequence::create(before, k.note("before"))));
+         auto read = [&k, later, before](const char* name) {
+           return CallFunc::create([&k, later, before, name] {
+             k.log(std::string(name) + " " + exactly(later->getElapsed()) + " " +
+                   exactly(before->getElapsed()));
+           });
+         };
+         n->runAction(k.watch(Sequence::create(k.wait(0.3f), read("mid"), k.wait(0.2f), read("end"))));
+         n->runAction(k.watch(Sequence::create(later, k.note("later"))));
+       }},
       {"two waits in step order", false,
        [](Node* n, Kit& k) {
          n->runAction(k.watch(Sequence::create(k.wait(0.2f), k.note("a"), k.wait(0.2f), k.note("c"))));
@@ -417,9 +441,8 @@ TEST_F(ActionTest, SequenceWaitingInADelayStepsAsTheGeneralPathDoes) {
       } else {
         kit.delay = [](float d) -> FiniteTimeAction* { return DelayTime::create(d); };
       }
-      kit.note = [&trace, &stepIndex](const std::string& name) {
-        return CallFunc::create(
-            [&trace, &stepIndex, name] { trace.events.push_back(name + "@" + std::to_string(stepIndex)); });
+      kit.log = [&trace, &stepIndex](const std::string& name) {
+        trace.events.push_back(name + "@" + std::to_string(stepIndex));
       };
       Node* n = Node::create();
       n->retain();  // read after a RemoveSelf
