@@ -342,16 +342,18 @@ void fireAgain(Node* n, Kit& k, const std::shared_ptr<int>& shots) {
 // callback or in the scheduler phase.
 TEST_F(ActionTest, SequenceWaitingInADelayStepsAsTheGeneralPathDoes) {
   // Uneven steps; the first three end a 0.3 s delay inside the tolerance.
-  const std::vector<float> dts = {0.1f,   0.1f,  0.09995f, 0.016f, 0.05f, 0.0333f, 0.2f, 0.0f,
-                                  0.07f,  0.0999f, 0.25f,  1 / 60.f, 1 / 60.f, 1 / 60.f,
-                                  0.5f,   0.02f, 0.125f,   0.3f,   1 / 60.f, 0.0001f, 0.7f};
+  const std::vector<float> dts = {0.1f, 0.1f,  0.09995f, 0.016f, 0.05f,    0.0333f,  0.2f,
+                                  0.0f, 0.07f, 0.0999f,  0.25f,  1 / 60.f, 1 / 60.f, 1 / 60.f,
+                                  0.5f, 0.02f, 0.125f,   0.3f,   1 / 60.f, 0.0001f,  0.7f};
   struct Case {
     const char* name;
     bool fromScheduler;  // started in the scheduler phase of the first step
     std::function<void(Node*, Kit&)> start;
   } cases[] = {
       {"delay then callback", false,
-       [](Node* n, Kit& k) { n->runAction(k.watch(Sequence::create(k.wait(0.5f), k.note("fire")))); }},
+       [](Node* n, Kit& k) {
+         n->runAction(k.watch(Sequence::create(k.wait(0.5f), k.note("fire"))));
+       }},
       {"long wait beside a move", false,
        [](Node* n, Kit& k) {
          n->runAction(k.watch(MoveBy::create(2.5f, Vec2(100, -40))));
@@ -367,8 +369,8 @@ TEST_F(ActionTest, SequenceWaitingInADelayStepsAsTheGeneralPathDoes) {
        [](Node* n, Kit& k) {
          n->runAction(k.watch(Sequence::create(
              k.wait(0.1f), k.watch(MoveBy::create(0.25f, Vec2(10, 5))),
-             k.watch(Sequence::create(k.wait(0.05f), k.note("inner"), k.wait(0.12f))),
-             k.wait(0.3f), k.note("end"))));
+             k.watch(Sequence::create(k.wait(0.05f), k.note("inner"), k.wait(0.12f))), k.wait(0.3f),
+             k.note("end"))));
        }},
       {"zero-length parts", false,
        [](Node* n, Kit& k) {
@@ -377,14 +379,14 @@ TEST_F(ActionTest, SequenceWaitingInADelayStepsAsTheGeneralPathDoes) {
        }},
       {"callback then delay", true,
        [](Node* n, Kit& k) {
-         n->runAction(k.watch(
-             Sequence::create(k.note("first"), k.wait(0.25f), k.note("second"), k.wait(0.4f),
-                              k.note("third"))));
+         n->runAction(k.watch(Sequence::create(k.note("first"), k.wait(0.25f), k.note("second"),
+                                               k.wait(0.4f), k.note("third"))));
        }},
       {"bezier then delay", false,
        [](Node* n, Kit& k) {
          n->runAction(k.watch(Sequence::create(
-             k.watch(BezierTo::create(0.3f, BezierConfig{Vec2(50, 60), Vec2(0, 100), Vec2(50, 100)})),
+             k.watch(
+                 BezierTo::create(0.3f, BezierConfig{Vec2(50, 60), Vec2(0, 100), Vec2(50, 100)})),
              k.wait(0.2f), k.note("landed"), k.watch(MoveTo::create(0.15f, Vec2(-3, 7))))));
        }},
       {"stops its own sequence", false,
@@ -398,14 +400,16 @@ TEST_F(ActionTest, SequenceWaitingInADelayStepsAsTheGeneralPathDoes) {
       {"stops a waiting sibling", true,
        [](Node* n, Kit& k) {
          Action* later = k.watch(Sequence::create(k.wait(1.0f), k.note("never")));
-         n->runAction(k.watch(Sequence::create(
-             k.wait(0.1f), k.note("stop"), CallFuncN::create([later](Node* t) { t->stopAction(later); }))));
+         n->runAction(k.watch(
+             Sequence::create(k.wait(0.1f), k.note("stop"),
+                              CallFuncN::create([later](Node* t) { t->stopAction(later); }))));
          n->runAction(later);
          n->runAction(k.watch(Sequence::create(k.wait(0.1f), k.note("after"))));
        }},
       {"remove self", false,
        [](Node* n, Kit& k) {
-         n->runAction(k.watch(Sequence::create(k.wait(0.2f), k.note("leaving"), RemoveSelf::create(), k.note("never"))));
+         n->runAction(k.watch(Sequence::create(k.wait(0.2f), k.note("leaving"),
+                                               RemoveSelf::create(), k.note("never"))));
          n->runAction(k.watch(Sequence::create(k.wait(0.5f), k.note("never either"))));
        }},
       {"a callback reads a waiting sibling", false,
@@ -419,13 +423,16 @@ TEST_F(ActionTest, SequenceWaitingInADelayStepsAsTheGeneralPathDoes) {
                    exactly(before->getElapsed()));
            });
          };
-         n->runAction(k.watch(Sequence::create(k.wait(0.3f), read("mid"), k.wait(0.2f), read("end"))));
+         n->runAction(
+             k.watch(Sequence::create(k.wait(0.3f), read("mid"), k.wait(0.2f), read("end"))));
          n->runAction(k.watch(Sequence::create(later, k.note("later"))));
        }},
       {"two waits in step order", false,
        [](Node* n, Kit& k) {
-         n->runAction(k.watch(Sequence::create(k.wait(0.2f), k.note("a"), k.wait(0.2f), k.note("c"))));
-         n->runAction(k.watch(Sequence::create(k.wait(0.2f), k.note("b"), k.wait(0.21f), k.note("d"))));
+         n->runAction(
+             k.watch(Sequence::create(k.wait(0.2f), k.note("a"), k.wait(0.2f), k.note("c"))));
+         n->runAction(
+             k.watch(Sequence::create(k.wait(0.2f), k.note("b"), k.wait(0.21f), k.note("d"))));
        }},
   };
   for (const Case& c : cases) {
