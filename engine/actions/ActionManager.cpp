@@ -254,7 +254,7 @@ void ActionManager::update(float dt) {
   // first action during it come after the last of them.
   if (Entry* const end = last_) {
     for (Entry* e = first_;; e = e->next) {
-      if (!e->dead && !e->paused) {
+      if (!(e->dead | e->paused)) {  // one test of both flags
         // The node is held (a RemoveSelf or a callback may drop its last
         // reference) from its first step that may run anything outside the
         // actions on; quiet steps run nothing that could free it.
