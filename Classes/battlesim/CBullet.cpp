@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <typeinfo>
 #include <vector>
 
 #include "battlesim/CBattleRandom.h"
@@ -61,13 +63,24 @@ bool isTurret(CEntity* e) {
          type == UNIT_MIND_TURRET;
 }
 float attackCD(CEntity* e) {
-  auto* owner = dynamic_cast<WeaponOwner*>(e);
+  WeaponOwner* owner = CBullet::weaponOwnerOf(e);
   return owner != nullptr ? owner->getAttackCD() : 0.0f;
 }
 float weaponDir(CEntity* e) {
-  auto* owner = dynamic_cast<WeaponOwner*>(e);
+  WeaponOwner* owner = CBullet::weaponOwnerOf(e);
   return owner != nullptr ? owner->getWeaponDir() : 0.0f;
 }
+
+// Classes asked of weaponOwnerOf lately: where an object's WeaponOwner part
+// sits (or that it has none) follows from its class alone.
+struct OwnerOfClass {
+  const std::type_info* type = nullptr;
+  bool owner = false;
+  std::ptrdiff_t offset = 0;  // of the WeaponOwner part from the CEntity part
+};
+constexpr int kOwnerClasses = 4;
+OwnerOfClass s_ownerClasses[kOwnerClasses];
+int s_nextOwnerClass = 0;
 bool skillParam(int camp, int skillId, int& p1, int& p2, int& p3) {
   p1 = p2 = p3 = 0;
   return GeneralSkillImpl::getGSkillImpl()->getSkillParam(camp, skillId, p1, p2, p3);
@@ -169,6 +182,26 @@ CEntity* CBullet::liveShooter() const {
 }
 
 float CBullet::absMin(float a, float b) { return std::fabs(a) > std::fabs(b) ? b : a; }
+
+WeaponOwner* CBullet::weaponOwnerOf(CEntity* e) {
+  if (e == nullptr) return nullptr;
+  // Every shot asks, and a cross cast searches the class graph each time:
+  // the search runs once for each class among the last few asked.
+  const std::type_info* type = &typeid(*e);
+  auto* at = reinterpret_cast<char*>(e);
+  for (const OwnerOfClass& known : s_ownerClasses) {
+    if (known.type == type) {
+      return known.owner ? reinterpret_cast<WeaponOwner*>(at + known.offset) : nullptr;
+    }
+  }
+  auto* owner = dynamic_cast<WeaponOwner*>(e);
+  OwnerOfClass& slot = s_ownerClasses[s_nextOwnerClass];
+  s_nextOwnerClass = (s_nextOwnerClass + 1) % kOwnerClasses;
+  slot.type = type;
+  slot.owner = owner != nullptr;
+  slot.offset = owner != nullptr ? reinterpret_cast<char*>(owner) - at : 0;
+  return owner;
+}
 
 void CBullet::firing(float launchDelay) {
   const float turn = -weaponDir(m_info.src);

@@ -28,6 +28,7 @@
 namespace engine {
 class Sprite;
 }
+class WeaponOwner;
 
 // The bullet entry's "type".
 enum BULLET_TYPE {
@@ -120,6 +121,8 @@ class CBullet : public engine::Node {
   bool callbackFireEnd(int id, std::string name);
   // Whichever of a and b has the smaller magnitude, a on a tie.
   static float absMin(float a, float b);
+  // The entity as a WeaponOwner, or null: dynamic_cast<WeaponOwner*>(e).
+  static WeaponOwner* weaponOwnerOf(CEntity* e);
 
   const bullet_info& getInfo() const { return m_info; }
   int getType() const { return m_nType; }

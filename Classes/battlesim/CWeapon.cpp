@@ -128,7 +128,7 @@ void CWeapon::fireAni(float /*ignored*/) {
   CAnimation* animation = CAnimation::createAnimation(m_nFireAni, m_fireOffset, nullptr);
   if (animation == nullptr) return;
   animation->setPosition(m_fireOffset);
-  auto* owner = dynamic_cast<WeaponOwner*>(m_pShooter);
+  WeaponOwner* owner = CBullet::weaponOwnerOf(m_pShooter);
   animation->setRotation(owner != nullptr ? -owner->getWeaponDir() : 0.0f);
   m_pShooter->addChild(animation, 2000);
 }

@@ -18,6 +18,7 @@
 #include "battlesim/CBullet.h"
 #include "battlesim/CWeapon.h"
 #include "battlesim/GeneralSkillShowImpl.h"
+#include "battlesim/WeaponOwner.h"
 #include "data/CAnimationConfig.h"
 #include "data/CWeaponConfig.h"
 #include "engine/base/Array.h"
@@ -441,6 +442,31 @@ TEST_F(WeaponBulletTest, WeaponReadsItsEntriesOnceUntilTheTableGivesOthers) {
   EXPECT_EQ(now[6]->getSpec(), w->getBulletSpecs()[0].get());
   EXPECT_EQ(now[7]->getType(), BULLET_DROP);
   EXPECT_EQ(now[7]->getTime(), 1.5f);
+}
+
+TEST_F(WeaponBulletTest, WeaponOwnerOfAnEntityIsItsCrossCast) {
+  // Kinds: test units without the interface, a tank, an air and a blast
+  // unit, a turret and a plain building: more classes than are remembered.
+  const std::vector<CEntity*> kinds = {
+      Shooter::make(kPlayer),
+      unit(kPlayer, Vec2(0, 0)),
+      mgr->createCombatUnit(kPlayer, 1002, 1, origin + Vec2(40, 0), 0),
+      mgr->createCombatUnit(kPlayer, 1006, 1, origin + Vec2(80, 0), 0),
+      mgr->createBuildingUnit(kOther, 1007, 1, origin + Vec2(0, 200), 0, true),
+      mgr->createBuildingUnit(kOther, 1003, 1, origin + Vec2(200, 200), 0, true),
+      Outlined::make(kOther),
+  };
+  int owners = 0;
+  for (size_t turn = 0; turn < 4 * kinds.size(); ++turn) {
+    // Each kind twice in a row, the kinds in changing order.
+    CEntity* e = kinds[(turn / 2 * 3) % kinds.size()];
+    ASSERT_NE(e, nullptr);
+    WeaponOwner* plain = dynamic_cast<WeaponOwner*>(e);
+    EXPECT_EQ(CBullet::weaponOwnerOf(e), plain) << "turn " << turn;
+    owners += plain != nullptr;
+  }
+  EXPECT_GT(owners, 0);
+  EXPECT_EQ(CBullet::weaponOwnerOf(nullptr), nullptr);
 }
 
 TEST_F(WeaponBulletTest, DropBulletKeepsItsStartX) {
