@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <typeinfo>
 #include <vector>
 
 #include "battlesim/CBattleRandom.h"
@@ -61,13 +63,24 @@ bool isTurret(CEntity* e) {
          type == UNIT_MIND_TURRET;
 }
 float attackCD(CEntity* e) {
-  auto* owner = dynamic_cast<WeaponOwner*>(e);
+  WeaponOwner* owner = CBullet::weaponOwnerOf(e);
   return owner != nullptr ? owner->getAttackCD() : 0.0f;
 }
 float weaponDir(CEntity* e) {
-  auto* owner = dynamic_cast<WeaponOwner*>(e);
+  WeaponOwner* owner = CBullet::weaponOwnerOf(e);
   return owner != nullptr ? owner->getWeaponDir() : 0.0f;
 }
+
+// Classes asked of weaponOwnerOf lately: where an object's WeaponOwner part
+// sits (or that it has none) follows from its class alone.
+struct OwnerOfClass {
+  const std::type_info* type = nullptr;
+  bool owner = false;
+  std::ptrdiff_t offset = 0;  // of the WeaponOwner part from the CEntity part
+};
+constexpr int kOwnerClasses = 4;
+OwnerOfClass s_ownerClasses[kOwnerClasses];
+int s_nextOwnerClass = 0;
 bool skillParam(int camp, int skillId, int& p1, int& p2, int& p3) {
   p1 = p2 = p3 = 0;
   return GeneralSkillImpl::getGSkillImpl()->getSkillParam(camp, skillId, p1, p2, p3);
@@ -79,10 +92,44 @@ void showSkill(int camp, int skillId, int gid) {
 }
 }  // namespace
 
+std::shared_ptr<const BulletSpec> BulletSpec::read(engine::Dictionary* entry) {
+  if (entry == nullptr) return nullptr;
+  std::shared_ptr<BulletSpec> spec(new BulletSpec());
+  spec->entry = entry;
+  entry->retain();
+  spec->type = intOf(entry, "type");
+  spec->speed = floatOf(entry, "speed");
+  spec->time = floatOf(entry, "time");
+  spec->delay = floatOf(entry, "delay");
+  spec->pos = intOf(entry, "pos");
+  spec->animation = intOf(entry, "animation");
+  spec->blend = intOf(entry, "blend");
+  const std::string scale = stringOf(entry, "scale");
+  spec->hasScale = !scale.empty() && parsePair(scale, spec->scaleX, spec->scaleY);
+  const std::string size = stringOf(entry, "size");
+  spec->hasSize = !size.empty() && parsePair(size, spec->sizeX, spec->sizeY);
+  spec->path = stringOf(entry, "path");
+  spec->particle = dynamic_cast<engine::Dictionary*>(entry->objectForKey("Particle"));
+  if (spec->particle != nullptr) {
+    spec->particlePath = stringOf(spec->particle, "path");
+    spec->particleOffset = stringOf(spec->particle, "offset");
+  }
+  return spec;
+}
+
+BulletSpec::~BulletSpec() {
+  if (entry != nullptr) entry->release();
+}
+
 CBullet* CBullet::createWithID(int weaponId, bullet_info info, engine::Dictionary* entry,
                                int index) {
+  return createWithSpec(weaponId, info, BulletSpec::read(entry), index);
+}
+
+CBullet* CBullet::createWithSpec(int weaponId, bullet_info info,
+                                 std::shared_ptr<const BulletSpec> spec, int index) {
   auto* bullet = new CBullet();
-  if (!bullet->initWithID(weaponId, info, entry, index)) {
+  if (!bullet->initWithSpec(weaponId, info, std::move(spec), index)) {
     delete bullet;
     return nullptr;
   }
@@ -93,13 +140,17 @@ CBullet* CBullet::createWithID(int weaponId, bullet_info info, engine::Dictionar
 CBullet::~CBullet() {
   if (m_info.src != nullptr) m_info.src->release();
   if (m_info.target != nullptr) m_info.target->release();
-  if (m_pBulletDict != nullptr) m_pBulletDict->release();
 }
 
 void CBullet::resetBulletCount() { s_nBulletCount = 0; }
 
 bool CBullet::initWithID(int weaponId, bullet_info info, engine::Dictionary* entry, int index) {
-  if (entry == nullptr || info.src == nullptr || info.target == nullptr) return false;
+  return initWithSpec(weaponId, info, BulletSpec::read(entry), index);
+}
+
+bool CBullet::initWithSpec(int weaponId, bullet_info info, std::shared_ptr<const BulletSpec> spec,
+                           int index) {
+  if (spec == nullptr || info.src == nullptr || info.target == nullptr) return false;
   if (!engine::Node::init()) return false;
   m_info = info;
   m_info.src->retain();
@@ -108,12 +159,11 @@ bool CBullet::initWithID(int weaponId, bullet_info info, engine::Dictionary* ent
   ++s_nBulletCount;
   m_nWeaponID = weaponId;
   m_nIndex = index;
-  m_pBulletDict = entry;
-  m_pBulletDict->retain();
-  m_nType = intOf(entry, "type");
-  m_fSpeed = floatOf(entry, "speed") * unitScale();
-  m_fTime = floatOf(entry, "time");
-  firing(floatOf(entry, "delay") * static_cast<float>(index + 1));
+  m_spec = std::move(spec);
+  m_nType = m_spec->type;
+  m_fSpeed = m_spec->speed * unitScale();
+  m_fTime = m_spec->time;
+  firing(m_spec->delay * static_cast<float>(index + 1));
   return true;
 }
 
@@ -132,6 +182,26 @@ CEntity* CBullet::liveShooter() const {
 }
 
 float CBullet::absMin(float a, float b) { return std::fabs(a) > std::fabs(b) ? b : a; }
+
+WeaponOwner* CBullet::weaponOwnerOf(CEntity* e) {
+  if (e == nullptr) return nullptr;
+  // Every shot asks, and a cross cast searches the class graph each time:
+  // the search runs once for each class among the last few asked.
+  const std::type_info* type = &typeid(*e);
+  auto* at = reinterpret_cast<char*>(e);
+  for (const OwnerOfClass& known : s_ownerClasses) {
+    if (known.type == type) {
+      return known.owner ? reinterpret_cast<WeaponOwner*>(at + known.offset) : nullptr;
+    }
+  }
+  auto* owner = dynamic_cast<WeaponOwner*>(e);
+  OwnerOfClass& slot = s_ownerClasses[s_nextOwnerClass];
+  s_nextOwnerClass = (s_nextOwnerClass + 1) % kOwnerClasses;
+  slot.type = type;
+  slot.owner = owner != nullptr;
+  slot.offset = owner != nullptr ? reinterpret_cast<char*>(owner) - at : 0;
+  return owner;
+}
 
 void CBullet::firing(float launchDelay) {
   const float turn = -weaponDir(m_info.src);
@@ -155,38 +225,30 @@ void CBullet::launchBullet(engine::Node* /*node*/) {
   }
   m_pSprite = engine::Sprite::create();
   addChild(m_pSprite);
-  engine::Dictionary* entry = m_pBulletDict;
-  const int animationId = intOf(entry, "animation");
-  if (animationId >= 1) {
-    float x = 0;
-    float y = 0;
-    const std::string scale = stringOf(entry, "scale");
-    if (!scale.empty() && parsePair(scale, x, y)) {
-      setScaleX(x);
-      setScaleY(y);
+  const BulletSpec& spec = *m_spec;
+  if (spec.animation >= 1) {
+    if (spec.hasScale) {
+      setScaleX(spec.scaleX);
+      setScaleY(spec.scaleY);
     }
-    const std::string size = stringOf(entry, "size");
-    if (!size.empty() && parsePair(size, x, y)) setContentSize(Size(x * unitScale(), y));
+    if (spec.hasSize) setContentSize(Size(spec.sizeX * unitScale(), spec.sizeY));
     CAnimation* animation = CAnimation::createAnimation(
-        animationId, Vec2::ZERO,
+        spec.animation, Vec2::ZERO,
         [this](int id, const std::string& name) { return callbackFireEnd(id, name); });
     if (animation != nullptr) addChild(animation);
   } else {
-    const std::string path = stringOf(entry, "path");
     if (engine::SpriteFrame* frame =
-            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(path)) {
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(spec.path)) {
       m_pSprite->setSpriteFrame(frame);
     }
-    const int blend = intOf(entry, "blend");
-    if (blend > 0) m_pSprite->setBlendFunc(ShareFunction::getAlphaBlend(blend));
+    if (spec.blend > 0) m_pSprite->setBlendFunc(ShareFunction::getAlphaBlend(spec.blend));
     setContentSize(m_pSprite->getContentSize());
   }
-  if (auto* particle = dynamic_cast<engine::Dictionary*>(entry->objectForKey("Particle"))) {
-    if (engine::ParticleSystemQuad* system =
-            engine::ParticleSystemQuad::create(stringOf(particle, "path"))) {
+  if (spec.particle != nullptr) {
+    if (engine::ParticleSystemQuad* system = engine::ParticleSystemQuad::create(spec.particlePath)) {
       system->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
       system->setAnchorPoint(Vec2(0.5f, 0.5f));
-      system->setPosition(ShareFunction::strToPoint(stringOf(particle, "offset").c_str()));
+      system->setPosition(ShareFunction::strToPoint(spec.particleOffset.c_str()));
       system->setVisible(true);
       system->setAutoRemoveOnFinish(false);
       system->setScale(0.5f);
@@ -255,10 +317,15 @@ void CBullet::update(float dt) {
     setPosition(m_curPos);
   }
 
-  const Size s = m_info.range == CEntity::RANGE_SINGLE ? m_info.target->getUnitSize() : Size(1, 1);
+  // The aim's size, asked only by the tests that use it (a plain read).
+  auto aimSize = [this] {
+    return m_info.range == CEntity::RANGE_SINGLE ? m_info.target->getUnitSize() : Size(1, 1);
+  };
   bool hit = false;
   if (m_nType == BULLET_STRAIGHT) {
-    std::vector<Vec2> outline;
+    // Filled anew on every step, in storage kept from the steps before.
+    std::vector<Vec2>& outline = m_outline;
+    outline.clear();
     if (m_info.target->getVecPoints(outline) && !outline.empty()) {
       float nearest = 999999.0f;
       const size_t n = outline.size();
@@ -269,6 +336,7 @@ void CBullet::update(float dt) {
       }
       hit = nearest <= w / 2;
     } else {
+      const Size s = aimSize();
       const Size own = getContentSize();
       const engine::Rect bullet(m_curPos.x - own.width / 2, m_curPos.y - own.height / 2, own.width,
                                 own.height);
@@ -278,7 +346,7 @@ void CBullet::update(float dt) {
     if (hit) m_curPos += nose;
   }
   if ((m_nType == BULLET_BEAM || m_nType == BULLET_SWEEP) && !m_bHit) {
-    hit = hit || m_curPos.distance(d) < s.height / 2;
+    hit = hit || m_curPos.distance(d) < aimSize().height / 2;
   }
   if (m_nType == BULLET_DROP) hit = hit || m_curPos.y <= d.y;
   hit = hit || m_curPos.distance(d) < 1;

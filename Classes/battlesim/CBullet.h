@@ -15,8 +15,10 @@
 //
 // Main thread only; the per-frame update is the engine's.
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "battlesim/CEntity.h"
 #include "engine/base/Dictionary.h"
@@ -26,6 +28,7 @@
 namespace engine {
 class Sprite;
 }
+class WeaponOwner;
 
 // The bullet entry's "type".
 enum BULLET_TYPE {
@@ -53,6 +56,42 @@ struct bullet_info {
   int effect = EFFECT_DAMAGE;
 };
 
+// A bullet entry of the weapon table read once: every value a bullet and its
+// weapon take from the entry, as the entry's texts give them (absent keys
+// read as 0 or empty). The table's records are made when it loads and never
+// written afterwards, so an entry that is still the same record says the
+// same: a weapon reads each of its entries once and hands the record to
+// every bullet it fires. The entry is retained while a record refers to it.
+struct BulletSpec {
+  // Null without an entry.
+  static std::shared_ptr<const BulletSpec> read(engine::Dictionary* entry);
+  ~BulletSpec();
+  BulletSpec(const BulletSpec&) = delete;
+  BulletSpec& operator=(const BulletSpec&) = delete;
+
+  engine::Dictionary* entry = nullptr;  // retained
+  int type = 0;
+  float speed = 0;  // as written: the bullet scales it for the resolution
+  float time = 0;
+  float delay = 0;
+  int pos = 0;  // the weapon's muzzle position set of the entry
+  int animation = 0;
+  int blend = 0;
+  bool hasScale = false;  // "scale" holds two numbers
+  float scaleX = 0;
+  float scaleY = 0;
+  bool hasSize = false;  // "size" holds two numbers
+  float sizeX = 0;
+  float sizeY = 0;
+  std::string path;
+  engine::Dictionary* particle = nullptr;  // the entry's "Particle" record, or null
+  std::string particlePath;
+  std::string particleOffset;
+
+ private:
+  BulletSpec() = default;
+};
+
 class CBullet : public engine::Node {
  public:
   static constexpr int SWEEP_STOP_TAG = 1001;
@@ -60,7 +99,12 @@ class CBullet : public engine::Node {
   // Null without an entry or without a shooter and target.
   static CBullet* createWithID(int weaponId, bullet_info info, engine::Dictionary* entry,
                                int index);
+  // The same with the entry already read (BulletSpec::read).
+  static CBullet* createWithSpec(int weaponId, bullet_info info,
+                                 std::shared_ptr<const BulletSpec> spec, int index);
   bool initWithID(int weaponId, bullet_info info, engine::Dictionary* entry, int index);
+  bool initWithSpec(int weaponId, bullet_info info, std::shared_ptr<const BulletSpec> spec,
+                    int index);
   ~CBullet() override;
 
   // The sweep sense alternates with a process-wide count of bullets made;
@@ -77,6 +121,8 @@ class CBullet : public engine::Node {
   bool callbackFireEnd(int id, std::string name);
   // Whichever of a and b has the smaller magnitude, a on a tie.
   static float absMin(float a, float b);
+  // The entity as a WeaponOwner, or null: dynamic_cast<WeaponOwner*>(e).
+  static WeaponOwner* weaponOwnerOf(CEntity* e);
 
   const bullet_info& getInfo() const { return m_info; }
   int getType() const { return m_nType; }
@@ -85,6 +131,7 @@ class CBullet : public engine::Node {
   int getSweepDir() const { return m_nSweepDir; }
   float getTime() const { return m_fTime; }
   const std::set<int>& getHitIDs() const { return m_hitIDs; }
+  const BulletSpec* getSpec() const { return m_spec.get(); }
 
  protected:
   CBullet() = default;
@@ -105,9 +152,10 @@ class CBullet : public engine::Node {
   engine::Vec2 m_curPos;
   engine::Sprite* m_pSprite = nullptr;  // child
   int m_nIndex = 0;
-  engine::Dictionary* m_pBulletDict = nullptr;  // retained
+  std::shared_ptr<const BulletSpec> m_spec;  // the bullet entry
   float m_fTime = 0;                            // seconds of lifetime left
   std::set<int> m_hitIDs;
+  std::vector<engine::Vec2> m_outline;  // the target's outline of the latest step
   bool m_bHit = false;
   int m_nSweepDir = 1;
 };

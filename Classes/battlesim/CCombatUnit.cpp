@@ -40,6 +40,9 @@ constexpr float kReplanTiles = 10.0f;
 constexpr float kDirectReplanSeconds = 3.0f;
 constexpr float kPi = 3.14159265358979f;
 
+// The outline distanceTo asks its target for, kept between the calls.
+std::vector<Vec2> g_outline;
+
 int configInt(engine::Dictionary* info, const char* key) {
   engine::String* s = info != nullptr ? info->valueForKey(key) : nullptr;
   return s != nullptr ? s->intValue() : 0;
@@ -257,7 +260,10 @@ float CCombatUnit::absMin(float a, float b) { return std::fabs(a) > std::fabs(b)
 float CCombatUnit::distanceTo(CEntity* target) {
   const Vec2 p = getPosition();
   if (getNameID() == 20010) return p.distance(target->getPosition());
-  std::vector<Vec2> outline;
+  // Units measure their target on every tick: the outline is filled anew
+  // in storage kept from the ticks before (main thread only).
+  std::vector<Vec2>& outline = g_outline;
+  outline.clear();
   if (target->getVecPoints(outline) && !outline.empty()) {
     float best = 999999.0f;
     const size_t n = outline.size();

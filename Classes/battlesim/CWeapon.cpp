@@ -46,6 +46,23 @@ CWeapon* CWeapon::createWeapon(int weaponId) {
   return weapon;
 }
 
+CWeapon::~CWeapon() {
+  if (m_fireStatus.record != nullptr) m_fireStatus.record->release();
+}
+
+const CWeapon::FireStatus& CWeapon::fireStatusOf(engine::Dictionary* record) {
+  if (record != m_fireStatus.record) {
+    record->retain();
+    if (m_fireStatus.record != nullptr) m_fireStatus.record->release();
+    m_fireStatus.record = record;
+    m_fireStatus.pos = intOf(record, "pos");
+    m_fireStatus.animation = intOf(record, "animation");
+    m_fireStatus.delay = floatOf(record, "delay");
+    m_fireStatus.sound = intOf(record, "sound");
+  }
+  return m_fireStatus;
+}
+
 bool CWeapon::initWithID(int weaponId) {
   if (!engine::Node::init()) return false;
   m_nWeaponID = weaponId;
@@ -72,24 +89,33 @@ void CWeapon::firing(int effect, CEntity* src, int dir, CEntity* target,
 
   Vec2 offset;  // the latest muzzle offset found stays in use
   int index = 0;
-  for (engine::Ref* object : bullets->data()) {
-    auto* entry = dynamic_cast<engine::Dictionary*>(object);
-    if (entry == nullptr) continue;
-    if (fireStatus != nullptr && config->getWeaponPos(intOf(fireStatus, "pos"), dir, offset)) {
-      m_nFireAni = intOf(fireStatus, "animation");
-      m_pShooter = src;
-      m_fireOffset = offset;
-      const float delay = floatOf(fireStatus, "delay");
-      if (delay > 0) {
-        unschedule(kFireAniKey);  // a new arming replaces the pending one
-        scheduleOnce([this](float dt) { fireAni(dt); }, delay, kFireAniKey);
-      } else {
-        fireAni(0);
+  const std::vector<engine::Ref*>& objects = bullets->data();
+  m_specs.resize(objects.size());
+  for (size_t i = 0; i < objects.size(); ++i) {
+    auto* entry = dynamic_cast<engine::Dictionary*>(objects[i]);
+    if (entry == nullptr) {
+      m_specs[i] = nullptr;
+      continue;
+    }
+    if (m_specs[i] == nullptr || m_specs[i]->entry != entry) m_specs[i] = BulletSpec::read(entry);
+    const std::shared_ptr<const BulletSpec> spec = m_specs[i];
+    if (fireStatus != nullptr) {
+      const FireStatus& fire = fireStatusOf(fireStatus);
+      if (config->getWeaponPos(fire.pos, dir, offset)) {
+        m_nFireAni = fire.animation;
+        m_pShooter = src;
+        m_fireOffset = offset;
+        if (fire.delay > 0) {
+          unschedule(kFireAniKey);  // a new arming replaces the pending one
+          scheduleOnce([this](float dt) { fireAni(dt); }, fire.delay, kFireAniKey);
+        } else {
+          fireAni(0);
+        }
       }
     }
-    config->getWeaponPos(intOf(entry, "pos"), dir, offset);
+    config->getWeaponPos(spec->pos, dir, offset);
     info.startPos = src->getPosition() + offset;
-    CBullet* bullet = CBullet::createWithID(m_nWeaponID, info, entry, index);
+    CBullet* bullet = CBullet::createWithSpec(m_nWeaponID, info, spec, index);
     ++index;
     if (bullet != nullptr) {
       if (CTileMap* map = CTileMap::getTileMap()) map->addUnit(bullet, 2000);
@@ -102,7 +128,7 @@ void CWeapon::fireAni(float /*ignored*/) {
   CAnimation* animation = CAnimation::createAnimation(m_nFireAni, m_fireOffset, nullptr);
   if (animation == nullptr) return;
   animation->setPosition(m_fireOffset);
-  auto* owner = dynamic_cast<WeaponOwner*>(m_pShooter);
+  WeaponOwner* owner = CBullet::weaponOwnerOf(m_pShooter);
   animation->setRotation(owner != nullptr ? -owner->getWeaponDir() : 0.0f);
   m_pShooter->addChild(animation, 2000);
 }
@@ -110,5 +136,8 @@ void CWeapon::fireAni(float /*ignored*/) {
 int CWeapon::getSoundByStatus(int status) {
   CWeaponConfig* config = CWeaponConfig::getWeaponConfig();
   if (config == nullptr) return 0;
-  return intOf(config->getWeaponStatus(m_nWeaponID, status), "sound");
+  engine::Dictionary* record = config->getWeaponStatus(m_nWeaponID, status);
+  // Every shot asks for the fire sound: the fire status is read once.
+  if (status == STATUS_WEAPON_FIRE && record != nullptr) return fireStatusOf(record).sound;
+  return intOf(record, "sound");
 }

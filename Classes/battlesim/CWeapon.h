@@ -5,12 +5,22 @@
 // the tile map, with the muzzle offsets of the weapon's position sets, and
 // plays the fire animation of the weapon's fire status on the shooter.
 //
-// The table is read at each firing, so a weapon made before the table is
-// loaded works once it is. Main thread only.
+// The table is looked up at each firing, so a weapon made before the table
+// is loaded works once it is; an entry or status record is read once, while
+// the table gives the same record (its records never change once loaded).
+// Main thread only.
+
+#include <memory>
+#include <vector>
 
 #include "battlesim/CEntity.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Node.h"
+
+namespace engine {
+class Dictionary;
+}
+struct BulletSpec;
 
 class CWeapon : public engine::Node {
  public:
@@ -35,9 +45,13 @@ class CWeapon : public engine::Node {
   int getWeaponID() const { return m_nWeaponID; }
   int getFireAni() const { return m_nFireAni; }
   const engine::Vec2& getFireOffset() const { return m_fireOffset; }
+  // The read bullet entries, in the order of the latest firing (a slot is
+  // null for an object that is no entry).
+  const std::vector<std::shared_ptr<const BulletSpec>>& getBulletSpecs() const { return m_specs; }
 
  protected:
   CWeapon() = default;
+  ~CWeapon() override;
 
  private:
   int m_nWeaponID = 0;
@@ -46,4 +60,19 @@ class CWeapon : public engine::Node {
   // The shooter of the latest firing. Only used while it is this weapon's
   // parent, so a weapon never reaches an entity that has gone.
   CEntity* m_pShooter = nullptr;
+  // The bullet entries as read (BulletSpec::read), one per object of the
+  // weapon's bullet list: a firing reads again only an entry that is not the
+  // record read before.
+  std::vector<std::shared_ptr<const BulletSpec>> m_specs;
+  // The fire status record and its values, read again when the table gives
+  // another record.
+  struct FireStatus {
+    engine::Dictionary* record = nullptr;  // retained
+    int pos = 0;
+    int animation = 0;
+    float delay = 0;
+    int sound = 0;
+  };
+  FireStatus m_fireStatus;
+  const FireStatus& fireStatusOf(engine::Dictionary* record);
 };

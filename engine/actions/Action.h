@@ -47,6 +47,10 @@ class Action : public Ref {
 
  private:
   friend class ActionManager;
+  friend class Sequence;
+  // Set only on a sequence, while it waits in this delay of its own: the
+  // manager's cue to try the sequence's quiet step (Sequence::stepQuietly).
+  Action* waitingIn_ = nullptr;
   int tag_ = INVALID_TAG;
   // Action-manager bookkeeping.
   unsigned long startEpoch_ = 0;

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/scene/Node.h"
 
 namespace engine {
 namespace {
 
-constexpr double kTolerance = 1e-4;
+constexpr double kTolerance = ActionInterval::kEndTolerance;
 
 template <class T>
 T* finish(T* action, float duration) {
@@ -67,7 +68,7 @@ bool Sequence::initWithActions(FiniteTimeAction* const* actions, size_t count) {
     assert(a && "Sequence: null action");
     if (!a) continue;
     a->retain();
-    parts_.push_back(Part{a, false, false});
+    parts_.push_back(Part{a, false, false, typeid(*a) == typeid(DelayTime)});
     total += a->getDuration();
   }
   return initWithDuration(total);
@@ -85,8 +86,8 @@ Sequence* Sequence::clone() const {
 
 Sequence* Sequence::reverse() const {
   std::vector<FiniteTimeAction*> parts;
-  for (auto it = parts_.rbegin(); it != parts_.rend(); ++it) {
-    FiniteTimeAction* r = it->action->reverse();
+  for (size_t i = parts_.size(); i-- > 0;) {
+    FiniteTimeAction* r = parts_[i].action->reverse();
     if (!r) return nullptr;
     parts.push_back(r);
   }
@@ -97,29 +98,37 @@ void Sequence::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   stopped_ = false;
   for (Part& p : parts_) p.started = p.done = false;
+  current_ = 0;
+  doneCount_ = 0;
+  waitingIn_ = nullptr;
 }
 
 void Sequence::stop() {
   stopped_ = true;
+  waitingIn_ = nullptr;
   for (const Part& p : parts_)
     if (p.started && !p.done) p.action->stop();
   ActionInterval::stop();
 }
 
-bool Sequence::isDone() const {
-  if (!started_) return false;
-  for (const Part& p : parts_)
-    if (!p.done) return false;
-  return true;
+bool Sequence::isDone() const { return started_ && doneCount_ == parts_.size(); }
+
+void Sequence::markDone(size_t index) {
+  parts_[index].done = true;
+  ++doneCount_;
+  waitingIn_ = nullptr;
+  while (current_ < parts_.size() && parts_[current_].done) ++current_;
 }
 
 void Sequence::step(float dt) {
   started_ = true;
   double before = elapsed_;
   elapsed_ += dt;
-  double partStart = 0;
+  waitingIn_ = nullptr;
+  // The parts before the first not done are done: step() would pass them.
+  double partStart = startOf(current_);
   retain();  // a part may stop this sequence and drop the last reference
-  for (size_t i = 0; i < parts_.size(); ++i) {
+  for (size_t i = current_; i < parts_.size(); ++i) {
     FiniteTimeAction* part = parts_[i].action;
     double partEnd = partStart + part->getDuration();
     if (!parts_[i].done) {
@@ -134,8 +143,11 @@ void Sequence::step(float dt) {
       double to = std::min(elapsed_, partEnd);
       part->step(static_cast<float>(std::max(0.0, to - from)));
       if (stopped_) break;  // e.g. a RemoveSelf stopped the node's actions
-      if (!partIsDone(part)) break;
-      parts_[i].done = true;
+      if (!partIsDone(part)) {
+        if (i == current_ && parts_[i].plainDelay) waitingIn_ = part;
+        break;
+      }
+      markDone(i);
       part->stop();
     }
     partStart = partEnd;

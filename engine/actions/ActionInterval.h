@@ -11,6 +11,7 @@
 // or another action running at the same time is kept; "To" actions compute
 // their change when they start and then behave as "By".
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -19,6 +20,8 @@
 #include "engine/base/Vec3.h"
 
 namespace engine {
+
+class DelayTime;
 
 class ActionInterval : public FiniteTimeAction {
  public:
@@ -32,10 +35,16 @@ class ActionInterval : public FiniteTimeAction {
   ActionInterval* reverse() const override { return nullptr; }
   double getElapsed() const { return elapsed_; }
 
+  // The end counts as reached this early (s).
+  static constexpr double kEndTolerance = 1e-4;
+
  protected:
   ActionInterval() = default;
   double elapsed_ = 0;
   bool started_ = false;
+
+ private:
+  friend class Sequence;  // steps its delays in place (Sequence::stepQuietly)
 };
 
 // Composites drive their parts by elapsed time, so an ease can drive them
@@ -78,8 +87,70 @@ class Sequence : public ActionInterval {
     FiniteTimeAction* action;  // retained
     bool started;
     bool done;
+    bool plainDelay;  // exactly a DelayTime: its steps call nothing
   };
-  std::vector<Part> parts_;
+
+  friend class ActionManager;
+  // The step of a sequence waiting in a delay (waitingIn_ set) that the step
+  // `dt` does not end: does exactly what step(dt) would, which calls nothing
+  // outside this sequence and its delay, and returns true. Otherwise changes
+  // nothing and returns false, and step(dt) is for the caller to run.
+  bool stepQuietly(float dt);
+  // Where part `index` starts, summed as step() sums it.
+  double startOf(size_t index) const {
+    double start = 0;
+    for (size_t i = 0; i < index; ++i) start = start + parts_[i].action->getDuration();
+    return start;
+  }
+  void markDone(size_t index);
+
+  // The parts in place for the few that most sequences have (a delay and a
+  // callback with every shot: no second allocation for them), on the heap
+  // beyond.
+  class Parts {
+   public:
+    Parts() = default;
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
+    ~Parts() {
+      if (data_ != inPlace_) delete[] data_;
+    }
+    void reserve(size_t n) {
+      if (n <= capacity_) return;
+      Part* grown = new Part[n];
+      std::copy(data_, data_ + size_, grown);
+      if (data_ != inPlace_) delete[] data_;
+      data_ = grown;
+      capacity_ = n;
+    }
+    void push_back(const Part& part) {
+      if (size_ == capacity_) reserve(2 * capacity_);
+      data_[size_++] = part;
+    }
+    size_t size() const { return size_; }
+    Part& operator[](size_t i) { return data_[i]; }
+    const Part& operator[](size_t i) const { return data_[i]; }
+    Part* begin() { return data_; }
+    Part* end() { return data_ + size_; }
+    const Part* begin() const { return data_; }
+    const Part* end() const { return data_ + size_; }
+
+   private:
+    static constexpr size_t kInPlace = 3;
+    Part inPlace_[kInPlace];
+    Part* data_ = inPlace_;
+    size_t size_ = 0;
+    size_t capacity_ = kInPlace;
+  };
+
+  Parts parts_;
+  // The first part not done (step starts there: every part before it is done)
+  // and the number of parts done, so neither step nor isDone scans done parts.
+  size_t current_ = 0;
+  size_t doneCount_ = 0;
+  // Action::waitingIn_ holds the current part when it is a started delay,
+  // left so by the last step(); null when anything changed since. A step that
+  // stays in it is a quiet one.
   bool stopped_ = false;
 };
 
@@ -358,5 +429,29 @@ class BezierTo : public BezierBy {
  private:
   BezierConfig absolute_;
 };
+
+// Inline for the manager's pass, which runs it for every waiting sequence at
+// every step: the same sums as step() and the delay's own step, without the
+// calls. A delay that ends hands over to its next part, which may run
+// anything: step() then, as for any other part (step() also starts the delay,
+// and leaves it waiting).
+inline bool Sequence::stepQuietly(float dt) {
+  auto* const delay = static_cast<DelayTime*>(waitingIn_);
+  if (!delay) return false;
+  const double partStart = current_ == 0 ? 0.0 : startOf(current_);
+  const double elapsed = elapsed_ + dt;
+  if (elapsed >= partStart - kEndTolerance) {
+    const double from = std::max(elapsed_, partStart);
+    const double to = std::min(elapsed, partStart + delay->getDuration());
+    const float share = static_cast<float>(std::max(0.0, to - from));
+    const double delayElapsed = delay->elapsed_ + share;
+    if (delayElapsed >= delay->getDuration() - kEndTolerance) return false;
+    delay->started_ = true;
+    delay->elapsed_ = delayElapsed;
+  }
+  started_ = true;
+  elapsed_ = elapsed;
+  return true;
+}
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionInterval.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -18,10 +19,25 @@ ActionManager::~ActionManager() {
 }
 
 ActionManager::Entry* ActionManager::newEntry() {
-  if (spareEntries_.empty()) return new Entry();
-  Entry* e = spareEntries_.back();
-  spareEntries_.pop_back();
+  Entry* e;
+  if (spareEntries_.empty()) {
+    e = new Entry();
+  } else {
+    e = spareEntries_.back();
+    spareEntries_.pop_back();
+  }
+  e->serial = nextSerial_++;
+  e->prev = last_;
+  e->next = nullptr;
+  (last_ ? last_->next : first_) = e;
+  last_ = e;
   return e;
+}
+
+void ActionManager::unlink(Entry* e) {
+  (e->prev ? e->prev->next : first_) = e->next;
+  (e->next ? e->next->prev : last_) = e->prev;
+  e->prev = e->next = nullptr;
 }
 
 // The record of a node whose actions have all ended: emptied (its lists keep
@@ -36,7 +52,7 @@ void ActionManager::recycle(Entry* e) {
   e->added.clear();
   e->paused = false;
   e->dead = false;
-  e->garbage = false;
+  e->dirty = false;
   spareEntries_.push_back(e);
 }
 
@@ -44,6 +60,12 @@ void ActionManager::recycle(Entry* e) {
 void ActionManager::forget(const Node* target) {
   auto node = byTarget_.extract(target);
   if (!node.empty() && spareNodes_.size() < kMaxSpares) spareNodes_.push_back(std::move(node));
+}
+
+void ActionManager::markDirty(Entry* e) {
+  if (e->dirty) return;
+  e->dirty = true;
+  dirty_.push_back(e);
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -56,7 +78,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     entry = newEntry();
     entry->target = target;
     entry->paused = paused;
-    order_.push_back(entry);
     if (it != byTarget_.end()) {
       it->second = entry;
     } else if (!spareNodes_.empty()) {
@@ -75,15 +96,19 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   action->removed_ = false;
   action->stepped_ = false;
   action->startEpoch_ = epoch_;
-  (inPhase_ ? entry->added : entry->actions).push_back(action);
+  if (inPhase_) {
+    if (entry->added.empty()) withAdded_.push_back(entry);
+    entry->added.push_back(action);
+  } else {
+    entry->actions.push_back(action);
+  }
   action->startWithTarget(target);
 }
 
 void ActionManager::detach(Entry* entry, Action* action) {
   action->removed_ = true;
-  entry->garbage = true;
+  markDirty(entry);
   action->stop();
-  hasGarbage_ = true;
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -108,8 +133,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   for (Action* a : e->added)
     if (!a->removed_) detach(e, a);
   e->dead = true;
+  markDirty(e);
   forget(target);
-  hasGarbage_ = true;
   if (!inPhase_) compact();
 }
 
@@ -129,7 +154,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 
 void ActionManager::removeAllActions() {
   std::vector<Node*> targets;
-  for (Entry* e : order_)
+  for (Entry* e = first_; e; e = e->next)
     if (!e->dead) targets.push_back(e->target);
   for (Node* t : targets) removeAllActionsFromTarget(t);
 }
@@ -175,21 +200,24 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 }
 
 void ActionManager::compact() {
-  if (!hasGarbage_) return;
-  hasGarbage_ = false;
+  if (dirty_.empty()) return;
   // The lists of the last pass, with their room; a pass started from inside
   // this one (by a release below) finds none and makes its own.
   std::vector<Action*> doomed;
-  std::vector<Entry*> deadEntries;
+  std::vector<Entry*> dirty;
   doomed.swap(spareDoomed_);
-  deadEntries.swap(spareDead_);
-  for (Entry* e : order_) {
-    // Only a node that lost an action can hold removed ones or be left empty.
-    if (!e->garbage && !e->dead) continue;
-    e->garbage = false;
+  dirty.swap(spareDirty_);
+  dirty.swap(dirty_);
+  // Only a node that lost an action can hold removed ones or be left empty.
+  // In phase order, so the removed actions are released in the order a walk
+  // over every node would release them.
+  if (dirty.size() > 1)
+    std::sort(dirty.begin(), dirty.end(),
+              [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
+  for (Entry* e : dirty) {
+    e->dirty = false;
     for (auto* list : {&e->actions, &e->added}) {
-      // In place, keeping the order of both the kept and the removed: this
-      // runs after every frame with a removal, over every node with actions.
+      // In place, keeping the order of both the kept and the removed.
       size_t kept = 0;
       for (size_t i = 0; i < list->size(); ++i) {
         Action* a = (*list)[i];
@@ -205,13 +233,14 @@ void ActionManager::compact() {
       e->dead = true;
       forget(e->target);
     }
-    if (e->dead) deadEntries.push_back(e);
   }
-  order_.erase(std::remove_if(order_.begin(), order_.end(), [](const Entry* e) { return e->dead; }),
-               order_.end());
-  for (Entry* e : deadEntries) recycle(e);
-  deadEntries.clear();
-  spareDead_.swap(deadEntries);
+  for (Entry* e : dirty) {
+    if (!e->dead) continue;
+    unlink(e);
+    recycle(e);
+  }
+  dirty.clear();
+  spareDirty_.swap(dirty);
   // Last: releasing an action may free a callback's captures, whose
   // destructors may call back into the manager.
   for (Action* a : doomed) a->release();
@@ -221,29 +250,42 @@ void ActionManager::compact() {
 
 void ActionManager::update(float dt) {
   inPhase_ = true;
-  const size_t count = order_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Entry* e = order_[i];
-    if (e->dead || e->paused) continue;
-    Node* target = e->target;
-    target->retain();  // a RemoveSelf or a callback may free it
-    for (size_t k = 0; k < e->actions.size() && !e->dead; ++k) {
-      Action* a = e->actions[k];
-      if (a->removed_) continue;
-      // Started inside this frame's scheduler phase: a zero-time first step.
-      float stepDt = (!a->stepped_ && a->startEpoch_ == epoch_) ? 0.0f : dt;
-      a->stepped_ = true;
-      a->step(stepDt);
-      if (!a->removed_ && a->isDone()) detach(e, a);
+  // The nodes that have actions when the phase starts; nodes given their
+  // first action during it come after the last of them.
+  if (Entry* const end = last_) {
+    for (Entry* e = first_;; e = e->next) {
+      if (!(e->dead | e->paused)) {  // one test of both flags
+        // The node is held (a RemoveSelf or a callback may drop its last
+        // reference) from its first step that may run anything outside the
+        // actions on; quiet steps run nothing that could free it.
+        Node* const target = e->target;
+        bool held = false;
+        for (size_t k = 0; k < e->actions.size() && !e->dead; ++k) {
+          Action* a = e->actions[k];
+          if (a->removed_) continue;
+          // Started inside this frame's scheduler phase: a zero-time first step.
+          float stepDt = (!a->stepped_ && a->startEpoch_ == epoch_) ? 0.0f : dt;
+          a->stepped_ = true;
+          // Not done, and nothing else ran (only a sequence sets waitingIn_).
+          if (a->waitingIn_ && static_cast<Sequence*>(a)->stepQuietly(stepDt)) continue;
+          if (!held) {
+            held = true;
+            target->retain();
+          }
+          a->step(stepDt);
+          if (!a->removed_ && a->isDone()) detach(e, a);
+        }
+        if (held) target->release();
+      }
+      if (e == end) break;
     }
-    target->release();
   }
   inPhase_ = false;
-  for (Entry* e : order_) {
-    if (e->added.empty()) continue;
+  for (Entry* e : withAdded_) {
     e->actions.insert(e->actions.end(), e->added.begin(), e->added.end());
     e->added.clear();
   }
+  withAdded_.clear();
   compact();
 }
 

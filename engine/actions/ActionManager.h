@@ -14,9 +14,11 @@
 // start of each scheduler phase (markSchedulerPhase).
 //
 // Ownership: the manager retains the actions it runs, not their nodes; it
-// retains a node only while stepping that node's actions, so a RemoveSelf or a
-// callback that frees the node is safe. A node's destructor removes its
-// actions. Main thread only.
+// retains a node while stepping that node's actions, from the first step that
+// may run anything outside the actions (a sequence's quiet step in a delay
+// runs nothing), so a RemoveSelf or a callback that frees the node is safe.
+// Actions removed during the phase are released after it. A node's
+// destructor removes its actions. Main thread only.
 
 #include <unordered_map>
 #include <vector>
@@ -61,19 +63,34 @@ class ActionManager : public Ref {
     Node* target = nullptr;
     std::vector<Action*> actions;  // retained, in start order
     std::vector<Action*> added;    // retained, started during the phase
+    // The nodes in phase order: the order each first received an action,
+    // which is also the order of `serial`.
+    Entry* prev = nullptr;
+    Entry* next = nullptr;
+    unsigned long serial = 0;
     bool paused = false;
     bool dead = false;
-    bool garbage = false;  // an action of it was removed since the last compact
+    bool dirty = false;  // lost an action or ended since the last compact: in dirty_
   };
 
   void detach(Entry* entry, Action* action);
+  // Lists the entry for the next compact (a removal or its end).
+  void markDirty(Entry* entry);
   void compact();
   Entry* newEntry();
   void recycle(Entry* entry);
   void forget(const Node* target);
+  void unlink(Entry* entry);
 
-  std::vector<Entry*> order_;
+  Entry* first_ = nullptr;
+  Entry* last_ = nullptr;
+  unsigned long nextSerial_ = 0;
   std::unordered_map<const Node*, Entry*> byTarget_;
+  // Only the entries that lost an action or ended since the last compact,
+  // and those given actions during the phase, are visited after the phase;
+  // not every node with actions.
+  std::vector<Entry*> dirty_;
+  std::vector<Entry*> withAdded_;
   // Nodes gain and lose actions many times a second (a delay and a callback
   // with every shot in a battle): the records of nodes whose actions have all
   // ended, the map's nodes and compact's lists are kept for the next ones
@@ -82,9 +99,8 @@ class ActionManager : public Ref {
   std::vector<Entry*> spareEntries_;
   std::vector<std::unordered_map<const Node*, Entry*>::node_type> spareNodes_;
   std::vector<Action*> spareDoomed_;
-  std::vector<Entry*> spareDead_;
+  std::vector<Entry*> spareDirty_;
   bool inPhase_ = false;
-  bool hasGarbage_ = false;
   unsigned long epoch_ = 0;
 };
 

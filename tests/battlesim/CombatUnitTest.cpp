@@ -21,6 +21,7 @@
 #include "data/CUnitConfig.h"
 #include "data/CWeaponConfig.h"
 #include "engine/tilemap/TMXTiledMap.h"
+#include "widgets/ShareFunction.h"
 
 namespace {
 
@@ -505,6 +506,30 @@ TEST_F(CombatUnitTest, DistanceToATargetIsToItsOutlineOrItsEdge) {
     EXPECT_EQ(unit->getFireTimes(), c.distance <= 60 ? 1 : 0);
     unit->setDead();
   }
+}
+
+TEST_F(CombatUnitTest, DistanceToAMovedBuildingIsToItsOutlineWhereItIsNow) {
+  // Building 1011: a diamond 200 wide and 100 high around its position.
+  CEntity* hall = mgr->createBuildingUnit(kOther, 1011, 1, at(20, 20), 0, true);
+  ASSERT_NE(hall, nullptr);
+  Trooper* unit = trooper(hall->getPosition() + Vec2(150, 0));
+  // The plain measure: a fresh outline, its nearest edge.
+  auto plain = [&] {
+    std::vector<Vec2> outline;
+    EXPECT_TRUE(hall->getVecPoints(outline));
+    float best = 999999.0f;
+    for (size_t i = 0; i < outline.size(); ++i) {
+      const float d = ShareFunction::getNearestDistance(
+          outline[i], outline[(i + 1) % outline.size()], unit->getPosition());
+      if (d >= 0 && d < best) best = d;
+    }
+    return best;
+  };
+  EXPECT_EQ(unit->distanceTo(hall), plain());
+  EXPECT_NEAR(unit->distanceTo(hall), 50, 1e-3);
+  hall->setPosition(hall->getPosition() - Vec2(100, 0));
+  EXPECT_EQ(unit->distanceTo(hall), plain());
+  EXPECT_NEAR(unit->distanceTo(hall), 150, 1e-3);
 }
 
 TEST_F(CombatUnitTest, OnAChaseKind20009FiresOnlyAtAHurtTarget) {

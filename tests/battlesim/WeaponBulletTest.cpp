@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <memory>
 #include <map>
 #include <string>
 #include <tuple>
@@ -16,8 +18,12 @@
 #include "battlesim/CBullet.h"
 #include "battlesim/CWeapon.h"
 #include "battlesim/GeneralSkillShowImpl.h"
+#include "battlesim/WeaponOwner.h"
 #include "data/CAnimationConfig.h"
 #include "data/CWeaponConfig.h"
+#include "engine/base/Array.h"
+#include "engine/base/Dictionary.h"
+#include "engine/base/String.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "widgets/CAnimation.h"
 
@@ -44,6 +50,21 @@ const char* kWeapons = R"(<?xml version="1.0"?>
   <Weapon id="6"><Status type="4" animation="7"/><Bullet type="1" speed="200"/></Weapon>
   <Weapon id="7"><Status type="4" animation="7"/><Bullet type="5" animation="11"/></Weapon>
   <Weapon id="8"><Status type="3" sound="4"/></Weapon>
+</WeaponConfig>
+)";
+
+// Weapon 2 again with other entries, for a table loaded anew, and an entry
+// with every value a bullet reads.
+const char* kOtherWeapons = R"(<?xml version="1.0"?>
+<WeaponConfig>
+  <Weapon id="1"><Status type="3" sound="14"/><Bullet type="4" speed="2000"/></Weapon>
+  <Weapon id="2"><Status type="3" sound="6"/><Status type="4" animation="7"/>
+    <Bullet type="0" speed="50" delay="0.4" pos="3"/>
+    <Bullet type="2" speed="75" time="1.5"/></Weapon>
+  <Weapon id="9"><Bullet type="3" speed="12.5" time="0.25" delay="0.125" pos="2" animation="9"
+    blend="2" scale="1.5,0.5" size="20,4" path="shell.png">
+    <Particle path="fx/trail.plist" offset="3,-4"/></Bullet>
+    <Bullet type="1" scale="2" size="" path=""/></Weapon>
 </WeaponConfig>
 )";
 
@@ -105,6 +126,65 @@ class Outlined : public battlekit::TestUnit {
   }
 };
 
+// A target whose outline is added to what the caller passes, as a building's is.
+class Appending : public battlekit::TestUnit {
+ public:
+  static Appending* make(int camp) {
+    auto* a = new Appending();
+    a->init(camp, 1003, 0, 1);
+    a->setPropValue(PROP_TOTAL_HP, Value(100));
+    a->autorelease();
+    return a;
+  }
+  bool getVecPoints(std::vector<Vec2>& out) override {
+    const Vec2 p = getPosition();
+    for (const Vec2& corner : {Vec2(-50, 0), Vec2(0, 50), Vec2(50, 0), Vec2(0, -50)}) {
+      out.push_back(p + corner);
+    }
+    return true;
+  }
+};
+
+// The entry's values read the plain way, one text at a time.
+void expectSpecReadsItsEntry(const BulletSpec& spec, engine::Dictionary* entry) {
+  auto text = [](engine::Dictionary* d, const char* key) {
+    engine::String* s = d != nullptr ? d->valueForKey(key) : nullptr;
+    return s != nullptr ? s->getString() : std::string();
+  };
+  auto number = [&](const char* key) { return engine::String::toFloat(text(entry, key)); };
+  auto whole = [&](const char* key) { return engine::String::toInt(text(entry, key)); };
+  auto pair = [&](const char* key, bool& has, float& x, float& y) {
+    const std::string t = text(entry, key);
+    has = !t.empty() && std::sscanf(t.c_str(), "%f,%f", &x, &y) == 2;
+  };
+  EXPECT_EQ(spec.entry, entry);
+  EXPECT_EQ(spec.type, whole("type"));
+  EXPECT_EQ(spec.speed, number("speed"));
+  EXPECT_EQ(spec.time, number("time"));
+  EXPECT_EQ(spec.delay, number("delay"));
+  EXPECT_EQ(spec.pos, whole("pos"));
+  EXPECT_EQ(spec.animation, whole("animation"));
+  EXPECT_EQ(spec.blend, whole("blend"));
+  bool has = false;
+  float x = 0;
+  float y = 0;
+  pair("scale", has, x, y);
+  EXPECT_EQ(spec.hasScale, has);
+  if (has) {
+    EXPECT_EQ(Vec2(spec.scaleX, spec.scaleY), Vec2(x, y));
+  }
+  pair("size", has, x, y);
+  EXPECT_EQ(spec.hasSize, has);
+  if (has) {
+    EXPECT_EQ(Vec2(spec.sizeX, spec.sizeY), Vec2(x, y));
+  }
+  EXPECT_EQ(spec.path, text(entry, "path"));
+  auto* particle = dynamic_cast<engine::Dictionary*>(entry->objectForKey("Particle"));
+  EXPECT_EQ(spec.particle, particle);
+  EXPECT_EQ(spec.particlePath, text(particle, "path"));
+  EXPECT_EQ(spec.particleOffset, text(particle, "offset"));
+}
+
 msg::general_skill_info skill(int id) {
   msg::general_skill_info info;
   info.set_id(id);
@@ -130,6 +210,20 @@ class WeaponBulletTest : public battlekit::BattleTest {
     CBullet::resetBulletCount();
     origin = map->convertTileToMapCoord(Vec2(20, 20));
     loadGeneralSkills({{4, 1, 10, 3}, {17, 1, 50, 1}, {6, 1, 7, 3}, {8, 1, 100, 80}});
+  }
+
+  // Puts a weapon table loaded from `text` in place of the current one.
+  CWeaponConfig* loadWeapons(const char* text) {
+    scene->removeChildByTag(2);
+    auto* table = new CWeaponConfig();
+    EXPECT_TRUE(table->loadText(text, "weapon.xml"));
+    table->setTag(2);
+    scene->addChild(table);
+    table->release();
+    return table;
+  }
+  static engine::Dictionary* entryOf(CWeaponConfig* table, int weapon, size_t i) {
+    return dynamic_cast<engine::Dictionary*>(table->getWeaponBullet(weapon)->getObjectAtIndex(i));
   }
 
   CEntity* unit(int camp, Vec2 offset, int hp = 100, int nameId = 1001) {
@@ -271,6 +365,108 @@ TEST_F(WeaponBulletTest, StraightBulletHitsAnOutlineEdgeBeforeTheAimPoint) {
   EXPECT_NEAR(shot->getCurPos().x - origin.x, 252.5f, 2.51f);
   EXPECT_NEAR(shot->getCurPos().y, origin.y, 0.01f);
   shot->release();
+}
+
+TEST_F(WeaponBulletTest, StraightBulletMeetsTheOutlineOfItsMovedTarget) {
+  // Each step asks the target for its outline anew: one that moved away is
+  // met where it is now, not where it stood before.
+  Shooter* shooter = Shooter::make(kPlayer);
+  shooter->setPosition(origin, false);
+  map->addUnit(shooter, 0);
+  Appending* target = Appending::make(kOther);
+  target->setPosition(origin + Vec2(300, 0), false);
+  map->addUnit(target, 0);
+  weaponOn(shooter, 3)->firing(EFFECT_DAMAGE, shooter, 0, target, CEntity::RANGE_SINGLE, 10, 0);
+  CBullet* shot = bullets().at(0);
+  shot->retain();
+  run(0.5);
+  EXPECT_FALSE(shot->isHit());
+  target->setPosition(origin + Vec2(600, 0), false);
+  run(4.5);  // past the corner the target left at x 250
+  EXPECT_FALSE(shot->isHit());
+  run(1.5);
+  EXPECT_TRUE(shot->isHit());
+  EXPECT_NEAR(shot->getCurPos().x - origin.x, 552.5f, 2.51f);
+  shot->release();
+}
+
+TEST_F(WeaponBulletTest, BulletEntryReadOnceHoldsWhatItsTextsSay) {
+  CWeaponConfig* table = loadWeapons(kOtherWeapons);
+  for (int weapon : {2, 9}) {
+    for (size_t i = 0; i < table->getWeaponBullet(weapon)->count(); ++i) {
+      SCOPED_TRACE(testing::Message() << "weapon " << weapon << " entry " << i);
+      engine::Dictionary* entry = entryOf(table, weapon, i);
+      std::shared_ptr<const BulletSpec> spec = BulletSpec::read(entry);
+      ASSERT_NE(spec, nullptr);
+      expectSpecReadsItsEntry(*spec, entry);
+    }
+  }
+  EXPECT_EQ(BulletSpec::read(nullptr), nullptr);
+}
+
+TEST_F(WeaponBulletTest, WeaponReadsItsEntriesOnceUntilTheTableGivesOthers) {
+  CEntity* shooter = unit(kPlayer, Vec2(0, 0));
+  CEntity* target = unit(kOther, Vec2(100, 0));
+  CWeapon* w = weaponOn(shooter, 2);
+  auto fire = [&] {
+    w->firing(EFFECT_DAMAGE, shooter, 0, target, CEntity::RANGE_SINGLE, 10, 0);
+  };
+  fire();
+  const std::vector<std::shared_ptr<const BulletSpec>> first = w->getBulletSpecs();
+  ASSERT_EQ(first.size(), 3u);
+  fire();
+  ASSERT_EQ(w->getBulletSpecs().size(), 3u);
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(w->getBulletSpecs()[i], first[i]) << "entry " << i << " read once";
+  }
+  const std::vector<CBullet*> shots = bullets();
+  ASSERT_EQ(shots.size(), 6u);
+  for (size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(shots[i]->getSpec(), first[i % 3].get());
+
+  CWeapon* sounding = weaponOn(shooter, 1);
+  EXPECT_EQ(sounding->getSoundByStatus(CWeapon::STATUS_WEAPON_FIRE), 12);
+
+  // A table loaded anew gives other records: the weapons read them.
+  CWeaponConfig* table = loadWeapons(kOtherWeapons);
+  EXPECT_EQ(w->getSoundByStatus(CWeapon::STATUS_WEAPON_FIRE), 6);
+  EXPECT_EQ(sounding->getSoundByStatus(CWeapon::STATUS_WEAPON_FIRE), 14);
+  fire();
+  ASSERT_EQ(w->getBulletSpecs().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(testing::Message() << "entry " << i);
+    expectSpecReadsItsEntry(*w->getBulletSpecs()[i], entryOf(table, 2, i));
+  }
+  const std::vector<CBullet*> now = bullets();
+  ASSERT_EQ(now.size(), 8u);
+  EXPECT_EQ(now[6]->getType(), BULLET_STRAIGHT);
+  EXPECT_EQ(now[6]->getSpec(), w->getBulletSpecs()[0].get());
+  EXPECT_EQ(now[7]->getType(), BULLET_DROP);
+  EXPECT_EQ(now[7]->getTime(), 1.5f);
+}
+
+TEST_F(WeaponBulletTest, WeaponOwnerOfAnEntityIsItsCrossCast) {
+  // Kinds: test units without the interface, a tank, an air and a blast
+  // unit, a turret and a plain building: more classes than are remembered.
+  const std::vector<CEntity*> kinds = {
+      Shooter::make(kPlayer),
+      unit(kPlayer, Vec2(0, 0)),
+      mgr->createCombatUnit(kPlayer, 1002, 1, origin + Vec2(40, 0), 0),
+      mgr->createCombatUnit(kPlayer, 1006, 1, origin + Vec2(80, 0), 0),
+      mgr->createBuildingUnit(kOther, 1007, 1, origin + Vec2(0, 200), 0, true),
+      mgr->createBuildingUnit(kOther, 1003, 1, origin + Vec2(200, 200), 0, true),
+      Outlined::make(kOther),
+  };
+  int owners = 0;
+  for (size_t turn = 0; turn < 4 * kinds.size(); ++turn) {
+    // Each kind twice in a row, the kinds in changing order.
+    CEntity* e = kinds[(turn / 2 * 3) % kinds.size()];
+    ASSERT_NE(e, nullptr);
+    WeaponOwner* plain = dynamic_cast<WeaponOwner*>(e);
+    EXPECT_EQ(CBullet::weaponOwnerOf(e), plain) << "turn " << turn;
+    owners += plain != nullptr;
+  }
+  EXPECT_GT(owners, 0);
+  EXPECT_EQ(CBullet::weaponOwnerOf(nullptr), nullptr);
 }
 
 TEST_F(WeaponBulletTest, DropBulletKeepsItsStartX) {

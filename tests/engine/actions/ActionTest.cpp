@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -262,6 +266,273 @@ TEST_F(ActionTest, ANodeGivenActionsAfterAnotherLostAllOfItsOwnStartsClean) {
     EXPECT_EQ(0u, manager->getNumberOfRunningActions());
   }
   EXPECT_EQ(0, endsOfStopped);
+}
+
+// A delay the sequence cannot tell from any other part: every step of a
+// sequence waiting in it takes the general path (Sequence::step through the
+// part's own step and isDone, the node held). The plain twin of DelayTime.
+class GeneralDelay : public DelayTime {
+ public:
+  static GeneralDelay* make(float duration) {
+    auto* d = new GeneralDelay();
+    d->initWithDuration(duration);
+    d->autorelease();
+    return d;
+  }
+};
+
+// What a composition did, step by step: every callback with the step it ran
+// in, and after each step the node's position (as bits), its number of
+// running actions and the elapsed time of every delay and top-level action.
+struct Trace {
+  std::vector<std::string> events;
+  std::vector<uint32_t> positions;
+  std::vector<size_t> running;
+  std::vector<double> elapsed;
+  bool operator==(const Trace& o) const {
+    return events == o.events && positions == o.positions && running == o.running &&
+           elapsed == o.elapsed;
+  }
+};
+
+std::string exactly(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%a", v);
+  return text;
+}
+
+uint32_t bitsOf(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Builds the compositions of one case: `delay` makes each delay, `note`
+// makes a callback that logs its name with the current step, and every
+// delay and started action is kept in `watched` to read its elapsed time.
+struct Kit {
+  std::function<FiniteTimeAction*(float)> delay;
+  std::function<void(const std::string&)> log;  // the name with the current step
+  std::vector<ActionInterval*>* watched;
+  CallFunc* note(const std::string& name) {
+    return CallFunc::create([this, name] { log(name); });
+  }
+  FiniteTimeAction* watch(FiniteTimeAction* a) {
+    if (auto* i = dynamic_cast<ActionInterval*>(a)) {
+      i->retain();
+      watched->push_back(i);
+    }
+    return a;
+  }
+  FiniteTimeAction* wait(float d) { return watch(delay(d)); }
+};
+
+// A unit's fire loop: each end of the wait starts the next wait (three times).
+void fireAgain(Node* n, Kit& k, const std::shared_ptr<int>& shots) {
+  if (++*shots > 3) return;
+  n->runAction(k.watch(Sequence::create(
+      k.wait(0.2f), CallFunc::create([n, &k, shots] { fireAgain(n, k, shots); }), k.note("shot"))));
+}
+
+// The fast step of a sequence waiting in a delay against the general step of
+// the same composition built with GeneralDelay: the same callbacks at the
+// same steps in the same order, bit-identical positions and elapsed times,
+// through uneven steps, zero-length parts, nested sequences, a callback that
+// stops its own sequence or a sibling, RemoveSelf and actions started by a
+// callback or in the scheduler phase.
+TEST_F(ActionTest, SequenceWaitingInADelayStepsAsTheGeneralPathDoes) {
+  // Uneven steps; the first three end a 0.3 s delay inside the tolerance.
+  const std::vector<float> dts = {0.1f, 0.1f,  0.09995f, 0.016f, 0.05f,    0.0333f,  0.2f,
+                                  0.0f, 0.07f, 0.0999f,  0.25f,  1 / 60.f, 1 / 60.f, 1 / 60.f,
+                                  0.5f, 0.02f, 0.125f,   0.3f,   1 / 60.f, 0.0001f,  0.7f};
+  struct Case {
+    const char* name;
+    bool fromScheduler;  // started in the scheduler phase of the first step
+    std::function<void(Node*, Kit&)> start;
+  } cases[] = {
+      {"delay then callback", false,
+       [](Node* n, Kit& k) {
+         n->runAction(k.watch(Sequence::create(k.wait(0.5f), k.note("fire"))));
+       }},
+      {"long wait beside a move", false,
+       [](Node* n, Kit& k) {
+         n->runAction(k.watch(MoveBy::create(2.5f, Vec2(100, -40))));
+         n->runAction(k.watch(Sequence::create(k.wait(2.0f), k.note("late"))));
+       }},
+      {"ends inside the tolerance", false,
+       [](Node* n, Kit& k) {
+         n->runAction(k.watch(Sequence::create(k.wait(0.3f), k.note("end"))));
+       }},
+      {"callback fires again", false,
+       [](Node* n, Kit& k) { fireAgain(n, k, std::make_shared<int>(0)); }},
+      {"delays, move, nested", false,
+       [](Node* n, Kit& k) {
+         n->runAction(k.watch(Sequence::create(
+             k.wait(0.1f), k.watch(MoveBy::create(0.25f, Vec2(10, 5))),
+             k.watch(Sequence::create(k.wait(0.05f), k.note("inner"), k.wait(0.12f))), k.wait(0.3f),
+             k.note("end"))));
+       }},
+      {"zero-length parts", false,
+       [](Node* n, Kit& k) {
+         n->runAction(k.watch(Sequence::create(k.wait(0), k.note("a"), k.wait(0), k.wait(0.2f),
+                                               k.note("b"), k.wait(0))));
+       }},
+      {"callback then delay", true,
+       [](Node* n, Kit& k) {
+         n->runAction(k.watch(Sequence::create(k.note("first"), k.wait(0.25f), k.note("second"),
+                                               k.wait(0.4f), k.note("third"))));
+       }},
+      {"bezier then delay", false,
+       [](Node* n, Kit& k) {
+         n->runAction(k.watch(Sequence::create(
+             k.watch(
+                 BezierTo::create(0.3f, BezierConfig{Vec2(50, 60), Vec2(0, 100), Vec2(50, 100)})),
+             k.wait(0.2f), k.note("landed"), k.watch(MoveTo::create(0.15f, Vec2(-3, 7))))));
+       }},
+      {"stops its own sequence", false,
+       [](Node* n, Kit& k) {
+         auto self = std::make_shared<Action*>(nullptr);
+         *self = n->runAction(k.watch(Sequence::create(
+             k.wait(0.15f), CallFuncN::create([self](Node* t) { t->stopAction(*self); }),
+             k.note("never"))));
+         n->runAction(k.watch(Sequence::create(k.wait(0.4f), k.note("sibling"))));
+       }},
+      {"stops a waiting sibling", true,
+       [](Node* n, Kit& k) {
+         Action* later = k.watch(Sequence::create(k.wait(1.0f), k.note("never")));
+         n->runAction(k.watch(
+             Sequence::create(k.wait(0.1f), k.note("stop"),
+                              CallFuncN::create([later](Node* t) { t->stopAction(later); }))));
+         n->runAction(later);
+         n->runAction(k.watch(Sequence::create(k.wait(0.1f), k.note("after"))));
+       }},
+      {"remove self", false,
+       [](Node* n, Kit& k) {
+         n->runAction(k.watch(Sequence::create(k.wait(0.2f), k.note("leaving"),
+                                               RemoveSelf::create(), k.note("never"))));
+         n->runAction(k.watch(Sequence::create(k.wait(0.5f), k.note("never either"))));
+       }},
+      {"a callback reads a waiting sibling", false,
+       [](Node* n, Kit& k) {
+         auto* later = static_cast<ActionInterval*>(k.wait(0.6f));
+         auto* before = static_cast<ActionInterval*>(k.wait(0.45f));
+         n->runAction(k.watch(Sequence::create(before, k.note("before"))));
+         auto read = [&k, later, before](const char* name) {
+           return CallFunc::create([&k, later, before, name] {
+             k.log(std::string(name) + " " + exactly(later->getElapsed()) + " " +
+                   exactly(before->getElapsed()));
+           });
+         };
+         n->runAction(
+             k.watch(Sequence::create(k.wait(0.3f), read("mid"), k.wait(0.2f), read("end"))));
+         n->runAction(k.watch(Sequence::create(later, k.note("later"))));
+       }},
+      {"two waits in step order", false,
+       [](Node* n, Kit& k) {
+         n->runAction(
+             k.watch(Sequence::create(k.wait(0.2f), k.note("a"), k.wait(0.2f), k.note("c"))));
+         n->runAction(
+             k.watch(Sequence::create(k.wait(0.2f), k.note("b"), k.wait(0.21f), k.note("d"))));
+       }},
+  };
+  for (const Case& c : cases) {
+    Trace traces[2];
+    for (int general = 0; general < 2; ++general) {
+      Trace& trace = traces[general];
+      std::vector<ActionInterval*> watched;
+      size_t stepIndex = 0;
+      Kit kit;
+      kit.watched = &watched;
+      if (general) {
+        kit.delay = [](float d) -> FiniteTimeAction* { return GeneralDelay::make(d); };
+      } else {
+        kit.delay = [](float d) -> FiniteTimeAction* { return DelayTime::create(d); };
+      }
+      kit.log = [&trace, &stepIndex](const std::string& name) {
+        trace.events.push_back(name + "@" + std::to_string(stepIndex));
+      };
+      Node* n = Node::create();
+      n->retain();  // read after a RemoveSelf
+      scene->addChild(n);
+      if (c.fromScheduler) {
+        scene->scheduleOnce([&c, n, &kit](float) { c.start(n, kit); }, 0, "start");
+      } else {
+        c.start(n, kit);
+      }
+      for (stepIndex = 0; stepIndex < dts.size(); ++stepIndex) {
+        frames.step(dts[stepIndex]);
+        trace.positions.push_back(bitsOf(n->getPositionX()));
+        trace.positions.push_back(bitsOf(n->getPositionY()));
+        trace.running.push_back(n->getNumberOfRunningActions());
+        for (ActionInterval* a : watched) trace.elapsed.push_back(a->getElapsed());
+      }
+      n->stopAllActions();
+      n->removeFromParent();
+      n->release();
+      for (ActionInterval* a : watched) a->release();
+      EXPECT_FALSE(trace.events.empty()) << c.name;
+    }
+    EXPECT_EQ(traces[1].events, traces[0].events) << c.name;
+    EXPECT_TRUE(traces[0] == traces[1]) << c.name;
+  }
+}
+
+// Actions removed during a pass are released after it, node by node in phase
+// order and each node's in start order, whatever order they were removed in
+// (a release may free a callback's captures, whose destructors may run
+// anything): the order a walk over every node would release them in.
+TEST_F(ActionTest, ActionsRemovedInAPassAreReleasedAfterItInPhaseOrder) {
+  struct Tell {
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    ~Tell() { log->push_back(name); }
+  };
+  std::vector<std::string> released;
+  auto held = [&released](const char* name) {
+    auto tell = std::make_shared<Tell>();
+    tell->log = &released;
+    tell->name = name;
+    return Sequence::create(DelayTime::create(10), CallFunc::create([tell] {}));
+  };
+  Node* stopper = Node::create();
+  Node* a = Node::create();
+  Node* b = Node::create();
+  Node* c = Node::create();
+  for (Node* n : {stopper, a, b, c}) scene->addChild(n);
+  stopper->runAction(DelayTime::create(10));  // first in phase order
+  Action* a1 = a->runAction(held("a1"));
+  Action* a2 = a->runAction(held("a2"));
+  Action* b1 = b->runAction(held("b1"));
+  Action* c1 = c->runAction(held("c1"));
+  frames.step();  // the frame pool lets go of them: the manager holds the last reference
+  stopper->runAction(CallFunc::create([&] {
+    c->stopAction(c1);
+    a->stopAction(a2);
+    b->stopAction(b1);
+    a->stopAction(a1);
+    EXPECT_TRUE(released.empty());  // not during the pass
+  }));
+  frames.step();
+  EXPECT_EQ((std::vector<std::string>{"a1", "a2", "b1", "c1"}), released);
+}
+
+// A sequence of more parts than it keeps in place, reversed: the reversed
+// parts in reverse order.
+TEST_F(ActionTest, ReversedSequenceRunsReversedPartsBackwards) {
+  std::vector<std::string> j;
+  node->setPosition(20, 20);
+  Sequence* forward = Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)),
+                                       CallFunc::create([&] { j.push_back("x"); }),
+                                       MoveBy::create(0.2f, Vec2(0, 5)), DelayTime::create(0.1f));
+  node->runAction(forward->reverse());
+  frames.advance(0.2);  // the delay, then half of the move down
+  EXPECT_TRUE(j.empty());
+  EXPECT_EQ(20, node->getPositionX());
+  EXPECT_NEAR(17.5, node->getPositionY(), 1e-3);
+  frames.advance(0.3);
+  EXPECT_EQ((std::vector<std::string>{"x"}), j);
+  EXPECT_EQ(Vec2(10, 15), node->getPosition());
+  EXPECT_EQ(0u, node->getNumberOfRunningActions());
 }
 
 }  // namespace
