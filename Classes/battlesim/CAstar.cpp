@@ -154,7 +154,7 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
   for (int tile = m_nBest; tile >= 0; tile = parentOf(tile)) ++steps;
   fresh.path.reserve(steps);
   for (int tile = m_nBest; tile >= 0; tile = parentOf(tile)) {
-    fresh.path.push_back(PathStep{tile, m_hot[tile].g, HOf(tile)});
+    fresh.path.push_back(PathStep{tile, gOf(m_hot[tile]), HOf(tile)});
   }
   const size_t bytes = EntryBytes(fresh);
   if (known != m_remembered.end()) {
@@ -356,7 +356,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
   // predecessor, and it enters the heap (new) or climbs in it (open).
   auto reach = [&](Hot& hot, int i, int m, int g, int f, bool open) {
     hot.parentStep = static_cast<uint8_t>(i);
-    hot.g = g;
+    setG(hot, g);
     if (!open) {
       hot.mark = kAvoidBlocks ? openMark : openMark | (hot.mark & kBlockedBit);
       ++count;
@@ -371,7 +371,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
     const int paddedRow = static_cast<int>(rowOf.quotient(static_cast<uint32_t>(tile)));
     const int toGoalCol = tile - paddedRow * stride - 1 - goalCol;
     const int toGoalRow = paddedRow - 1 - goalRow;
-    const int parentG = hots[tile].g;
+    const int parentG = gOf(hots[tile]);
     // Its eight neighbours are read below; they are recorded once the search ends.
     expanded[expandedCount++] = tile;
     expandedLeast = std::min(expandedLeast, tile);
@@ -385,27 +385,27 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
       // only when that neighbour itself is updated. Without the wall factor no
       // cost can reach MAX_COST: a path closes each tile once, so G stays below
       // MAX_SIDE^2 * 20.
+      // As one compare per neighbour of its key (the mark above ~G) with the
+      // step's threshold, open's stamp above ~g: below it exactly when the
+      // stamp is below open (new), or is open and ~G < ~g, that is g < G.
+      // Closed stamps, the border, and when blocks are avoided the blocked
+      // bit (above every stamp) all lie above open: the same tiles the tests
+      // one by one reject. Crossing blocks, the bit is masked off (the border
+      // still reads as closed). ~g is 2^32 - 1 - g, so the threshold of a
+      // step is the one of G = parentG less the step's cost.
+      const uint64_t keyMask = kAvoidBlocks ? ~uint64_t{0} : ~(uint64_t{kBlockedBit} << 32);
+      const uint64_t threshold =
+          (uint64_t{openMark} << 32) | static_cast<uint32_t>(~static_cast<uint32_t>(parentG));
       unsigned changes = 0;
       // The rows above, of and below the tile: unrolled, each neighbour's
-      // record lies at a fixed distance from one of these three.
+      // record lies at a fixed distance from one of these three. Bit i is
+      // step i: the last step is judged first and shifted up by the others.
       const Hot* const rowOfStep[3] = {hots + tile - stride, hots + tile, hots + tile + stride};
 #pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) {
+      for (int i = 7; i >= 0; --i) {
         const Hot& hot = rowOfStep[kSteps[i].dr + 1][kSteps[i].dc];
-        const uint32_t mark = kAvoidBlocks ? hot.mark : (hot.mark & kStampBits);
-        const int g = parentG + kSteps[i].cost;
-        // The three cases as the sign of one number: the stamp's distance from
-        // open (below for new; above for closed, for the border, and, when
-        // blocks are avoided, for blocked tiles, whose bit lies above every
-        // stamp: the same tiles the tests one by one reject) in units of
-        // 2^31, plus g less the tile's G, which lies within [-2^30, 2^30):
-        // every G, stale ones of new tiles included, is at least 0 and at
-        // most MAX_COST = 2^30, and g here stays below 2^30. Negative exactly
-        // for new, or open with g < G.
-        const int64_t key = (static_cast<int64_t>(mark) - static_cast<int64_t>(openMark)) *
-                                (int64_t{1} << 31) +
-                            g - hot.g;
-        changes |= static_cast<unsigned>(static_cast<uint64_t>(key) >> 63) << i;
+        const uint64_t below = threshold - static_cast<uint64_t>(kSteps[i].cost);
+        changes = changes * 2 + ((key(hot) & keyMask) < below ? 1u : 0u);
       }
       while (changes != 0) {
         const int i = __builtin_ctz(changes);
@@ -445,7 +445,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
           wallFactor = 10;
         }
       }
-      if (mark == openMark && g >= hot.g) continue;  // a tie keeps the older parent
+      if (mark == openMark && g >= gOf(hot)) continue;  // a tie keeps the older parent
       const int f =
           g + 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr)) * wallFactor;
       reach(hot, i, m, g, f, mark == openMark);
@@ -461,7 +461,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
   // parent). So the loop starts from the heap that round leaves.
   Hot& s = hots[start];
   s.mark = closedMark | (s.mark & kBlockedBit);
-  s.g = 0;
+  setG(s, 0);
   s.parentStep = kNoParent;
   heap[1] = HeapEntry{0, start};
   heap[2] = kHeapEnd;
@@ -478,7 +478,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
     // Blocked tiles are in the heap only when blocks are crossed.
     hot.mark = kAvoidBlocks ? closedMark : closedMark | (hot.mark & kBlockedBit);
     // The heap keeps F = G + H of the node's last update, so H is F - G.
-    const int h = top.f - hot.g;
+    const int h = top.f - gOf(hot);
     // Strictly less: the first node found with a given least H keeps the place.
     // Every popped node but the start has a parent, and the start is popped
     // before the loop.
@@ -560,7 +560,7 @@ AstarNode* CAstar::WriteBack(int end) {
   for (int tile = end; tile >= 0; tile = parentOf(tile)) {
     const Hot& hot = m_hot[tile];
     AstarNode* node = &m_nodes[unpadded(tile)];
-    node->m_nG = hot.g;
+    node->m_nG = gOf(hot);
     node->m_nH = HOf(tile);
     node->computeF();
     node->m_nState = AstarNode::STATE_CLOSED;

@@ -132,11 +132,14 @@ class CAstar {
   // the same values, so the order of pops stays.
   // H is not kept: it follows from the tile (see HOf), and for an open node
   // it is its heap entry's F less its G.
+  // G is kept complemented beside the mark, so that the mark and G read as
+  // one 64-bit key (see key()): the key is below the threshold of an
+  // expansion's step exactly when the tile is new, or open with a greater G.
   struct Hot {
+    uint32_t notG = ~uint32_t{0};  // ~G (G is 0 .. MAX_COST)
     // Low 31 bits, the stamp: 2 * search open, 2 * search + 1 closed, less
     // new. Top bit: the tile is blocked. The border is all ones.
     uint32_t mark = 0;
-    int32_t g = 0;
     int32_t slot = 0;  // heap slot while open
     // The step (index into the neighbour order) that reached the tile from its
     // predecessor; kNoParent for the start.
@@ -144,6 +147,10 @@ class CAstar {
     uint8_t occupied = 0;  // has an occupier (m_build not null)
     uint8_t wall = 0;      // the occupier is a wall piece (judged when it was set)
   };
+  static int gOf(const Hot& hot) { return static_cast<int>(~hot.notG); }
+  static void setG(Hot& hot, int g) { hot.notG = ~static_cast<uint32_t>(g); }
+  // The mark above ~G: ordered by the mark first, then by G descending.
+  static uint64_t key(const Hot& hot) { return (uint64_t{hot.mark} << 32) | hot.notG; }
   static constexpr uint8_t kNoParent = 8;
   static constexpr uint32_t kBlockedBit = uint32_t{1} << 31;
   static constexpr uint32_t kStampBits = kBlockedBit - 1;
