@@ -57,7 +57,7 @@ CAstar::CAstar(int cols, int rows)
   }
   m_build.assign(m_hot.size(), nullptr);
   // Each tile is expanded at most once per search.
-  m_expanded.resize(m_nodes.size());
+  m_expandedBits.assign((m_hot.size() + 63) / 64, 0);
   m_changeLog.assign(kChangeLog, Change{});
   m_checkSeen.assign(m_hot.size(), 0);
   // Each tile enters the heap at most once per search (the start included);
@@ -70,7 +70,7 @@ CAstar::~CAstar() {
   m_nodes.clear();
   m_hot.clear();
   m_build.clear();
-  m_expanded.clear();
+  m_expandedBits.clear();
   m_singleReads.clear();
   m_changeLog.clear();
   m_checkSeen.clear();
@@ -231,20 +231,30 @@ void CAstar::RecordReads(ReadSet& out) const {
     out = ReadSet();
     return;
   }
-  out.first = lo * stride;
-  out.count = (hi - lo + 1) * stride;
-  out.bits.assign((2 * static_cast<size_t>(out.count) + 63) / 64, 0);
+  // Whole words of the grid's bits, so that the expanded ones are copied as
+  // they are: the band's rows hold every expanded tile, and the bits of the
+  // padded grid outside them are clear.
+  const int firstWord = lo * stride / 64;
+  const int endWord = ((hi + 1) * stride + 63) / 64;
+  const int words = endWord - firstWord;
+  out.first = firstWord * 64;
+  out.count = words * 64;
+  out.bits.assign(2 * static_cast<size_t>(words), 0);
   uint64_t* bits = out.bits.data();
-  const int first = out.first;
-  for (int i = 0; i < m_nExpandedCount; ++i) {
-    const int tile = m_expanded[i];
-    const size_t b = 2 * static_cast<size_t>(tile - first);
-    bits[b >> 6] |= uint64_t{1} << (b & 63);
-  }
+  std::copy(m_expandedBits.begin() + firstWord, m_expandedBits.begin() + endWord, bits);
   for (int tile : m_singleReads) {
-    const size_t b = 2 * static_cast<size_t>(tile - first) + 1;
+    const size_t b = static_cast<size_t>(out.count) + static_cast<size_t>(tile - out.first);
     bits[b >> 6] |= uint64_t{1} << (b & 63);
   }
+}
+
+void CAstar::ClearExpandedBits() {
+  if (m_nExpandedCount == 0) return;
+  // Padded rows of the expanded tiles.
+  const int firstWord = (m_nExpandedRowMin + 1) * m_nStride / 64;
+  const int endWord = ((m_nExpandedRowMax + 2) * m_nStride + 63) / 64;
+  std::fill(m_expandedBits.begin() + firstWord, m_expandedBits.begin() + endWord, 0);
+  m_nExpandedCount = 0;
 }
 
 AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
@@ -252,7 +262,7 @@ AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, 
   ++m_nSearchesRun;
   m_bSawWall = false;
   m_bWeighing = weighWalls;
-  m_nExpandedCount = 0;
+  ClearExpandedBits();
   m_nExpandedRowMin = INT32_MAX;
   m_nExpandedRowMax = -1;
   m_singleReads.clear();
@@ -318,7 +328,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
   // members such as the heap count anew after each of them.
   HeapEntry* const heap = m_pHeap.data();
   Hot* const hots = m_hot.data();
-  int32_t* const expanded = m_expanded.data();
+  uint64_t* const expandedBits = m_expandedBits.data();
   int expandedCount = 0;
   int expandedLeast = INT32_MAX;  // least and greatest padded index expanded
   int expandedGreatest = -1;
@@ -394,7 +404,8 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
     }
   };
 
-  auto expand = [&](int tile) {
+  // Inlined into the loop, as it is the body of every round.
+  auto expand = [&](int tile) __attribute__((always_inline)) {
     int toGoalCol = 0;
     int toGoalRow = 0;
     if (hTable == nullptr) {
@@ -404,7 +415,8 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
     }
     const int parentG = gOf(hots[tile]);
     // Its eight neighbours are read below; they are recorded once the search ends.
-    expanded[expandedCount++] = tile;
+    expandedBits[static_cast<uint32_t>(tile) >> 6] |= uint64_t{1} << (tile & 63);
+    ++expandedCount;
     expandedLeast = std::min(expandedLeast, tile);
     expandedGreatest = std::max(expandedGreatest, tile);
     if (!kWeighWalls) {

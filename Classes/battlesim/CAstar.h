@@ -165,16 +165,18 @@ class CAstar {
     int32_t h;
   };
   // Tiles read by a search, over the band of whole rows of the padded grid
-  // that holds them: the tiles it expanded (each read itself and its eight
-  // neighbours) and the tiles it read on their own. A tile was read when it
-  // was read on its own or is, or lies next to, an expanded tile.
+  // that holds them, widened to whole 64-tile words: the tiles it expanded
+  // (each read itself and its eight neighbours) and the tiles it read on their
+  // own. A tile was read when it was read on its own or is, or lies next to,
+  // an expanded tile.
   struct ReadSet {
-    int32_t first = 0;  // padded index of the band's first tile
-    int32_t count = 0;  // tiles in the band
-    // Two bits per tile of the band: expanded, then read on its own.
+    int32_t first = 0;  // padded index of the band's first tile, a multiple of 64
+    int32_t count = 0;  // tiles in the band, a multiple of 64
+    // One bit per tile of the band: the words of the expanded tiles, then
+    // those of the tiles read on their own.
     std::vector<uint64_t> bits;
     bool bit(int at, int which) const {
-      const size_t b = 2 * static_cast<size_t>(at) + which;
+      const size_t b = static_cast<size_t>(which) * static_cast<size_t>(count) + static_cast<size_t>(at);
       return (bits[b >> 6] >> (b & 63)) & 1;
     }
     // tile: an on-map tile, so its neighbours lie on the padded grid.
@@ -255,6 +257,8 @@ class CAstar {
   // The tiles the last search read, from its expanded tiles (each with its
   // eight neighbours) and its single reads.
   void RecordReads(ReadSet& out) const;
+  // Clears the bits of the last search's expanded tiles.
+  void ClearExpandedBits();
   // Called before the tile's block flag or occupier changes: the entry keeps
   // what a search would have read there until then.
   void NoteChange(int tile) {
@@ -269,8 +273,10 @@ class CAstar {
   std::vector<AstarNode> m_nodes;  // row-major: (col, row) at row * cols + col
   std::vector<Hot> m_hot;          // padded grid, (cols + 2) x (rows + 2)
   std::vector<CEntity*> m_build;   // occupiers on the padded grid
-  std::vector<int32_t> m_expanded;             // tiles the last search expanded: the first
-  int m_nExpandedCount = 0;                    // m_nExpandedCount entries
+  // Tiles the last search expanded, one bit per tile of the padded grid; all
+  // clear again before the next search sets its own.
+  std::vector<uint64_t> m_expandedBits;
+  int m_nExpandedCount = 0;                    // tiles the last search expanded
   int m_nExpandedRowMin = 0;                   // their least and greatest row
   int m_nExpandedRowMax = -1;
   mutable std::vector<int32_t> m_singleReads;  // other tiles it read
