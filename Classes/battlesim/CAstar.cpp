@@ -381,7 +381,12 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
     const size_t last = static_cast<size_t>(count);
     size_t u = 1;
     for (size_t left = 2; left <= last; left = 2 * u) {
-      const size_t v = left + (heap[left + 1].f <= heap[left].f ? 1 : 0);
+      // The right child unless the left one is strictly less: F is never
+      // negative, so the unsigned compare orders as the signed one.
+      const size_t v = left + 1 -
+                       (static_cast<uint32_t>(heap[left].f) < static_cast<uint32_t>(heap[left + 1].f)
+                            ? 1
+                            : 0);
       heap[u] = heap[v];
       hots[heap[u].tile].slot = static_cast<int32_t>(u);
       u = v;
