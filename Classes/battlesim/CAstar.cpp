@@ -63,6 +63,7 @@ CAstar::CAstar(int cols, int rows)
   // Each tile enters the heap at most once per search (the start included);
   // one slot more for the end marker after the last.
   m_pHeap.assign(m_nodes.size() + 2, kHeapEnd);
+  m_pHeap[0] = HeapEntry{INT32_MIN, 0};
 }
 
 CAstar::~CAstar() {
@@ -350,8 +351,10 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
   // Moves the entry up from `slot` only while strictly less than the parent
   // slot: a node whose F equals its parent's stays below it.
   // Slots are positive: unsigned and pointer-sized, the halving is a shift.
+  // Above slot 1 lies slot 0, whose F no entry is less than (F is never
+  // negative): the climb stops there.
   auto siftUp = [&](size_t slot, HeapEntry entry) {
-    while (slot != 1) {
+    for (;;) {
       const HeapEntry above = heap[slot >> 1];
       if (!(entry.f < above.f)) break;
       heap[slot] = above;

@@ -268,7 +268,9 @@ class CAstar {
         Change{tile, static_cast<uint8_t>(isBlocked(hot) ? 1 : 0), hot.wall};
   }
 
-  std::vector<HeapEntry> m_pHeap;  // slots 1..m_nHeapCount; slot 0 unused
+  // Slots 1..m_nHeapCount; slot 0 holds an F below every F, so that a climb
+  // stops at slot 1 without a test of the slot.
+  std::vector<HeapEntry> m_pHeap;
   int m_nHeapCount = 0;
   std::vector<AstarNode> m_nodes;  // row-major: (col, row) at row * cols + col
   std::vector<Hot> m_hot;          // padded grid, (cols + 2) x (rows + 2)
