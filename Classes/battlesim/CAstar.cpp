@@ -57,12 +57,13 @@ CAstar::CAstar(int cols, int rows)
   }
   m_build.assign(m_hot.size(), nullptr);
   // Each tile is expanded at most once per search.
-  m_expanded.resize(m_nodes.size());
+  m_expandedBits.assign((m_hot.size() + 63) / 64, 0);
   m_changeLog.assign(kChangeLog, Change{});
   m_checkSeen.assign(m_hot.size(), 0);
   // Each tile enters the heap at most once per search (the start included);
   // one slot more for the end marker after the last.
   m_pHeap.assign(m_nodes.size() + 2, kHeapEnd);
+  m_pHeap[0] = HeapEntry{INT32_MIN, 0};
 }
 
 CAstar::~CAstar() {
@@ -70,7 +71,7 @@ CAstar::~CAstar() {
   m_nodes.clear();
   m_hot.clear();
   m_build.clear();
-  m_expanded.clear();
+  m_expandedBits.clear();
   m_singleReads.clear();
   m_changeLog.clear();
   m_checkSeen.clear();
@@ -154,7 +155,7 @@ AstarNode* CAstar::FindPath(int startCol, int startRow, int goalCol, int goalRow
   for (int tile = m_nBest; tile >= 0; tile = parentOf(tile)) ++steps;
   fresh.path.reserve(steps);
   for (int tile = m_nBest; tile >= 0; tile = parentOf(tile)) {
-    fresh.path.push_back(PathStep{tile, m_hot[tile].g, HOf(tile)});
+    fresh.path.push_back(PathStep{tile, gOf(m_hot[tile]), HOf(tile)});
   }
   const size_t bytes = EntryBytes(fresh);
   if (known != m_remembered.end()) {
@@ -231,20 +232,30 @@ void CAstar::RecordReads(ReadSet& out) const {
     out = ReadSet();
     return;
   }
-  out.first = lo * stride;
-  out.count = (hi - lo + 1) * stride;
-  out.bits.assign((2 * static_cast<size_t>(out.count) + 63) / 64, 0);
+  // Whole words of the grid's bits, so that the expanded ones are copied as
+  // they are: the band's rows hold every expanded tile, and the bits of the
+  // padded grid outside them are clear.
+  const int firstWord = lo * stride / 64;
+  const int endWord = ((hi + 1) * stride + 63) / 64;
+  const int words = endWord - firstWord;
+  out.first = firstWord * 64;
+  out.count = words * 64;
+  out.bits.assign(2 * static_cast<size_t>(words), 0);
   uint64_t* bits = out.bits.data();
-  const int first = out.first;
-  for (int i = 0; i < m_nExpandedCount; ++i) {
-    const int tile = m_expanded[i];
-    const size_t b = 2 * static_cast<size_t>(tile - first);
-    bits[b >> 6] |= uint64_t{1} << (b & 63);
-  }
+  std::copy(m_expandedBits.begin() + firstWord, m_expandedBits.begin() + endWord, bits);
   for (int tile : m_singleReads) {
-    const size_t b = 2 * static_cast<size_t>(tile - first) + 1;
+    const size_t b = static_cast<size_t>(out.count) + static_cast<size_t>(tile - out.first);
     bits[b >> 6] |= uint64_t{1} << (b & 63);
   }
+}
+
+void CAstar::ClearExpandedBits() {
+  if (m_nExpandedCount == 0) return;
+  // Padded rows of the expanded tiles.
+  const int firstWord = (m_nExpandedRowMin + 1) * m_nStride / 64;
+  const int endWord = ((m_nExpandedRowMax + 2) * m_nStride + 63) / 64;
+  std::fill(m_expandedBits.begin() + firstWord, m_expandedBits.begin() + endWord, 0);
+  m_nExpandedCount = 0;
 }
 
 AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, bool avoidBlocks,
@@ -252,7 +263,7 @@ AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, 
   ++m_nSearchesRun;
   m_bSawWall = false;
   m_bWeighing = weighWalls;
-  m_nExpandedCount = 0;
+  ClearExpandedBits();
   m_nExpandedRowMin = INT32_MAX;
   m_nExpandedRowMax = -1;
   m_singleReads.clear();
@@ -286,6 +297,31 @@ AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, 
   return WriteBack(m_nBest);
 }
 
+const int32_t* CAstar::HTableFor(int goal) {
+  const size_t tiles = m_hot.size();
+  if (tiles > kMaxHTableTiles) return nullptr;
+  auto known = m_hTables.find(goal);
+  if (known != m_hTables.end()) return known->second.data();
+  const size_t bytes = tiles * sizeof(int32_t);
+  if (m_nHTableBytes + bytes > kMaxHTableBytes) {
+    m_hTables.clear();
+    m_nHTableBytes = 0;
+  }
+  std::vector<int32_t>& table = m_hTables[goal];
+  table.resize(tiles);
+  m_nHTableBytes += bytes;
+  // Padded column c and row r are tile column c - 1 and row r - 1, so the
+  // differences to the goal's padded column and row are the tiles' own.
+  const int goalRow = paddedRow(goal);
+  const int goalCol = goal - goalRow * m_nStride;
+  for (int r = 0; r < m_nRows + 2; ++r) {
+    int32_t* row = table.data() + static_cast<size_t>(r) * m_nStride;
+    const int rowH = 10 * std::abs(r - goalRow);
+    for (int c = 0; c < m_nStride; ++c) row[c] = rowH + 10 * std::abs(c - goalCol);
+  }
+  return table.data();
+}
+
 template <bool kAvoidBlocks, bool kWeighWalls>
 void CAstar::SearchWith(int start, int goal, int floorH) {
   // The search's state lives in locals for the whole loop: the stores into the
@@ -293,7 +329,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
   // members such as the heap count anew after each of them.
   HeapEntry* const heap = m_pHeap.data();
   Hot* const hots = m_hot.data();
-  int32_t* const expanded = m_expanded.data();
+  uint64_t* const expandedBits = m_expandedBits.data();
   int expandedCount = 0;
   int expandedLeast = INT32_MAX;  // least and greatest padded index expanded
   int expandedGreatest = -1;
@@ -309,12 +345,16 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
   int offsets[8];
   for (int i = 0; i < 8; ++i) offsets[i] = m_stepOffset[i];
   bool sawWall = false;
+  // Without walls H is the tile's alone: read from the goal's table if any.
+  const int32_t* const hTable = kWeighWalls ? nullptr : HTableFor(goal);
 
   // Moves the entry up from `slot` only while strictly less than the parent
   // slot: a node whose F equals its parent's stays below it.
   // Slots are positive: unsigned and pointer-sized, the halving is a shift.
+  // Above slot 1 lies slot 0, whose F no entry is less than (F is never
+  // negative): the climb stops there.
   auto siftUp = [&](size_t slot, HeapEntry entry) {
-    while (slot != 1) {
+    for (;;) {
       const HeapEntry above = heap[slot >> 1];
       if (!(entry.f < above.f)) break;
       heap[slot] = above;
@@ -344,7 +384,12 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
     const size_t last = static_cast<size_t>(count);
     size_t u = 1;
     for (size_t left = 2; left <= last; left = 2 * u) {
-      const size_t v = left + (heap[left + 1].f <= heap[left].f ? 1 : 0);
+      // The right child unless the left one is strictly less: F is never
+      // negative, so the unsigned compare orders as the signed one.
+      const size_t v = left + 1 -
+                       (static_cast<uint32_t>(heap[left].f) < static_cast<uint32_t>(heap[left + 1].f)
+                            ? 1
+                            : 0);
       heap[u] = heap[v];
       hots[heap[u].tile].slot = static_cast<int32_t>(u);
       u = v;
@@ -356,7 +401,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
   // predecessor, and it enters the heap (new) or climbs in it (open).
   auto reach = [&](Hot& hot, int i, int m, int g, int f, bool open) {
     hot.parentStep = static_cast<uint8_t>(i);
-    hot.g = g;
+    setG(hot, g);
     if (!open) {
       hot.mark = kAvoidBlocks ? openMark : openMark | (hot.mark & kBlockedBit);
       ++count;
@@ -367,13 +412,19 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
     }
   };
 
-  auto expand = [&](int tile) {
-    const int paddedRow = static_cast<int>(rowOf.quotient(static_cast<uint32_t>(tile)));
-    const int toGoalCol = tile - paddedRow * stride - 1 - goalCol;
-    const int toGoalRow = paddedRow - 1 - goalRow;
-    const int parentG = hots[tile].g;
+  // Inlined into the loop, as it is the body of every round.
+  auto expand = [&](int tile) __attribute__((always_inline)) {
+    int toGoalCol = 0;
+    int toGoalRow = 0;
+    if (hTable == nullptr) {
+      const int paddedRow = static_cast<int>(rowOf.quotient(static_cast<uint32_t>(tile)));
+      toGoalCol = tile - paddedRow * stride - 1 - goalCol;
+      toGoalRow = paddedRow - 1 - goalRow;
+    }
+    const int parentG = gOf(hots[tile]);
     // Its eight neighbours are read below; they are recorded once the search ends.
-    expanded[expandedCount++] = tile;
+    expandedBits[static_cast<uint32_t>(tile) >> 6] |= uint64_t{1} << (tile & 63);
+    ++expandedCount;
     expandedLeast = std::min(expandedLeast, tile);
     expandedGreatest = std::max(expandedGreatest, tile);
     if (!kWeighWalls) {
@@ -385,27 +436,27 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
       // only when that neighbour itself is updated. Without the wall factor no
       // cost can reach MAX_COST: a path closes each tile once, so G stays below
       // MAX_SIDE^2 * 20.
+      // As one compare per neighbour of its key (the mark above ~G) with the
+      // step's threshold, open's stamp above ~g: below it exactly when the
+      // stamp is below open (new), or is open and ~G < ~g, that is g < G.
+      // Closed stamps, the border, and when blocks are avoided the blocked
+      // bit (above every stamp) all lie above open: the same tiles the tests
+      // one by one reject. Crossing blocks, the bit is masked off (the border
+      // still reads as closed). ~g is 2^32 - 1 - g, so the threshold of a
+      // step is the one of G = parentG less the step's cost.
+      const uint64_t keyMask = kAvoidBlocks ? ~uint64_t{0} : ~(uint64_t{kBlockedBit} << 32);
+      const uint64_t threshold =
+          (uint64_t{openMark} << 32) | static_cast<uint32_t>(~static_cast<uint32_t>(parentG));
       unsigned changes = 0;
       // The rows above, of and below the tile: unrolled, each neighbour's
-      // record lies at a fixed distance from one of these three.
+      // record lies at a fixed distance from one of these three. Bit i is
+      // step i: the last step is judged first and shifted up by the others.
       const Hot* const rowOfStep[3] = {hots + tile - stride, hots + tile, hots + tile + stride};
 #pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) {
+      for (int i = 7; i >= 0; --i) {
         const Hot& hot = rowOfStep[kSteps[i].dr + 1][kSteps[i].dc];
-        const uint32_t mark = kAvoidBlocks ? hot.mark : (hot.mark & kStampBits);
-        const int g = parentG + kSteps[i].cost;
-        // The three cases as the sign of one number: the stamp's distance from
-        // open (below for new; above for closed, for the border, and, when
-        // blocks are avoided, for blocked tiles, whose bit lies above every
-        // stamp: the same tiles the tests one by one reject) in units of
-        // 2^31, plus g less the tile's G, which lies within [-2^30, 2^30):
-        // every G, stale ones of new tiles included, is at least 0 and at
-        // most MAX_COST = 2^30, and g here stays below 2^30. Negative exactly
-        // for new, or open with g < G.
-        const int64_t key = (static_cast<int64_t>(mark) - static_cast<int64_t>(openMark)) *
-                                (int64_t{1} << 31) +
-                            g - hot.g;
-        changes |= static_cast<unsigned>(static_cast<uint64_t>(key) >> 63) << i;
+        const uint64_t below = threshold - static_cast<uint64_t>(kSteps[i].cost);
+        changes = changes * 2 + ((key(hot) & keyMask) < below ? 1u : 0u);
       }
       while (changes != 0) {
         const int i = __builtin_ctz(changes);
@@ -414,8 +465,10 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
         const int m = tile + offsets[i];
         Hot& hot = hots[m];
         const int g = parentG + step.cost;
-        const int f = g + 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr));
-        reach(hot, i, m, g, f, (hot.mark & kStampBits) == openMark);
+        const int h = hTable != nullptr
+                          ? hTable[m]
+                          : 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr));
+        reach(hot, i, m, g, g + h, (hot.mark & kStampBits) == openMark);
       }
       return;
     }
@@ -445,7 +498,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
           wallFactor = 10;
         }
       }
-      if (mark == openMark && g >= hot.g) continue;  // a tie keeps the older parent
+      if (mark == openMark && g >= gOf(hot)) continue;  // a tie keeps the older parent
       const int f =
           g + 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr)) * wallFactor;
       reach(hot, i, m, g, f, mark == openMark);
@@ -461,7 +514,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
   // parent). So the loop starts from the heap that round leaves.
   Hot& s = hots[start];
   s.mark = closedMark | (s.mark & kBlockedBit);
-  s.g = 0;
+  setG(s, 0);
   s.parentStep = kNoParent;
   heap[1] = HeapEntry{0, start};
   heap[2] = kHeapEnd;
@@ -478,7 +531,7 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
     // Blocked tiles are in the heap only when blocks are crossed.
     hot.mark = kAvoidBlocks ? closedMark : closedMark | (hot.mark & kBlockedBit);
     // The heap keeps F = G + H of the node's last update, so H is F - G.
-    const int h = top.f - hot.g;
+    const int h = top.f - gOf(hot);
     // Strictly less: the first node found with a given least H keeps the place.
     // Every popped node but the start has a parent, and the start is popped
     // before the loop.
@@ -560,7 +613,7 @@ AstarNode* CAstar::WriteBack(int end) {
   for (int tile = end; tile >= 0; tile = parentOf(tile)) {
     const Hot& hot = m_hot[tile];
     AstarNode* node = &m_nodes[unpadded(tile)];
-    node->m_nG = hot.g;
+    node->m_nG = gOf(hot);
     node->m_nH = HOf(tile);
     node->computeF();
     node->m_nState = AstarNode::STATE_CLOSED;

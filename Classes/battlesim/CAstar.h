@@ -40,7 +40,10 @@
 //
 // While no wall piece occupies any tile, weighing walls changes nothing, so
 // such a search runs the plain body (no occupier reads, no 64-bit saturating
-// cost arithmetic: without the wall factor no cost can reach MAX_COST).
+// cost arithmetic: without the wall factor no cost can reach MAX_COST). There
+// H depends on the tile and the goal alone, and is read from a table of the
+// goal's made when a goal is first met (grids up to a size; the tables are
+// bounded by their bytes), the same values the expansion would compute.
 //
 // Main thread only; searches on one grid never overlap.
 
@@ -132,11 +135,14 @@ class CAstar {
   // the same values, so the order of pops stays.
   // H is not kept: it follows from the tile (see HOf), and for an open node
   // it is its heap entry's F less its G.
+  // G is kept complemented beside the mark, so that the mark and G read as
+  // one 64-bit key (see key()): the key is below the threshold of an
+  // expansion's step exactly when the tile is new, or open with a greater G.
   struct Hot {
+    uint32_t notG = ~uint32_t{0};  // ~G (G is 0 .. MAX_COST)
     // Low 31 bits, the stamp: 2 * search open, 2 * search + 1 closed, less
     // new. Top bit: the tile is blocked. The border is all ones.
     uint32_t mark = 0;
-    int32_t g = 0;
     int32_t slot = 0;  // heap slot while open
     // The step (index into the neighbour order) that reached the tile from its
     // predecessor; kNoParent for the start.
@@ -144,6 +150,10 @@ class CAstar {
     uint8_t occupied = 0;  // has an occupier (m_build not null)
     uint8_t wall = 0;      // the occupier is a wall piece (judged when it was set)
   };
+  static int gOf(const Hot& hot) { return static_cast<int>(~hot.notG); }
+  static void setG(Hot& hot, int g) { hot.notG = ~static_cast<uint32_t>(g); }
+  // The mark above ~G: ordered by the mark first, then by G descending.
+  static uint64_t key(const Hot& hot) { return (uint64_t{hot.mark} << 32) | hot.notG; }
   static constexpr uint8_t kNoParent = 8;
   static constexpr uint32_t kBlockedBit = uint32_t{1} << 31;
   static constexpr uint32_t kStampBits = kBlockedBit - 1;
@@ -155,16 +165,18 @@ class CAstar {
     int32_t h;
   };
   // Tiles read by a search, over the band of whole rows of the padded grid
-  // that holds them: the tiles it expanded (each read itself and its eight
-  // neighbours) and the tiles it read on their own. A tile was read when it
-  // was read on its own or is, or lies next to, an expanded tile.
+  // that holds them, widened to whole 64-tile words: the tiles it expanded
+  // (each read itself and its eight neighbours) and the tiles it read on their
+  // own. A tile was read when it was read on its own or is, or lies next to,
+  // an expanded tile.
   struct ReadSet {
-    int32_t first = 0;  // padded index of the band's first tile
-    int32_t count = 0;  // tiles in the band
-    // Two bits per tile of the band: expanded, then read on its own.
+    int32_t first = 0;  // padded index of the band's first tile, a multiple of 64
+    int32_t count = 0;  // tiles in the band, a multiple of 64
+    // One bit per tile of the band: the words of the expanded tiles, then
+    // those of the tiles read on their own.
     std::vector<uint64_t> bits;
     bool bit(int at, int which) const {
-      const size_t b = 2 * static_cast<size_t>(at) + which;
+      const size_t b = static_cast<size_t>(which) * static_cast<size_t>(count) + static_cast<size_t>(at);
       return (bits[b >> 6] >> (b & 63)) & 1;
     }
     // tile: an on-map tile, so its neighbours lie on the padded grid.
@@ -229,6 +241,11 @@ class CAstar {
   template <bool kAvoidBlocks, bool kWeighWalls>
   void SearchWith(int start, int goal, int floorH);
   int LeastReachableH(int startCol, int startRow, bool weighWalls) const;
+  // H toward the goal (a padded index) of every tile of the padded grid, as
+  // the expansion computes it without walls: ten per tile of Manhattan
+  // distance. Kept per goal, since units ask for the same few goals again and
+  // again; null when the grid is too large for tables (H is then computed).
+  const int32_t* HTableFor(int goal);
   AstarNode* WriteBack(int end);
   AstarNode* Replay(const std::vector<PathStep>& path);
   // No tile the remembered search read has changed since its version.
@@ -240,6 +257,8 @@ class CAstar {
   // The tiles the last search read, from its expanded tiles (each with its
   // eight neighbours) and its single reads.
   void RecordReads(ReadSet& out) const;
+  // Clears the bits of the last search's expanded tiles.
+  void ClearExpandedBits();
   // Called before the tile's block flag or occupier changes: the entry keeps
   // what a search would have read there until then.
   void NoteChange(int tile) {
@@ -249,13 +268,17 @@ class CAstar {
         Change{tile, static_cast<uint8_t>(isBlocked(hot) ? 1 : 0), hot.wall};
   }
 
-  std::vector<HeapEntry> m_pHeap;  // slots 1..m_nHeapCount; slot 0 unused
+  // Slots 1..m_nHeapCount; slot 0 holds an F below every F, so that a climb
+  // stops at slot 1 without a test of the slot.
+  std::vector<HeapEntry> m_pHeap;
   int m_nHeapCount = 0;
   std::vector<AstarNode> m_nodes;  // row-major: (col, row) at row * cols + col
   std::vector<Hot> m_hot;          // padded grid, (cols + 2) x (rows + 2)
   std::vector<CEntity*> m_build;   // occupiers on the padded grid
-  std::vector<int32_t> m_expanded;             // tiles the last search expanded: the first
-  int m_nExpandedCount = 0;                    // m_nExpandedCount entries
+  // Tiles the last search expanded, one bit per tile of the padded grid; all
+  // clear again before the next search sets its own.
+  std::vector<uint64_t> m_expandedBits;
+  int m_nExpandedCount = 0;                    // tiles the last search expanded
   int m_nExpandedRowMin = 0;                   // their least and greatest row
   int m_nExpandedRowMax = -1;
   mutable std::vector<int32_t> m_singleReads;  // other tiles it read
@@ -281,6 +304,12 @@ class CAstar {
   bool m_bWeighing = false;          // the last search weighed walls
   mutable bool m_bSawWall = false;  // the running search met a wall piece (live or dead)
   bool m_bLastRemembered = false;
+  // Tables of HTableFor by goal, emptied once they would hold more than
+  // kMaxHTableBytes; grids of more than kMaxHTableTiles padded tiles get none.
+  static constexpr size_t kMaxHTableTiles = size_t{1} << 16;
+  static constexpr size_t kMaxHTableBytes = size_t{4} << 20;
+  std::unordered_map<int32_t, std::vector<int32_t>> m_hTables;
+  size_t m_nHTableBytes = 0;
   uint64_t m_nSearchesRun = 0;
   std::unordered_map<uint64_t, Remembered> m_remembered;  // by query
 };

@@ -210,15 +210,15 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   // The nearest wins, ties to the lowest id: the flat side is in ascending
   // id, so a tie is decided by the place in it, whatever order the entities
   // are met in.
-  // True when the entity is the new best.
-  auto consider = [&](uint32_t place) {
-    CEntity* c = flat[place];
-    if (c == e) return false;
+  // True when the entity at that place and position is the new best.
+  auto consider = [&](uint32_t place, const Vec2& at) {
     // The distance first: it rules out most entities, and the tests below
     // only read, so the order of the tests does not change the result.
-    const float d = from.distance(c->getPosition());
+    const float d = from.distance(at);
     if (!(d > minDist)) return false;
     if (!(d < best || (d == best && result != nullptr && place < resultPlace))) return false;
+    CEntity* c = flat[place];
+    if (c == e) return false;
     if (c->isDead()) return false;
     const int type = c->getType();
     if (type == UNIT_WALL || type == 101) return false;
@@ -244,7 +244,9 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
   const float fx = index != nullptr ? (from.x - index->x0) / index->cell : 0.0f;
   const float fy = index != nullptr ? (from.y - index->y0) / index->cell : 0.0f;
   if (index == nullptr || !std::isfinite(fx) || !std::isfinite(fy)) {
-    for (uint32_t place = 0; place < flat.size(); ++place) consider(place);
+    for (uint32_t place = 0; place < flat.size(); ++place) {
+      consider(place, flat[place]->getPosition());
+    }
     return result;
   }
   // Every entity taken lies strictly between the bounds: none can be when they
@@ -288,13 +290,16 @@ CEntity* CUnitMgr::getUnitNearest(CEntity* e, float maxDist, bool enemy, float m
     yhi = clampTo((from.y + reach - y0) / cell, lastRow);
   };
   bound();
-  const uint32_t* const items = index->items.data();
+  const SideIndex::Item* const items = index->items.data();
   const size_t cols = static_cast<size_t>(index->cols);
   // Buckets xlo..xend-1 of a row lie next to each other in items.
   auto scanRow = [&](int y) {
     const uint32_t* const starts = index->cellStart.data() + static_cast<size_t>(y) * cols;
     for (uint32_t k = starts[xlo], end = starts[xend]; k < end; ++k) {
-      if (consider(items[k])) bound();
+      // The index's positions are the entities' own: no entity of the side
+      // has moved since it was built.
+      const SideIndex::Item& item = items[k];
+      if (consider(item.place, Vec2(item.x, item.y))) bound();
     }
   };
   // The searcher's row, the rows above it, then those below: the nearest rows
@@ -362,10 +367,13 @@ void CUnitMgr::buildIndex(SideIndex& index, const std::vector<CEntity*>& flat) {
     ++index.cellStart[cellOf[i] + 1];
   }
   for (size_t k = 0; k < cells; ++k) index.cellStart[k + 1] += index.cellStart[k];
-  index.items.assign(flat.size(), 0);
+  index.items.resize(flat.size());
   std::vector<uint32_t>& fill = index.fill;
   fill.assign(index.cellStart.begin(), index.cellStart.end() - 1);
-  for (size_t i = 0; i < flat.size(); ++i) index.items[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
+  for (size_t i = 0; i < flat.size(); ++i) {
+    const Vec2& p = flat[i]->getPosition();
+    index.items[fill[cellOf[i]]++] = SideIndex::Item{p.x, p.y, static_cast<uint32_t>(i)};
+  }
   index.valid = true;
 }
 

@@ -210,7 +210,14 @@ class CUnitMgr : public engine::Node {
     float lastColumn = 0;  // cols - 1 and rows - 1, as the searches clamp to them
     float lastRow = 0;
     std::vector<uint32_t> cellStart;  // cols * rows + 1 offsets into items, row by row
-    std::vector<uint32_t> items;      // places in the flat side, by bucket, ascending
+    // An entity of the side in its bucket: its place in the flat side and its
+    // position, which stays as it was while the index is valid.
+    struct Item {
+      float x;
+      float y;
+      uint32_t place;
+    };
+    std::vector<Item> items;  // by bucket, ascending place within each
     // Scratch of a build (each place's bucket, each bucket's next free slot),
     // kept so that the rebuild of a marching side, once a tick, allocates
     // nothing once the side's size has been met.

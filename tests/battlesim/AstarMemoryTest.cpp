@@ -244,4 +244,58 @@ TEST(AstarMemory, UnitsSteppingToAndFroAnswerAsAFreshGrid) {
   EXPECT_GT(replayed, 0);
 }
 
+// Each tile of the grid in turn is blocked, or freed, and set back, with a
+// search remembered before: every answer is a fresh grid's, whichever tile it
+// is, so no tile a search read is missing from what it remembers, and tiles
+// it did not read keep it. One grid is random; on the other the only way runs
+// along the first row, the first tiles of the band a search remembers.
+TEST(AstarMemory, EachTileThatChangesAloneIsSeen) {
+  std::mt19937 gen(9);
+  std::uniform_int_distribution<int> col(0, kCols - 1);
+  std::uniform_int_distribution<int> row(0, kRows - 1);
+  struct Case {
+    const char* name;
+    Grid grid;
+    std::vector<std::pair<Tile, Tile>> queries;
+  };
+  Case random{"random", {}, {{{3, 4}, {9, 7}}, {{2, 20}, {27, 3}}}};
+  for (int i = 0; i < 150; ++i) random.grid.blocks.insert({col(gen), row(gen)});
+  // Some toward a blocked goal.
+  random.queries.push_back({{col(gen), row(gen)}, *random.grid.blocks.begin()});
+  random.queries.push_back({{col(gen), row(gen)}, *random.grid.blocks.rbegin()});
+  Case topRow{"over the first row", {}, {{{2, 5}, {25, 5}}, {{4, 9}, {20, 2}}}};
+  for (int r = 1; r < kRows; ++r) {
+    for (int c = 11; c <= 13; ++c) topRow.grid.blocks.insert({c, r});
+  }
+  int replays = 0;
+  for (const Case& test : {random, topRow}) {
+    const Grid& grid = test.grid;
+    CAstar astar(kCols, kRows);
+    lay(astar, grid, nullptr);
+    for (size_t q = 0; q < test.queries.size(); ++q) {
+      const auto& [from, to] = test.queries[q];
+      for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+          const Tile t{c, r};
+          const bool blocked = grid.blocks.count(t) != 0;
+          ASSERT_NE(astar.FindPath(from.first, from.second, to.first, to.second, true, false),
+                    nullptr);
+          astar.SetOccupy(c, r, !blocked);
+          CAstar fresh(kCols, kRows);
+          lay(fresh, grid, nullptr);
+          fresh.SetOccupy(c, r, !blocked);
+          const uint64_t before = astar.SearchesRun();
+          EXPECT_EQ(
+              chain(astar.FindPath(from.first, from.second, to.first, to.second, true, false)),
+              chain(fresh.FindPath(from.first, from.second, to.first, to.second, true, false)))
+              << test.name << " query " << q << " tile " << c << "," << r;
+          if (astar.SearchesRun() == before) ++replays;
+          astar.SetOccupy(c, r, blocked);
+        }
+      }
+    }
+  }
+  EXPECT_GT(replays, kCols * kRows) << "tiles no search read keep it";
+}
+
 }  // namespace

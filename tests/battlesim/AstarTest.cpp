@@ -314,6 +314,51 @@ TEST(Astar, SamePathsAsTheReferenceOnRandomMaps) {
   EXPECT_GT(unreached, 300) << "the mix must include unreachable goals";
 }
 
+// Without walls H comes from a table per goal on grids up to a size, the
+// tables emptied once they fill their bytes, and is computed on larger grids:
+// both give the reference's paths, on a grid that keeps tables for a few
+// goals only and on one too large for any.
+TEST(Astar, GoalTablesAndComputedHGiveTheReferencePaths) {
+  struct Shape {
+    int cols;
+    int rows;
+    const char* what;
+  };
+  const Shape shapes[] = {{250, 250, "tables, emptied when full"}, {300, 260, "no tables"}};
+  std::mt19937 rng(73);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  for (const Shape& shape : shapes) {
+    CAstar grid(shape.cols, shape.rows);
+    astarref::ReferenceAstar ref(shape.cols, shape.rows);
+    for (int r = 0; r < shape.rows; ++r) {
+      for (int c = 0; c < shape.cols; ++c) {
+        const bool block = pick(100) < 25;
+        grid.SetOccupy(c, r, block);
+        ref.SetOccupy(c, r, block);
+      }
+    }
+    // Goals near their starts, so that the plain reference stays quick; each
+    // goal asked from several starts and both ways of treating blocks.
+    for (int goal = 0; goal < 24; ++goal) {
+      const int gc = pick(shape.cols), gr = pick(shape.rows);
+      for (int q = 0; q < 4; ++q) {
+        const int sc = std::clamp(gc + pick(41) - 20, 0, shape.cols - 1);
+        const int sr = std::clamp(gr + pick(41) - 20, 0, shape.rows - 1);
+        const bool avoid = q % 2 == 0;
+        SCOPED_TRACE(testing::Message() << shape.what << " (" << sc << "," << sr << ")->(" << gc
+                                        << "," << gr << ") avoid " << avoid);
+        AstarNode* got = grid.FindPath(sc, sr, gc, gr, avoid, false);
+        astarref::Node* want = ref.FindPath(sc, sr, gc, gr, avoid, false);
+        ASSERT_EQ(got == nullptr, want == nullptr);
+        if (got == nullptr) continue;
+        ASSERT_EQ(chain(got), chain(want));
+        ASSERT_EQ(got->m_nG, want->g);
+        ASSERT_EQ(got->m_nH, want->h);
+      }
+    }
+  }
+}
+
 // The row of a padded tile index comes from a multiply and a shift: exact for
 // every index of the largest grid (4096 tiles a side and a border of one), for
 // every stride a grid can have, and at the numerator bound.
