@@ -297,31 +297,6 @@ AstarNode* CAstar::Search(int startCol, int startRow, int goalCol, int goalRow, 
   return WriteBack(m_nBest);
 }
 
-const int32_t* CAstar::HTableFor(int goal) {
-  const size_t tiles = m_hot.size();
-  if (tiles > kMaxHTableTiles) return nullptr;
-  auto known = m_hTables.find(goal);
-  if (known != m_hTables.end()) return known->second.data();
-  const size_t bytes = tiles * sizeof(int32_t);
-  if (m_nHTableBytes + bytes > kMaxHTableBytes) {
-    m_hTables.clear();
-    m_nHTableBytes = 0;
-  }
-  std::vector<int32_t>& table = m_hTables[goal];
-  table.resize(tiles);
-  m_nHTableBytes += bytes;
-  // Padded column c and row r are tile column c - 1 and row r - 1, so the
-  // differences to the goal's padded column and row are the tiles' own.
-  const int goalRow = paddedRow(goal);
-  const int goalCol = goal - goalRow * m_nStride;
-  for (int r = 0; r < m_nRows + 2; ++r) {
-    int32_t* row = table.data() + static_cast<size_t>(r) * m_nStride;
-    const int rowH = 10 * std::abs(r - goalRow);
-    for (int c = 0; c < m_nStride; ++c) row[c] = rowH + 10 * std::abs(c - goalCol);
-  }
-  return table.data();
-}
-
 template <bool kAvoidBlocks, bool kWeighWalls>
 void CAstar::SearchWith(int start, int goal, int floorH) {
   // The search's state lives in locals for the whole loop: the stores into the
@@ -345,8 +320,6 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
   int offsets[8];
   for (int i = 0; i < 8; ++i) offsets[i] = m_stepOffset[i];
   bool sawWall = false;
-  // Without walls H is the tile's alone: read from the goal's table if any.
-  const int32_t* const hTable = kWeighWalls ? nullptr : HTableFor(goal);
 
   // Moves the entry up from `slot` only while strictly less than the parent
   // slot: a node whose F equals its parent's stays below it.
@@ -414,13 +387,9 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
 
   // Inlined into the loop, as it is the body of every round.
   auto expand = [&](int tile) __attribute__((always_inline)) {
-    int toGoalCol = 0;
-    int toGoalRow = 0;
-    if (hTable == nullptr) {
-      const int paddedRow = static_cast<int>(rowOf.quotient(static_cast<uint32_t>(tile)));
-      toGoalCol = tile - paddedRow * stride - 1 - goalCol;
-      toGoalRow = paddedRow - 1 - goalRow;
-    }
+    const int paddedRow = static_cast<int>(rowOf.quotient(static_cast<uint32_t>(tile)));
+    const int toGoalCol = tile - paddedRow * stride - 1 - goalCol;
+    const int toGoalRow = paddedRow - 1 - goalRow;
     const int parentG = gOf(hots[tile]);
     // Its eight neighbours are read below; they are recorded once the search ends.
     expandedBits[static_cast<uint32_t>(tile) >> 6] |= uint64_t{1} << (tile & 63);
@@ -465,10 +434,8 @@ void CAstar::SearchWith(int start, int goal, int floorH) {
         const int m = tile + offsets[i];
         Hot& hot = hots[m];
         const int g = parentG + step.cost;
-        const int h = hTable != nullptr
-                          ? hTable[m]
-                          : 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr));
-        reach(hot, i, m, g, g + h, (hot.mark & kStampBits) == openMark);
+        const int f = g + 10 * (std::abs(toGoalCol + step.dc) + std::abs(toGoalRow + step.dr));
+        reach(hot, i, m, g, f, (hot.mark & kStampBits) == openMark);
       }
       return;
     }

@@ -40,10 +40,7 @@
 //
 // While no wall piece occupies any tile, weighing walls changes nothing, so
 // such a search runs the plain body (no occupier reads, no 64-bit saturating
-// cost arithmetic: without the wall factor no cost can reach MAX_COST). There
-// H depends on the tile and the goal alone, and is read from a table of the
-// goal's made when a goal is first met (grids up to a size; the tables are
-// bounded by their bytes), the same values the expansion would compute.
+// cost arithmetic: without the wall factor no cost can reach MAX_COST).
 //
 // Main thread only; searches on one grid never overlap.
 
@@ -241,11 +238,6 @@ class CAstar {
   template <bool kAvoidBlocks, bool kWeighWalls>
   void SearchWith(int start, int goal, int floorH);
   int LeastReachableH(int startCol, int startRow, bool weighWalls) const;
-  // H toward the goal (a padded index) of every tile of the padded grid, as
-  // the expansion computes it without walls: ten per tile of Manhattan
-  // distance. Kept per goal, since units ask for the same few goals again and
-  // again; null when the grid is too large for tables (H is then computed).
-  const int32_t* HTableFor(int goal);
   AstarNode* WriteBack(int end);
   AstarNode* Replay(const std::vector<PathStep>& path);
   // No tile the remembered search read has changed since its version.
@@ -304,12 +296,6 @@ class CAstar {
   bool m_bWeighing = false;          // the last search weighed walls
   mutable bool m_bSawWall = false;  // the running search met a wall piece (live or dead)
   bool m_bLastRemembered = false;
-  // Tables of HTableFor by goal, emptied once they would hold more than
-  // kMaxHTableBytes; grids of more than kMaxHTableTiles padded tiles get none.
-  static constexpr size_t kMaxHTableTiles = size_t{1} << 16;
-  static constexpr size_t kMaxHTableBytes = size_t{4} << 20;
-  std::unordered_map<int32_t, std::vector<int32_t>> m_hTables;
-  size_t m_nHTableBytes = 0;
   uint64_t m_nSearchesRun = 0;
   std::unordered_map<uint64_t, Remembered> m_remembered;  // by query
 };

@@ -314,17 +314,15 @@ TEST(Astar, SamePathsAsTheReferenceOnRandomMaps) {
   EXPECT_GT(unreached, 300) << "the mix must include unreachable goals";
 }
 
-// Without walls H comes from a table per goal on grids up to a size, the
-// tables emptied once they fill their bytes, and is computed on larger grids:
-// both give the reference's paths, on a grid that keeps tables for a few
-// goals only and on one too large for any.
-TEST(Astar, GoalTablesAndComputedHGiveTheReferencePaths) {
+// Large grids, one square and one not, with goals near their starts: the
+// reference's paths, G and H, both ways of treating blocks.
+TEST(Astar, SamePathsAsTheReferenceOnLargeGrids) {
   struct Shape {
     int cols;
     int rows;
     const char* what;
   };
-  const Shape shapes[] = {{250, 250, "tables, emptied when full"}, {300, 260, "no tables"}};
+  const Shape shapes[] = {{250, 250, "square"}, {300, 260, "oblong"}};
   std::mt19937 rng(73);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   for (const Shape& shape : shapes) {
