@@ -92,44 +92,44 @@ void showSkill(int camp, int skillId, int gid) {
 }
 }  // namespace
 
-std::shared_ptr<const BulletSpec> BulletSpec::read(engine::Dictionary* entry) {
+std::shared_ptr<const BulletEntry> BulletEntry::read(engine::Dictionary* entry) {
   if (entry == nullptr) return nullptr;
-  std::shared_ptr<BulletSpec> spec(new BulletSpec());
-  spec->entry = entry;
+  std::shared_ptr<BulletEntry> values(new BulletEntry());
+  values->entry = entry;
   entry->retain();
-  spec->type = intOf(entry, "type");
-  spec->speed = floatOf(entry, "speed");
-  spec->time = floatOf(entry, "time");
-  spec->delay = floatOf(entry, "delay");
-  spec->pos = intOf(entry, "pos");
-  spec->animation = intOf(entry, "animation");
-  spec->blend = intOf(entry, "blend");
+  values->type = intOf(entry, "type");
+  values->speed = floatOf(entry, "speed");
+  values->time = floatOf(entry, "time");
+  values->delay = floatOf(entry, "delay");
+  values->pos = intOf(entry, "pos");
+  values->animation = intOf(entry, "animation");
+  values->blend = intOf(entry, "blend");
   const std::string scale = stringOf(entry, "scale");
-  spec->hasScale = !scale.empty() && parsePair(scale, spec->scaleX, spec->scaleY);
+  values->hasScale = !scale.empty() && parsePair(scale, values->scaleX, values->scaleY);
   const std::string size = stringOf(entry, "size");
-  spec->hasSize = !size.empty() && parsePair(size, spec->sizeX, spec->sizeY);
-  spec->path = stringOf(entry, "path");
-  spec->particle = dynamic_cast<engine::Dictionary*>(entry->objectForKey("Particle"));
-  if (spec->particle != nullptr) {
-    spec->particlePath = stringOf(spec->particle, "path");
-    spec->particleOffset = stringOf(spec->particle, "offset");
+  values->hasSize = !size.empty() && parsePair(size, values->sizeX, values->sizeY);
+  values->path = stringOf(entry, "path");
+  values->particle = dynamic_cast<engine::Dictionary*>(entry->objectForKey("Particle"));
+  if (values->particle != nullptr) {
+    values->particlePath = stringOf(values->particle, "path");
+    values->particleOffset = stringOf(values->particle, "offset");
   }
-  return spec;
+  return values;
 }
 
-BulletSpec::~BulletSpec() {
+BulletEntry::~BulletEntry() {
   if (entry != nullptr) entry->release();
 }
 
 CBullet* CBullet::createWithID(int weaponId, bullet_info info, engine::Dictionary* entry,
                                int index) {
-  return createWithSpec(weaponId, info, BulletSpec::read(entry), index);
+  return createWithEntry(weaponId, info, BulletEntry::read(entry), index);
 }
 
-CBullet* CBullet::createWithSpec(int weaponId, bullet_info info,
-                                 std::shared_ptr<const BulletSpec> spec, int index) {
+CBullet* CBullet::createWithEntry(int weaponId, bullet_info info,
+                                  std::shared_ptr<const BulletEntry> values, int index) {
   auto* bullet = new CBullet();
-  if (!bullet->initWithSpec(weaponId, info, std::move(spec), index)) {
+  if (!bullet->initWithEntry(weaponId, info, std::move(values), index)) {
     delete bullet;
     return nullptr;
   }
@@ -145,12 +145,12 @@ CBullet::~CBullet() {
 void CBullet::resetBulletCount() { s_nBulletCount = 0; }
 
 bool CBullet::initWithID(int weaponId, bullet_info info, engine::Dictionary* entry, int index) {
-  return initWithSpec(weaponId, info, BulletSpec::read(entry), index);
+  return initWithEntry(weaponId, info, BulletEntry::read(entry), index);
 }
 
-bool CBullet::initWithSpec(int weaponId, bullet_info info, std::shared_ptr<const BulletSpec> spec,
-                           int index) {
-  if (spec == nullptr || info.src == nullptr || info.target == nullptr) return false;
+bool CBullet::initWithEntry(int weaponId, bullet_info info,
+                            std::shared_ptr<const BulletEntry> values, int index) {
+  if (values == nullptr || info.src == nullptr || info.target == nullptr) return false;
   if (!engine::Node::init()) return false;
   m_info = info;
   m_info.src->retain();
@@ -159,11 +159,11 @@ bool CBullet::initWithSpec(int weaponId, bullet_info info, std::shared_ptr<const
   ++s_nBulletCount;
   m_nWeaponID = weaponId;
   m_nIndex = index;
-  m_spec = std::move(spec);
-  m_nType = m_spec->type;
-  m_fSpeed = m_spec->speed * unitScale();
-  m_fTime = m_spec->time;
-  firing(m_spec->delay * static_cast<float>(index + 1));
+  m_entry = std::move(values);
+  m_nType = m_entry->type;
+  m_fSpeed = m_entry->speed * unitScale();
+  m_fTime = m_entry->time;
+  firing(m_entry->delay * static_cast<float>(index + 1));
   return true;
 }
 
@@ -225,30 +225,31 @@ void CBullet::launchBullet(engine::Node* /*node*/) {
   }
   m_pSprite = engine::Sprite::create();
   addChild(m_pSprite);
-  const BulletSpec& spec = *m_spec;
-  if (spec.animation >= 1) {
-    if (spec.hasScale) {
-      setScaleX(spec.scaleX);
-      setScaleY(spec.scaleY);
+  const BulletEntry& values = *m_entry;
+  if (values.animation >= 1) {
+    if (values.hasScale) {
+      setScaleX(values.scaleX);
+      setScaleY(values.scaleY);
     }
-    if (spec.hasSize) setContentSize(Size(spec.sizeX * unitScale(), spec.sizeY));
+    if (values.hasSize) setContentSize(Size(values.sizeX * unitScale(), values.sizeY));
     CAnimation* animation = CAnimation::createAnimation(
-        spec.animation, Vec2::ZERO,
+        values.animation, Vec2::ZERO,
         [this](int id, const std::string& name) { return callbackFireEnd(id, name); });
     if (animation != nullptr) addChild(animation);
   } else {
     if (engine::SpriteFrame* frame =
-            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(spec.path)) {
+            engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(values.path)) {
       m_pSprite->setSpriteFrame(frame);
     }
-    if (spec.blend > 0) m_pSprite->setBlendFunc(ShareFunction::getAlphaBlend(spec.blend));
+    if (values.blend > 0) m_pSprite->setBlendFunc(ShareFunction::getAlphaBlend(values.blend));
     setContentSize(m_pSprite->getContentSize());
   }
-  if (spec.particle != nullptr) {
-    if (engine::ParticleSystemQuad* system = engine::ParticleSystemQuad::create(spec.particlePath)) {
+  if (values.particle != nullptr) {
+    if (engine::ParticleSystemQuad* system =
+            engine::ParticleSystemQuad::create(values.particlePath)) {
       system->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
       system->setAnchorPoint(Vec2(0.5f, 0.5f));
-      system->setPosition(ShareFunction::strToPoint(spec.particleOffset.c_str()));
+      system->setPosition(ShareFunction::strToPoint(values.particleOffset.c_str()));
       system->setVisible(true);
       system->setAutoRemoveOnFinish(false);
       system->setScale(0.5f);

@@ -62,12 +62,12 @@ struct bullet_info {
 // written afterwards, so an entry that is still the same record says the
 // same: a weapon reads each of its entries once and hands the record to
 // every bullet it fires. The entry is retained while a record refers to it.
-struct BulletSpec {
+struct BulletEntry {
   // Null without an entry.
-  static std::shared_ptr<const BulletSpec> read(engine::Dictionary* entry);
-  ~BulletSpec();
-  BulletSpec(const BulletSpec&) = delete;
-  BulletSpec& operator=(const BulletSpec&) = delete;
+  static std::shared_ptr<const BulletEntry> read(engine::Dictionary* entry);
+  ~BulletEntry();
+  BulletEntry(const BulletEntry&) = delete;
+  BulletEntry& operator=(const BulletEntry&) = delete;
 
   engine::Dictionary* entry = nullptr;  // retained
   int type = 0;
@@ -89,7 +89,7 @@ struct BulletSpec {
   std::string particleOffset;
 
  private:
-  BulletSpec() = default;
+  BulletEntry() = default;
 };
 
 class CBullet : public engine::Node {
@@ -99,12 +99,12 @@ class CBullet : public engine::Node {
   // Null without an entry or without a shooter and target.
   static CBullet* createWithID(int weaponId, bullet_info info, engine::Dictionary* entry,
                                int index);
-  // The same with the entry already read (BulletSpec::read).
-  static CBullet* createWithSpec(int weaponId, bullet_info info,
-                                 std::shared_ptr<const BulletSpec> spec, int index);
+  // The same with the entry already read (BulletEntry::read).
+  static CBullet* createWithEntry(int weaponId, bullet_info info,
+                                  std::shared_ptr<const BulletEntry> values, int index);
   bool initWithID(int weaponId, bullet_info info, engine::Dictionary* entry, int index);
-  bool initWithSpec(int weaponId, bullet_info info, std::shared_ptr<const BulletSpec> spec,
-                    int index);
+  bool initWithEntry(int weaponId, bullet_info info, std::shared_ptr<const BulletEntry> values,
+                     int index);
   ~CBullet() override;
 
   // The sweep sense alternates with a process-wide count of bullets made;
@@ -131,7 +131,7 @@ class CBullet : public engine::Node {
   int getSweepDir() const { return m_nSweepDir; }
   float getTime() const { return m_fTime; }
   const std::set<int>& getHitIDs() const { return m_hitIDs; }
-  const BulletSpec* getSpec() const { return m_spec.get(); }
+  const BulletEntry* getEntry() const { return m_entry.get(); }
 
  protected:
   CBullet() = default;
@@ -152,7 +152,7 @@ class CBullet : public engine::Node {
   engine::Vec2 m_curPos;
   engine::Sprite* m_pSprite = nullptr;  // child
   int m_nIndex = 0;
-  std::shared_ptr<const BulletSpec> m_spec;  // the bullet entry
+  std::shared_ptr<const BulletEntry> m_entry;   // the bullet entry
   float m_fTime = 0;                            // seconds of lifetime left
   std::set<int> m_hitIDs;
   std::vector<engine::Vec2> m_outline;  // the target's outline of the latest step

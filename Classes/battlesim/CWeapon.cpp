@@ -90,15 +90,16 @@ void CWeapon::firing(int effect, CEntity* src, int dir, CEntity* target,
   Vec2 offset;  // the latest muzzle offset found stays in use
   int index = 0;
   const std::vector<engine::Ref*>& objects = bullets->data();
-  m_specs.resize(objects.size());
+  m_entries.resize(objects.size());
   for (size_t i = 0; i < objects.size(); ++i) {
     auto* entry = dynamic_cast<engine::Dictionary*>(objects[i]);
     if (entry == nullptr) {
-      m_specs[i] = nullptr;
+      m_entries[i] = nullptr;
       continue;
     }
-    if (m_specs[i] == nullptr || m_specs[i]->entry != entry) m_specs[i] = BulletSpec::read(entry);
-    const std::shared_ptr<const BulletSpec> spec = m_specs[i];
+    if (m_entries[i] == nullptr || m_entries[i]->entry != entry)
+      m_entries[i] = BulletEntry::read(entry);
+    const std::shared_ptr<const BulletEntry> values = m_entries[i];
     if (fireStatus != nullptr) {
       const FireStatus& fire = fireStatusOf(fireStatus);
       if (config->getWeaponPos(fire.pos, dir, offset)) {
@@ -113,9 +114,9 @@ void CWeapon::firing(int effect, CEntity* src, int dir, CEntity* target,
         }
       }
     }
-    config->getWeaponPos(spec->pos, dir, offset);
+    config->getWeaponPos(values->pos, dir, offset);
     info.startPos = src->getPosition() + offset;
-    CBullet* bullet = CBullet::createWithSpec(m_nWeaponID, info, spec, index);
+    CBullet* bullet = CBullet::createWithEntry(m_nWeaponID, info, values, index);
     ++index;
     if (bullet != nullptr) {
       if (CTileMap* map = CTileMap::getTileMap()) map->addUnit(bullet, 2000);

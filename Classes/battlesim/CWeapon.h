@@ -20,7 +20,7 @@
 namespace engine {
 class Dictionary;
 }
-struct BulletSpec;
+struct BulletEntry;
 
 class CWeapon : public engine::Node {
  public:
@@ -47,7 +47,9 @@ class CWeapon : public engine::Node {
   const engine::Vec2& getFireOffset() const { return m_fireOffset; }
   // The read bullet entries, in the order of the latest firing (a slot is
   // null for an object that is no entry).
-  const std::vector<std::shared_ptr<const BulletSpec>>& getBulletSpecs() const { return m_specs; }
+  const std::vector<std::shared_ptr<const BulletEntry>>& getBulletEntrys() const {
+    return m_entries;
+  }
 
  protected:
   CWeapon() = default;
@@ -60,10 +62,10 @@ class CWeapon : public engine::Node {
   // The shooter of the latest firing. Only used while it is this weapon's
   // parent, so a weapon never reaches an entity that has gone.
   CEntity* m_pShooter = nullptr;
-  // The bullet entries as read (BulletSpec::read), one per object of the
+  // The bullet entries as read (BulletEntry::read), one per object of the
   // weapon's bullet list: a firing reads again only an entry that is not the
   // record read before.
-  std::vector<std::shared_ptr<const BulletSpec>> m_specs;
+  std::vector<std::shared_ptr<const BulletEntry>> m_entries;
   // The fire status record and its values, read again when the table gives
   // another record.
   struct FireStatus {

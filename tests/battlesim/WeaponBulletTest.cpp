@@ -146,7 +146,7 @@ class Appending : public battlekit::TestUnit {
 };
 
 // The entry's values read the plain way, one text at a time.
-void expectSpecReadsItsEntry(const BulletSpec& spec, engine::Dictionary* entry) {
+void expectReadEntryHoldsItsTexts(const BulletEntry& values, engine::Dictionary* entry) {
   auto text = [](engine::Dictionary* d, const char* key) {
     engine::String* s = d != nullptr ? d->valueForKey(key) : nullptr;
     return s != nullptr ? s->getString() : std::string();
@@ -157,32 +157,32 @@ void expectSpecReadsItsEntry(const BulletSpec& spec, engine::Dictionary* entry) 
     const std::string t = text(entry, key);
     has = !t.empty() && std::sscanf(t.c_str(), "%f,%f", &x, &y) == 2;
   };
-  EXPECT_EQ(spec.entry, entry);
-  EXPECT_EQ(spec.type, whole("type"));
-  EXPECT_EQ(spec.speed, number("speed"));
-  EXPECT_EQ(spec.time, number("time"));
-  EXPECT_EQ(spec.delay, number("delay"));
-  EXPECT_EQ(spec.pos, whole("pos"));
-  EXPECT_EQ(spec.animation, whole("animation"));
-  EXPECT_EQ(spec.blend, whole("blend"));
+  EXPECT_EQ(values.entry, entry);
+  EXPECT_EQ(values.type, whole("type"));
+  EXPECT_EQ(values.speed, number("speed"));
+  EXPECT_EQ(values.time, number("time"));
+  EXPECT_EQ(values.delay, number("delay"));
+  EXPECT_EQ(values.pos, whole("pos"));
+  EXPECT_EQ(values.animation, whole("animation"));
+  EXPECT_EQ(values.blend, whole("blend"));
   bool has = false;
   float x = 0;
   float y = 0;
   pair("scale", has, x, y);
-  EXPECT_EQ(spec.hasScale, has);
+  EXPECT_EQ(values.hasScale, has);
   if (has) {
-    EXPECT_EQ(Vec2(spec.scaleX, spec.scaleY), Vec2(x, y));
+    EXPECT_EQ(Vec2(values.scaleX, values.scaleY), Vec2(x, y));
   }
   pair("size", has, x, y);
-  EXPECT_EQ(spec.hasSize, has);
+  EXPECT_EQ(values.hasSize, has);
   if (has) {
-    EXPECT_EQ(Vec2(spec.sizeX, spec.sizeY), Vec2(x, y));
+    EXPECT_EQ(Vec2(values.sizeX, values.sizeY), Vec2(x, y));
   }
-  EXPECT_EQ(spec.path, text(entry, "path"));
+  EXPECT_EQ(values.path, text(entry, "path"));
   auto* particle = dynamic_cast<engine::Dictionary*>(entry->objectForKey("Particle"));
-  EXPECT_EQ(spec.particle, particle);
-  EXPECT_EQ(spec.particlePath, text(particle, "path"));
-  EXPECT_EQ(spec.particleOffset, text(particle, "offset"));
+  EXPECT_EQ(values.particle, particle);
+  EXPECT_EQ(values.particlePath, text(particle, "path"));
+  EXPECT_EQ(values.particleOffset, text(particle, "offset"));
 }
 
 msg::general_skill_info skill(int id) {
@@ -396,12 +396,12 @@ TEST_F(WeaponBulletTest, BulletEntryReadOnceHoldsWhatItsTextsSay) {
     for (size_t i = 0; i < table->getWeaponBullet(weapon)->count(); ++i) {
       SCOPED_TRACE(testing::Message() << "weapon " << weapon << " entry " << i);
       engine::Dictionary* entry = entryOf(table, weapon, i);
-      std::shared_ptr<const BulletSpec> spec = BulletSpec::read(entry);
-      ASSERT_NE(spec, nullptr);
-      expectSpecReadsItsEntry(*spec, entry);
+      std::shared_ptr<const BulletEntry> values = BulletEntry::read(entry);
+      ASSERT_NE(values, nullptr);
+      expectReadEntryHoldsItsTexts(*values, entry);
     }
   }
-  EXPECT_EQ(BulletSpec::read(nullptr), nullptr);
+  EXPECT_EQ(BulletEntry::read(nullptr), nullptr);
 }
 
 TEST_F(WeaponBulletTest, WeaponReadsItsEntriesOnceUntilTheTableGivesOthers) {
@@ -412,16 +412,16 @@ TEST_F(WeaponBulletTest, WeaponReadsItsEntriesOnceUntilTheTableGivesOthers) {
     w->firing(EFFECT_DAMAGE, shooter, 0, target, CEntity::RANGE_SINGLE, 10, 0);
   };
   fire();
-  const std::vector<std::shared_ptr<const BulletSpec>> first = w->getBulletSpecs();
+  const std::vector<std::shared_ptr<const BulletEntry>> first = w->getBulletEntrys();
   ASSERT_EQ(first.size(), 3u);
   fire();
-  ASSERT_EQ(w->getBulletSpecs().size(), 3u);
+  ASSERT_EQ(w->getBulletEntrys().size(), 3u);
   for (size_t i = 0; i < first.size(); ++i) {
-    EXPECT_EQ(w->getBulletSpecs()[i], first[i]) << "entry " << i << " read once";
+    EXPECT_EQ(w->getBulletEntrys()[i], first[i]) << "entry " << i << " read once";
   }
   const std::vector<CBullet*> shots = bullets();
   ASSERT_EQ(shots.size(), 6u);
-  for (size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(shots[i]->getSpec(), first[i % 3].get());
+  for (size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(shots[i]->getEntry(), first[i % 3].get());
 
   CWeapon* sounding = weaponOn(shooter, 1);
   EXPECT_EQ(sounding->getSoundByStatus(CWeapon::STATUS_WEAPON_FIRE), 12);
@@ -431,15 +431,15 @@ TEST_F(WeaponBulletTest, WeaponReadsItsEntriesOnceUntilTheTableGivesOthers) {
   EXPECT_EQ(w->getSoundByStatus(CWeapon::STATUS_WEAPON_FIRE), 6);
   EXPECT_EQ(sounding->getSoundByStatus(CWeapon::STATUS_WEAPON_FIRE), 14);
   fire();
-  ASSERT_EQ(w->getBulletSpecs().size(), 2u);
+  ASSERT_EQ(w->getBulletEntrys().size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(testing::Message() << "entry " << i);
-    expectSpecReadsItsEntry(*w->getBulletSpecs()[i], entryOf(table, 2, i));
+    expectReadEntryHoldsItsTexts(*w->getBulletEntrys()[i], entryOf(table, 2, i));
   }
   const std::vector<CBullet*> now = bullets();
   ASSERT_EQ(now.size(), 8u);
   EXPECT_EQ(now[6]->getType(), BULLET_STRAIGHT);
-  EXPECT_EQ(now[6]->getSpec(), w->getBulletSpecs()[0].get());
+  EXPECT_EQ(now[6]->getEntry(), w->getBulletEntrys()[0].get());
   EXPECT_EQ(now[7]->getType(), BULLET_DROP);
   EXPECT_EQ(now[7]->getTime(), 1.5f);
 }
